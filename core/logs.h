@@ -1,0 +1,21 @@
+// The debug log and the other logs of the program core.
+#pragma once
+#include <cstdint>
+
+// Debug-log record types.
+enum { F000 = 0, F001 = 1, F010 = 2, F011 = 3, F100 = 4, F101 = 5, F110 = 6, F111 = 7 };
+
+extern int deblog;   // the debug log is open: the gate of every record
+extern int debok;    // records allowed (cleared while a password is read)
+extern int debtim;   // time-stamp each record
+extern int debxlen;  // characters of text a type 2 record shows
+
+int dodebug(int type, const char *label, const char *text, int64_t n);
+int dohexdump(const char *label, const char *data, int n);
+char *dbchr(int c);
+void rdebu(const char *data, int len);
+void sdebu(int len);
+
+// Every debug call goes through this, so nothing is formatted while the log is closed.
+#define debug(type, label, text, n) \
+    do { if (deblog) dodebug((type), (label), (text), (int64_t)(n)); } while (0)

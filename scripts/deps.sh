@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the test servers need.
+# Idempotent: a package already present is skipped, so a prepared machine costs nothing.
+set -euo pipefail
+
+pkgs=(
+  cmake ninja-build g++          # the build
+  libncurses-dev                 # full-screen transfer display and terminal capabilities
+  libcrypt-dev                   # password verification for service-mode logins
+  libgtest-dev libgmock-dev      # unit and end-to-end tests
+  libbenchmark-dev               # benchmarks under bench/
+)
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
