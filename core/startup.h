@@ -33,3 +33,6 @@ void cl_int(int sig);
 
 [[noreturn]] void doexit(int status, int code);
 [[noreturn]] void fatal(const char *msg);
+
+extern int inserver;          // running as the Internet service
+int is_a_tty(int fd);

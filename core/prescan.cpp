@@ -1,0 +1,4 @@
+// Command-line pre-scan.
+#include "core/startup.h"
+
+int inserver = 0;
