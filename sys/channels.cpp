@@ -3,6 +3,7 @@
 #include "sys/files.h"
 #include "sys/shell.h"
 #include "sys/line.h"
+#include "conn/connections.h"
 #include "sys/console.h"
 #include "core/startup.h"
 #include "core/logs.h"

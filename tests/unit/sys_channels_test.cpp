@@ -1,7 +1,7 @@
 // File channels: opens and closes by role, line and byte reads, the bulk buffers
 // of channels 2 and 3, and the service-mode rules of channels 0 and 1.
 #include "sys/files.h"
-#include "sys/line.h"
+#include "conn/connections.h"
 #include "core/startup.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
