@@ -33,3 +33,8 @@ void cl_int(int sig);
 
 [[noreturn]] void doexit(int status, int code);
 [[noreturn]] void fatal(const char *msg);
+
+extern int what;       // activity bits: 1 protocol set-up, 2 sending, 4 receiving, 8 remote command
+extern int inserver;   // running as the Internet service
+extern int sstelnet;   // acting as the Telnet server on standard input
+int is_a_tty(int fd);

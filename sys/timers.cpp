@@ -10,3 +10,7 @@ void ztime(char **out)
     if (out)
         *out = none;
 }
+
+// PENDING: timers come with the start-up issue; no timer runs yet and no sleep happens.
+int gtimer() { return 0; }
+int msleep(int) { return -1; }
