@@ -50,7 +50,7 @@ qzhandler qzgetsignal(int sig);
 extern int cmdint;     // SET COMMAND INTERRUPTION (1: keyboard interrupt honoured)
 extern int xsuspend;   // SET SUSPEND (1: the suspend key stops the program)
 extern int what;       // activity in progress (bits below)
-enum { W_NOTHING = 0, W_SEND = 1, W_RECV = 2, W_REMO = 4, W_CONNECT = 16, W_COMMAND = 32 };
+enum { W_NOTHING = 0, W_CONNECT = 16, W_COMMAND = 32 };
 
 void setint();
 void trap(int sig);
@@ -90,7 +90,7 @@ extern char *cdmsgstr;
 extern char *cdmsgfile[8];
 constexpr int MYHOSTL = 1024;
 extern char myhost[MYHOSTL];
-extern char sstate, zstate;     // protocol start state; its copy from the command line
+extern int sstate, zstate;     // protocol start state; its copy from the command line
 constexpr int CMDFILL = 4097;
 extern char cmdfil[CMDFILL];
 extern int cfilef;
