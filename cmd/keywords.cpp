@@ -1,7 +1,8 @@
 // Keyword tables: the one lookup that serves every table (whole word, unique
 // abbreviation, distinct codes for ambiguous and no match), exact and reverse lookups,
-// and the cache of hot words.
+// and the cache of hot words that scripts look up over and over.
 #include "cmd/parser.h"
+#include <cstring>
 
 const char *lucmd[LUCACHE];
 const kwentry *lutab[LUCACHE];
@@ -10,8 +11,168 @@ int luidx[LUCACHE];
 int lusize = 0;
 int lucalls = 0, luhits = 0, xxhits = 0, luloop = 0;
 
-// PENDING: keyword lookup is being written; until then no word matches.
-int lookup(const kwentry[], const char *, int, int *) { return -1; }
-int xlookup(const kwentry[], char *, int, int *) { return -1; }   // PENDING
-const char *rlookup(const kwentry[], int, int) { return nullptr; }   // PENDING
-int luadd(const kwentry[], int, const char *) { return -1; }   // PENDING
+// ASCII letters only: keyword order and matching must not depend on the locale.
+static inline unsigned char kwfold(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
+}
+
+static inline const char *kwtext(const kwentry &row)
+{
+    return row.kwd ? row.kwd : "";
+}
+
+// 1 when word (of length len) is a case-insensitive prefix of text.
+static bool kwprefix(const char *word, int len, const char *text)
+{
+    for (int i = 0; i < len; i++) {
+        if (!text[i] || kwfold((unsigned char)text[i]) != kwfold((unsigned char)word[i]))
+            return false;
+    }
+    return true;
+}
+
+// Returns the value of the matched row, -1 no match, -2 ambiguous (idx: the first row
+// that begins with the word), -3 empty word or no rows. Nothing is printed.
+int lookup(const kwentry table[], const char *word, int n, int *idx)
+{
+    if (!word || n <= 0 || !table || !*word)
+        return -3;
+    unsigned char w = kwfold((unsigned char)*word);
+    lucalls++;
+
+    for (int j = 0; j < lusize; j++) {
+        if ((unsigned char)lucmd[j][0] == w && lutab[j] == table && !std::strcmp(word, lucmd[j])) {
+            if (idx)
+                *idx = luidx[j];
+            luhits++;
+            return luval[j];
+        }
+    }
+
+    int len = (int)std::strlen(word);
+    int start = 0;
+    if (n >= 5) {
+        // Halve towards the first row of the word's letter; the scan does the rest.
+        int lo = 0, hi = n;
+        unsigned char c = 0;
+        for (int i = 0; i < 11; i++) {
+            int mid = lo + (hi - lo) / 2;
+            c = kwfold((unsigned char)kwtext(table[mid])[0]);
+            if (c < w)
+                lo = mid;
+            else
+                hi = mid;
+            if (!(lo + 2 < hi))
+                break;
+        }
+        start = lo + (c < w ? 1 : 0);
+        if (start > 0)
+            xxhits++;
+    }
+
+    int k = start;
+    for (; k < n - 1; k++) {
+        luloop++;
+        const char *text = kwtext(table[k]);
+        if (!*text)
+            continue;
+        unsigned char c = kwfold((unsigned char)text[0]);
+        if (c > w)
+            return -1;
+        if (c != w)
+            continue;
+        if ((int)std::strlen(text) == len && kwprefix(word, len, text))
+            goto match;
+        if (kwprefix(word, len, text)) {
+            // An abbreviation is unique when the next row does not begin with it too.
+            if (kwprefix(word, len, kwtext(table[k + 1]))) {
+                if (idx)
+                    *idx = k;
+                return -2;
+            }
+            goto match;
+        }
+    }
+    // The last counted row is never ambiguous and has no early exit.
+    if (k != n - 1 || !kwprefix(word, len, kwtext(table[k])))
+        return -1;
+match:
+    if (idx)
+        *idx = k;
+    return table[k].kwval;
+}
+
+// Exact whole-word lookup (the table need not be sorted). A matched one-character word
+// is lower-cased in the caller's string.
+int xlookup(const kwentry table[], char *word, int n, int *idx)
+{
+    if (!word)
+        word = const_cast<char *>("");
+    if (!*word || n <= 0 || !table)
+        return -3;
+    unsigned char w = kwfold((unsigned char)*word);
+    int len = (int)std::strlen(word);
+    for (int k = 0; k < n; k++) {
+        const char *text = kwtext(table[k]);
+        if (len == 1) {
+            if (text[0] && !text[1] && kwfold((unsigned char)text[0]) == w) {
+                word[0] = (char)w;
+                if (idx)
+                    *idx = k;
+                return table[k].kwval;
+            }
+        } else if (kwfold((unsigned char)text[0]) == w && (int)std::strlen(text) == len &&
+                   kwprefix(word, len, text)) {
+            if (idx)
+                *idx = k;
+            return table[k].kwval;
+        }
+    }
+    return -1;
+}
+
+const char *rlookup(const kwentry table[], int n, int value)
+{
+    if (!table)
+        return nullptr;
+    for (int k = 0; k < n; k++) {
+        if (table[k].kwval == value)
+            return table[k].kwd;
+    }
+    return nullptr;
+}
+
+int luadd(const kwentry table[], int n, const char *word)
+{
+    if (lusize >= LUCACHE || !table || !word)
+        return -1;
+    int x = -1;
+    int v = lookup(table, word, n, &x);
+    lucmd[lusize] = word;
+    lutab[lusize] = table;
+    luval[lusize] = v;
+    luidx[lusize] = x;
+    lusize++;
+    return lusize < LUCACHE ? 0 : -1;
+}
+
+void luinit(const kwentry *cmdtab, int ncmd, const kwentry *iftab, int nif,
+            const kwentry *vartab, int nvars, const kwentry *fnctab, int nfuncs)
+{
+    // The words of the loop and condition machinery, hottest first.
+    enum { C, I, V, F };
+    static constexpr struct { const char *word; int tab; } hot[] = {
+        {"if", C}, {"not", I}, {"cmdlevel", V}, {"goto", C}, {">", I}, {"incr", C},
+        {"def", C}, {"_assign", C}, {"echo", C}, {"eval", F}, {"lit", F}, {"do", C},
+        {"_getargs", C}, {"<", I}, {"_putargs", C}, {"asg", C}, {"else", C},
+    };
+    const kwentry *tabs[] = {cmdtab, iftab, vartab, fnctab};
+    const int counts[] = {ncmd, nif, nvars, nfuncs};
+    for (const auto &h : hot) {
+        if (!tabs[h.tab] || counts[h.tab] <= 0)
+            continue;   // that table is not built yet
+        if (luadd(tabs[h.tab], counts[h.tab], h.word) < 0)
+            break;
+    }
+}

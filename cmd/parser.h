@@ -49,6 +49,11 @@ extern int lucalls, luhits, xxhits, luloop;
 // One step of the cache fill: looks the word up in the table and keeps the result in
 // the next slot. Returns 0 while slots are left, -1 once the cache is full.
 int luadd(const kwentry table[], int n, const char *word);
+// The fill of the command-package start-up: the hot words of the loop and condition
+// machinery in the command table, IF table, built-in variable and function tables
+// (a table not built yet, null or with no rows, is left out).
+void luinit(const kwentry *cmdtab, int ncmd, const kwentry *iftab, int nif,
+            const kwentry *vartab, int nvars, const kwentry *fnctab, int nfuncs);
 
 // ---------------------------------------------------------------- status codes
 

@@ -19,3 +19,8 @@ void sdebu(int len);
 // Every debug call goes through this, so nothing is formatted while the log is closed.
 #define debug(type, label, text, n) \
     do { if (deblog) dodebug((type), (label), (text), (int64_t)(n)); } while (0)
+
+// The transaction log (channel 5).
+extern int tralog;    // the transaction log is open
+extern int tlogfmt;   // 0 brief, 1 verbose, 2 service transfer-log format
+int dotlog(int type, const char *s1, const char *s2, int64_t n);

@@ -21,3 +21,5 @@ struct urlrec {
 extern struct urlrec g_url;
 extern int haveurl;
 extern int exitonclose, tn_exit, displa;
+
+extern int qzxsyslog;   // syslog level of service-mode records (0 none)

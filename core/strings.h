@@ -41,18 +41,20 @@ void makestr(char **p, const char *s);
 void xmakestr(char **p, const char *s);
 void makelist(const char *s, char *list[], int n);
 
-// Number to text (results live in shared rings; see numbers.cpp).
-char *qzltoa(long n);
-char *qzitoa(int n);
-char *qzultoa(unsigned long n);
-char *qzuitoa(unsigned int n);
-char *qzfstoa(int64_t n);
-char *qzctoa(int c);
-char *qzltox(long n);
-char *qzitox(int n);
-char *qzctox(int c, int uc);
-char *ulongtohex(unsigned long n, int len);
-char *hhmmss(long secs);
+// Number to text. Decimal and 0x-hex results live in one shared 1024-byte ring and stay
+// valid until about 1 KB of later results (at least 30) have been made; the others are
+// in small rings or static buffers as noted.
+char *qzltoa(int32_t n);
+char *qzitoa(int32_t n);
+char *qzultoa(uint32_t n);
+char *qzuitoa(uint32_t n);
+char *qzfstoa(int64_t n);                 // "OVERFLOW" for the most negative value
+char *qzctoa(int c);                      // ring of 15
+char *qzltox(int32_t n);                  // "0x" and an even number of lower-case digits
+char *qzitox(int32_t n);
+char *qzctox(int c, int uc);              // ring of 16
+char *ulongtohex(uint32_t n, int len);    // static
+char *hhmmss(int secs);                   // static
 
 // Text to number and tests.
 extern double floatval;
@@ -60,8 +62,8 @@ int chknum(const char *s);
 int rdigits(const char *s);
 int isfloat(const char *s, int partial);
 int64_t qzatofs(const char *s);
-unsigned long hextoulong(const char *s, int n);
-char *qzradix(const char *s, int from, int to);
+uint32_t hextoulong(const char *s, int n);
+char *qzradix(const char *s, int from, int to);   // static; null on bad input
 
 // Base64.
 int b8tob64(const char *src, int n, char *dest, int size);

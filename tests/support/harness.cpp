@@ -1,20 +1,46 @@
-// Test harness: child processes with captured output and bounded waits.
+// Test harness: child processes on pipes or a pseudo-terminal with captured
+// output and bounded waits, text rendering, descriptor pairs and a fault relay.
 #include "tests/support/harness.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <pty.h>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <chrono>
-#include <filesystem>
 
 namespace qztest {
+
+using Clock = std::chrono::steady_clock;
+
+static int ms_left(Clock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : (int)left;
+}
+
+static void close_fd(int &fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+// Decodes a wait status the way a shell reports it.
+static int decode_status(int st)
+{
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
 
 TempDir::TempDir()
 {
@@ -44,95 +70,757 @@ std::string TempDir::read(const std::string &name) const
     return ss.str();
 }
 
-RunResult run(const RunOptions &opt)
+// Everything a child needs, built before fork so that the child only calls
+// dup2, close, chdir and execve (the test process may have threads).
+struct Launch {
+    std::string exe, cwd;
+    std::vector<std::string> argv, envv;
+    std::vector<char *> argp, envp;
+    std::vector<std::pair<int, int>> fds;
+};
+
+static bool prepare(const RunOptions &opt, const char *term,
+                    std::vector<std::unique_ptr<TempDir>> &keep, Launch &l)
 {
-    RunResult r;
-    TempDir home;
+    std::string home = opt.home;
+    if (home.empty()) {
+        keep.push_back(std::make_unique<TempDir>());
+        home = keep.back()->path;
+    }
+    l.exe = opt.program;
+    std::string a0 = opt.argv0.empty() ? opt.program : opt.argv0;
+    if (!opt.personality.empty()) {
+        keep.push_back(std::make_unique<TempDir>());
+        std::string link = keep.back()->file(opt.personality);
+        if (symlink(opt.program.c_str(), link.c_str()) != 0)
+            return false;
+        l.exe = link;
+        if (opt.argv0.empty())
+            a0 = link;
+    }
+    l.cwd = opt.cwd.empty() ? home : opt.cwd;
+    l.argv.push_back(a0);
+    for (auto &a : opt.args)
+        l.argv.push_back(a);
+
+    // A clean environment; the sanitizers' settings pass through so that a
+    // child reports the way the suite was asked to.
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", home}, {"TERM", term}};
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const char *v = getenv(name);
+        if (v)
+            env.push_back({name, v});
+        else if (std::strcmp(name, "ASAN_OPTIONS") == 0)
+            env.push_back({name, "detect_leaks=0"});
+    }
+    for (auto &e : opt.env) {
+        auto it = std::find_if(env.begin(), env.end(), [&](auto &x) { return x.first == e.first; });
+        if (it != env.end())
+            it->second = e.second;
+        else
+            env.push_back(e);
+    }
+    for (auto &e : env)
+        l.envv.push_back(e.first + "=" + e.second);
+    for (auto &s : l.argv)
+        l.argp.push_back(s.data());
+    l.argp.push_back(nullptr);
+    for (auto &s : l.envv)
+        l.envp.push_back(s.data());
+    l.envp.push_back(nullptr);
+    l.fds = opt.fds;
+    return true;
+}
+
+// In the child: place the inherited descriptors, close the rest, exec.
+[[noreturn]] static void child_exec(Launch &l)
+{
+    int moved[64];
+    size_t n = std::min<size_t>(l.fds.size(), 64);
+    for (size_t i = 0; i < n; i++)
+        moved[i] = fcntl(l.fds[i].second, F_DUPFD, 512);
+    for (size_t i = 0; i < n; i++)
+        dup2(moved[i], l.fds[i].first);
+    for (int fd = 3; fd < 1024; fd++) {
+        bool wanted = false;
+        for (size_t i = 0; i < n; i++)
+            wanted = wanted || l.fds[i].first == fd;
+        if (!wanted)
+            close(fd);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(l.cwd.c_str()) != 0)
+        _exit(126);
+    execve(l.exe.c_str(), l.argp.data(), l.envp.data());
+    _exit(127);
+}
+
+// Reads what is waiting on a non-blocking descriptor; false at end of file or error.
+static bool drain(int fd, std::string &into)
+{
+    char buf[4096];
+    for (;;) {
+        ssize_t k = read(fd, buf, sizeof buf);
+        if (k > 0) {
+            into.append(buf, k);
+            continue;
+        }
+        if (k < 0 && (errno == EAGAIN || errno == EINTR))
+            return true;
+        return false;
+    }
+}
+
+/* ---- the process side ---- */
+
+bool Child::reap()
+{
+    if (!exited && pid > 0) {
+        int st;
+        if (waitpid(pid, &st, WNOHANG) == pid) {
+            exited = true;
+            status = decode_status(st);
+        }
+    }
+    return exited;
+}
+
+void Child::signal(int sig)
+{
+    if (pid > 0 && !exited)
+        ::kill(pid, sig);
+}
+
+void Child::kill_now()
+{
+    if (pid > 0 && !exited) {
+        ::kill(pid, SIGKILL);
+        int st;
+        if (waitpid(pid, &st, 0) == pid)
+            status = decode_status(st);
+        exited = true;
+    }
+}
+
+// Waits for the child's end while pump(ms) collects its output.
+template <class Pump>
+static int wait_end(Child &c, int ms, Pump pump)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!c.exited && ms_left(deadline) > 0)
+        pump(std::min(ms_left(deadline), 50));
+    if (c.exited)
+        pump(0);   // what it wrote last
+    return c.exited ? c.status : -1;
+}
+
+// Waits for want in text() past mark and moves the mark past it; pump(ms)
+// collects more and is false when nothing more can come.
+template <class Text, class Pump>
+static bool wait_text(Text text, size_t &mark, std::string_view want, int ms, Pump pump)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (bool more = true;;) {
+        std::string t = text();
+        size_t at = t.find(want, mark);
+        if (at != std::string::npos) {
+            mark = at + want.size();
+            return true;
+        }
+        int left = ms_left(deadline);
+        if (left == 0 || !more)
+            return false;
+        more = pump(std::min(left, 50));
+    }
+}
+
+// Writes all bytes to a non-blocking descriptor, collecting output
+// meanwhile so that the child can go on reading; false when it stopped reading.
+template <class Pump>
+static bool send_all(int fd, std::string_view bytes, Pump pump)
+{
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!bytes.empty() && fd >= 0 && ms_left(deadline) > 0) {
+        ssize_t k = write(fd, bytes.data(), bytes.size());
+        if (k > 0) {
+            bytes.remove_prefix(k);
+            continue;
+        }
+        if (k < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        pollfd p = {fd, POLLOUT, 0};
+        poll(&p, 1, 10);
+        pump(0);
+    }
+    return true;
+}
+
+/* ---- Proc ---- */
+
+Proc::~Proc()
+{
+    kill_now();
+    close_fd(in_);
+    close_fd(outfd_);
+    close_fd(errfd_);
+}
+
+bool Proc::start(const RunOptions &opt)
+{
+    Launch l;
+    if (!prepare(opt, "dumb", keep_, l))
+        return false;
     int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err))
-        return r;
-    pid_t pid = fork();
-    if (pid == 0) {
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+        return false;
+    ::signal(SIGPIPE, SIG_IGN);
+    ch_.pid = fork();
+    if (ch_.pid == 0) {
+        setsid();   // no controlling terminal
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
-        for (int fd = 3; fd < 256; fd++)
-            close(fd);
-        setsid();   // no controlling terminal
-        std::string h = home.path;
-        clearenv();
-        setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
-        setenv("HOME", h.c_str(), 1);
-        setenv("TERM", "dumb", 1);
-        for (auto &e : opt.env)
-            setenv(e.first.c_str(), e.second.c_str(), 1);
-        const std::string &dir = opt.cwd.empty() ? h : opt.cwd;
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        std::vector<char *> argv;
-        std::string a0 = opt.argv0.empty() ? opt.program : opt.argv0;
-        argv.push_back(a0.data());
-        std::vector<std::string> args = opt.args;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(opt.program.c_str(), argv.data());
-        _exit(127);
+        child_exec(l);
     }
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    signal(SIGPIPE, SIG_IGN);
-    fcntl(in[1], F_SETFL, O_NONBLOCK);
-    size_t sent = 0;
-    if (opt.input.empty()) {
-        close(in[1]);
-        in[1] = -1;
+    in_ = in[1];
+    outfd_ = out[0];
+    errfd_ = err[0];
+    if (ch_.pid < 0) {
+        close_fd(in_);
+        close_fd(outfd_);
+        close_fd(errfd_);
+        return false;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(opt.timeout_ms);
-    bool out_open = true, err_open = true;
-    while (out_open || err_open) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) {
-            r.timed_out = true;
-            kill(pid, SIGKILL);
-            break;
-        }
-        pollfd fds[3];
-        int nf = 0;
-        fds[nf++] = {out_open ? out[0] : -1, POLLIN, 0};
-        fds[nf++] = {err_open ? err[0] : -1, POLLIN, 0};
-        fds[nf++] = {in[1], POLLOUT, 0};
-        if (poll(fds, nf, (int)left) < 0 && errno != EINTR)
-            break;
-        char buf[4096];
-        if (fds[0].revents) {
-            ssize_t k = read(out[0], buf, sizeof buf);
-            if (k > 0) r.out.append(buf, k); else out_open = false;
-        }
-        if (fds[1].revents) {
-            ssize_t k = read(err[0], buf, sizeof buf);
-            if (k > 0) r.err.append(buf, k); else err_open = false;
-        }
-        if (in[1] >= 0 && fds[2].revents) {
-            ssize_t k = write(in[1], opt.input.data() + sent, opt.input.size() - sent);
-            if (k > 0) sent += k;
-            if (k < 0 && errno != EAGAIN) sent = opt.input.size();
-            if (sent >= opt.input.size()) {
-                close(in[1]);
-                in[1] = -1;
-            }
-        }
+    fcntl(in_, F_SETFL, O_NONBLOCK);
+    fcntl(outfd_, F_SETFL, O_NONBLOCK);
+    fcntl(errfd_, F_SETFL, O_NONBLOCK);
+    return true;
+}
+
+bool Proc::pump(int ms)
+{
+    if (ch_.exited || ch_.reap())
+        ms = 0;   // collect what is left without waiting
+    pollfd fds[2] = {{outfd_, POLLIN, 0}, {errfd_, POLLIN, 0}};
+    if (outfd_ < 0 && errfd_ < 0) {
+        if (ch_.exited)
+            return false;
+        poll(nullptr, 0, std::min(ms, 20));
+        return true;
     }
-    if (in[1] >= 0)
-        close(in[1]);
-    close(out[0]);
-    close(err[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    if (poll(fds, 2, ms) < 0 && errno != EINTR)
+        return false;
+    if (outfd_ >= 0 && fds[0].revents && !drain(outfd_, out_))
+        close_fd(outfd_);
+    if (errfd_ >= 0 && fds[1].revents && !drain(errfd_, err_))
+        close_fd(errfd_);
+    return !(ch_.exited && outfd_ < 0 && errfd_ < 0);
+}
+
+void Proc::send(std::string_view bytes)
+{
+    if (!send_all(in_, bytes, [this](int ms) { return pump(ms); }))
+        close_fd(in_);
+}
+
+void Proc::close_input()
+{
+    close_fd(in_);
+}
+
+bool Proc::expect(std::string_view text, int ms)
+{
+    return wait_text([this] { return out_; }, out_mark_, text, ms, [this](int t) { return pump(t); });
+}
+
+bool Proc::expect_err(std::string_view text, int ms)
+{
+    return wait_text([this] { return err_; }, err_mark_, text, ms, [this](int t) { return pump(t); });
+}
+
+int Proc::wait_exit(int ms)
+{
+    return wait_end(ch_, ms, [this](int t) { return pump(t); });
+}
+
+RunResult run(const RunOptions &opt)
+{
+    RunResult r;
+    Proc p;
+    if (!p.start(opt))
+        return r;
+    p.send(opt.input);
+    p.close_input();
+    r.status = p.wait_exit(opt.timeout_ms);
+    if (r.status < 0) {
+        r.timed_out = true;
+        p.kill_now();
+    }
+    r.out = p.out();
+    r.err = p.err();
     return r;
+}
+
+std::string sanitizer_report(std::string_view err)
+{
+    static constexpr std::string_view marks[] = {
+        "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehaviorSanitizer"};
+    for (auto m : marks) {
+        size_t at = err.find(m);
+        if (at != std::string_view::npos) {
+            size_t start = err.rfind('\n', at);
+            start = start == std::string_view::npos ? 0 : start + 1;
+            size_t end = err.find('\n', at);
+            return std::string(err.substr(start, end == std::string_view::npos ? end : end - start));
+        }
+    }
+    return "";
+}
+
+/* ---- text ---- */
+
+// Length of the escape sequence at raw[i] (raw[i] is ESC), or 0 when it is unfinished.
+static size_t escape_length(std::string_view raw, size_t i)
+{
+    if (i + 1 >= raw.size())
+        return 0;
+    char c = raw[i + 1];
+    if (c == '[') {
+        for (size_t j = i + 2; j < raw.size(); j++)
+            if (raw[j] >= 0x40 && raw[j] <= 0x7e)
+                return j - i + 1;
+        return 0;
+    }
+    if (c == ']') {   // operating-system command: ends with BEL or ESC backslash
+        for (size_t j = i + 2; j < raw.size(); j++) {
+            if (raw[j] == '\a')
+                return j - i + 1;
+            if (raw[j] == '\x1b' && j + 1 < raw.size() && raw[j + 1] == '\\')
+                return j - i + 2;
+        }
+        return 0;
+    }
+    if (c == '(' || c == ')')   // character-set designation: one more byte
+        return i + 2 < raw.size() ? 3 : 0;
+    return 2;
+}
+
+std::string strip_escapes(std::string_view raw)
+{
+    std::string s;
+    for (size_t i = 0; i < raw.size(); i++) {
+        char c = raw[i];
+        if (c == '\x1b') {
+            size_t n = escape_length(raw, i);
+            if (n == 0)
+                break;   // unfinished: wait for the rest
+            i += n - 1;
+        } else if (c != '\r' && c != '\a' && c != '\0') {
+            s += c;
+        }
+    }
+    return s;
+}
+
+std::vector<std::string> lines(std::string_view text)
+{
+    std::vector<std::string> v;
+    std::string cur;
+    for (char c : text) {
+        if (c == '\n') {
+            v.push_back(cur);
+            cur.clear();
+        } else if (c != '\r') {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        v.push_back(cur);
+    return v;
+}
+
+// Numeric parameter k of a CSI sequence body ("12;5"), or dflt.
+static int csi_param(std::string_view body, int k, int dflt)
+{
+    int idx = 0, val = -1;
+    for (char c : body) {
+        if (c == ';') {
+            if (idx == k)
+                break;
+            idx++;
+            val = -1;
+        } else if (c >= '0' && c <= '9' && idx == k) {
+            val = (val < 0 ? 0 : val * 10) + (c - '0');
+        }
+    }
+    return val <= 0 ? dflt : val;
+}
+
+std::vector<std::string> render(std::string_view raw, int cols, int rows)
+{
+    std::vector<std::string> scr(1);
+    size_t r = 0;
+    int c = 0;
+    auto line = [&]() -> std::string & {
+        while (scr.size() <= r)
+            scr.emplace_back();
+        return scr[r];
+    };
+    auto top = [&]() { return scr.size() > (size_t)rows ? scr.size() - rows : 0; };
+    for (size_t i = 0; i < raw.size(); i++) {
+        unsigned char ch = raw[i];
+        if (ch == '\x1b') {
+            size_t n = escape_length(raw, i);
+            if (n == 0)
+                break;
+            std::string_view seq = raw.substr(i, n);
+            i += n - 1;
+            if (seq.size() < 3 || seq[1] != '[')
+                continue;
+            char fin = seq.back();
+            std::string_view body = seq.substr(2, seq.size() - 3);
+            std::string &l = line();
+            switch (fin) {
+            case 'K': {
+                int mode = csi_param(body, 0, 0);
+                if (body.empty() || body == "0")
+                    mode = 0;
+                if (mode == 0 && (size_t)c < l.size())
+                    l.resize(c);
+                else if (mode == 1)
+                    for (int k = 0; k <= c && (size_t)k < l.size(); k++)
+                        l[k] = ' ';
+                else if (mode == 2)
+                    l.clear();
+                break;
+            }
+            case 'J':
+                if (body == "2" || body == "3") {
+                    scr.assign(1, "");   // the cursor keeps its column, as on a terminal
+                    r = 0;
+                } else {
+                    if ((size_t)c < l.size())
+                        l.resize(c);
+                    scr.resize(std::max(r + 1, (size_t)1));
+                }
+                break;
+            case 'C': c = std::min(cols - 1, c + csi_param(body, 0, 1)); break;
+            case 'D': c = std::max(0, c - csi_param(body, 0, 1)); break;
+            case 'A': r = (size_t)std::max<long>((long)top(), (long)r - csi_param(body, 0, 1)); break;
+            case 'B': r += csi_param(body, 0, 1); break;
+            case 'H':
+            case 'f':
+                r = top() + csi_param(body, 0, 1) - 1;
+                c = csi_param(body, 1, 1) - 1;
+                break;
+            default: break;   // colours and modes change nothing visible here
+            }
+            continue;
+        }
+        switch (ch) {
+        case '\r': c = 0; break;
+        case '\n': r++; line(); break;
+        case '\b': if (c > 0) c--; break;
+        case '\t': c = std::min(cols - 1, (c / 8 + 1) * 8); break;
+        case '\a':
+        case '\0': break;
+        default:
+            if (ch < 0x20 || ch == 0x7f)
+                break;
+            if (c >= cols) {
+                r++;
+                c = 0;
+            }
+            std::string &l = line();
+            if (l.size() <= (size_t)c)
+                l.resize(c + 1, ' ');
+            l[c++] = (char)ch;
+        }
+    }
+    for (auto &l : scr)
+        while (!l.empty() && l.back() == ' ')
+            l.pop_back();
+    while (scr.size() > 1 && scr.back().empty())
+        scr.pop_back();
+    return scr;
+}
+
+/* ---- Pty ---- */
+
+Pty::Pty(const RunOptions &opt, int rows, int cols) : rows_(rows), cols_(cols)
+{
+    Launch l;
+    if (!prepare(opt, "vt100", keep_, l))
+        return;
+    winsize ws{};
+    ws.ws_row = rows;
+    ws.ws_col = cols;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
+        return;
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    tcgetattr(slave_, &initial_);
+    ::signal(SIGPIPE, SIG_IGN);
+    ch_.pid = fork();
+    if (ch_.pid == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        dup2(slave_, 0);
+        dup2(slave_, 1);
+        dup2(slave_, 2);
+        child_exec(l);
+    }
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+}
+
+Pty::~Pty()
+{
+    kill_now();
+    close_fd(master_);
+    close_fd(slave_);
+}
+
+bool Pty::pump(int ms)
+{
+    if (ch_.exited || ch_.reap())
+        ms = 0;
+    if (master_ < 0)
+        return false;
+    pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, ms) > 0)
+        drain(master_, raw_);
+    // The slave stays open here, so the master never reaches end of file:
+    // an ended child with nothing left to read is the end.
+    if (ch_.exited) {
+        pollfd q = {master_, POLLIN, 0};
+        return poll(&q, 1, 0) > 0;
+    }
+    return true;
+}
+
+void Pty::send(std::string_view bytes)
+{
+    send_all(master_, bytes, [this](int ms) { return pump(ms); });
+}
+
+std::string Pty::text() const
+{
+    return strip_escapes(raw_);
+}
+
+std::string Pty::since_mark() const
+{
+    std::string t = text();
+    return mark_ < t.size() ? t.substr(mark_) : "";
+}
+
+void Pty::mark()
+{
+    pump(0);
+    mark_ = text().size();
+}
+
+bool Pty::expect(std::string_view want, int ms)
+{
+    return wait_text([this] { return text(); }, mark_, want, ms, [this](int t) { return pump(t); });
+}
+
+void Pty::resize(int rows, int cols)
+{
+    rows_ = rows;
+    cols_ = cols;
+    winsize ws{};
+    ws.ws_row = rows;
+    ws.ws_col = cols;
+    ioctl(master_, TIOCSWINSZ, &ws);   // the kernel sends SIGWINCH to the foreground group
+}
+
+int Pty::wait_exit(int ms)
+{
+    return wait_end(ch_, ms, [this](int t) { return pump(t); });
+}
+
+termios Pty::modes() const
+{
+    termios t{};
+    if (slave_ >= 0)
+        tcgetattr(slave_, &t);
+    return t;
+}
+
+bool same_modes(const termios &a, const termios &b)
+{
+    static constexpr int cc[] = {VINTR, VQUIT, VERASE, VKILL, VEOF, VMIN, VTIME, VSTART, VSTOP, VSUSP};
+    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag)
+        return false;
+    for (int i : cc)
+        if (a.c_cc[i] != b.c_cc[i])
+            return false;
+    return true;
+}
+
+/* ---- descriptor pairs and the relay ---- */
+
+FdPair::~FdPair()
+{
+    close_a();
+    close_b();
+}
+
+void FdPair::close_a() { close_fd(a); }
+void FdPair::close_b() { close_fd(b); }
+
+bool socket_pair(FdPair &p)
+{
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+        return false;
+    p.a = sv[0];
+    p.b = sv[1];
+    return true;
+}
+
+std::string read_bytes(int fd, size_t n, int ms)
+{
+    std::string got;
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    char buf[4096];
+    while (got.size() < n) {
+        pollfd p = {fd, POLLIN, 0};
+        int left = ms_left(deadline);
+        if (left == 0 || poll(&p, 1, left) <= 0)
+            break;
+        ssize_t k = read(fd, buf, std::min(sizeof buf, n - got.size()));
+        if (k > 0)
+            got.append(buf, k);
+        else if (k == 0 || (errno != EAGAIN && errno != EINTR))
+            break;
+    }
+    return got;
+}
+
+PtyLine::~PtyLine()
+{
+    close_fd(master);
+    close_fd(slave);
+}
+
+bool PtyLine::open()
+{
+    char name[256];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return false;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    termios t;
+    if (tcgetattr(slave, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+    }
+    slave_name = name;
+    return true;
+}
+
+Relay::~Relay()
+{
+    stop();
+}
+
+bool Relay::start(int fd1, int fd2, Fault one_to_two, Fault two_to_one)
+{
+    if (t_.joinable() || pipe2(wake_, O_CLOEXEC) != 0)
+        return false;
+    ::signal(SIGPIPE, SIG_IGN);
+    fd_[0] = fd1;
+    fd_[1] = fd2;
+    fcntl(fd1, F_SETFL, fcntl(fd1, F_GETFL) | O_NONBLOCK);
+    fcntl(fd2, F_SETFL, fcntl(fd2, F_GETFL) | O_NONBLOCK);
+    fault_[0] = one_to_two;
+    fault_[1] = two_to_one;
+    t_ = std::thread([this] { loop(); });
+    return true;
+}
+
+void Relay::stop()
+{
+    if (t_.joinable()) {
+        char x = 0;
+        if (write(wake_[1], &x, 1) < 0) {
+        }
+        t_.join();
+    }
+    close_fd(wake_[0]);
+    close_fd(wake_[1]);
+}
+
+// Writes all bytes, waiting (bounded) while the far side is full; false when it is gone.
+static bool write_all(int fd, const char *p, size_t n, int wake)
+{
+    while (n > 0) {
+        ssize_t k = write(fd, p, n);
+        if (k > 0) {
+            p += k;
+            n -= k;
+            continue;
+        }
+        if (k < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        pollfd q[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+        if (poll(q, 2, 1000) > 0 && q[1].revents)
+            return false;
+    }
+    return true;
+}
+
+void Relay::loop()
+{
+    bool open[2] = {true, true};
+    char buf[4096], outb[4096];
+    while (open[0] || open[1]) {
+        pollfd p[3] = {{open[0] ? fd_[0] : -1, POLLIN, 0}, {open[1] ? fd_[1] : -1, POLLIN, 0},
+                       {wake_[0], POLLIN, 0}};
+        if (poll(p, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (p[2].revents)
+            return;
+        for (int d = 0; d < 2; d++) {
+            if (!open[d] || !p[d].revents)
+                continue;
+            ssize_t k = read(fd_[d], buf, sizeof buf);
+            if (k <= 0) {
+                if (k < 0 && (errno == EAGAIN || errno == EINTR))
+                    continue;
+                open[d] = false;
+                continue;
+            }
+            const Fault &f = fault_[d];
+            size_t m = 0;
+            for (ssize_t i = 0; i < k; i++) {
+                size_t seen = ++n_[d];
+                char ch = buf[i];
+                bool may = seen > f.after && (f.max_faults == 0 || f_[d] < f.max_faults);
+                size_t j = seen - f.after;
+                if (may && f.drop_every && j % f.drop_every == 0) {
+                    f_[d]++;
+                    continue;
+                }
+                if (may && f.flip_every && j % f.flip_every == 0) {
+                    f_[d]++;
+                    ch ^= 1;
+                }
+                outb[m++] = ch;
+            }
+            if (!write_all(fd_[1 - d], outb, m, wake_[0]))
+                open[d] = false;
+        }
+    }
 }
 
 }  // namespace qztest

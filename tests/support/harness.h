@@ -1,9 +1,18 @@
 // Test harness: run the built program with arguments, environment and input,
-// each test in its own temporary directory.
+// on pipes or on a pseudo-terminal, each test in its own temporary directory;
+// connect two copies over a socket pair or a pty pair through a relay that
+// can drop or flip bytes.
 #pragma once
+#include <atomic>
+#include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <sys/types.h>
+#include <termios.h>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace qztest {
 
@@ -19,6 +28,22 @@ struct TempDir {
     std::string read(const std::string &name) const;
 };
 
+// Keys as a terminal sends them.
+namespace key {
+inline constexpr std::string_view Tab = "\t";
+inline constexpr std::string_view Return = "\r";
+inline constexpr std::string_view Backspace = "\x7f";
+inline constexpr std::string_view CtrlH = "\b";
+inline constexpr std::string_view CtrlC = "\x03";
+inline constexpr std::string_view CtrlD = "\x04";
+inline constexpr std::string_view CtrlR = "\x12";
+inline constexpr std::string_view CtrlU = "\x15";
+inline constexpr std::string_view CtrlW = "\x17";
+inline constexpr std::string_view Esc = "\x1b";
+inline constexpr std::string_view Up = "\x1b[A";
+inline constexpr std::string_view Down = "\x1b[B";
+}  // namespace key
+
 struct RunResult {
     std::string out;     // standard output
     std::string err;     // standard error
@@ -29,15 +54,180 @@ struct RunResult {
 struct RunOptions {
     std::vector<std::string> args;                        // after argv[0]
     std::vector<std::pair<std::string, std::string>> env; // added to a clean environment
-    std::string input;                                    // standard input text
+    std::string input;                                    // standard input text (run only)
     std::string cwd;                                      // working directory (default: home)
+    std::string home;                                     // HOME (default: a fresh temp dir)
     std::string program = QZ_BINARY;                      // what to run
     std::string argv0;                                    // argv[0] (default: program)
+    // Start the program through a symbolic link of this name made in a temp
+    // dir ("telnet", "rlogin", "ftp", "http", "iqsd", "quenzo-sshsub" ...),
+    // so that it takes the personality of that name.
+    std::string personality;
+    // Descriptors the child inherits: {descriptor number in the child, parent's descriptor}.
+    std::vector<std::pair<int, int>> fds;
     int timeout_ms = 20000;
 };
 
-// Runs the program without a terminal; HOME is a fresh temporary directory
-// unless the options set one.
+// Runs the program to its end without a terminal (no controlling tty,
+// standard input a pipe closed after the input text).
 RunResult run(const RunOptions &opt);
+
+// The first sanitizer report line in a program's standard error, or "" when
+// there is none (AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer).
+std::string sanitizer_report(std::string_view err);
+
+// Text helpers for program output.
+std::string strip_escapes(std::string_view raw);             // drops ESC sequences, CR, BEL, NUL
+std::vector<std::string> lines(std::string_view text);       // split at LF, CRs removed
+// What a terminal of the given width would show: CR, BS, TAB, wrap, erase
+// and cursor-movement sequences applied; one string per line, trailing blanks cut.
+std::vector<std::string> render(std::string_view raw, int cols = 80, int rows = 24);
+
+// The process side shared by Proc and Pty.
+struct Child {
+    pid_t pid = -1;
+    bool exited = false;
+    int status = -1;          // exit status, or 128+signal
+    bool reap();              // true once it has ended (does not wait)
+    void signal(int sig);
+    void kill_now();          // SIGKILL and reap
+};
+
+// A child process started with the harness environment. Output is collected
+// while any of the waits below runs.
+class Proc {
+public:
+    Proc() = default;
+    ~Proc();
+    Proc(const Proc &) = delete;
+    Proc &operator=(const Proc &) = delete;
+
+    // Starts on pipes; false when it could not start.
+    bool start(const RunOptions &opt);
+    pid_t pid() const { return ch_.pid; }
+    bool running() const { return ch_.pid > 0 && !ch_.exited; }
+
+    void send(std::string_view bytes);    // to standard input
+    void close_input();
+    bool expect(std::string_view text, int ms = 10000);  // in stdout past the mark; moves the mark
+    bool expect_err(std::string_view text, int ms = 10000);
+    const std::string &out() const { return out_; }
+    const std::string &err() const { return err_; }
+    void signal(int sig) { ch_.signal(sig); }
+    // Waits for the end; exit status (128+signal), or -1 on time-out.
+    int wait_exit(int ms = 10000);
+    void kill_now() { ch_.kill_now(); }
+
+private:
+    bool pump(int ms);                     // one poll round; false when nothing more can come
+    Child ch_;
+    int in_ = -1, outfd_ = -1, errfd_ = -1;
+    std::string out_, err_;
+    size_t out_mark_ = 0, err_mark_ = 0;
+    std::vector<std::unique_ptr<TempDir>> keep_;  // home and link dirs, for the child's life
+};
+
+// The program on a pseudo-terminal: type keys, read what it shows.
+class Pty {
+public:
+    // Starts at once; started() tells whether it did.
+    explicit Pty(const RunOptions &opt, int rows = 24, int cols = 80);
+    ~Pty();
+    Pty(const Pty &) = delete;
+    Pty &operator=(const Pty &) = delete;
+
+    bool started() const { return ch_.pid > 0; }
+    pid_t pid() const { return ch_.pid; }
+    bool running() const { return ch_.pid > 0 && !ch_.exited; }
+
+    void send(std::string_view bytes);
+    // Waits for the text in the output (escapes stripped) past the mark,
+    // then moves the mark past it. False on time-out or when the program ended without it.
+    bool expect(std::string_view text, int ms = 10000);
+    void mark();                             // move the mark to the end of what was read
+    std::string raw() const { return raw_; } // everything read, escapes kept
+    std::string text() const;                // everything read, escapes stripped
+    std::string since_mark() const;          // stripped text past the mark
+    std::vector<std::string> screen() const { return render(raw_, cols_, rows_); }
+
+    void resize(int rows, int cols);         // the child gets SIGWINCH
+    void signal(int sig) { ch_.signal(sig); }
+    int wait_exit(int ms = 10000);           // exit status (128+signal), or -1 on time-out
+    void kill_now() { ch_.kill_now(); }
+
+    // Modes of the terminal now (readable after the program ended) and as
+    // they were when it started, to check that the program restored them.
+    termios modes() const;
+    const termios &initial_modes() const { return initial_; }
+
+private:
+    bool pump(int ms);
+    Child ch_;
+    int master_ = -1, slave_ = -1;
+    int rows_, cols_;
+    std::string raw_;
+    size_t mark_ = 0;                        // in stripped text
+    termios initial_{};
+    std::vector<std::unique_ptr<TempDir>> keep_;
+};
+
+// Whether two terminal mode sets agree in what a program may change.
+bool same_modes(const termios &a, const termios &b);
+
+// Two connected descriptors; closed when the object goes.
+struct FdPair {
+    int a = -1, b = -1;
+    FdPair() = default;
+    ~FdPair();
+    FdPair(const FdPair &) = delete;
+    FdPair &operator=(const FdPair &) = delete;
+    void close_a();
+    void close_b();
+};
+bool socket_pair(FdPair &p);                 // AF_UNIX stream socket pair
+// Reads until n bytes have come, the descriptor ends, or ms pass.
+std::string read_bytes(int fd, size_t n, int ms = 10000);
+
+// A pseudo-terminal for a copy of the program to open as its line by name.
+struct PtyLine {
+    int master = -1;
+    int slave = -1;                          // held open so the master never reads EIO
+    std::string slave_name;                  // e.g. "/dev/pts/7"
+    PtyLine() = default;
+    ~PtyLine();
+    PtyLine(const PtyLine &) = delete;
+    PtyLine &operator=(const PtyLine &) = delete;
+    bool open();                             // raw modes on the slave
+};
+
+// What the relay does to one direction of the stream.
+struct Fault {
+    size_t after = 0;      // pass this many bytes untouched first
+    size_t drop_every = 0; // then drop every n-th byte (0: never)
+    size_t flip_every = 0; // then flip the low bit of every n-th byte (0: never)
+    size_t max_faults = 0; // stop after this many faults (0: no limit)
+};
+
+// Copies bytes both ways between two descriptors on a thread, applying a
+// fault to each direction. Joins its thread when stopped or destroyed.
+class Relay {
+public:
+    Relay() = default;
+    ~Relay();
+    Relay(const Relay &) = delete;
+    Relay &operator=(const Relay &) = delete;
+    bool start(int fd1, int fd2, Fault one_to_two = {}, Fault two_to_one = {});
+    void stop();
+    size_t passed(int dir) const { return dir == 0 ? n_[0].load() : n_[1].load(); }
+    size_t faults(int dir) const { return dir == 0 ? f_[0].load() : f_[1].load(); }
+
+private:
+    void loop();
+    int fd_[2] = {-1, -1};
+    int wake_[2] = {-1, -1};
+    Fault fault_[2];
+    std::atomic<size_t> n_[2]{}, f_[2]{};
+    std::thread t_;
+};
 
 }  // namespace qztest

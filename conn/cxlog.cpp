@@ -1,0 +1,5 @@
+// The connection log.
+#include "conn/connections.h"
+
+// PENDING: the connection log comes with its own issue; there is no record to end yet.
+int dologend() { return 0; }

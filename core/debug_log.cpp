@@ -1,0 +1,280 @@
+// The debug log on file channel 4: one line per record, laid out by record type,
+// the hex dump of binary data, printable bytes, and the Send-Init parameter dumps.
+#include "core/logs.h"
+#include "core/options.h"
+#include "core/strings.h"
+#include "sys/auth.h"
+#include "sys/files.h"
+#include "sys/timers.h"
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int deblog = 0;
+int debok = 1;
+int debtim = 0;
+int debxlen = 54;
+
+// One record buffer, allocated at the first record and kept; the hex dump shares it.
+static constexpr int DEBUFL = 4004;
+static char *debbuf = nullptr;
+
+static constexpr int MAXLABEL = 100;      // longer labels are not written
+static constexpr int MAXTEXT = 3898;      // longer texts are not written (most types)
+static constexpr int MAXTEXT2 = 3997;     // the same for type 2
+static constexpr int MAXSHOWN = 3992;     // bytes a bracketed rendering looks at
+static constexpr int MAXRENDER = 3988;    // characters after which it stops
+static const char toolong[] = "(string too long)";
+
+// The gate shared by every writer here: the log is open and records are allowed, and
+// the buffer exists. A buffer that cannot be had closes the log for good.
+static bool debgate()
+{
+    if (!deblog || !debok)
+        return false;
+    if (!debbuf) {
+        debbuf = (char *)malloc(DEBUFL);
+        if (!debbuf) {
+            deblog = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+// After a record: a failed write closes the log and it stays closed.
+static void debdone(bool failed)
+{
+    if (failed) {
+        zclose(ZDFILE);
+        deblog = 0;
+    } else {
+        deblog = 1;
+    }
+}
+
+// The time of day, hh:mm:ss, and the milliseconds when known.
+static bool debstamp()
+{
+    char *now = nullptr;
+    ztime(&now);
+    if (!now || strlen(now) < 19)
+        return true;   // no clock text: no stamp
+    char stamp[24];
+    if (ztmsec >= 0)
+        snprintf(stamp, sizeof stamp, "%.8s.%03d ", now + 11, ztmsec % 1000);
+    else
+        snprintf(stamp, sizeof stamp, "%.8s: ", now + 11);
+    return zsout(ZDFILE, stamp) >= 0;
+}
+
+// "[" the first count bytes of s "]", with line ends, tabs and NULs named; ".." when the
+// text goes on past what is shown (avail says how far s may be read) or cut is set.
+static void render(char *out, const char *s, int count, int avail, bool cut)
+{
+    int k = 0, i = 0;
+    out[k++] = '[';
+    for (; i < count && i < MAXSHOWN && k - 1 < MAXRENDER; i++) {
+        const char *name = nullptr;
+        switch (s[i]) {
+        case '\n': name = "<LF>"; break;
+        case '\r': name = "<CR>"; break;
+        case '\t': name = "<TAB>"; break;
+        case '\0': name = "<NUL>"; break;
+        default: out[k++] = s[i]; continue;
+        }
+        size_t l = strlen(name);
+        memcpy(out + k, name, l);
+        k += (int)l;
+    }
+    if ((cut || (i < avail && s[i])) && k + 3 < DEBUFL) {
+        out[k++] = '.';
+        out[k++] = '.';
+    }
+    out[k++] = ']';
+    out[k] = '\0';
+}
+
+// Formats into the record buffer with its real size; a cut record still ends its line.
+[[gnu::format(printf, 1, 2)]] static void debfmt(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    int l = vsnprintf(debbuf, DEBUFL, fmt, ap);
+    va_end(ap);
+    if (l >= DEBUFL) {
+        debbuf[DEBUFL - 2] = '\n';
+        debbuf[DEBUFL - 1] = '\0';
+    }
+}
+
+static void debsyslog(const char *first, const char *second)
+{
+    if (qzxsyslog > 8 && qzxlogging)
+        qzsyslog(9, 1, "debug", first, second);
+}
+
+int dodebug(int type, const char *label, const char *text, int64_t n)
+{
+    if (!debgate())
+        return 0;
+    deblog = 0;   // the file layer's own diagnostics must not recurse into the log
+
+    if (!label)
+        label = "(NULL)";
+    if (!text)
+        text = "(NULL)";
+
+    // Types 2 and 3: the label, then the bracketed text; nothing at all when empty.
+    if (type == F010 || type == F011) {
+        int count, avail;
+        bool cut = false;
+        if (type == F010) {
+            if (strlen(text) > MAXTEXT2)
+                text = toolong;
+            avail = (int)strlen(text);
+            int x = debxlen < 0 ? -debxlen : debxlen;
+            count = avail < x ? avail : x;
+        } else {
+            cut = n < 0;
+            int64_t c = n < 0 ? -n : n;
+            count = c > MAXSHOWN ? MAXSHOWN : (int)c;
+            if (!strcmp(text, "(NULL)") && count > 6)
+                count = 6;   // never read past the stand-in for a null pointer
+            avail = count;
+        }
+        if (count == 0) {
+            deblog = 1;
+            return 0;
+        }
+        bool failed = debtim && !debstamp();
+        render(debbuf, text, count, avail, cut);
+        if (!failed)
+            failed = zsout(ZDFILE, label) < 0 || zsoutl(ZDFILE, debbuf) < 0;
+        debsyslog(label, debbuf);
+        debdone(failed);
+        return 0;
+    }
+
+    bool failed = debtim && !debstamp();
+    if (type == F100) {
+        if (!failed)
+            failed = zsoutl(ZDFILE, label) < 0;
+        debsyslog(label, nullptr);
+        debdone(failed);
+        return 0;
+    }
+
+    if (strlen(label) > MAXLABEL)
+        label = toolong;
+    if (strlen(text) > MAXTEXT)
+        text = toolong;
+    switch (type) {
+    case F000: {
+        long v = (long)n;
+        bool br = *text != '\0';
+        const char *open = br ? "[" : "", *close = br ? "]" : "";
+        const char *t = br ? text : "";
+        if ((v >= 32 && v <= 126) || (v >= 160 && v <= 255))
+            debfmt("%s%s%s%s=%c\n", label, open, t, close, (int)v);
+        else if (v <= 31 || v == 127)
+            debfmt("%s%s%s%s=^%c\n", label, open, t, close, (int)(((v & 255) + 64) & 127));
+        else if (v >= 128 && v <= 159)
+            debfmt("%s%s%s%s=~^%c\n", label, open, t, close, (int)(((v & 255) - 64) & 127));
+        else
+            debfmt("%s%s%s%s=0x%lX\n", label, open, t, close, (unsigned long)(n & 0xffffffff));
+        break;
+    }
+    case F001:
+        debfmt("%s%s%s%s%s\n", label, *label ? ":" : "", text, *text ? ":" : "",
+               qzltox((int32_t)n));
+        break;
+    case F101:
+        debfmt("%s=%s\n", label, qzfstoa(n));
+        break;
+    case F110:
+        debfmt("%s[%s]\n", label, text);
+        break;
+    case F111:
+        debfmt("%s[%s]=%s\n", label, text, qzfstoa(n));
+        break;
+    default:
+        debfmt("\n?Invalid format for debug() - %d\n", type);
+        break;
+    }
+    if (!failed)
+        failed = zsout(ZDFILE, debbuf) < 0;
+    debsyslog(debbuf, nullptr);
+    debdone(failed);
+    return 0;
+}
+
+int dohexdump(const char *label, const char *data, int n)
+{
+    if (!debgate())
+        return 0;
+    deblog = 0;
+    if (label)
+        snprintf(debbuf, DEBUFL, "HEXDUMP: %s (%d bytes)", label, n);
+    else
+        snprintf(debbuf, DEBUFL, "HEXDUMP: (%d bytes)", n);
+    bool failed = zsoutl(ZDFILE, debbuf) < 0;
+    const unsigned char *p = (const unsigned char *)data;
+    for (int at = 0; p && !failed && at < n; at += 16) {
+        int k = 0;
+        for (int i = 0; i < 16; i++) {
+            if (i == 8)
+                k += snprintf(debbuf + k, DEBUFL - k, "| ");
+            if (at + i < n)
+                k += snprintf(debbuf + k, DEBUFL - k, "%02x ", p[at + i]);
+            else
+                k += snprintf(debbuf + k, DEBUFL - k, "   ");
+        }
+        debbuf[k++] = ' ';
+        for (int i = 0; i < 16 && at + i < n; i++) {
+            if (i == 8)
+                debbuf[k++] = ' ';
+            debbuf[k++] = isprint(p[at + i]) ? (char)p[at + i] : '.';
+        }
+        debbuf[k] = '\0';
+        failed = zsoutl(ZDFILE, debbuf) < 0;
+    }
+    debdone(failed);
+    return 0;
+}
+
+char *dbchr(int c)
+{
+    static char buf[4];
+    int k = 0;
+    c &= 0xff;
+    if (c & 0x80) {
+        buf[k++] = '~';
+        c &= 0x7f;
+    }
+    if (c < 32) {
+        buf[k++] = '^';
+        buf[k++] = (char)(c ^ 64);
+    } else if (c == 127) {
+        buf[k++] = '^';
+        buf[k++] = '?';
+    } else {
+        buf[k++] = (char)c;
+    }
+    buf[k] = '\0';
+    return buf;
+}
+
+void rdebu(const char *, int)
+{
+    // PENDING: dumps the received Send-Init parameters once the protocol engine's
+    // settings exist.
+}
+
+void sdebu(int)
+{
+    // PENDING: dumps the Send-Init parameters being sent once the protocol engine's
+    // settings exist.
+}

@@ -1,0 +1,8 @@
+// The transaction log: brief and verbose records of file transfers.
+#include "core/logs.h"
+
+int tralog = 0;
+int tlogfmt = 1;
+
+// PENDING: the transaction log comes with its own issue; nothing is written yet.
+int dotlog(int, const char *, const char *, int64_t) { return -1; }

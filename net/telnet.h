@@ -1,0 +1,28 @@
+// Telnet: option negotiation state, newline modes and com-port control.
+#pragma once
+
+// Negotiation state of one Telnet option.
+struct telopt_state {
+    unsigned char server_me_mode, server_u_mode;   // default modes as the Telnet server
+    unsigned char client_me_mode, client_u_mode;   // default modes as the client
+    unsigned char me_mode, u_mode;                 // modes in force
+    unsigned char me, u;                           // our side / the peer's side is on
+    unsigned char unanswered_will, unanswered_do, unanswered_wont, unanswered_dont;
+    unsigned char unanswered_sb;
+    union {
+        struct { unsigned char me_start, me_req_start, me_req_stop, u_start, sop; } xfer;
+        struct { unsigned char need_to_send; int x, y; } naws;
+        struct { unsigned char need_to_send; } term;
+        struct { unsigned char need_to_send; char *str; int len; } env;
+        struct { unsigned char need_to_send, wait_for_sb, wait_for_ms; } comport;
+    } sb;
+};
+constexpr int NTELOPTS = 56;
+constexpr int TELOPT_BINARY = 0;
+extern telopt_state telopt_states[NTELOPTS];
+
+extern int ttnproto;  // protocol on the network line: 1 Telnet, 6 rlogin, 255 decide by port
+extern int tn_nlm;    // newline mode in text: 0 CR, 1 CR NUL, 2 CR LF, 3 LF
+extern int tn_b_nlm;  // newline mode in binary
+
+int istncomport();    // 1 on a Telnet line with remote serial-port control agreed

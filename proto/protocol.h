@@ -1,0 +1,93 @@
+// The protocol engine's surface: negotiated parameters, settings, counters and
+// the engine operations other subsystems call. Each global is defined once in the
+// proto/*.cpp file of the topic that owns it.
+#pragma once
+#include <cstdint>
+
+// Printable forms used throughout the protocol.
+constexpr int tochar(int n) { return n + 32; }
+constexpr int unchar(int c) { return (c - 32) & 0xff; }
+constexpr int ctl(int c) { return c ^ 64; }
+
+// ---- Send-Init parameters and negotiated values (sendinit.cpp) ----
+extern int rpsiz, urpsiz;                     // receive length announced; asked for
+extern int spsiz, spsizr, spsizf, spmax, lastspmax;
+extern int slostart;                          // begin long packets at 244
+extern int rtimo, pkttim, timef, timint;      // time-outs: ours, announced, fixed, in use
+extern int mypadn, mypadc, npad, padch;       // padding asked for by us / by the peer
+constexpr int PADBUFSIZ = 96;
+extern unsigned char padbuf[PADBUFSIZ];       // the peer's pad bytes with parity applied
+extern int eol, seol;                         // end of line we want / we send
+extern int myctlq, ctlq;                      // control prefix ours / the peer's
+extern int sq, rq, rqf, ebq, ebqflg, ebqsent, q8flag;
+extern int bctr, bctu, bctl;                  // block check requested, in use, its length
+extern int rptena, myrptq, rptq, rptflg;
+extern int atcapb, atcapr, atcapu;            // capabilities: bit, wanted, in use
+extern int lpcapb, lpcapr, lpcapu;
+extern int swcapb, swcapr, swcapu;
+extern int rscapb, rscapr, rscapu;
+extern int lscapb, lscapr, lscapu;
+extern int capas;                             // position of the CAPAS field
+extern int wslotr, wslotn, maxtry;
+extern int streamrq, clearrq, reliable;
+extern int streamok, streamed, streaming, urclear, cleared;
+extern int whatru, whatru2;
+constexpr int SYSIDSIZ = 16;
+extern char whoareu[SYSIDSIZ];                // the peer's system id
+extern char qzsysid[SYSIDSIZ];                // this side's system id
+extern int sysindex;                          // the peer's row in sysidlist, -1 unknown
+extern int wearealike;
+extern int rprmlen, sprmlen;
+constexpr int MYINITSIZ = 100;
+extern char myinit[MYINITSIZ];
+extern int xfermode;                          // 0 automatic, 1 manual
+extern int fnrpath, autopath;
+
+char *rpar();
+int spar(const unsigned char *s);
+int maxdata();
+int adjpkl(int len, int slots, int bufsize);
+int whoarewe();
+
+// ---- Packets and block checks (packets.cpp) ----
+extern int mystch, stchr;                     // start of packet sent / expected
+extern int pktpaus;                           // milliseconds to pause before each packet
+extern int sndtyp, spktl, rpktl;
+extern unsigned char *recpkt, *rdatap;
+extern int rln, rsn, maxsend, dontsend;
+extern int spackets, rpackets, retrans, autopar;
+extern int64_t flco, flci, tlco, tlci;
+unsigned int chk3(const unsigned char *buf, int len);  // CRC-16, also behind the string CRC function
+int parchk(const unsigned char *buf, int start, int n); // parity sensed on a packet read
+int dopar(int c);                                       // a byte with the line's parity applied
+
+// ---- Window slots and packet buffers (windows.cpp); the slot tables are in packets.h ----
+extern int wslots, wcur, wmax;
+extern int bigsbsiz, bigrbsiz;
+int inibufs(int s, int r);
+int dofast();
+
+// ---- Packet exchange (exchange.cpp) ----
+extern int srttbl[64], rrttbl[64];            // send / arrival times by sequence number
+extern int winlo;                             // low end of the window
+extern int rcvtimo;                           // receive time-out in use
+extern int numerrs, crunched, timeouts;
+extern int rcvtyp;                            // type of the packet the parameters came in
+int chktimo(int t, int fixed);
+
+// ---- State machine shared state (driver.cpp) ----
+extern int nakstate;                          // this side receives (it NAKs on time-out)
+extern int server;                            // server mode is on
+extern int fatalio;                           // the connection broke
+constexpr int EPKTMSGSIZ = 1024;
+extern char epktmsg[EPKTMSGSIZ];
+extern int epktsent, epktrcvd;
+
+// ---- Packet-start recognition (autodownload.cpp) ----
+constexpr int QSBUFSIZ = 96;
+extern unsigned char qsbuf[QSBUFSIZ];         // a packet seen in terminal data
+
+// ---- Sending files (send_file.cpp) ----
+extern int binary, gnf_binary;                // transfer mode of the file; of the batch
+extern int fncnv;                             // file names converted
+extern int recursive;

@@ -1,0 +1,6 @@
+// Line input and output, and reading packets off the line.
+#include "sys/line.h"
+
+// PENDING: line I/O comes with the line issue; with no line every write and read fails.
+int ttol(const unsigned char *, int) { return -3; }
+int ttinl(unsigned char *, int, int, int, int, int) { return -3; }

@@ -1,0 +1,7 @@
+// The transfer display call protocol and the line displays.
+#include "xfercmd/display.h"
+
+int fdispla = 2;
+
+// PENDING: the transfer display comes with its own issue; nothing is shown yet.
+int qzscreen(int, int, int64_t, const char *) { return 0; }

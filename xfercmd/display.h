@@ -1,0 +1,8 @@
+// The transfer display and the keys that steer a transfer.
+#pragma once
+#include <cstdint>
+
+extern int fdispla;   // display style: 0 none, 1 serial, 2 fullscreen, 3 crt, 4 brief
+
+int qzscreen(int object, int c, int64_t n, const char *text);
+int chkint();         // negative when the user asked to stop the transfer

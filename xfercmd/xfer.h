@@ -1,0 +1,4 @@
+// Transfer commands and their logs.
+#pragma once
+
+extern int pktlog;    // the packet log (channel 6) is open
