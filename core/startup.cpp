@@ -2,6 +2,7 @@
 // the version text, the start-up phase runners run under the interrupt trap, and a few
 // small start-up helpers.
 #include "core/startup.h"
+<<<<<<< HEAD
 #include "core/logs.h"
 #include "core/options.h"
 #include "core/service.h"
@@ -23,6 +24,10 @@
 #include "proto/packets.h"
 #include "proto/protocol.h"
 #include "xfercmd/xfer.h"
+=======
+#include <cstdio>
+#include <unistd.h>
+>>>>>>> main
 
 #include <cstdio>
 #include <cstdlib>
@@ -462,4 +467,10 @@ int qzmain(int argc, char **argv)
         cc_execute(&cmjbuf, doicp, failicp);
     }
     return 1;
+}
+
+// PENDING: inherited descriptors and service mode come with start-up; the terminal test alone until then.
+int is_a_tty(int fd)
+{
+    return isatty(fd);
 }

@@ -8,5 +8,6 @@ int fatalio = 0;
 char epktmsg[EPKTMSGSIZ];
 int epktsent = 0;
 int epktrcvd = 0;
+int qactive = 0;
 
 // PENDING: the driver (proto) comes with the protocol engine issue.

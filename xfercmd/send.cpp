@@ -1,0 +1,4 @@
+// SEND and related commands.
+#include "xfercmd/xfer.h"
+
+char **sndarray = nullptr;
