@@ -6,3 +6,24 @@ extern int network;   // the open connection is a network one
 extern int nettype;   // network type of SET HOST; 1 TCP/IP
 
 int dologend();       // ends the current connection-log record
+
+constexpr int TTNAMLEN = 513;
+extern char ttname[];      // name of the current line, host or command
+extern int mdmtyp;         // current modem type (above 0 when set)
+extern int cxtype;         // connection type
+extern int carrier;        // SET CARRIER-WATCH (0 off)
+extern int whyclosed;      // argument of "on_close"
+extern int apcstatus;      // APC handling; bit 2 "unchecked"
+extern int apcactive;      // 1 host-sent APC commands run, 2 self-queued ones
+extern int i_active;       // an INPUT command is waiting
+extern int instatus;       // how the last INPUT ended (2 interrupted from the keyboard)
+extern int escape;         // the terminal-session escape character
+extern int tt_escape;      // the escape character is enabled
+constexpr int TTTRIGGERS = 8;
+extern char *tt_trigger[TTTRIGGERS];         // strings that end a terminal session
+extern const char *tt_trmatch[TTTRIGGERS];   // how far each has been matched
+int doconect(int q, int async);  // a terminal session on the open line
+int mdmhup();              // hangs the modem up
+void getdialenv();         // dialing defaults from the environment
+void ndinit();             // dialing and network directories
+void getnetenv();

@@ -14,9 +14,11 @@
 #include "sys/line.h"
 #include "sys/sysinit.h"
 #include "conn/connections.h"
-#include "conn/dial.h"
+#include "conn/connections.h"
 #include "ftp/ftp.h"
 #include "proto/protocol.h"
+#include "settings/set.h"
+#include "xfercmd/xfer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +68,7 @@ void doclean(int n)
     }
     if (tralog) {
         if (tlogfmt == 1)
-            tlog(F100, "Transaction Log Closed", "", 0L);
+            dotlog(F100, "Transaction Log Closed", "", 0);
         if (trafil)
             *trafil = '\0';
         tralog = 0;
@@ -171,7 +173,7 @@ void fatal(const char *msg)
     }
     debug(F111, "fatal", msg, xitsta);
     if (tralog && tlogfmt == 1)
-        tlog(F110, "Fatal:", msg, 0L);
+        dotlog(F110, "Fatal:", msg, 0);
     conoll(msg);
     doexit(1, xitsta | 1);
 }

@@ -10,8 +10,12 @@
 #include "interp/loop.h"
 #include "xfercmd/xfer.h"
 #include "xfercmd/display.h"
-#include "conn/scripts.h"
+#include "conn/connections.h"
 #include "proto/protocol.h"
+#include "settings/set.h"
+#include "xfercmd/display.h"
+#include "interp/eval.h"
+#include "interp/vars.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -14,11 +14,16 @@
 #include "sys/line.h"
 #include "charset/charsets.h"
 #include "xfercmd/xfer.h"
+#include "conn/connections.h"
+#include "core/options.h"
+#include "core/service.h"
+#include "settings/set.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 int cmdinited = 0;
 char *quezrc = nullptr;
@@ -253,7 +258,7 @@ int cmdini()
             mactab[x].flags |= 1;
     }
     topargs();
-    luinit();
+    luinit(cmdtab, ncmd, nullptr, 0, nullptr, 0, nullptr, 0);
     cmdinited = 1;
     return 0;
 }

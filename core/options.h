@@ -23,3 +23,5 @@ extern int haveurl;
 extern int exitonclose, tn_exit, displa;
 
 extern int qzxsyslog;   // syslog level of service-mode records (0 none)
+
+extern char *anonfile;   // initialization file of anonymous service users

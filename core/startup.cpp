@@ -2,7 +2,6 @@
 // the version text, the start-up phase runners run under the interrupt trap, and a few
 // small start-up helpers.
 #include "core/startup.h"
-<<<<<<< HEAD
 #include "core/logs.h"
 #include "core/options.h"
 #include "core/service.h"
@@ -18,16 +17,15 @@
 #include "sys/timers.h"
 #include "charset/charsets.h"
 #include "conn/connections.h"
-#include "conn/dial.h"
+#include "core/proto_table.h"
+#include "interp/functions.h"
+#include "settings/set.h"
+#include "sys/auth.h"
 #include "net/tcp.h"
 #include "net/telnet.h"
 #include "proto/packets.h"
 #include "proto/protocol.h"
 #include "xfercmd/xfer.h"
-=======
-#include <cstdio>
-#include <unistd.h>
->>>>>>> main
 
 #include <cstdio>
 #include <cstdlib>
@@ -467,10 +465,4 @@ int qzmain(int argc, char **argv)
         cc_execute(&cmjbuf, doicp, failicp);
     }
     return 1;
-}
-
-// PENDING: inherited descriptors and service mode come with start-up; the terminal test alone until then.
-int is_a_tty(int fd)
-{
-    return isatty(fd);
 }

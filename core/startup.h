@@ -153,3 +153,19 @@ int fnparse(char *s);
 const char *qz_errstr();
 const char *gskreason(int n);
 const char *ttgtpn();
+
+// ---- Transfer-switch restore and automatic flow control ---------------------------
+void ftreset();
+int setflow();
+
+extern int bgset;   // SET BACKGROUND: 1 on, 0 off, -1 automatic
+extern char *inpbuf, *inpbp;   // the INPUT buffer and its write pointer
+extern int inbufsize;
+constexpr int INPBUFSIZ = 4096;
+constexpr int APCBUFL = 4097;
+constexpr int LINBUFSIZ = 32774;
+extern char *apcbuf;
+extern char *line, *tmpbuf;    // general command work buffers
+struct kwentry;
+extern kwentry *spdtab;        // SET SPEED keywords
+extern int nspd;

@@ -9,9 +9,11 @@
 #include "sys/console.h"
 #include "sys/files.h"
 #include "sys/timers.h"
-#include "conn/terminal.h"
+#include "conn/connections.h"
 #include "net/tcp.h"
 #include "proto/protocol.h"
+#include "settings/set.h"
+#include "xfercmd/xfer.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -106,7 +108,7 @@ int shoesc(int c)
     const char *state = tt_escape ? "enabled" : "disabled";
     if ((c > 0 && c < 32) || c == 127)
         qzxprintf(" Escape character: Ctrl-%c (ASCII %d, %s): %s\r\n", (c ^ 64), c,
-                  c == 127 ? "DEL" : ccntab[c], state);
+                  chartostr(c), state);
     else {
         qzxprintf(" Escape character: Code %d", c);
         if (c > 160 && c < 256)

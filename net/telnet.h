@@ -26,3 +26,7 @@ extern int tn_nlm;    // newline mode in text: 0 CR, 1 CR NUL, 2 CR LF, 3 LF
 extern int tn_b_nlm;  // newline mode in binary
 
 int istncomport();    // 1 on a Telnet line with remote serial-port control agreed
+
+void tn_snaws();
+int tn_ini();
+void tn_set_modes();

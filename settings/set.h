@@ -17,3 +17,10 @@ extern int srvping;     // keep waiting (one second) for a command's output duri
 // SET PRINTER
 extern char *printername;   // printer file or device, or a command; null for none
 extern int printpipe;       // 1: printername is a command to pipe into
+
+extern int xaskmore, saveask;   // more-prompting, and its default
+extern int nopush;      // no shell access
+extern int keep;        // keep incompletely received files
+extern int cmask;       // terminal-session byte mask
+extern int nolocal;     // local mode refused
+extern int cmd_quoting;   // SET COMMAND QUOTING

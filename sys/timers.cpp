@@ -6,6 +6,7 @@
 #include "sys/console.h"
 #include "sys/line.h"
 #include "net/telnet.h"
+#include "net/tcp.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,0 +1,4 @@
+// The FTP client.
+#pragma once
+
+int ftpbye();
