@@ -1,8 +1,11 @@
-// Character sets: the catalogue and the current file and transfer sets.
+// Character sets as the rest of the program sees them.
 #pragma once
 #include "cmd/parser.h"
 
+void initcsets();
+extern int fcharset;       // current file character set
+extern int tcharset;       // current transfer character set
+extern int language;
+
 extern const kwentry fcstab[];   // file character sets
 extern int nfilc;
-extern int fcharset;       // current file character set
-void initcsets();

@@ -204,8 +204,10 @@ void trap(int sig)
         instatus = 2;
     }
     ftreset();
-    binary = b_save;
-    fncnv = f_save;
+    if (b_save > -1)
+        binary = b_save;
+    if (f_save > -1)
+        fncnv = f_save;
     bye_active = 0;
     diractive = 0;
     cdactive = 0;
@@ -219,6 +221,12 @@ void trap(int sig)
     }
     delmac("_apc_commands", 1);
     apcactive = 0;
+    // Termination asked by the system is not a keyboard interrupt: going back to the
+    // prompt would leave the line, its lock and the logs for a later kill to strand.
+    if (sig == SIGTERM) {
+        ttimoff();
+        doexit(1, -1);
+    }
     if (ft_win) {
         if (local && !backgrd && fdispla)
             qzscreen(SCR_CW, 0, 0L, "");
@@ -228,10 +236,6 @@ void trap(int sig)
     }
     std::fflush(stdout);
     ttimoff();
-    // Termination asked by the system is not a keyboard interrupt: going back to the
-    // prompt would leave the line, its lock and the logs for a later kill to strand.
-    if (sig == SIGTERM)
-        doexit(1, -1);
     debug(F100, "trap about to longjmp", "", 0);
     qzlongjmp(&cmjbuf, 1);
 }
@@ -259,7 +263,7 @@ void stptrap(int)
     if (!jc)
         qzxprintf("Job control not supported\r\n");
     psuspend(xsuspend);
-    conint(trap, stptrap);
+    conint(cmdint ? trap : SIG_IGN, stptrap);
     if (what == W_CONNECT) {
         conbin(escape);
     } else if (what == W_COMMAND) {

@@ -3,8 +3,10 @@
 #include "core/logs.h"
 #include "core/startup.h"
 #include "sys/console.h"
+#include "sys/files.h"
 
 int cflg = 0, cnflg = 0;
+char **cmlist = nullptr;
 int exitonclose = 0, tn_exit = 0, displa = 0;
 
 // PENDING: the option parser comes with its issue. The pre-scan has acted on its

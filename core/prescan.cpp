@@ -22,6 +22,7 @@ int quiet = 0;
 int remonly = 0;
 int stayflg = 0;
 int arg_x = 0;
+int bgset = -1;   // automatic
 
 // The debug log from the very start; the second -d of a scan adds time stamps.
 static void predebug(int &dcount)

@@ -65,7 +65,6 @@ char *clcmds = nullptr;
 int iqsdcf = 0;
 char *sndexcept[NSNDEXCEPT] = {}, *rcvexcept[NRCVEXCEPT] = {};
 int cxflow[CXT_MAX] = {};
-char *zinbuffer = nullptr, *zoutbuffer = nullptr;
 
 void makever()
 {

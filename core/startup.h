@@ -100,7 +100,6 @@ constexpr int NSNDEXCEPT = 64, NRCVEXCEPT = 64;
 extern char *sndexcept[NSNDEXCEPT], *rcvexcept[NRCVEXCEPT];
 constexpr int CXT_MAX = 11;
 extern int cxflow[CXT_MAX];
-extern char *zinbuffer, *zoutbuffer;
 
 void makever();
 int getiobs();

@@ -22,6 +22,7 @@
 
 int pflag = 1;
 int msgflg = 1;
+char *msfiles[MSFILES];
 
 int bgchk()
 {
@@ -160,7 +161,8 @@ int fnparse(char *s)
 {
     if (!s)
         s = const_cast<char *>("");
-    qzstrncpy(fspec, s, fspeclen);
+    if (fspec && fspeclen > 0)
+        qzstrncpy(fspec, s, fspeclen + 1);
     std::free(mgbufp);
     size_t len = std::strlen(s);
     mgbufp = static_cast<char *>(std::malloc(len + 1));

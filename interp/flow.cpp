@@ -1,7 +1,17 @@
-// Flow control: the driver macros of the structured commands.
+// Flow control: IF, ELSE, FOR, WHILE, SWITCH, GOTO, RETURN and the argument passing of loops.
+#include "interp/commands.h"
 #include "interp/loop.h"
 
-// The driver texts; each list of lines ends with an empty one.
+// PENDING: flow control comes with its own issue.
+int doif(int cx) { return cmdpending(cmdname(cx)); }
+int dofor() { return cmdpending("FOR"); }
+int doswitch() { return cmdpending("SWITCH"); }
+int doelse() { return cmdpending("ELSE"); }
+int dogta(int cx) { return cmdpending(cmdname(cx)); }
+int dogoto(const char *, int cx) { return cmdpending(cmdname(cx)); }
+int doreturn(const char *) { return cmdpending("RETURN"); }
+
+// The driver texts that start-up defines; each list of lines ends with an empty one.
 const char *forx_def[] = {
     "_assign _for\\v(cmdlevel) { _getargs,",
     "def \\\\\\%1 \\feval(\\%2),:_..top,if \\%5 \\\\\\%1 \\%3 goto _..bot,",

@@ -1,5 +1,11 @@
-// TCP connections, socket options and rlogin.
+// TCP transport as the rest of the program sees it.
 #pragma once
+
+int netopen(const char *name, int *lcl, int nett);
+int netclos();
+int netflui();
+int netbreak();
+extern int tcp_incoming;   // the connection was accepted by the program's own server
 
 extern int tcp_nodelay, tcp_keepalive, tcp_linger, tcp_linger_tmo, tcp_dontroute,
     tcp_sendbuf, tcp_recvbuf;
