@@ -12,3 +12,7 @@ int bigsbsiz = 290000, bigrbsiz = 290000;
 unsigned char *srvcmd = nullptr;
 int srvcmdlen = 0;
 unsigned char *data = nullptr;
+
+// PENDING: packet buffers and the FAST preset come with the packet issue.
+int inibufs(int, int) { return -1; }
+int dofast() { return 0; }
