@@ -37,3 +37,4 @@ void cl_int(int sig);
 extern int what;       // activity bits: 1 protocol set-up, 2 sending, 4 receiving, 8 remote command
 extern int inserver;   // running as the Internet service
 extern int sstelnet;   // acting as the Telnet server on standard input
+int is_a_tty(int fd);

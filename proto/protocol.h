@@ -91,3 +91,12 @@ extern unsigned char qsbuf[QSBUFSIZ];         // a packet seen in terminal data
 extern int binary, gnf_binary;                // transfer mode of the file; of the batch
 extern int fncnv;                             // file names converted
 extern int recursive;
+
+// ---- Transfer in progress and byte sources ----
+extern int qactive;                           // a protocol transfer is in progress
+int agnbyte();                                // next byte of the array being sent, -1 at its end
+
+// ---- The driver (driver.cpp) ----
+int proto();            // one transaction (or server session) from the start state `sstate`
+extern int xitsta;      // exit-status bits of failed transactions: 2 send, 4 receive, 8 other
+extern int justone;     // leave receive or server mode after one transaction

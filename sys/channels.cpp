@@ -1,19 +1,521 @@
-// File channels.
+// The thirteen numbered file channels: opening, reading, writing and closing them,
+// and the bulk buffers through which channels 2 and 3 carry transfer data.
 #include "sys/files.h"
+#include "sys/shell.h"
+#include "sys/line.h"
+#include "conn/connections.h"
+#include "sys/console.h"
+#include "core/startup.h"
+#include "core/logs.h"
+#include "proto/protocol.h"
+#include "settings/set.h"
+#include "xfercmd/xfer.h"
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
-// PENDING: the file channels come with the file-system issue; until then no channel
-// can be written or closed.
-int zsout(int, const char *)
+FILE *fp[ZNFILS];
+int ispipe[ZNFILS];
+
+char *zinbuffer = nullptr, *zinptr = nullptr;
+int zincnt = 0;
+char *zoutbuffer = nullptr, *zoutptr = nullptr;
+int zoutcnt = 0;
+int zobufsize = OBUFSIZE;
+int zofblock = 1;
+int zofbuffer = 1;
+
+char fullname[QZ_MAXPATH + 1];
+int64_t iflen = -1;
+
+// Channel 2 state beside the buffer: a Ctrl-Z ended the text, and the descriptor
+// reported its end (channel 2 is read with system reads, not through the stream).
+static int zin_ctlz = 0;
+static int zin_end = 0;
+
+static bool inservice()
 {
-    return -1;
+    return inserver && !local;
 }
 
-int zsoutl(int, const char *)
+int zbufalloc()
 {
-    return -1;
-}
-
-int zclose(int)
-{
+    if (!zinbuffer) {
+        zinbuffer = static_cast<char *>(std::malloc(INBUFSIZE));
+        if (!zinbuffer)
+            return -1;
+        zinptr = zinbuffer;
+    }
+    if (!zoutbuffer) {
+        zoutbuffer = static_cast<char *>(std::malloc(zobufsize > 0 ? zobufsize : OBUFSIZE));
+        if (!zoutbuffer)
+            return -1;
+        zoutptr = zoutbuffer;
+    }
     return 0;
+}
+
+static void zin_reset()
+{
+    zincnt = 0;
+    zinptr = zinbuffer;
+    zin_ctlz = 0;
+    zin_end = 0;
+}
+
+static void zout_reset()
+{
+    zoutcnt = 0;
+    zoutptr = zoutbuffer;
+}
+
+int chkfn(int n)
+{
+    if (n < 0 || n >= ZNFILS)
+        return -1;
+    return fp[n] ? 1 : 0;
+}
+
+int zopeni(int n, const char *name)
+{
+    debug(F111, "zopeni", name, n);
+    if (chkfn(n) != 0)
+        return 0;
+    if (zbufalloc() < 0)
+        return 0;
+    zin_reset();
+    if (n == ZSYSFN)   // a command pipe is opened only by zxcmd
+        return 0;
+    if (n == ZSTDIO) {
+        if (is_a_tty(0)) {
+            // PENDING: through qzxfprintf once the console output helpers land.
+            std::fputs("Terminal input not allowed", stderr);
+            return 0;
+        }
+        if (fp[ZIFILE])   // never lose an open transfer file
+            return 0;
+        fp[ZIFILE] = stdin;
+        ispipe[ZIFILE] = 0;
+        return 1;
+    }
+    if (!name || !*name)
+        return 0;
+    if (!zinroot(name))
+        return 0;
+    fp[n] = std::fopen(name, "r");
+    ispipe[n] = 0;
+    // PENDING: syslog records of opens come with the service logging issue.
+    if (xferlog)
+        getfullname(name);
+    if (!fp[n]) {
+        int e = errno;
+        debug(F111, "zopeni failed", name, e);
+        // PENDING: through qzxperror once the console output helpers land.
+        std::fprintf(stderr, "%s: %s\n", name, std::strerror(e));
+        errno = e;
+        return 0;
+    }
+    std::clearerr(fp[n]);
+    return 1;
+}
+
+int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
+{
+    debug(F111, "zopeno", name, n);
+    if (fcb) {
+        debug(F101, "zopeno fcb charset", "", fcb->cs);
+        debug(F101, "zopeno fcb type", "", fcb->typ);
+    }
+    if (chkfn(n) != 0)
+        return 0;
+    if (zbufalloc() < 0)
+        return 0;
+    if (n == ZCTERM || n == ZSTDIO) {
+        if (fp[ZOFILE])   // never lose an open transfer file
+            return 0;
+        fp[ZOFILE] = stdout;
+        ispipe[ZOFILE] = 0;
+        zout_reset();
+        return 1;
+    }
+    if (!name || !*name)
+        return 0;
+    if (!zinroot(name))
+        return 0;
+    bool append = fcb && fcb->dsp == XYFZ_A;
+    if (xferlog)
+        getfullname(name);
+    fp[n] = std::fopen(name, append ? "a" : "w");
+    ispipe[n] = 0;
+    if (fp[n]) {
+        // The logs are unbuffered so that a crash loses nothing; the session log
+        // is written with system writes, which must not pass buffered stream data.
+        if (n == ZDFILE || n == ZTFILE || n == ZSFILE)
+            std::setvbuf(fp[n], nullptr, _IONBF, 0);
+        if (n == ZOFILE) {
+            if (!zofblock) {
+                int flags = fcntl(fileno(fp[n]), F_GETFL, 0);
+                if (flags >= 0)
+                    fcntl(fileno(fp[n]), F_SETFL, flags | O_NONBLOCK);
+            } else if (!zofbuffer) {
+                std::setvbuf(fp[n], nullptr, _IONBF, 0);
+            }
+        }
+        // PENDING: a guest's new files get the service's guest permissions (service login issue).
+        // PENDING: syslog records of opens come with the service logging issue.
+    } else {
+        debug(F111, "zopeno failed", name, errno);
+    }
+    zout_reset();
+    return fp[n] ? 1 : 0;
+}
+
+int zclose(int n)
+{
+    debug(F101, "zclose", "", n);
+    if (chkfn(n) < 1)
+        return 0;
+    int dump = 0;
+    if (n == ZOFILE && zoutcnt > 0)
+        dump = zoutdump();
+    int rc = 1;
+    if (fp[ZSYSFN] || ispipe[n]) {
+        rc = zclosf(n);
+    } else {
+        if (fp[n] == stdin || fp[n] == stdout) {
+            // Standard streams are only released, never closed.
+            if (fp[n] == stdout && std::fflush(stdout) == EOF)
+                rc = -1;
+        } else if (std::fclose(fp[n]) == EOF) {
+            rc = -1;
+        }
+        fp[n] = nullptr;
+        ispipe[n] = 0;
+    }
+    if (n == ZIFILE)
+        zin_reset();
+    iflen = -1;
+    if (rc < 0 || dump < 0)
+        return -1;
+    if ((n == ZIFILE || n == ZOFILE) && xferlog) {
+        if (!iqlogopen)
+            doiqlog();
+        if (iqlogopen)
+            iqlogrecord(n);
+    }
+    return 1;
+}
+
+// Channel 2 takes its bytes from the connection in service mode when it is
+// standard input: whatever is waiting, at most a buffer full.
+static int zinfill_service()
+{
+    int n = ttchk();
+    if (n < 0)
+        return -2;
+    if (n == 0) {
+        zincnt = 0;
+        zinptr = zinbuffer;
+        return -1;
+    }
+    if (n > INBUFSIZE)
+        n = INBUFSIZE;
+    int got = 0;
+    while (got < n) {
+        int c = coninc(0);
+        if (c < 0)
+            break;
+        zinbuffer[got++] = (char)c;
+    }
+    if (got == 0)
+        return -2;
+    zinptr = zinbuffer + 1;
+    zincnt = got - 1;
+    return zinbuffer[0] & 0xff;
+}
+
+int zinfill()
+{
+    errno = 0;
+    if (!fp[ZIFILE] || zbufalloc() < 0)
+        return -1;
+    if (inservice() && fp[ZIFILE] == stdin)
+        return zinfill_service();
+    if (zin_ctlz)   // a Ctrl-Z ended the text: the file stays at its end
+        return -1;
+    bool fromcmd = qactive && ispipe[ZIFILE];
+    if (!fromcmd && zin_end)
+        return -1;
+    std::clearerr(fp[ZIFILE]);
+    int fd = fileno(fp[ZIFILE]);
+    if (fromcmd) {
+        if (!srvping)
+            return -3;
+        if (!ttwait(fd, 1))
+            return -3;
+    }
+    ssize_t count;
+    do {
+        count = read(fd, zinbuffer, INBUFSIZE);
+    } while (count < 0 && errno == EINTR);
+    if (count > 0) {
+        if (!binary && eofmethod == 1) {
+            char *z = static_cast<char *>(std::memchr(zinbuffer, 26, count));
+            if (z) {
+                zin_ctlz = 1;
+                if (z == zinbuffer) {
+                    zincnt = 0;
+                    return -1;
+                }
+                count = z - zinbuffer;
+            }
+        }
+        zinptr = zinbuffer + 1;
+        zincnt = (int)count - 1;
+        return zinbuffer[0] & 0xff;
+    }
+    if (count < 0) {
+        zincnt = 0;
+        return errno == EAGAIN ? -3 : -2;
+    }
+    zin_end = 1;
+    zincnt = 0;
+    return -1;
+}
+
+int zchin(int n, int *c)
+{
+    int a;
+    if (inservice() && (n == ZCTERM || n == ZSTDIO)) {
+        a = coninc(0);
+    } else if (n == ZIFILE) {
+        a = sndarray ? agnbyte() : zminchar();
+    } else {
+        if (chkfn(n) < 1)
+            return -1;
+        a = std::getc(fp[n]);
+        if (a == EOF)
+            return -1;
+        if (!binary && eofmethod == 1 && a == 26)
+            return -1;
+    }
+    if (a < 0)
+        return -1;
+    *c = a & 0xff;
+    return 0;
+}
+
+// Puts back the byte that zchin just gave, where the source allows it.
+static void zunchin(int n, int c)
+{
+    if (n == ZIFILE) {
+        if (!sndarray && zinbuffer && zinptr > zinbuffer && zincnt >= 0) {
+            zinptr--;
+            zincnt++;
+        }
+    } else if (chkfn(n) > 0 && !(inservice() && n == ZSTDIO)) {
+        std::ungetc(c, fp[n]);
+    }
+}
+
+int zxin(int n, char *buf, int x)
+{
+    if (!buf || x <= 0 || chkfn(n) < 1)
+        return 0;
+    if (n == ZIFILE) {
+        // Bytes already buffered come first; then one system read.
+        if (zincnt > 0) {
+            int k = zincnt < x ? zincnt : x;
+            std::memcpy(buf, zinptr, k);
+            zinptr += k;
+            zincnt -= k;
+            return k;
+        }
+        ssize_t r;
+        do {
+            r = read(fileno(fp[n]), buf, x);
+        } while (r < 0 && errno == EINTR);
+        return r > 0 ? (int)r : 0;
+    }
+    size_t r = std::fread(buf, 1, x, fp[n]);
+    return (int)r;
+}
+
+int zsinl(int n, char *buf, int x)
+{
+    if (!buf || chkfn(n) < 1)
+        return -1;
+    buf[0] = '\0';
+    int stored = 0;
+    bool readany = false;
+    bool heldcr = false;
+    int c;
+    while (stored < x) {
+        if (zchin(n, &c) < 0) {
+            if (heldcr)   // a CR at the very end is data
+                buf[stored++] = '\r';
+            buf[stored] = '\0';
+            return readany ? 0 : -1;
+        }
+        readany = true;
+        if (feol != 0) {
+            if (c == feol)
+                break;
+            buf[stored++] = (char)c;
+            continue;
+        }
+        if (heldcr) {
+            if (c == '\n') {
+                heldcr = false;
+                break;
+            }
+            buf[stored++] = '\r';
+            if (c == '\r')   // this CR may begin the line end
+                continue;
+            heldcr = false;
+            if (stored < x)
+                buf[stored++] = (char)c;
+            else
+                zunchin(n, c);
+            continue;
+        }
+        if (c == '\r') {
+            heldcr = true;
+            continue;
+        }
+        buf[stored++] = (char)c;
+    }
+    if (heldcr && stored >= x)   // no room left for the held CR: leave it for the next line
+        zunchin(n, '\r');
+    buf[stored] = '\0';
+    return 0;
+}
+
+int zchout(int n, int c)
+{
+    if (inservice() && (n == ZCTERM || n == ZSTDIO))
+        return 0;
+    if (chkfn(n) < 1)
+        return -1;
+    if (n == ZSFILE) {
+        char b = (char)c;
+        return write(fileno(fp[n]), &b, 1) == 1 ? 0 : -1;
+    }
+    if (std::putc(c & 0xff, fp[n]) == EOF && std::ferror(fp[n]))
+        return -1;
+    return 0;
+}
+
+// Writes all of s[0..len) to fd in system writes.
+static int writeall(int fd, const char *s, size_t len)
+{
+    while (len > 0) {
+        ssize_t w = write(fd, s, len);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        s += w;
+        len -= (size_t)w;
+    }
+    return 0;
+}
+
+int zsout(int n, const char *s)
+{
+    if (inservice() && (n == ZCTERM || n == ZSTDIO))
+        return 0;
+    if (chkfn(n) < 1)
+        return -1;
+    if (!s || !*s)
+        return 0;
+    if (n == ZSFILE) {
+        size_t len = std::strlen(s);
+        return write(fileno(fp[n]), s, len) == (ssize_t)len ? 0 : -1;
+    }
+    if (std::fputs(s, fp[n]) == EOF)
+        return -1;
+    if (n == ZWFILE)
+        std::fflush(fp[n]);
+    return 0;
+}
+
+int zsoutl(int n, const char *s)
+{
+    if (zsout(n, s) < 0)
+        return -1;
+    if (inservice() && (n == ZCTERM || n == ZSTDIO))
+        return 0;
+    if (n == ZSFILE)
+        return write(fileno(fp[n]), "\n", 1) == 1 ? 0 : -1;
+    if (std::fputs("\n", fp[n]) == EOF)
+        return -1;
+    if (n == ZWFILE || n == ZDIFIL)
+        std::fflush(fp[n]);
+    return 0;
+}
+
+int zsoutx(int n, const char *s, int x)
+{
+    if (!s || !*s)
+        return 0;
+    int len = (int)std::strlen(s);
+    int count = x > len ? x : len;
+    if (inservice() && (n == ZCTERM || n == ZSTDIO))
+        return count;
+    if (chkfn(n) < 1)
+        return -1;
+    std::fflush(fp[n]);   // keep the order of earlier stream writes
+    ssize_t w;
+    do {
+        w = write(fileno(fp[n]), s, count);
+    } while (w < 0 && errno == EINTR);
+    return w < 0 ? -1 : (int)w;
+}
+
+int zoutdump()
+{
+    zoutptr = zoutbuffer;
+    if (zoutcnt == 0)
+        return 0;
+    if (zoutcnt < 0) {
+        zoutcnt = 0;
+        return -1;
+    }
+    if (!fp[ZOFILE]) {
+        zoutcnt = 0;
+        return -1;
+    }
+    if (inservice() && fp[ZOFILE] == stdout) {
+        zoutcnt = 0;
+        return 0;
+    }
+    std::fflush(fp[ZOFILE]);
+    int rc = writeall(fileno(fp[ZOFILE]), zoutbuffer, (size_t)zoutcnt);
+    if (rc < 0)
+        debug(F101, "zoutdump write error", "", errno);
+    zoutcnt = 0;
+    return rc;
+}
+
+int zfseek(int64_t offset)
+{
+    zincnt = -1;
+    zin_ctlz = 0;
+    zin_end = 0;
+    if (!fp[ZIFILE])
+        return -1;
+    std::clearerr(fp[ZIFILE]);
+    return lseek(fileno(fp[ZIFILE]), (off_t)offset, SEEK_SET) < 0 ? -1 : 0;
+}
+
+void zkself()
+{
+    int rc = kill(getppid(), SIGHUP);
+    debug(F101, "zkself", "", rc);
+    std::exit(rc == 0 ? 0 : 255);
 }

@@ -1,6 +1,8 @@
-// Files and the thirteen numbered file channels.
+// Files and the thirteen numbered file channels: opening, reading, writing and
+// closing channels, the bulk buffers of channels 2 and 3, and the transfer log hook.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 // File channels.
 enum {
@@ -20,11 +22,45 @@ enum {
     ZNFILS = 13
 };
 
-struct zattr;   // attributes of a file in transfer (owned by the protocol engine)
+constexpr int QZ_MAXPATH = 4096;     // longest full file name kept
+constexpr int INBUFSIZE = 32768;     // channel-2 input buffer
+constexpr int OBUFSIZE = 32768;      // default channel-3 output buffer
+
+struct fileattr;   // attributes of a file in transfer (owned by the protocol engine)
+
+// Output-file control block handed to zopeno; only the disposition acts here.
+struct zfcb {
+    int blksiz;       // block size
+    int cs;           // file character set
+    int lrecl;        // record length
+    int recfm;        // record organization
+    int fmt;          // record format
+    int cc;           // carriage control
+    int typ;          // transfer mode: 0 text, 1 binary
+    int dsp;          // disposition: 1 append, else create
+    const char *os;   // system-specific text (callers pass "")
+    int lblopts;      // system-specific number (callers pass 0)
+};
+constexpr int XYFZ_A = 1;   // disposition: append
+
+// Channel table.
+extern FILE *fp[ZNFILS];
+extern int ispipe[ZNFILS];
+
+// Bulk buffers of channels 2 and 3, used directly by the transfer code.
+extern char *zinbuffer, *zinptr;
+extern int zincnt;
+extern char *zoutbuffer, *zoutptr;
+extern int zoutcnt;
+extern int zobufsize;
+extern int zofblock, zofbuffer;
+
+extern char fullname[QZ_MAXPATH + 1];   // full name of the file last opened on 2 or 3
+extern int64_t iflen;                    // length of the transfer input file
 
 int chkfn(int n);
 int zopeni(int n, const char *name);
-int zopeno(int n, const char *name, struct zattr *attributes, struct zattr *fcb);
+int zopeno(int n, const char *name, struct fileattr *attributes, struct zfcb *fcb);
 int zclose(int n);
 int zchin(int n, int *c);
 int zxin(int n, char *buf, int x);
@@ -36,3 +72,71 @@ int zsoutl(int n, const char *s);
 int zsoutx(int n, const char *s, int x);
 int zoutdump();
 int zfseek(int64_t offset);
+[[noreturn]] void zkself();
+int zbufalloc();   // makes the bulk buffers when start-up has not (0, or -1)
+
+// Next byte of channel 2 (0..255), or a negative code of zinfill.
+inline int zminchar()
+{
+    return (--zincnt >= 0) ? (*zinptr++ & 0xff) : zinfill();
+}
+// One byte into the channel-3 buffer; 0, or -1 when writing the buffer out failed.
+inline int zmchout(int c)
+{
+    *zoutptr++ = (char)c;
+    return (++zoutcnt >= zobufsize) ? zoutdump() : 0;
+}
+
+// Service transfer log.
+extern int xferlog;      // 0 off; 1 wanted; then the open descriptor
+extern int iqlogopen;    // 1 while the transfer log is open
+extern char *xferfile;   // its name
+void doiqlog();
+void iqlogrecord(int n);   // one record for channel n (2 sent, 3 received)
+
+// ---- File names: qualification and transfer form ----------------------------------
+struct zfnfp {
+    int len;      // length of the full name
+    char *fpath;  // the full name (the caller's buffer)
+    char *fname;  // its last component, null for a directory
+};
+extern struct zfnfp fnfp;
+extern int qz_znewn;   // number used in the last backup name
+extern int maxnam;     // longest received name the converting form keeps
+
+struct zfnfp *zfnqfp(const char *name, int size, char *buf);
+void getfullname(const char *name);
+void zstrip(const char *name, char **out);
+void nzltor(const char *name, char *out, int fncnv, int fnspath, int max);
+void zltor(const char *name, char *out);
+void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max);
+void zrtol(const char *name, char *out);
+char *tilde_expand(const char *name);
+char *zhome();
+char *zgtdir();
+char *whoami();
+int zcmpfn(const char *name1, const char *name2);
+void znewn(const char *name, char **out);
+
+// ---- File operations and root-directory confinement -------------------------------
+extern char qzroot[QZ_MAXPATH + 1];
+extern int qzrootset;   // 0 no root; else the length of qzroot
+extern int qzrooterr;   // the last confinement check failed
+extern char nambuf[QZ_MAXPATH + 1];   // name last accepted by zchki
+extern int zchkid, zchkod;            // let a directory pass the read / write check
+
+int zinroot(const char *name);
+int zsetroot(const char *dir);
+char *zgetroot();
+int64_t zchki(const char *name);
+int zchko(const char *name);
+int zdelet(const char *name);
+int zrename(const char *oldname, const char *newname);
+int zcopy(const char *source, const char *destination);
+int zmkdir(const char *name);
+int zrmdir(const char *name);
+int zchdir(const char *dir);
+int zprint(const char *options, const char *file);
+int isdir(const char *name);
+int islink(const char *name);
+int zchkspa(const char *name, int64_t size);

@@ -4,3 +4,8 @@
 // PENDING: line I/O comes with the line issue; with no line every write and read fails.
 int ttol(const unsigned char *, int) { return -3; }
 int ttinl(unsigned char *, int, int, int, int, int) { return -3; }
+
+// PENDING: line input comes with the line issue; no line is open until then.
+int ttchk() { return -2; }
+// PENDING: waiting on a descriptor comes with the line issue; never readable until then.
+int ttwait(int, int) { return 0; }

@@ -72,7 +72,14 @@ TEST(HarnessRun, TimeOutKillsAndSignalGivesShellStatus)
     o.timeout_ms = 200;
     RunResult r = run(o);
     EXPECT_TRUE(r.timed_out);
-    EXPECT_EQ(run(sh("kill -TERM $$")).status, 128 + SIGTERM);
+    EXPECT_EQ(problems(r), "timed out");
+    r = run(sh("kill -TERM $$"));
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(problems(r), "ended by signal 15");
+    r = run(sh("exit 200"));   // a high status is not a signal
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(problems(r), "");
     o = sh("exit 0");
     o.program = "/nonexistent/program";
     EXPECT_EQ(run(o).status, 127);

@@ -1,0 +1,6 @@
+// SET FILE.
+#include "settings/set.h"
+
+int feol = 10;
+int eofmethod = 0;
+int matchfifo = 0;

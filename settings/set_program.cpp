@@ -1,0 +1,4 @@
+// SET COMMAND, TRANSFER, SERVER and other program settings.
+#include "settings/set.h"
+
+int srvping = 1;

@@ -1,0 +1,26 @@
+// Shell commands and command pipes on file channels.
+#include "sys/shell.h"
+#include "core/logs.h"
+
+int pexitstat = -2;
+
+// PENDING: commands through /bin/sh come with the shell-command issue; refused until then.
+int zsyscmd(const char *command)
+{
+    debug(F110, "zsyscmd not available", command, 0);
+    return -1;
+}
+
+// PENDING: command pipes on channels come with the shell-command issue; refused until then.
+int zxcmd(int n, const char *command)
+{
+    debug(F111, "zxcmd not available", command, n);
+    return -1;
+}
+
+// PENDING: closing a command pipe comes with the shell-command issue; no pipe can be open yet.
+int zclosf(int n)
+{
+    debug(F101, "zclosf not available", "", n);
+    return -1;
+}
