@@ -145,3 +145,7 @@ int zchkspa(const char *, int64_t)
 {
     return 1;
 }
+
+// PENDING: the read check and deletion come with the file-operations issue.
+int64_t zchki(const char *) { return -1; }
+int zdelet(const char *) { return -1; }

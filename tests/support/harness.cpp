@@ -860,4 +860,19 @@ void Relay::loop()
     }
 }
 
+bool Linked::start(const RunOptions &a_opt, const RunOptions &b_opt, int fd, Fault a_to_b, Fault b_to_a)
+{
+    if (!socket_pair(a_side_) || !socket_pair(b_side_))
+        return false;
+    RunOptions ao = a_opt, bo = b_opt;
+    ao.fds.push_back({fd, a_side_.b});
+    bo.fds.push_back({fd, b_side_.b});
+    if (!relay.start(a_side_.a, b_side_.a, a_to_b, b_to_a) || !a.start(ao) || !b.start(bo))
+        return false;
+    // Only the copies hold their ends now, so each sees the other's end of file.
+    a_side_.close_b();
+    b_side_.close_b();
+    return true;
+}
+
 }  // namespace qztest

@@ -246,4 +246,17 @@ private:
     std::thread t_;
 };
 
+// Two copies joined by a stream through a relay: each copy has its end of
+// the stream as descriptor `fd`, and the relay applies the faults.
+class Linked {
+    // First, so that they close last: after the copies end and the relay stops.
+    FdPair a_side_, b_side_;
+
+public:
+    bool start(const RunOptions &a_opt, const RunOptions &b_opt, int fd = 3,
+               Fault a_to_b = {}, Fault b_to_a = {});
+    Relay relay;
+    Proc a, b;
+};
+
 }  // namespace qztest

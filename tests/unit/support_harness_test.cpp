@@ -265,3 +265,20 @@ TEST(HarnessRelay, JoinsTwoPtyLines)
     close(fa);
     close(fb);
 }
+
+TEST(HarnessRelay, LinkedCopiesTalkThroughTheirDescriptor)
+{
+    Linked l;
+    Fault flip;
+    flip.after = 2;
+    flip.flip_every = 1;
+    flip.max_faults = 1;   // "pong" arrives as "poog"
+    ASSERT_TRUE(l.start(sh("echo ping >&3; read x <&3; echo \"$x\""),
+                        sh("read x <&3; echo \"got $x\"; echo pong >&3"), 3, {}, flip));
+    EXPECT_EQ(l.b.wait_exit(), 0);
+    EXPECT_EQ(l.a.wait_exit(), 0);
+    EXPECT_EQ(l.b.out(), "got ping\n");
+    EXPECT_EQ(l.a.out(), "poog\n");
+    EXPECT_EQ(l.relay.passed(0), 5u);
+    EXPECT_EQ(l.relay.faults(1), 1u);
+}
