@@ -1,12 +1,14 @@
 // Debug-log record layouts on channel 4, the hex dump, printable bytes, and the rules
 // that close the log or keep records out of it.
 #include "core/logs.h"
+#include "proto/protocol.h"
 #include "sys/files.h"
 #include "sys/timers.h"
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -161,6 +163,33 @@ TEST_F(CoreDebugLog, HexDump)
               "30 31 32 33 34 35 36 37 | 38 39 61 62 63 64 65 66  01234567 89abcdef\n" +
               "01 7f 78 79 " + std::string(12, ' ') + "| " + std::string(25, ' ') + "..xy\n" +
               "HEXDUMP: (0 bytes)\n");
+}
+
+TEST_F(CoreDebugLog, SendInitDumps)
+{
+    // Received parameters: the values read from the data and the engine's decoded ones.
+    int *vars[] = {&rtimo, &mypadn, &mypadc, &eol, &ctlq, &sq, &ebq, &ebqflg, &bctr, &rptflg,
+                   &lscapu, &atcapu, &lpcapu, &swcapu, &wslotr, &rpsiz};
+    int saved[std::size(vars)];
+    for (size_t i = 0; i < std::size(vars); i++) {
+        saved[i] = *vars[i];
+        *vars[i] = 100 + (int)i;
+    }
+    const char data[] = "~* @-#Y1~.!";   // not used past the count given
+    rdebu(data, 10);
+    rdebu(data, 1);                      // a short packet: absent fields read as 0
+    for (size_t i = 0; i < std::size(vars); i++)
+        *vars[i] = saved[i];
+    std::string got = log();
+    std::string full = "rpar: data[~* @-#Y1~.]=10\n rpsiz =94\n rtimo =100\n mypadn=101\n"
+                       " mypadc=102\n eol   =103\n ctlq  =104\n sq    =105\n ebq   =106\n"
+                       " ebqflg=107\n bctr  =108\n rptq  =126\n rptflg=109\n capas =" +
+                       std::to_string(capas) + "\n bits  =46\n lscapu=110\n atcapu=111\n"
+                       " lpcapu=112\n swcapu=113\n wslotr=114\n rpsiz(extended)=115\n";
+    ASSERT_EQ(got.substr(0, full.size()), full);
+    std::string rest = got.substr(full.size());
+    EXPECT_EQ(rest.substr(0, 38), "rpar: data[~]=1\n rpsiz =94\n rtimo =100");
+    EXPECT_NE(rest.find(" rptq  =0\n"), std::string::npos);
 }
 
 TEST(CoreDebugLogClosed, AFailedWriteClosesTheLog)
