@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+int nopush = 0;
+
 int qzmain(int, char **)
 {
     // PENDING: the start-up sequence and the command loop come with the foundation issue.

@@ -38,3 +38,4 @@ extern int what;       // activity bits: 1 protocol set-up, 2 sending, 4 receivi
 extern int inserver;   // running as the Internet service
 extern int sstelnet;   // acting as the Telnet server on standard input
 int is_a_tty(int fd);
+extern int nopush;            // access to system commands is disabled

@@ -4,3 +4,6 @@
 int feol = 10;
 int eofmethod = 0;
 int matchfifo = 0;
+int wildena = 1;
+int wildxpand = 0;
+int stathack = 1;
