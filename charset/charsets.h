@@ -1,11 +1,13 @@
-// Character sets: the catalogue and the byte translators other subsystems use.
+// Character sets as the rest of the program sees them.
 #pragma once
+
+void initcsets();
+extern int fcharset;       // current file character set
+extern int tcharset;       // current transfer character set
+extern int language;
 
 constexpr int MAXTCSETS = 11;   // transfer character sets
 constexpr int MAXFCSETS = 50;   // file character sets
-
-extern int fcharset;   // current file character set
-extern int language;   // current language for transliteration (0 none)
 
 // A byte translator: one byte (0-255) to one byte.
 using xlbyte = int (*)(int);

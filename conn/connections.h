@@ -6,3 +6,26 @@ extern int network;   // the open connection is a network one
 extern int nettype;   // network type of SET HOST; 1 TCP/IP
 
 int dologend();       // ends the current connection-log record
+
+// Commands and operations the interpreter hands over.
+int doxconn(int cx);             // CONNECT and CQ with their switches
+int doconect(int q, int async);  // a terminal session on the open line
+int dodial(int cx);              // DIAL REDIAL PDIAL ANSWER LOOKUP
+int doinput(int timo, char *ms[], int mp[], int flags, int count);
+int doreinp(int timo, const char *s, int pat);
+int dologin(const char *cmdstr); // SCRIPT
+int dooutput(const char *s, int cx);   // OUTPUT, LINEOUT
+int transmit(const char *s, char t, int xlate, int binary, int xxecho);
+int hupok(int x);                // may the program leave while a connection is open
+int setlin(int xx, int zz, int fc);
+int clsconnx(int ask);
+
+extern int carrier;        // SET CARRIER-WATCH (0 off)
+extern int cxtype;         // connection type
+extern int mdmtyp;         // current modem type (above 0 when set)
+extern int dialsta;        // last dial result
+extern int whyclosed;      // argument of "on_close"
+extern char ttname[];      // name of the current line, host or command
+constexpr int TTNAMLEN = 512;
+extern int apcstatus;      // APC handling; bit 2 "unchecked"
+extern int apcactive;      // 1 host-sent APC commands run, 2 self-queued ones

@@ -26,3 +26,16 @@ extern int tn_nlm;    // newline mode in text: 0 CR, 1 CR NUL, 2 CR LF, 3 LF
 extern int tn_b_nlm;  // newline mode in binary
 
 int istncomport();    // 1 on a Telnet line with remote serial-port control agreed
+
+constexpr int TELOPT_QUENZO = 47;
+
+int tn_siks(int cmd);      // send a Quenzo-option subnegotiation (1 STOP)
+int tn_ini();
+int tn_reset();
+void tn_set_modes();
+int tn_sopt(int cmd, int opt);
+void tn_snaws();
+int iqs_wait(int sb, int flag);
+// The Quenzo option: this side's protocol server is announced as started and
+// the option is in effect on the connection.
+int tn_iqs_me_started();

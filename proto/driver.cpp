@@ -1,5 +1,6 @@
 // The protocol driver, and the state shared by the generated state machine's actions.
 #include "proto/protocol.h"
+#include "interp/loop.h"
 
 // State of the machine's actions (the machine itself is generated from qzcpro.w).
 int nakstate = 0;
@@ -10,4 +11,13 @@ int epktsent = 0;
 int epktrcvd = 0;
 int qactive = 0;
 
-// PENDING: the driver (proto) comes with the protocol engine issue.
+int xitsta = 0;
+int justone = 0;
+
+// PENDING: the protocol driver comes with the protocol engine issue; until then
+// no transaction can run and every one counts as failed.
+int proto()
+{
+    success = 0;
+    return 0;
+}

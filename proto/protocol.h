@@ -95,3 +95,8 @@ extern int recursive;
 // ---- Transfer in progress and byte sources ----
 extern int qactive;                           // a protocol transfer is in progress
 int agnbyte();                                // next byte of the array being sent, -1 at its end
+
+// ---- The driver (driver.cpp) ----
+int proto();            // one transaction (or server session) from the start state `sstate`
+extern int xitsta;      // exit-status bits of failed transactions: 2 send, 4 receive, 8 other
+extern int justone;     // leave receive or server mode after one transaction

@@ -1,5 +1,6 @@
 // The SET command and the settings it stores.
 #pragma once
+#include "cmd/parser.h"
 
 extern int parity;    // 0 none, or "e" "o" "m" "s", applied in software
 extern int flow;      // flow-control type; 1 XON/XOFF
@@ -22,3 +23,28 @@ extern int printpipe;       // 1: printername is a command to pipe into
 extern int wildena;     // wildcards are expanded (1) or taken literally (0)
 extern int wildxpand;   // 1: the shell expands, 0: the program's own walk
 extern int stathack;    // simple patterns list directories without asking for file types
+
+// The SET command and the small settings commands.
+extern const kwentry prmtab[];   // SET parameters
+extern const int nprm;
+
+int doprm(int xx, int rmsflg);   // SET with the value of its prmtab row
+int seton(int *prm);             // ON or OFF (default ON) and a confirmation
+int dochk();
+int dosave(int x);               // 0 keymap, 1 command
+int dopurge();
+int dosort();
+int douchmod();
+int dochroot();
+int settrmtyp();
+int setalarm(long t);
+int setautodl(int x, int y);
+int setremcharset(int x, int y);
+
+// Settings read by the command loop and the dispatcher.
+extern int hints;        // SET HINTS
+extern int fndiags;      // SET FUNCTION DIAGNOSTICS
+extern int cmd_quoting;  // SET COMMAND QUOTING
+extern int xaskmore, saveask;   // more-prompting, and its default
+extern int sexpecho;     // 0 off, 1 on, 2 auto
+extern int oldeval;      // old EVALUATE style

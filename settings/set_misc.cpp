@@ -1,5 +1,10 @@
 // SET ATTRIBUTES, INPUT, TRANSMIT and other settings.
 #include "settings/set.h"
+#include "interp/commands.h"
 
 char *printername = nullptr;
 int printpipe = 0;
+
+// PENDING: come with the settings issue.
+int douchmod() { return cmdpending("CHMOD"); }
+int dochroot() { return cmdpending("CHROOT"); }

@@ -123,7 +123,6 @@ extern char qzroot[QZ_MAXPATH + 1];
 extern int qzrootset;   // 0 no root; else the length of qzroot
 extern int qzrooterr;   // the last confinement check failed
 extern char nambuf[QZ_MAXPATH + 1];   // name last accepted by zchki
-extern int zchkid, zchkod;            // let a directory pass the read / write check
 
 int zinroot(const char *name);
 int zsetroot(const char *dir);
@@ -140,6 +139,7 @@ int zprint(const char *options, const char *file);
 int isdir(const char *name);
 int islink(const char *name);
 int zchkspa(const char *name, int64_t size);
+constexpr const char *PRINTCMD = "lp";   // print command when no printer is set
 
 // ---- Wildcard expansion -----------------------------------------------------------
 constexpr int ZX_FILONLY = 1;    // regular files only

@@ -181,6 +181,7 @@ bool Child::reap()
         if (waitpid(pid, &st, WNOHANG) == pid) {
             exited = true;
             status = decode_status(st);
+            termsig = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
         }
     }
     return exited;
@@ -360,9 +361,32 @@ RunResult run(const RunOptions &opt)
         r.timed_out = true;
         p.kill_now();
     }
+    r.signal = r.timed_out ? 0 : p.termsig();
     r.out = p.out();
     r.err = p.err();
     return r;
+}
+
+RunResult run_input(const std::string &input, std::vector<std::string> args)
+{
+    RunOptions o;
+    o.input = input;
+    o.args = std::move(args);
+    return run(o);
+}
+
+std::string problems(const RunResult &r)
+{
+    if (r.timed_out)
+        return "timed out";
+    std::string rep = sanitizer_report(r.err);
+    if (!rep.empty())
+        return rep;
+    if (r.signal)
+        return "ended by signal " + std::to_string(r.signal);
+    if (r.status < 0)
+        return "did not start";
+    return "";
 }
 
 std::string sanitizer_report(std::string_view err)
@@ -440,6 +464,19 @@ std::vector<std::string> lines(std::string_view text)
     }
     if (!cur.empty())
         v.push_back(cur);
+    return v;
+}
+
+bool has_line(const std::vector<std::string> &v, std::string_view line)
+{
+    return std::find(v.begin(), v.end(), line) != v.end();
+}
+
+std::vector<std::string> all_lines(const RunResult &r)
+{
+    std::vector<std::string> v = lines(strip_escapes(r.out));
+    for (auto &l : lines(strip_escapes(r.err)))
+        v.push_back(l);
     return v;
 }
 
@@ -821,6 +858,21 @@ void Relay::loop()
                 open[d] = false;
         }
     }
+}
+
+bool Linked::start(const RunOptions &a_opt, const RunOptions &b_opt, int fd, Fault a_to_b, Fault b_to_a)
+{
+    if (!socket_pair(a_side_) || !socket_pair(b_side_))
+        return false;
+    RunOptions ao = a_opt, bo = b_opt;
+    ao.fds.push_back({fd, a_side_.b});
+    bo.fds.push_back({fd, b_side_.b});
+    if (!relay.start(a_side_.a, b_side_.a, a_to_b, b_to_a) || !a.start(ao) || !b.start(bo))
+        return false;
+    // Only the copies hold their ends now, so each sees the other's end of file.
+    a_side_.close_b();
+    b_side_.close_b();
+    return true;
 }
 
 }  // namespace qztest

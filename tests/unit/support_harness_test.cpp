@@ -72,7 +72,14 @@ TEST(HarnessRun, TimeOutKillsAndSignalGivesShellStatus)
     o.timeout_ms = 200;
     RunResult r = run(o);
     EXPECT_TRUE(r.timed_out);
-    EXPECT_EQ(run(sh("kill -TERM $$")).status, 128 + SIGTERM);
+    EXPECT_EQ(problems(r), "timed out");
+    r = run(sh("kill -TERM $$"));
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(problems(r), "ended by signal 15");
+    r = run(sh("exit 200"));   // a high status is not a signal
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(problems(r), "");
     o = sh("exit 0");
     o.program = "/nonexistent/program";
     EXPECT_EQ(run(o).status, 127);
@@ -257,4 +264,21 @@ TEST(HarnessRelay, JoinsTwoPtyLines)
     EXPECT_EQ(read_bytes(fa, 2, 5000), "ok");
     close(fa);
     close(fb);
+}
+
+TEST(HarnessRelay, LinkedCopiesTalkThroughTheirDescriptor)
+{
+    Linked l;
+    Fault flip;
+    flip.after = 2;
+    flip.flip_every = 1;
+    flip.max_faults = 1;   // "pong" arrives as "poog"
+    ASSERT_TRUE(l.start(sh("echo ping >&3; read x <&3; echo \"$x\""),
+                        sh("read x <&3; echo \"got $x\"; echo pong >&3"), 3, {}, flip));
+    EXPECT_EQ(l.b.wait_exit(), 0);
+    EXPECT_EQ(l.a.wait_exit(), 0);
+    EXPECT_EQ(l.b.out(), "got ping\n");
+    EXPECT_EQ(l.a.out(), "poog\n");
+    EXPECT_EQ(l.relay.passed(0), 5u);
+    EXPECT_EQ(l.relay.faults(1), 1u);
 }

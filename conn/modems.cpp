@@ -1,0 +1,4 @@
+// Modem types.
+#include "conn/connections.h"
+
+int mdmtyp = 0;

@@ -1,0 +1,14 @@
+// The FTP command and the FTP forms of the transfer commands.
+#include "ftp/ftp.h"
+#include "interp/commands.h"
+
+// PENDING: the FTP client comes with its own issue.
+int doxftp() { return cmdpending("FTP"); }
+int doftpput(int, int) { return cmdpending("FTP PUT"); }
+int doftprmt(int, int) { return cmdpending("FTP REMOTE"); }
+int doftpusr() { return cmdpending("FTP USER"); }
+int doftpres() { return cmdpending("FTP LOGOUT"); }
+int doftpacct() { return cmdpending("FTP ACCOUNT"); }
+int doftpsite() { return cmdpending("FTP SITE"); }
+int dosetftppsv() { return cmdpending("FTP PASSIVE"); }
+int doftptyp(int) { return -1; }

@@ -1,0 +1,8 @@
+// The HTTP connection.
+#include "ftp/http.h"
+
+int httpfd = -1;
+
+// PENDING: the HTTP client comes with its own issue; no connection can be open yet.
+int http_isconnected() { return 0; }
+int http_close() { return 0; }

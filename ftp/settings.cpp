@@ -1,0 +1,4 @@
+// FTP settings.
+#include "ftp/ftp.h"
+
+int ftpget = 2;

@@ -1,0 +1,10 @@
+// The backslash evaluator: the string processor every command field passes through.
+#pragma once
+#include "cmd/parser.h"
+
+// Expands s at *dest, leaves *dest on the NUL and lowers *room: 0, or -1 on failure.
+int zzstring(const char *s, char **dest, int *room);
+extern xstrfn xxstring;      // zzstring, or null while command quoting is off
+extern int itsapattern;
+extern int isjoin;
+int isaarray(const char *name);

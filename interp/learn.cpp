@@ -1,0 +1,6 @@
+// LEARN and script recording.
+#include "interp/commands.h"
+
+// PENDING: these commands come with their own issue; until then each fails with
+// a message naming it.
+int docmd_learn(int cx) { return cmdpending(cmdname(cx)); }

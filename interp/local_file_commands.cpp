@@ -1,0 +1,11 @@
+// Local file commands and the file-command locus.
+#include "interp/commands.h"
+
+// PENDING: these commands come with their own issue; until then each fails with
+// a message naming it.
+int docmd_cd(int cx) { return cmdpending(cmdname(cx)); }
+int docmd_pwd(int cx) { return cmdpending(cmdname(cx)); }
+int docmd_mkdir(int cx) { return cmdpending(cmdname(cx)); }
+int docmd_space(int cx) { return cmdpending(cmdname(cx)); }
+int docmd_type(int cx) { return cmdpending(cmdname(cx)); }
+int docmd_print(int cx) { return cmdpending(cmdname(cx)); }

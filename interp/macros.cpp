@@ -1,0 +1,587 @@
+// The macro table and the variables: macros, \%x variables, macro arguments and
+// associative-array elements, all defined and undefined through addmac and delmac.
+#include "interp/vars.h"
+#include "interp/loop.h"
+#include "core/logs.h"
+#include "core/strings.h"
+#include "core/startup.h"
+#include "sys/console.h"
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#define IQSDCF 1
+
+macrec *mactab = nullptr;
+int nmac = 0;
+int mtchanged = 0;
+char *g_var[GVARS];
+char **toparg = nullptr;
+int topargc = 0;
+int macargc[MACLEVEL];
+char varnam[8];
+
+static int lc(int c) { return std::tolower((unsigned char)c); }
+
+// Case-insensitive comparison of two names, as the table is sorted.
+static int namecmp(const char *a, const char *b) { return qzstrcmp(a, b, -1, 0); }
+
+static char *dupstr(const char *s)
+{
+    size_t n = std::strlen(s);
+    char *p = (char *)std::malloc(n + 1);
+    if (p)
+        std::memcpy(p, s, n + 1);
+    return p;
+}
+
+int macini()
+{
+    if (mactab)
+        return 0;
+    mactab = (macrec *)std::calloc(MAC_MAX, sizeof(macrec));
+    if (!mactab)
+        return -1;
+    toparg = (char **)std::calloc(MAXARGLIST + 2, sizeof(char *));
+    if (!toparg)
+        return -1;
+    for (int i = 0; i < MACLEVEL; i++) {
+        m_xarg[i] = (char **)std::calloc(MAXARGLIST + 2, sizeof(char *));
+        if (!m_xarg[i])
+            return -1;
+    }
+    return 0;
+}
+
+void initmac()
+{
+    if (macini() < 0)
+        return;
+    for (int i = 0; i < nmac; i++) {
+        std::free(mactab[i].name);
+        std::free(mactab[i].value);
+        mactab[i] = macrec{nullptr, nullptr, 0};
+    }
+    nmac = 0;
+    for (int i = 0; i < MACLEVEL; i++) {
+        for (int j = 0; j < 10; j++) {
+            std::free(m_arg[i][j]);
+            m_arg[i][j] = nullptr;
+        }
+        for (int j = 0; j <= MAXARGLIST; j++) {
+            std::free(m_xarg[i][j]);
+            m_xarg[i][j] = nullptr;
+        }
+        n_xarg[i] = macargc[i] = 0;
+    }
+    for (int i = 0; i <= MACLEVEL; i++) {
+        std::free(mrval[i]);
+        mrval[i] = nullptr;
+    }
+    for (auto &v : g_var) {
+        std::free(v);
+        v = nullptr;
+    }
+    for (int i = 0; i < ASLOTS; i++) {
+        a_ptr[i] = nullptr;   // slot "_" may point at an argument vector: never freed here
+        a_dim[i] = 0;
+        a_link[i] = -1;
+    }
+    topargc = 0;
+}
+
+// First-character bisection: a row at or before the first row that begins with c.
+static int narrow(macrec *table, int n, int c)
+{
+    int lo = 0, hi = n;
+    for (int k = 0; k < 11 && lo + 2 < hi; k++) {
+        int mid = lo + (hi - lo) / 2;
+        if (lc(table[mid].name[0]) < c)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int mxlook(macrec *table, const char *name, int n)
+{
+    if (!name || !*name)
+        return -3;
+    int c = lc(name[0]);
+    int start = n >= 12 ? narrow(table, n, c) : 0;
+    for (int i = start; i < n; i++) {
+        const char *r = table[i].name;
+        if (!r || lc(r[0]) != c)
+            continue;
+        int d = namecmp(name, r);
+        if (d == 0)
+            return i;
+        if (d < 0)
+            return -1;
+    }
+    return -1;
+}
+
+int mlook(macrec *table, const char *name, int n)
+{
+    if (!name || !*name)
+        return -3;
+    if (n < 1)
+        return -1;
+    int len = (int)std::strlen(name);
+    int c = lc(name[0]);
+    int start = n >= 12 ? narrow(table, n, c) : 0;
+    for (int i = start; i < n - 1; i++) {
+        const char *r = table[i].name;
+        if (!r || lc(r[0]) != c)
+            continue;
+        if (namecmp(name, r) == 0)
+            return i;
+        if (qzstrcmp(r, name, len, 0) == 0) {
+            const char *next = table[i + 1].name;
+            if (next && qzstrcmp(next, name, len, 0) == 0)
+                return -2;
+            return i;
+        }
+        if (qzstrcmp(r, name, len, 0) > 0)
+            return -1;
+    }
+    const char *last = table[n - 1].name;
+    if (last && qzstrcmp(last, name, len, 0) == 0)
+        return n - 1;
+    return -1;
+}
+
+int mxxlook(macrec *table, const char *name, int n)
+{
+    if (!name || !*name || n < 1)
+        return -3;
+    for (int i = 0; i < n; i++)
+        if (table[i].name && std::strcmp(table[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+int isaa(const char *s)
+{
+    if (!s || !s[0])
+        return 0;
+    size_t n = std::strlen(s);
+    return std::strchr(s + 1, '<') && s[n - 1] == '>';
+}
+
+void traceval(const char *name, const char *value)
+{
+    if (!tra_asg)
+        return;
+    if (value)
+        qzxprintf(">>> %s: \"%s\"\n", name, value);
+    else
+        qzxprintf(">>> %s: (undef)\n", name);
+}
+
+// In service mode these two cannot be touched once the configuration has run.
+static int protected_name(const char *name)
+{
+    return inserver && IQSDCF &&
+           (qzstrcmp(name, "on_exit", -1, 0) == 0 || qzstrcmp(name, "on_logout", -1, 0) == 0);
+}
+
+// The slot of \%x in g_var, or -1 for a character that is no variable.
+static int gvarslot(int x)
+{
+    if (x < '!' || x > 127)
+        return -1;
+    return std::isupper(x) ? std::tolower(x) : x;
+}
+
+// Sets (value non-null) or clears \%d of the current level and its vector element.
+static int setdigitvar(int d, const char *value)
+{
+    char *copy = nullptr, *copy2 = nullptr;
+    if (value && *value) {
+        copy = dupstr(value);
+        copy2 = dupstr(value);
+        if (!copy || !copy2) {
+            std::free(copy);
+            std::free(copy2);
+            qzxprintf("?addmac malloc error 2\n");
+            return -1;
+        }
+    }
+    if (maclvl < 0) {
+        std::free(g_var['0' + d]);
+        g_var['0' + d] = copy;
+        if (toparg) {
+            std::free(toparg[d]);
+            toparg[d] = copy2;
+        } else {
+            std::free(copy2);
+        }
+    } else {
+        std::free(m_arg[maclvl][d]);
+        m_arg[maclvl][d] = copy;
+        std::free(m_xarg[maclvl][d]);
+        m_xarg[maclvl][d] = copy2;
+    }
+    return 0;
+}
+
+// The slot of array element `name` with its subscript in *n; -1 when the reference
+// does not parse, `undeclared` or `toobig` (the caller's codes) otherwise.
+static int elemslot(const char *name, int *n, int undeclared, int toobig)
+{
+    int c = 0;
+    if (arraynam(name, &c, n) < 0)
+        return -1;
+    int slot = xarray(name);
+    if (slot < 0 || !a_ptr[slot])
+        return undeclared;
+    if (*n > a_dim[slot])
+        return toobig;
+    return slot;
+}
+
+int xdelmac(int x)
+{
+    if (x < 0)
+        return x;
+    traceval(mactab[x].name, nullptr);
+    std::free(mactab[x].name);
+    std::free(mactab[x].value);
+    for (int i = x; i < nmac - 1; i++)
+        mactab[i] = mactab[i + 1];
+    nmac--;
+    mactab[nmac] = macrec{nullptr, nullptr, 0};
+    mtchanged++;
+    return 0;
+}
+
+int delmac(const char *name, int exact)
+{
+    if (!name)
+        return 0;
+    if (protected_name(name))
+        return -1;
+    if (*name == '\\')
+        name++;
+    if (!*name)
+        return -3;
+    if (*name == '%') {
+        int x = (unsigned char)name[1];
+        if (!x)
+            return 0;
+        if (std::isdigit(x)) {
+            setdigitvar(x - '0', nullptr);
+        } else {
+            int k = gvarslot(x);
+            if (k < 0)
+                return 0;
+            std::free(g_var[k]);
+            g_var[k] = nullptr;
+        }
+        traceval(name, nullptr);
+        return 0;
+    }
+    if (*name == '&') {
+        int n = 0;
+        int slot = elemslot(name, &n, -2, -3);
+        if (slot < 0)
+            return slot;
+        if (a_ptr[slot][n]) {
+            std::free(a_ptr[slot][n]);
+            a_ptr[slot][n] = nullptr;
+            if (slot == 0 && n >= 0 && n <= 9)
+                setdigitvar(n, nullptr);
+        }
+        traceval(name, nullptr);
+        return 0;
+    }
+    int x;
+    if (isaa(name))
+        x = mxxlook(mactab, name, nmac);
+    else
+        x = exact ? mxlook(mactab, name, nmac) : mlook(mactab, name, nmac);
+    if (x < 0)
+        return x;
+    return xdelmac(x);
+}
+
+int addmac(const char *name, const char *value)
+{
+    if (!name || !*name)
+        return -1;
+    if (protected_name(name))
+        return -1;
+    if (*name == '\\')
+        name++;
+    bool empty = !value || !*value;
+    if (*name == '%') {
+        int x = (unsigned char)name[1];
+        if (!x)
+            return -1;
+        int savtra = tra_asg;
+        tra_asg = 0;
+        delmac(name, 0);
+        tra_asg = savtra;
+        if (std::isdigit(x)) {
+            if (setdigitvar(x - '0', empty ? nullptr : value) < 0)
+                return -1;
+        } else {
+            int k = gvarslot(x);
+            if (k < 0)
+                return -1;
+            if (!empty) {
+                g_var[k] = dupstr(value);
+                if (!g_var[k]) {
+                    qzxprintf("?addmac malloc error 2\n");
+                    return -1;
+                }
+            }
+        }
+        traceval(name, empty ? nullptr : value);
+        return 0;
+    }
+    if (*name == '&') {
+        int n = 0;
+        int slot = elemslot(name, &n, -3, -2);
+        if (slot < 0)
+            return slot;
+        std::free(a_ptr[slot][n]);
+        a_ptr[slot][n] = nullptr;
+        if (!empty) {
+            a_ptr[slot][n] = dupstr(value);
+            if (!a_ptr[slot][n]) {
+                qzxprintf("addmac macro error 7: %s\n", name);
+                return -4;
+            }
+        }
+        if (slot == 0 && n >= 0 && n <= 9)
+            setdigitvar(n, empty ? nullptr : value);
+        traceval(name, empty ? nullptr : value);
+        return 0;
+    }
+    int x = isaa(name) ? mxxlook(mactab, name, nmac) : mxlook(mactab, name, nmac);
+    if (x >= 0) {
+        if (empty) {
+            if (delmac(name, 0) < 0)
+                return -1;
+            return 0;
+        }
+        char *v = dupstr(value);
+        if (!v) {
+            qzxprintf("?Space exhausted - \"%s\"\n", name);
+            return -1;
+        }
+        std::free(mactab[x].value);
+        mactab[x].value = v;
+        mactab[x].flags = 0;
+        mtchanged++;
+        traceval(name, value);
+        return x;
+    }
+    if (empty)
+        return 0;
+    if (nmac >= MAC_MAX) {
+        qzxprintf("?Macro table overflow\n");
+        return -1;
+    }
+    // Insertion row: after every row that sorts before the name.
+    int c = lc(name[0]);
+    int y = nmac >= 5 ? narrow(mactab, nmac, c) : 0;
+    while (y < nmac && mactab[y].name) {
+        int rc = lc(mactab[y].name[0]);
+        if (rc < c || (rc == c && namecmp(mactab[y].name, name) < 0))
+            y++;
+        else
+            break;
+    }
+    char *nm = dupstr(name);
+    if (!nm) {
+        qzxprintf("?Addmac: Out of memory - \"%s\"\n", name);
+        return -1;
+    }
+    char *v = dupstr(value);
+    if (!v) {
+        std::free(nm);
+        qzxprintf("?Space exhausted - \"%s\"\n", name);
+        return -1;
+    }
+    for (int i = nmac; i > y; i--)
+        mactab[i] = mactab[i - 1];
+    mactab[y] = macrec{nm, v, 0};
+    nmac++;
+    mtchanged++;
+    traceval(name, value);
+    return y;
+}
+
+int addmmac(const char *name, const char *lines[])
+{
+    size_t total = 0;
+    for (int i = 0; lines[i] && *lines[i]; i++)
+        total += std::strlen(lines[i]);
+    char *buf = (char *)std::malloc(total + 1);
+    if (!buf) {
+        qzxprintf("?addmmac malloc error: %s\n", name);
+        return -1;
+    }
+    buf[0] = '\0';
+    size_t at = 0;
+    for (int i = 0; lines[i] && *lines[i]; i++) {
+        size_t n = std::strlen(lines[i]);
+        std::memcpy(buf + at, lines[i], n);
+        at += n;
+    }
+    buf[at] = '\0';
+    if (at != total) {
+        std::free(buf);
+        qzxprintf("\n!addmmac internal error!\n");
+        return -1;
+    }
+    int rc = addmac(name, buf);
+    std::free(buf);
+    return rc;
+}
+
+// Points array slot "_" at the current level's arguments (or the top level's).
+static void argslot(int words)
+{
+    if (maclvl < 0) {
+        a_ptr[0] = toparg;
+        a_dim[0] = words;
+        topargc = words + 1;
+    } else {
+        a_ptr[0] = m_xarg[maclvl];
+        a_dim[0] = words;
+    }
+}
+
+// Argument n of the current level: \%1..\%9 through addmac (which also sets the
+// vector element), later ones in the vector only.
+static void setarg(int n, const char *w)
+{
+    if (n <= 9) {
+        varnam[0] = '%';
+        varnam[1] = (char)('0' + n);
+        varnam[2] = '\0';
+        addmac(varnam, w);
+    } else if (maclvl >= 0 && n <= MAXARGLIST) {
+        std::free(m_xarg[maclvl][n]);
+        m_xarg[maclvl][n] = dupstr(w);
+    }
+}
+
+int xwords(char *s, int max, char *list[], int lastflag)
+{
+    if (list)
+        for (int i = 0; i <= max; i++)
+            list[i] = nullptr;
+    if (lastflag)
+        max--;
+    int n = 0;
+    char *p = s;
+    char *wordstart = nullptr;
+    int depth = 0;
+    while (p && *p && n < max + (lastflag ? 1 : 0)) {
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (!*p)
+            break;
+        if (lastflag && n == max) {   // the rest of the text, blanks included
+            n++;
+            if (list)
+                list[n] = p;
+            else
+                setarg(n, p);
+            break;
+        }
+        char *w;
+        wordstart = p;
+        if (*p == '{') {
+            w = ++p;
+            depth = 1;
+            while (*p && depth > 0) {
+                if (*p == '{')
+                    depth++;
+                else if (*p == '}')
+                    depth--;
+                if (depth > 0)
+                    p++;
+            }
+            if (*p == '}' && (p[1] == '\0' || p[1] == ' ' || p[1] == '\t')) {
+                *p++ = '\0';
+            } else if (*p == '}') {
+                w = wordstart;   // text after the brace: the word runs to the end
+                p += std::strlen(p);
+            } else if (depth > 1 && n == 0) {
+                w = wordstart;
+            }
+            depth = 0;
+        } else if (*p == '"' && dblquo) {
+            w = ++p;
+            while (*p && !(*p == '"' && (p[1] == '\0' || p[1] == ' ' || p[1] == '\t')))
+                p++;
+            if (*p)
+                *p++ = '\0';
+        } else {
+            w = p;
+            int d = 0;
+            while (*p && (d > 0 || (*p != ' ' && *p != '\t'))) {
+                if (*p == '{')
+                    d++;
+                else if (*p == '}' && d > 0)
+                    d--;
+                p++;
+            }
+            if (*p)
+                *p++ = '\0';
+        }
+        n++;
+        if (list)
+            list[n] = w;
+        else
+            setarg(n, w);
+    }
+    if (!list) {
+        if (maclvl >= 0)
+            macargc[maclvl] = n_xarg[maclvl] = n + 1;
+        argslot(n);
+    }
+    return n;
+}
+
+int doshift(int n)
+{
+    if (n < 0)
+        return 0;
+    if (n == 0)
+        return 1;
+    char **vec = maclvl < 0 ? toparg : m_xarg[maclvl];
+    int argc = maclvl < 0 ? topargc : n_xarg[maclvl];
+    int args = argc > 0 ? argc - 1 : 0;
+    if (!vec)
+        return 1;
+    if (n > args)
+        n = args;
+    for (int i = 1; i <= n; i++) {
+        std::free(vec[i]);
+        vec[i] = nullptr;
+    }
+    for (int i = 1; i + n <= args; i++) {
+        vec[i] = vec[i + n];
+        vec[i + n] = nullptr;
+    }
+    // \%1..\%9 follow the vector.
+    for (int i = 1; i <= 9; i++) {
+        char **slot = maclvl < 0 ? &g_var['0' + i] : &m_arg[maclvl][i];
+        std::free(*slot);
+        *slot = (i <= args - n && vec[i]) ? dupstr(vec[i]) : nullptr;
+    }
+    if (maclvl < 0)
+        topargc -= n;
+    else
+        macargc[maclvl] = n_xarg[maclvl] = argc - n;
+    a_dim[0] = args - n;
+    return 1;
+}

@@ -1,0 +1,52 @@
+// Named values of the command language: the macro table (macros, variables and
+// associative-array elements), the \%x variables, arguments and arrays.
+#pragma once
+#include <cstdint>
+
+constexpr int MAC_MAX = 16384;   // rows of the macro table
+constexpr int MAXARGLIST = 1024; // words an argument text is split into (DO)
+constexpr int GVARS = 128;       // \%x variables, indexed by character
+constexpr int ASLOTS = 28;       // array slots: "_", "@", a..z
+
+struct macrec {
+    char *name;        // null in a row not in use
+    char *value;
+    uint16_t flags;
+};
+
+extern macrec *mactab;
+extern int nmac;
+extern int mtchanged;        // change counter of the table
+extern char *g_var[GVARS];
+extern char **toparg;        // top-level arguments (\&_[] while no macro runs)
+extern int topargc;
+extern int macargc[];        // \v(argc) of each macro level
+extern char varnam[];
+
+// Array slots: 0 "_", 1 "@", 2..27 "a".."z".
+extern char **a_ptr[ASLOTS];
+extern int a_dim[ASLOTS];
+extern int a_link[ASLOTS];
+
+int macini();
+void initmac();
+int addmac(const char *name, const char *value);
+int delmac(const char *name, int exact);
+int xdelmac(int x);
+int mxlook(macrec *table, const char *name, int n);
+int mlook(macrec *table, const char *name, int n);
+int mxxlook(macrec *table, const char *name, int n);
+int isaa(const char *name);
+int addmmac(const char *name, const char *lines[]);
+int xwords(char *s, int max, char *list[], int lastflag);
+int doshift(int n);
+void traceval(const char *name, const char *value);
+
+// Arrays and LOCAL.
+int xarray(const char *s);
+int arraynam(const char *s, int *c, int *n);
+int chkarray(int c, int n);
+int dclarray(char c, int n);
+int addlocal(const char *name);
+int dolocal();
+void freelocal(int level);

@@ -1,0 +1,9 @@
+// Telnet negotiation.
+#include "net/telnet.h"
+
+// PENDING: comes with the Telnet issue; no Telnet connection can be open yet.
+int tn_ini() { return 0; }
+int tn_reset() { return 0; }
+void tn_set_modes() {}
+int tn_sopt(int, int) { return -1; }
+void tn_snaws() {}

@@ -1,0 +1,6 @@
+// TERMINAL and the terminal settings.
+#include "settings/set.h"
+#include "interp/commands.h"
+
+// PENDING: comes with the settings issue.
+int settrmtyp() { return cmdpending("TERMINAL"); }

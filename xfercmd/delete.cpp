@@ -1,0 +1,6 @@
+// DELETE.
+#include "xfercmd/xfer.h"
+#include "interp/commands.h"
+
+// PENDING: comes with the file-commands issue.
+int dodel() { return cmdpending("DELETE"); }

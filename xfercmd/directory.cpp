@@ -1,0 +1,8 @@
+// DIRECTORY and TOUCH.
+#include "xfercmd/xfer.h"
+#include "interp/commands.h"
+
+int diractive = 0;
+
+// PENDING: comes with the file-commands issue.
+int dodir(int) { return cmdpending("DIRECTORY"); }

@@ -1,0 +1,7 @@
+// Screen control for the full-screen display and the screen commands.
+#include "xfercmd/xfer.h"
+
+// PENDING: screen control comes with the display issue.
+int qz_cls() { return -1; }
+int qz_cleol() { return -1; }
+int qz_curpos(int, int) { return -1; }

@@ -1,0 +1,10 @@
+// GET, RECEIVE and their relatives.
+#include "xfercmd/xfer.h"
+#include "interp/commands.h"
+
+int getcmd = 0;
+char *rcv_move = nullptr, *rcv_rename = nullptr;
+char *g_rcv_move = nullptr, *g_rcv_rename = nullptr;
+
+// PENDING: receiving files comes with the transfer-commands issue.
+int doxget(int) { return cmdpending("GET"); }

@@ -1,0 +1,8 @@
+// REMOTE requests to a server.
+#include "xfercmd/xfer.h"
+#include "interp/commands.h"
+
+int remfile = 0, remappd = 0, rempipe = 0;
+
+// PENDING: remote requests come with the transfer-commands issue.
+int dormt(int) { return cmdpending("REMOTE"); }

@@ -1,0 +1,6 @@
+// RENAME.
+#include "xfercmd/xfer.h"
+#include "interp/commands.h"
+
+// PENDING: comes with the file-commands issue.
+int dorenam() { return cmdpending("RENAME"); }
