@@ -12,6 +12,9 @@ extern int feol;        // line end of local text files: 10 LF, 13 CR, 0 CR LF
 extern int eofmethod;   // 1: a Ctrl-Z ends a text file
 extern int matchfifo;   // named pipes pass the read check
 
+// SET MATCH
+extern int matchdot;    // wildcards match names beginning with "."
+
 // SET SERVER
 extern int srvping;     // keep waiting (one second) for a command's output during a transfer
 

@@ -2,3 +2,4 @@
 #include "settings/set.h"
 
 int srvping = 1;
+int matchdot = 0;
