@@ -383,8 +383,12 @@ void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max)
         std::snprintf(work, sizeof work, "%s",
                       (std::strcmp(p, ".") == 0 || std::strcmp(p, "..") == 0) ? "" : p);
     } else {
-        std::snprintf(work, sizeof work, "%s", name);
-        confine_relative(work);
+        // An absolute name is taken as relative: /a/b arrives as ./a/b.
+        bool absolute = name[0] == '/';
+        std::snprintf(work, sizeof work, "%s%s", absolute ? "./" : "", name);
+        confine_relative(work + (absolute ? 2 : 0));
+        if (absolute && !work[2])
+            work[0] = '\0';
     }
     // Every segment at most 255 characters, the whole at most 4095.
     {

@@ -200,7 +200,7 @@ int zsetroot(const char *dir)
     }
     if (len > (size_t)QZ_MAXPATH)
         return -3;
-    std::snprintf(qzroot, sizeof qzroot, "%s", r);
+    std::memcpy(qzroot, r, len + 1);
     qzrootset = (int)len;
     qzrooterr = 0;
     debug(F110, "zsetroot", qzroot, qzrootset);
@@ -290,6 +290,20 @@ int zdelet(const char *name)
     return rc;
 }
 
+// The destination of a move or copy: a directory takes the source's last name.
+static std::string into_dir(const char *src, const char *dst)
+{
+    std::string target = dst;
+    if (isdir(dst)) {
+        char *last;
+        zstrip(src, &last);
+        if (target.back() != '/')
+            target += '/';
+        target += last;
+    }
+    return target;
+}
+
 int zrename(const char *oldname, const char *newname)
 {
     const char *o = oldname ? oldname : "";
@@ -299,14 +313,7 @@ int zrename(const char *oldname, const char *newname)
     // PENDING: a guest of the service may not rename (service login issue).
     if (!zinroot(o) || !zinroot(n))
         return -1;
-    std::string target = n;
-    if (isdir(n)) {
-        char *last;
-        zstrip(o, &last);
-        if (target.back() != '/')
-            target += '/';
-        target += last;
-    }
+    std::string target = into_dir(o, n);
     if (inserver && !allowed(en_del) && zchki(target.c_str()) >= 0)
         return -1;   // replacing a file means deleting it
     int rc = rename(o, target.c_str());
@@ -349,14 +356,7 @@ int zcopy(const char *source, const char *destination)
         return -5;
     if (S_ISDIR(sst.st_mode))
         return -2;
-    std::string target = dst;
-    if (isdir(dst)) {
-        char *last;
-        zstrip(src, &last);
-        if (target.back() != '/')
-            target += '/';
-        target += last;
-    }
+    std::string target = into_dir(src, dst);
     if (inserver && !allowed(en_del) && zchki(target.c_str()) >= 0)
         return -4;
     auto openfail = [](int e) {
@@ -467,6 +467,20 @@ int zchdir(const char *dir)
     return 1;
 }
 
+// The text quoted for the shell as one word, so that a file name never becomes
+// part of the command.
+static std::string shword(const char *s)
+{
+    std::string out = "'";
+    for (; *s; s++) {
+        if (*s == '\'')
+            out += "'\\''";
+        else
+            out += *s;
+    }
+    return out + "'";
+}
+
 int zprint(const char *options, const char *file)
 {
     // PENDING: guests of the service may not print (service login issue).
@@ -476,11 +490,12 @@ int zprint(const char *options, const char *file)
         return -1;
     char cmd[200];
     int n;
+    std::string f = shword(file);
     if (printername && *printername)
-        n = printpipe ? std::snprintf(cmd, sizeof cmd, "cat %s | %s", file, printername)
-                      : std::snprintf(cmd, sizeof cmd, "cat %s >> %s", file, printername);
+        n = printpipe ? std::snprintf(cmd, sizeof cmd, "cat %s | %s", f.c_str(), printername)
+                      : std::snprintf(cmd, sizeof cmd, "cat %s >> %s", f.c_str(), shword(printername).c_str());
     else
-        n = std::snprintf(cmd, sizeof cmd, "%s %s < %s", PRINTCMD, options ? options : "", file);
+        n = std::snprintf(cmd, sizeof cmd, "%s %s < %s", PRINTCMD, options ? options : "", f.c_str());
     if (n < 0 || n >= (int)sizeof cmd)
         return -2;
     zsyscmd(cmd);

@@ -9,7 +9,6 @@
 #include "core/logs.h"
 #include "settings/set.h"
 #include "xfercmd/xfer.h"
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -454,11 +453,6 @@ static void reset_options()
     xpat = nullptr;
 }
 
-static bool pathless(const char *a, const char *b)
-{
-    return std::strcmp(a, b) < 0;
-}
-
 int nzxpand(const char *pattern, int options)
 {
     debug(F111, "nzxpand", pattern, options);
@@ -525,7 +519,7 @@ int nzxpand(const char *pattern, int options)
     mtchptr = mtchs;
     nxpand = fcount = result > 0 ? result : 0;
     if (result > 1)
-        std::sort(mtchs, mtchs + result, pathless);
+        sh_sort(mtchs, nullptr, result, 0, 0, 1);
     reset_options();
     debug(F101, "nzxpand result", "", result);
     return result;
