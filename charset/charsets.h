@@ -1,5 +1,6 @@
 // Character sets as the rest of the program sees them.
 #pragma once
+#include "cmd/parser.h"
 
 void initcsets();
 extern int fcharset;       // current file character set
@@ -12,3 +13,6 @@ constexpr int MAXFCSETS = 50;   // file character sets
 // A byte translator: one byte (0-255) to one byte.
 using xlbyte = int (*)(int);
 extern xlbyte xls[MAXTCSETS][MAXFCSETS];   // send matrix [transfer set][file set]; null passes bytes unchanged
+
+extern const kwentry fcstab[];   // file character sets
+extern int nfilc;

@@ -43,3 +43,5 @@ const char *cmdname(int cx)
 
 // PENDING: the dispatcher is being built.
 int docmd(int cx) { return cx < 0 ? cx : cmdpending(cmdname(cx)); }
+
+int unkmacro = 0;   // PENDING: the unknown-command macro comes with the dispatcher issue

@@ -51,3 +51,8 @@ extern int cmd_quoting;  // SET COMMAND QUOTING
 extern int xaskmore, saveask;   // more-prompting, and its default
 extern int sexpecho;     // 0 off, 1 on, 2 auto
 extern int oldeval;      // old EVALUATE style
+
+extern int keep;        // keep incompletely received files
+extern int nopush;      // no shell access
+extern int cmask;       // terminal-session byte mask
+extern int nolocal;     // local mode refused

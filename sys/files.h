@@ -162,3 +162,9 @@ int iswild(const char *name);
 int zsetfil(int n, int type);
 int initspace(char **list, int size);
 int addresult(const char *name, int type);
+
+constexpr int MSFILES = 1024;
+extern char *msfiles[MSFILES];   // names of a server GET request
+extern char **cmlist;            // list of file arguments
+extern char *fspec;              // file specification of a transfer
+extern int fspeclen;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -192,6 +193,19 @@ static bool link_outside(bool islnk, const std::string &path)
 
 static void walk_recursive(std::string &path, walkstate &w);
 
+// An open directory that is closed on every way out, also the interrupt jump.
+struct dircloser {
+    void operator()(DIR *dp) const { closedir(dp); }
+};
+using dirhandle = std::unique_ptr<DIR, dircloser>;
+
+// Opens a directory of the walk after letting a recorded interrupt take effect.
+static dirhandle walk_open(const std::string &path)
+{
+    qzchkjump();
+    return dirhandle(opendir(path.empty() ? "." : path.c_str()));
+}
+
 // Non-recursive walk: segment k of the pattern against the entries of path
 // (which ends in "/", or is empty for the current directory).
 static void walk_level(std::string &path, size_t k, walkstate &w)
@@ -230,11 +244,11 @@ static void walk_level(std::string &path, size_t k, walkstate &w)
         path.resize(mark);
         return;
     }
-    DIR *dp = opendir(path.empty() ? "." : path.c_str());
+    dirhandle dp = walk_open(path);
     if (!dp)
         return;   // an unreadable directory contributes nothing
     size_t mark = path.size();
-    while (struct dirent *d = readdir(dp)) {
+    while (struct dirent *d = readdir(dp.get())) {
         if (d->d_ino == 0)
             continue;
         const char *name = d->d_name;
@@ -262,7 +276,6 @@ static void walk_level(std::string &path, size_t k, walkstate &w)
         if (numfnd < 0)
             break;
     }
-    closedir(dp);
     path.resize(mark);
 }
 
@@ -272,11 +285,11 @@ static void walk_recursive(std::string &path, walkstate &w)
 {
     if (numfnd < 0)
         return;
-    DIR *dp = opendir(path.empty() ? "." : path.c_str());
+    dirhandle dp = walk_open(path);
     if (!dp)
         return;
     size_t mark = path.size();
-    while (struct dirent *d = readdir(dp)) {
+    while (struct dirent *d = readdir(dp.get())) {
         if (d->d_ino == 0)
             continue;
         const char *name = d->d_name;
@@ -305,7 +318,6 @@ static void walk_recursive(std::string &path, walkstate &w)
         if (numfnd < 0)
             break;
     }
-    closedir(dp);
     path.resize(mark);
 }
 

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -719,6 +721,57 @@ bool socket_pair(FdPair &p)
     p.a = sv[0];
     p.b = sv[1];
     return true;
+}
+
+static sockaddr_in loopback(int port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+int free_port()
+{
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    sockaddr_in a = loopback(0);
+    socklen_t len = sizeof a;
+    int port = -1;
+    if (bind(s, (sockaddr *)&a, sizeof a) == 0 && getsockname(s, (sockaddr *)&a, &len) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+int connect_local(int port)
+{
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    sockaddr_in a = loopback(port);
+    if (connect(s, (sockaddr *)&a, sizeof a) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+bool wait_listening(int port, int ms)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        int s = connect_local(port);
+        if (s >= 0) {
+            close(s);
+            return true;
+        }
+        if (ms_left(deadline) == 0)
+            return false;
+        poll(nullptr, 0, 20);
+    }
 }
 
 std::string read_bytes(int fd, size_t n, int ms)

@@ -201,6 +201,12 @@ struct FdPair {
     void close_b();
 };
 bool socket_pair(FdPair &p);                 // AF_UNIX stream socket pair
+// Loopback TCP for server fixtures: a port that was free a moment ago, a
+// connection to 127.0.0.1 (-1 when nothing listens), and a bounded wait for a
+// server (started as a Proc) to accept connections.
+int free_port();
+int connect_local(int port);
+bool wait_listening(int port, int ms = 10000);
 // Reads until n bytes have come, the descriptor ends, or ms pass.
 std::string read_bytes(int fd, size_t n, int ms = 10000);
 

@@ -2,6 +2,8 @@
 #include "tests/support/harness.h"
 
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -281,4 +283,24 @@ TEST(HarnessRelay, LinkedCopiesTalkThroughTheirDescriptor)
     EXPECT_EQ(l.a.out(), "poog\n");
     EXPECT_EQ(l.relay.passed(0), 5u);
     EXPECT_EQ(l.relay.faults(1), 1u);
+}
+
+TEST(HarnessNet, FreePortListenAndConnect)
+{
+    int port = free_port();
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(connect_local(port), -1);
+    EXPECT_FALSE(wait_listening(port, 100));
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(s, (sockaddr *)&a, sizeof a), 0);
+    ASSERT_EQ(listen(s, 4), 0);
+    EXPECT_TRUE(wait_listening(port, 2000));
+    int c = connect_local(port);
+    ASSERT_GE(c, 0);
+    close(c);
+    close(s);
 }
