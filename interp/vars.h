@@ -50,3 +50,7 @@ int dclarray(char c, int n);
 int addlocal(const char *name);
 int dolocal();
 void freelocal(int level);
+
+// The arithmetic evaluator: the decimal text of the expression's value (in the number
+// ring), or an empty text after an error.
+char *evala(const char *s);
