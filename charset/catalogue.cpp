@@ -7,3 +7,7 @@ int language = 0;
 
 // PENDING: the catalogue comes with the character-set issue.
 void initcsets() {}
+
+// PENDING: the file character-set keywords come with the character-set issue.
+const kwentry fcstab[] = {{"", 0, 0}};
+int nfilc = 0;

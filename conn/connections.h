@@ -29,3 +29,15 @@ extern char ttname[];      // name of the current line, host or command
 constexpr int TTNAMLEN = 512;
 extern int apcstatus;      // APC handling; bit 2 "unchecked"
 extern int apcactive;      // 1 host-sent APC commands run, 2 self-queued ones
+
+int mdmhup();              // hangs the modem up
+extern int i_active;       // an INPUT command is waiting
+extern int instatus;       // how the last INPUT ended (2 interrupted from the keyboard)
+extern int escape;         // the terminal-session escape character
+extern int tt_escape;      // the escape character is enabled
+constexpr int TTTRIGGERS = 8;
+extern char *tt_trigger[TTTRIGGERS];         // strings that end a terminal session
+extern const char *tt_trmatch[TTTRIGGERS];   // how far each has been matched
+void getdialenv();         // dialing defaults from the environment
+void ndinit();             // dialing and network directories
+void getnetenv();

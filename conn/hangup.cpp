@@ -10,3 +10,6 @@ int hupok(int) { return 1; }
 int clsconnx(int) { return 0; }
 // PENDING: opening a line or host comes with the connections issue.
 int setlin(int, int, int) { return 0; }
+
+// PENDING: modem hang-up comes with the dialing issue; there is no modem to hang up.
+int mdmhup() { return 0; }

@@ -3,3 +3,8 @@
 
 int carrier = -1;   // automatic
 int cxtype = 0;
+
+// PENDING: dialing defaults and directories come with the dialing issue.
+void getdialenv() {}
+void ndinit() {}
+void getnetenv() {}

@@ -3,6 +3,7 @@
 #include "core/logs.h"
 #include "core/options.h"
 #include "core/strings.h"
+#include "proto/protocol.h"
 #include "sys/auth.h"
 #include "sys/files.h"
 #include "sys/timers.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 int deblog = 0;
 int debok = 1;
@@ -267,14 +269,65 @@ char *dbchr(int c)
     return buf;
 }
 
-void rdebu(const char *, int)
+// One row of a Send-Init dump: a global of the protocol engine, or (var null) the data
+// byte at pos (0-based) less bias.
+struct parrow {
+    const char *label;
+    const int *var;
+    int pos, bias;
+};
+
+static void pardump(const char *head, const unsigned char *data, int len, const parrow *rows,
+                    int nrows)
 {
-    // PENDING: dumps the received Send-Init parameters once the protocol engine's
-    // settings exist.
+    if (len < 0)
+        len = 0;
+    // The packet data need not be terminated: show a bounded copy.
+    char text[MAXTEXT + 1];
+    int l = 0;
+    for (; data && l < len && l < MAXTEXT && data[l]; l++)
+        text[l] = (char)data[l];
+    text[l] = '\0';
+    debug(F111, head, text, len);
+    for (int i = 0; i < nrows && deblog; i++) {
+        const parrow &r = rows[i];
+        int v = 0;
+        if (r.var)
+            v = *r.var;
+        else if (data && r.pos >= 0 && r.pos < len)
+            v = data[r.pos] - r.bias;
+        dodebug(F101, r.label, "", v);
+    }
 }
 
-void sdebu(int)
+void rdebu(const char *data, int len)
 {
-    // PENDING: dumps the Send-Init parameters being sent once the protocol engine's
-    // settings exist.
+    if (!deblog)
+        return;
+    const parrow rows[] = {
+        {" rpsiz ", nullptr, 0, 32}, {" rtimo ", &rtimo, 0, 0}, {" mypadn", &mypadn, 0, 0},
+        {" mypadc", &mypadc, 0, 0},  {" eol   ", &eol, 0, 0},   {" ctlq  ", &ctlq, 0, 0},
+        {" sq    ", &sq, 0, 0},      {" ebq   ", &ebq, 0, 0},   {" ebqflg", &ebqflg, 0, 0},
+        {" bctr  ", &bctr, 0, 0},    {" rptq  ", nullptr, 8, 0}, {" rptflg", &rptflg, 0, 0},
+        {" capas ", &capas, 0, 0},   {" bits  ", nullptr, capas - 1, 0},
+        {" lscapu", &lscapu, 0, 0},  {" atcapu", &atcapu, 0, 0}, {" lpcapu", &lpcapu, 0, 0},
+        {" swcapu", &swcapu, 0, 0},  {" wslotr", &wslotr, 0, 0},
+        {" rpsiz(extended)", &rpsiz, 0, 0},
+    };
+    pardump("rpar: data", (const unsigned char *)data, len, rows, (int)std::size(rows));
+}
+
+void sdebu(int len)
+{
+    if (!deblog)
+        return;
+    const parrow rows[] = {
+        {" spsiz ", &spsiz, 0, 0},   {" timint", &timint, 0, 0}, {" npad  ", &npad, 0, 0},
+        {" padch ", &padch, 0, 0},   {" seol  ", &seol, 0, 0},   {" ctlq  ", &ctlq, 0, 0},
+        {" ebq   ", &ebq, 0, 0},     {" ebqflg", &ebqflg, 0, 0}, {" bctr  ", &bctr, 0, 0},
+        {" rptq  ", &rptq, 0, 0},    {" rptflg", &rptflg, 0, 0}, {" lscapu", &lscapu, 0, 0},
+        {" atcapu", &atcapu, 0, 0},  {" lpcapu", &lpcapu, 0, 0}, {" swcapu", &swcapu, 0, 0},
+        {" wslotn", &wslotn, 0, 0},  {" whatru", &whatru, 0, 0},
+    };
+    pardump("spar: data", rdatap, len, rows, (int)std::size(rows));
 }

@@ -1,7 +1,280 @@
-// Guarded execution and the interrupt trap.
+// Guarded execution (cc_execute and the alarm forms), deferred signal handling and the
+// command-level interrupt trap with the suspend handler.
 #include "core/startup.h"
+#include "core/logs.h"
+#include "core/strings.h"
+#include "sys/timers.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "cmd/parser.h"
+#include "interp/loop.h"
+#include "xfercmd/xfer.h"
+#include "xfercmd/display.h"
+#include "conn/connections.h"
+#include "proto/protocol.h"
+#include "settings/set.h"
+#include "xfercmd/display.h"
+#include "interp/eval.h"
+#include "interp/vars.h"
 
+#include <cstdio>
+#include <unistd.h>
+
+qzjmpbuf cmjbuf = {"cmjbuf", 0};
 volatile sig_atomic_t interrupted = 0;
-int what = 0;
+volatile sig_atomic_t qzsigany = 0;
+int cmdint = 1;
+int xsuspend = 1;
+int what = W_NOTHING;
 
-// PENDING: guarded execution and the trap come with the guarded-execution issue.
+// ---- Deferred signals --------------------------------------------------------------
+// The handler the system calls only records; the program's handler runs from qzrunsigs.
+
+static qzhandler sigacts[NSIG];
+static volatile sig_atomic_t sigseen[NSIG];
+
+static void sigcatch(int sig)
+{
+    if (sig > 0 && sig < NSIG)
+        sigseen[sig] = 1;
+    qzsigany = 1;
+}
+
+qzhandler qzgetsignal(int sig)
+{
+    struct sigaction old {};
+    if (sig <= 0 || sig >= NSIG || sigaction(sig, nullptr, &old) != 0)
+        return SIG_ERR;
+    if (old.sa_handler == sigcatch)
+        return sigacts[sig];
+    return old.sa_handler;
+}
+
+qzhandler qzsignal(int sig, qzhandler h)
+{
+    qzhandler prev = qzgetsignal(sig);
+    if (prev == SIG_ERR)
+        return SIG_ERR;
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    if (h == SIG_IGN || h == SIG_DFL || h == SIG_ERR) {
+        sa.sa_handler = h == SIG_ERR ? SIG_DFL : h;
+        sigaction(sig, &sa, nullptr);
+        sigacts[sig] = nullptr;
+        sigseen[sig] = 0;   // a signal recorded but not yet handled is dropped with it
+        return prev;
+    }
+    sigacts[sig] = h;
+    sa.sa_handler = sigcatch;
+    // Waits must be cut short by these; a window change only needs noting.
+    sa.sa_flags = (sig == SIGWINCH || sig == SIGCHLD) ? SA_RESTART : 0;
+    sigaction(sig, &sa, nullptr);
+    return prev;
+}
+
+static bool anyseen()
+{
+    for (int s = 1; s < NSIG; s++)
+        if (sigseen[s])
+            return true;
+    return false;
+}
+
+// Hang-up first (it ends the program), then the ones that only note something, then
+// the ones that abandon work, the keyboard interrupt before a time-out.
+static constexpr int sigorder[] = {SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGCHLD,
+                                   SIGTERM, SIGINT, SIGALRM};
+
+static void runone(int sig)
+{
+    if (!sigseen[sig])
+        return;
+    sigseen[sig] = 0;
+    qzhandler h = sigacts[sig];
+    if (anyseen())
+        qzsigany = 1;   // the rest run at the next check, also when this one throws
+    if (h)
+        h(sig);
+}
+
+void qzrunsigs()
+{
+    qzsigany = 0;
+    for (int sig : sigorder)
+        runone(sig);
+    for (int sig = 1; sig < NSIG; sig++)
+        runone(sig);
+}
+
+// ---- Guarded calls -----------------------------------------------------------------
+
+void qzlongjmp(qzjmpbuf *jb, int value)
+{
+    if (!jb || jb->armed <= 0) {
+        debug(F110, "qzlongjmp no guarded call for", jb && jb->name ? jb->name : "", 0);
+        return;
+    }
+    throw qzjump{jb, value ? value : 1};
+}
+
+namespace {
+struct armguard {
+    qzjmpbuf *jb;
+    explicit armguard(qzjmpbuf *b) : jb(b) { jb->armed++; }
+    ~armguard() { jb->armed--; }
+};
+}  // namespace
+
+int cc_execute(qzjmpbuf *jb, qzwork work, qzwork fail)
+{
+    bool jumped = false;
+    {
+        armguard g(jb);
+        try {
+            work(nullptr);
+        } catch (const qzjump &j) {
+            if (j.target != jb)
+                throw;
+            jumped = true;
+        }
+    }
+    if (!jumped)
+        return 0;
+    if (fail)
+        fail(nullptr);
+    return -1;
+}
+
+int alrm_execute(qzjmpbuf *jb, int seconds, qzhandler handler, qzwork work, qzwork fail)
+{
+    qzhandler prevh = qzsignal(SIGALRM, handler);
+    unsigned int kept = alarm(seconds > 0 ? (unsigned)seconds : 0);
+    int rc;
+    try {
+        rc = cc_execute(jb, work, fail);
+    } catch (...) {
+        alarm(kept);
+        if (prevh != SIG_DFL && prevh != SIG_ERR)
+            qzsignal(SIGALRM, prevh);
+        throw;
+    }
+    alarm(kept);   // re-arms an outer alarm, or cancels ours when none was pending
+    if (prevh != SIG_DFL && prevh != SIG_ERR)
+        qzsignal(SIGALRM, prevh);
+    return rc;
+}
+
+int cc_alrm_execute(qzjmpbuf *jb, int seconds, qzhandler handler, qzwork work, qzwork fail)
+{
+    return alrm_execute(jb, seconds, handler, work, fail);
+}
+
+// ---- Command-level handlers --------------------------------------------------------
+
+void setint()
+{
+    int mode = (cmdint ? 1 : 0) + (xsuspend ? 2 : 0);
+    switch (mode) {
+    case 0: connoi(); break;
+    case 1: conint(trap, SIG_IGN); break;
+    case 2: conint(SIG_IGN, stptrap); break;
+    default: conint(trap, stptrap); break;
+    }
+    bgchk();
+}
+
+void trap(int sig)
+{
+    debok = 1;
+    if (sig == SIGINT)
+        debug(F101, "trap caught SIGINT", "", sig);
+    else
+        debug(F101, "trap caught signal", "", sig);
+    timelimit = 0;
+    unkmacro = 0;
+    zchkod = 0;
+    zchkid = 0;
+    interrupted = 1;
+    if (what & W_CONNECT) {
+        debug(F100, "trap: SIGINT caught during CONNECT", "", 0);
+        return;
+    }
+    if (i_active) {
+        i_active = 0;
+        instatus = 2;
+    }
+    ftreset();
+    if (b_save > -1)
+        binary = b_save;
+    if (f_save > -1)
+        fncnv = f_save;
+    bye_active = 0;
+    diractive = 0;
+    cdactive = 0;
+    zclose(ZIFILE);
+    zclose(ZOFILE);
+    cmdsquo(cmd_quoting);
+    if (learnfp) {
+        std::fclose(learnfp);
+        learnfp = nullptr;
+        learning = 0;
+    }
+    delmac("_apc_commands", 1);
+    apcactive = 0;
+    // Termination asked by the system is not a keyboard interrupt: going back to the
+    // prompt would leave the line, its lock and the logs for a later kill to strand.
+    if (sig == SIGTERM) {
+        ttimoff();
+        doexit(1, -1);
+    }
+    if (ft_win) {
+        if (local && !backgrd && fdispla)
+            qzscreen(SCR_CW, 0, 0L, "");
+        qzxprintf("^C...");
+    } else {
+        qzxprintf("^C...\n");
+    }
+    std::fflush(stdout);
+    ttimoff();
+    debug(F100, "trap about to longjmp", "", 0);
+    qzlongjmp(&cmjbuf, 1);
+}
+
+// Shows the prompt and what was typed so far again, after a stop or a refused one.
+static void reprompt()
+{
+    if (pflag)
+        prompt(xxstring);
+    if (cmflgs == 0)
+        qzxprintf("%s", cmdbuf);
+    std::fflush(stdout);
+}
+
+void stptrap(int)
+{
+    if (!xsuspend) {
+        qzxprintf("\r\nsuspend disabled\r\n");
+        if (what & W_COMMAND)
+            reprompt();
+        return;
+    }
+    conres();
+    std::fflush(stdout);
+    if (!jc)
+        qzxprintf("Job control not supported\r\n");
+    psuspend(xsuspend);
+    conint(cmdint ? trap : SIG_IGN, stptrap);
+    if (what == W_CONNECT) {
+        conbin(escape);
+    } else if (what == W_COMMAND) {
+        concb(escape);
+        reprompt();
+    } else {
+        concb(escape);
+    }
+}
+
+void cl_int(int)
+{
+    doexit(1, 1);
+}

@@ -24,3 +24,9 @@ void sdebu(int len);
 extern int tralog;    // the transaction log is open
 extern int tlogfmt;   // 0 brief, 1 verbose, 2 service transfer-log format
 int dotlog(int type, const char *s1, const char *s2, int64_t n);
+
+extern char *debfil;   // debug log name
+extern int pktlog;     // the packet log (channel 6) is open
+extern int seslog;     // the session log is open
+extern char *sesfil, *trafil;
+int setseslog(int x);

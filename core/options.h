@@ -1,4 +1,27 @@
-// Command-line options, extended options and the service settings.
+// Command-line options, extended options and URL arguments.
 #pragma once
 
+int cmdlin();
+int doxarg(char *s, int pre);
+void iniopthlp();
+int dourl();
+struct urlrec;
+int urlparse(const char *s, struct urlrec *url);
+
+// The URL record filled from the first command-line argument.
+struct urlopt {
+    char *name, *value;
+};
+constexpr int URLOPTS = 16;
+struct urlrec {
+    char *url_text, *url_scheme, *url_user, *url_password, *url_host, *url_port, *url_path;
+    int url_optcount;
+    urlopt url_opts[URLOPTS];
+};
+extern struct urlrec g_url;
+extern int haveurl;
+extern int exitonclose, tn_exit, displa;
+
 extern int qzxsyslog;   // syslog level of service-mode records (0 none)
+
+extern char *anonfile;   // initialization file of anonymous service users

@@ -30,3 +30,7 @@ short ctlp[256] = {
 int setprefix(int) { return -1; }
 int getsysix(const char *) { return -1; }
 const char *getsysid(const char *code) { return code ? code : ""; }
+
+// PENDING: the protocol rows come with their issue; nothing is applied or kept yet.
+void initproto(int, const char *, const char *, const char *, const char *, const char *,
+               const char *, const char *) {}

@@ -26,3 +26,6 @@ extern short ctlp[256];    // 1: the byte is sent prefixed at the current level
 int setprefix(int level);
 int getsysix(const char *code);
 const char *getsysid(const char *code);
+
+void initproto(int p, const char *hb, const char *ht, const char *hs, const char *sb,
+               const char *st, const char *rb, const char *rt);

@@ -1,14 +1,20 @@
-// Program entry, start-up phases, guarded execution and exit.
+// Program entry, start-up phases, guarded execution, the interrupt trap and exit.
 #pragma once
 #include <csignal>
 
 int qzmain(int argc, char **argv);
 
-// Guarded execution. A signal handler never jumps: it records the signal and returns;
-// the waiting code sees EINTR and calls qzchkjump(), which raises the one jump
-// exception, caught by the guarded call that owns the jump buffer it names.
+// ---- Guarded execution ------------------------------------------------------------
+// A signal handler never jumps: the handler the system calls only records the signal
+// (qzsignal below) and returns. A wait that is cut short by it sees EINTR and calls
+// qzchkjump(), which runs the program's handler for that signal (trap, timerh, sighup,
+// winchh, ...) in the normal flow. A handler that must abandon work calls qzlongjmp(),
+// which throws qzjump naming its target; the guarded call that owns the target
+// (cc_execute and friends) catches it and runs its failure function.
+// Never call qzchkjump() from a destructor or a noexcept function.
 struct qzjmpbuf {
     const char *name;   // for the debug log
+    int armed;          // guarded calls now running on this target
 };
 struct qzjump {
     qzjmpbuf *target;
@@ -17,24 +23,148 @@ struct qzjump {
 using qzwork = void (*)(void *);
 using qzhandler = void (*)(int);
 
-extern qzjmpbuf cmjbuf;                      // the command-level jump buffer
+extern qzjmpbuf cmjbuf;                      // the command-level jump target
 extern volatile sig_atomic_t interrupted;    // an interrupt reached the trap
+extern volatile sig_atomic_t qzsigany;       // a signal was recorded and not yet handled
 
+// 0 after work returned normally; -1 after a jump to jb, when fail has run.
 int cc_execute(qzjmpbuf *jb, qzwork work, qzwork fail);
 int alrm_execute(qzjmpbuf *jb, int seconds, qzhandler handler, qzwork work, qzwork fail);
 int cc_alrm_execute(qzjmpbuf *jb, int seconds, qzhandler handler, qzwork work, qzwork fail);
-[[noreturn]] void qzlongjmp(qzjmpbuf *jb, int value);
-void qzchkjump();   // raise the jump for a signal that was recorded, if any
+// Throws qzjump to jb; returns (after a debug record) only when no guarded call owns jb.
+void qzlongjmp(qzjmpbuf *jb, int value);
+// Runs the handlers of signals recorded since the last call (may throw qzjump).
+void qzrunsigs();
+inline void qzchkjump()
+{
+    if (qzsigany)
+        qzrunsigs();
+}
+// Installs handler h for sig the deferred way (SIG_IGN and SIG_DFL act at once).
+// Returns the handler in force before, so that it can be put back later.
+qzhandler qzsignal(int sig, qzhandler h);
+// The disposition qzsignal would return, without changing it.
+qzhandler qzgetsignal(int sig);
+
+// ---- Interrupt trap ---------------------------------------------------------------
+extern int cmdint;     // SET COMMAND INTERRUPTION (1: keyboard interrupt honoured)
+extern int xsuspend;   // SET SUSPEND (1: the suspend key stops the program)
+extern int what;       // activity in progress (bits below)
+enum { W_NOTHING = 0, W_CONNECT = 16, W_COMMAND = 32 };
 
 void setint();
 void trap(int sig);
 void stptrap(int sig);
 void cl_int(int sig);
 
+// ---- Exit and clean-up ------------------------------------------------------------
+extern int quitting;            // an exit is in progress
+extern int DeleteStartupFile;   // delete the start-up command file at exit
 [[noreturn]] void doexit(int status, int code);
+void doclean(int n);
 [[noreturn]] void fatal(const char *msg);
+void fatal2(const char *arg, const char *msg);
 
-extern int what;       // activity bits: 1 protocol set-up, 2 sending, 4 receiving, 8 remote command
-extern int inserver;   // running as the Internet service
-extern int sstelnet;   // acting as the Telnet server on standard input
+// ---- Start-up ---------------------------------------------------------------------
+extern int xargc, xargs;
+extern char **xargv;
+extern char *xarg0;
+extern char *myname;
+extern int howcalled;   // personality
+enum { I_AM_QUENZO = 0, I_AM_TELNET = 1, I_AM_RLOGIN = 2, I_AM_IQSD = 3, I_AM_FTP = 4,
+       I_AM_HTTP = 5, I_AM_SSHSUB = 6, I_AM_SSH = 7 };
+
+constexpr int VERSIOLEN = 128;
+extern char versio[VERSIOLEN];
+extern long vernum, xvernum;
+extern const char *qz_s_name, *qz_s_ver, *qz_s_who, *qz_s_test, *qz_s_tver, *qz_s_date;
+extern const char *qz_s_xver;
+extern long qz_l_ver, qz_l_xver;
+
+extern unsigned char *keymap;   // 256 entries, identity at start
+extern char **macrotab;         // 256 key macros, empty at start
+extern int byteorder, bigendian, havelfs;
+extern int initflg;             // the system interface has started
+extern int cdmsgmax;
+extern char *cdmsgstr;
+extern char *cdmsgfile[8];
+constexpr int MYHOSTL = 1024;
+extern char myhost[MYHOSTL];
+extern int sstate, zstate;     // protocol start state; its copy from the command line
+constexpr int CMDFILL = 4097;
+extern char cmdfil[CMDFILL];
+extern int cfilef;
+extern char *clcmds;
+extern int iqsdcf;
+constexpr int NSNDEXCEPT = 64, NRCVEXCEPT = 64;
+extern char *sndexcept[NSNDEXCEPT], *rcvexcept[NRCVEXCEPT];
+constexpr int CXT_MAX = 11;
+extern int cxflow[CXT_MAX];
+
+void makever();
+int getiobs();
+void initxlist();
+void initflow();
 int is_a_tty(int fd);
+int isabsolute(const char *name);
+
+// Phase runners, each run by cc_execute with an argument they ignore.
+void dotakeini(void *);
+void failtakeini(void *);
+void docmdfile(void *);
+void failcmdfile(void *);
+void docmdline(void *);
+void failcmdline(void *);
+void doicp(void *);
+void failicp(void *);
+
+// ---- Command package and the initialization file -----------------------------------
+constexpr int QZRCL = 4097;     // initialization file name
+constexpr int INIDIRL = 257;
+extern int cmdinited;
+extern char *quezrc;
+extern char inidir[INIDIRL];
+extern char *q_info_dir;
+extern const char *iqsdconf;
+extern int noherald;
+extern char *bannerfile;
+
+int cmdini();
+void doinit();
+void doiqsdinit();
+void herald();
+char *findinpath(const char *name);
+
+// ---- Command-line pre-scan --------------------------------------------------------
+extern int x_prescan, rcflag, noinit, inserver, srvcdmsg, sstelnet, quiet, remonly,
+    stayflg, arg_x, cnflg, cflg;
+void prescan();
+
+// ---- Small utilities --------------------------------------------------------------
+extern int pflag, msgflg;
+int bgchk();
+int askmore();
+void qzhost(char *buf, int n);
+int shoesc(int c);
+char *qz_time();
+int autoexitchk(int c);
+int fnparse(char *s);
+const char *qz_errstr();
+const char *gskreason(int n);
+const char *ttgtpn();
+
+// ---- Transfer-switch restore and automatic flow control ---------------------------
+void ftreset();
+int setflow();
+
+extern int bgset;   // SET BACKGROUND: 1 on, 0 off, -1 automatic
+extern char *inpbuf, *inpbp;   // the INPUT buffer and its write pointer
+extern int inbufsize;
+constexpr int INPBUFSIZ = 4096;
+constexpr int APCBUFL = 4097;
+constexpr int LINBUFSIZ = 32774;
+extern char *apcbuf;
+extern char *line, *tmpbuf;    // general command work buffers
+struct kwentry;
+extern kwentry *spdtab;        // SET SPEED keywords
+extern int nspd;

@@ -68,3 +68,24 @@ char *qzradix(const char *s, int from, int to);   // static; null on bad input
 // Base64.
 int b8tob64(const char *src, int n, char *dest, int size);
 int b64tob8(const char *src, int n, char *dest, int size);
+
+// Word splitting. The words are at words[1..count] and stay valid until the next call.
+// count: the number of words (all-words mode), 1 or 0 (single-word mode), -1 out of
+// memory, -2 more than 4096 words or groups nested deeper than 63.
+struct qz_split {
+    char **words;
+    int count;
+};
+extern qz_split qz_sval;
+// grouping bits: 1 "..", 2 {..}, 4 '..', 8 (..), 16 [..], 32 <..>; negative means all.
+qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const char *incl,
+                  int group, int quote, int emptyf);
+// Shell sort of array[0..n-1] by the key from column keycol on; parallel (or null) moves
+// along. mode: 0 text ignoring case, 1 exact text, 2 numeric.
+void sh_sort(char **array, char **parallel, int n, int keycol, int desc, int mode);
+
+// Wildcard matching. opts: 1 names beginning with "." may match, 2 path mode, 4 search
+// mode. Returns 0 for no match, else the 1-based position where the match starts (1 when
+// the pattern is empty or begins with "*").
+int qzmatch(const char *pattern, const char *string, int cs, int opts);
+int ispattern(const char *s);

@@ -257,8 +257,6 @@ extern int repars;              // the dispatcher rewound the parse
 int docmd(int cx);
 int dispatchable(int cx);       // the code has a handler
 
-extern int nopush;              // shell and system access disabled
-extern int nolocal;             // making connections disabled
 extern int locus;               // 1 file commands act locally, 0 on the FTP server
 
 // The honest failure of a command that is not built yet: prints that the command

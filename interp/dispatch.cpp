@@ -3,6 +3,9 @@
 #include "interp/commands.h"
 #include "interp/loop.h"
 #include "interp/eval.h"
+#include "interp/vars.h"
+#include "core/strings.h"
+#include "proto/protocol.h"
 #include "core/logs.h"
 #include "core/startup.h"
 #include "core/service.h"
@@ -24,6 +27,7 @@ int activecmd = -1;
 int doconx = 0;
 char *hlptok = nullptr;
 int repars = 0;
+int unkmacro = 0;
 
 int cmdpending(const char *name)
 {
@@ -467,7 +471,9 @@ int docmd(int cx)
     if (cmdstats[0] == -1)
         std::memset(cmdstats, 0, sizeof cmdstats);
 
+    int kwflags = cmgkwflgs();
     if (cx < 0) {
+        kwflags = 0;   // no row matched: the flags of an earlier word do not apply
         switch (cx) {
         case CM_FAILED:
         case CM_REPARSE:
@@ -498,7 +504,8 @@ int docmd(int cx)
     if (cx <= 255)
         cmdstats[cx]++;
 
-    int kwflags = cmgkwflgs();
+    if (kwflags & KW_TOPIC)
+        return CM_INVALID;   // a help topic typed as a command
     if ((kwflags & KW_SYSTEM) && nopush) {
         qzxprintf("?Access to system disabled\n");
         return CM_FAILED;

@@ -16,7 +16,6 @@ char *sexpval = nullptr;   // result text of the last S-expression
 // a message naming it.
 int docmd_do(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_block(int) { return cmdpending("{"); }
-int docmd_label(int) { return cmdpending(":"); }
 int docmd_goto(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_return(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_take(int cx) { return cmdpending(cmdname(cx)); }

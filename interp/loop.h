@@ -85,3 +85,11 @@ void fixcmd();
 void cmderr();
 int cmdsrc();
 const char *cmddisplay(const char *s);
+
+// Dispatcher state the interrupt trap clears.
+extern int unkmacro;    // the "on_unknown_command" macro is running
+// LEARN script recording.
+extern int learning;
+extern FILE *learnfp;
+// Texts of the flow-control driver macros, each a list of lines ended by an empty one.
+extern const char *forx_def[], *forz_def[], *xif_def[], *while_def[], *switx_def[];

@@ -1,9 +1,6 @@
 // System-access commands.
 #include "interp/commands.h"
 
-int nopush = 0;
-int nolocal = 0;
-
 // PENDING: these commands come with their own issue; until then each fails with
 // a message naming it.
 int docmd_push(int cx) { return cmdpending(cmdname(cx)); }

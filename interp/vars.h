@@ -50,3 +50,4 @@ int dclarray(char c, int n);
 int addlocal(const char *name);
 int dolocal();
 void freelocal(int level);
+void restorelocals(int level);   // puts back what LOCAL saved at a level being left

@@ -6,3 +6,14 @@ int netclos();
 int netflui();
 int netbreak();
 extern int tcp_incoming;   // the connection was accepted by the program's own server
+
+extern int tcp_nodelay, tcp_keepalive, tcp_linger, tcp_linger_tmo, tcp_dontroute,
+    tcp_sendbuf, tcp_recvbuf;
+int no_delay(int sock, int onoff);
+int keepalive(int sock, int onoff);
+int qz_linger(int sock, int onoff, int timo);
+int dontroute(int sock, int onoff);
+int sendbuf(int sock, int size);
+int recvbuf(int sock, int size);
+int rlog_naws();
+const char *qzgetfqhostname(const char *name);

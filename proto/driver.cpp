@@ -21,3 +21,7 @@ int proto()
     success = 0;
     return 0;
 }
+
+// PENDING: set by the protocol engine and its settings when they come.
+char filnam[4097] = "";
+int xreliable = -1, setreliable = 0, xfinish = 0, myindex = -1;

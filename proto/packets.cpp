@@ -9,3 +9,505 @@ unsigned char *recpkt = nullptr, *rdatap = nullptr;
 int rln = -1, rsn = -1, maxsend = 0, dontsend = 0;
 int spackets = 0, rpackets = 0, retrans = 0, autopar = 0;
 int64_t flco = 0, flci = 0, tlco = 0, tlci = 0;
+
+#include <cstdio>
+#include <cstring>
+#include "conn/connections.h"
+#include "core/logs.h"
+#include "core/startup.h"
+#include "net/telnet.h"
+#include "settings/set.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "sys/line.h"
+#include "sys/timers.h"
+#include "xfercmd/display.h"
+#include "xfercmd/xfer.h"
+
+// ---- Block checks ----
+
+namespace {
+
+// CRC-16 of one nibble run through the eight shifts of a byte (reflected 0x8408):
+// crcta for the nibble in the high half of the byte, crctb for the low half.
+constexpr unsigned crcnib(unsigned v)
+{
+    for (int i = 0; i < 8; i++)
+        v = (v & 1) ? (v >> 1) ^ 0x8408 : v >> 1;
+    return v;
+}
+struct crctabs {
+    unsigned short a[16], b[16];
+    constexpr crctabs() : a(), b()
+    {
+        for (unsigned i = 0; i < 16; i++) {
+            a[i] = static_cast<unsigned short>(crcnib(i << 4));
+            b[i] = static_cast<unsigned short>(crcnib(i));
+        }
+    }
+};
+constexpr crctabs crct;
+static_assert(crct.a[1] == 4225 && crct.a[2] == 8450 && crct.b[1] == 4489 && crct.b[2] == 8978);
+
+// Even-parity form of each 7-bit value: bit 8 set when the value has an odd number of ones.
+struct partab {
+    unsigned char t[128];
+    constexpr partab() : t()
+    {
+        for (int i = 0; i < 128; i++) {
+            int ones = 0;
+            for (int b = i; b; b >>= 1)
+                ones += b & 1;
+            t[i] = static_cast<unsigned char>((ones & 1) ? (i | 0x80) : i);
+        }
+    }
+};
+constexpr partab p_tbl;
+
+// The line speaks Telnet: a Telnet client connection, or serving Telnet on standard input.
+bool telnetline()
+{
+    return (network && ttnproto == 1) || (!local && sstelnet);
+}
+
+} // namespace
+
+int chk1(const unsigned char *buf, int len)
+{
+    unsigned s = 0;
+    for (int i = 0; i < len; i++)
+        s += buf[i];
+    return static_cast<int>((s + ((s & 0xC0) >> 6)) & 0x3F);
+}
+
+int chk2(const unsigned char *buf, int len)
+{
+    unsigned s = 0;
+    for (int i = 0; i < len; i++)
+        s += buf[i];
+    return static_cast<int>(s & 0xFFF);
+}
+
+unsigned int chk3(const unsigned char *buf, int len)
+{
+    unsigned crc = 0;
+    for (int i = 0; i < len; i++) {
+        unsigned c = crc ^ buf[i];
+        crc = (crc >> 8) ^ crct.a[(c & 0xF0) >> 4] ^ crct.b[c & 0x0F];
+    }
+    return crc & 0xFFFF;
+}
+
+// Parity of the line applied to one byte of a packet.
+static inline unsigned char parbyte(unsigned char b, int par)
+{
+    switch (par) {
+    case 'e': return p_tbl.t[b & 0x7F];
+    case 'm': return static_cast<unsigned char>(b | 0x80);
+    case 'o': return static_cast<unsigned char>(p_tbl.t[b & 0x7F] ^ 0x80);
+    case 's': return static_cast<unsigned char>(b & 0x7F);
+    default: return b;
+    }
+}
+
+int dopar(int c)
+{
+    if (parity == 0)
+        return c;
+    if (network && ttnproto == 1 && telopt_states[TELOPT_BINARY].me)
+        return c;
+    if (!local && sstelnet)
+        return c;
+    int v = c & 0x7F;
+    switch (parity) {
+    case 'e': return p_tbl.t[v];
+    case 'm': return v | 0x80;
+    case 'o': return p_tbl.t[v] ^ 0x80;
+    default: return v;
+    }
+}
+
+int parchk(const unsigned char *buf, int start, int n)
+{
+    if (n <= 4 || (buf[0] & 0x7F) != start)
+        return -1;
+    int high = 0;
+    for (int i = 0; i < 4; i++)
+        high += (buf[i] & 0x80) ? 1 : 0;
+    if (high == 0)
+        return 0;
+    if (high == 4)
+        return 'm';
+    auto even = [&](int i) { return buf[i] == p_tbl.t[buf[i] & 0x7F]; };
+    if (even(0))
+        return (even(1) && even(2) && even(3)) ? 'e' : -1;
+    return (!even(1) && !even(2) && !even(3)) ? 'o' : -1;
+}
+
+// ---- The packet log ----
+
+int pktlogline(char *out, int size, int dir, int seq, const unsigned char *text, int len)
+{
+    int n = seq < 0 ? snprintf(out, size, "%c-xx-%02d-", dir, gtimer() % 60)
+                    : snprintf(out, size, "%c-%02d-%02d-", dir, seq, gtimer() % 60);
+    if (n < 0 || n >= size)
+        return -1;
+    if (!text)
+        text = reinterpret_cast<const unsigned char *>("");
+    if (len <= 0)
+        len = static_cast<int>(strlen(reinterpret_cast<const char *>(text)));
+    if (len > 0 && (text[0] < 32 || (text[0] >= 128 && text[0] < 160))) {
+        int k = snprintf(out + n, size - n, "%s", dbchr(text[0]));
+        if (k < 0 || k >= size - n)
+            return -1;
+        n += k;
+        text++;
+        len--;
+    }
+    if (len + 2 > size - n)        // the text, the line end and the NUL
+        return -1;
+    memcpy(out + n, text, len);
+    n += len;
+    out[n++] = '\n';
+    out[n] = '\0';
+    return n;
+}
+
+void logpkt(int dir, int seq, const unsigned char *text, int len)
+{
+    // Big enough for the longest packet the protocol allows, with its prefix.
+    static char line[9200];
+    if (!pktlog || chkfn(ZPFILE) < 1)
+        return;
+    if (len > 9100)
+        len = 9100;                // a damaged read can claim more; its tail is noise
+    int n = pktlogline(line, sizeof line, dir, seq, text, len);
+    if (n < 0 || zsoutx(ZPFILE, line, n) < 0)
+        pktlog = 0;
+}
+
+static void logev(int dir, int seq, const char *text)
+{
+    logpkt(dir, seq, reinterpret_cast<const unsigned char *>(text), 0);
+}
+
+// ---- Building and sending ----
+
+// Appends the block check of type t over len bytes at p to out; the characters written.
+static int putchk(unsigned char *out, const unsigned char *p, int len, int t)
+{
+    switch (t) {
+    case 1:
+        out[0] = static_cast<unsigned char>(tochar(chk1(p, len)));
+        return 1;
+    case 2:
+    case 4: {
+        int s = chk2(p, len);
+        int base = t == 4 ? 33 : 32;   // type B never sends a blank
+        out[0] = static_cast<unsigned char>(((s >> 6) & 0x3F) + base);
+        out[1] = static_cast<unsigned char>((s & 0x3F) + base);
+        return 2;
+    }
+    case 3: {
+        unsigned c = chk3(p, len);
+        out[0] = static_cast<unsigned char>(tochar((c >> 12) & 0x0F));
+        out[1] = static_cast<unsigned char>(tochar((c >> 6) & 0x3F));
+        out[2] = static_cast<unsigned char>(tochar(c & 0x3F));
+        return 3;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The send slot whose buffer holds the data field, or -1.
+static int dataslot(int n)
+{
+    if (!s_pkt || !data)
+        return -1;
+    int k = sseqtbl[n];
+    if (k >= 0 && data == s_pkt[k].bf_adr + DATAOFF)
+        return k;
+    for (k = 0; k < MAXWS; k++)
+        if (s_pkt[k].bf_adr && data == s_pkt[k].bf_adr + DATAOFF)
+            return k;
+    return -1;
+}
+
+int spack(int type, int n, int len, unsigned char *src)
+{
+    if (n < 0 || n >= NSEQ || len < 0 || len + bctl > 94 * 95 + 94)
+        return -1;
+    int k = dataslot(n);
+    // Header in front of the data, check, end of line, a Telnet byte and a NUL behind it.
+    if (k < 0 || DATAOFF + len + 3 + 3 > s_pkt[k].bf_len) {
+        debug(F111, "spack", "packet does not fit its slot", len);
+        return -1;
+    }
+    bool ext = len + bctl > 92;
+    unsigned char *pkt = ext ? data - 7 : data - 4;
+    int sk = sseqtbl[n];
+    if (sk >= 0) {
+        s_pkt[sk].pk_adr = pkt;
+        s_pkt[sk].pk_seq = n;
+        s_pkt[sk].pk_typ = type;
+    }
+
+    spktl = 0;
+    pkt[0] = static_cast<unsigned char>(mystch);
+    pkt[2] = static_cast<unsigned char>(tochar(n));
+    pkt[3] = static_cast<unsigned char>(type);
+    if (ext) {
+        int x = len + bctl;
+        pkt[1] = static_cast<unsigned char>(tochar(0));
+        pkt[4] = static_cast<unsigned char>(tochar(x / 95));
+        pkt[5] = static_cast<unsigned char>(tochar(x % 95));
+        pkt[6] = static_cast<unsigned char>(tochar(chk1(pkt + 1, 5)));
+    } else {
+        pkt[1] = static_cast<unsigned char>(tochar(len + bctl + 2));
+    }
+    if (src != data && len > 0)
+        memmove(data, src, len);
+    data[len] = '\0';
+
+    unsigned char *p = data + len;
+    p += putchk(p, pkt + 1, static_cast<int>(data - pkt) - 1 + len, bctu);
+    int chkend = static_cast<int>(p - pkt);
+    *p++ = static_cast<unsigned char>(seol);
+    if (!dontsend) {
+        if (seol == 13 && telnetline()) {
+            int mode = telopt_states[TELOPT_BINARY].me ? tn_b_nlm : tn_nlm;
+            if (mode == 1)
+                *p++ = '\0';
+            else if (mode == 2)
+                *p++ = '\n';
+        }
+        logpkt('s', n, pkt, chkend);
+    }
+    int total = static_cast<int>(p - pkt);
+    *p = '\0';
+    if (parity)
+        for (int i = 0; i < total; i++)
+            pkt[i] = parbyte(pkt[i], parity);
+
+    if (pktpaus)
+        msleep(pktpaus);
+    int r = 0;
+    if (npad && !dontsend)
+        r = ttol(padbuf, npad);
+    if (timint > 0) {
+        int t = type == 'N' ? (n == 0 ? 63 : n - 1) : n;
+        srttbl[t] = gtimer();
+    }
+    spktl = total;
+    if (sk >= 0)
+        s_pkt[sk].pk_len = spktl;
+    if (dontsend) {
+        sndtyp = type;
+    } else {
+        if (r >= 0)
+            r = ttol(pkt, spktl);
+        if (r < 0) {
+            if (local && r < -1) {
+                qzscreen(5, 4, 0, "FAILED: Connection lost");
+                epktsent = 1;
+                fatalio = 1;
+                dologend();
+                snprintf(epktmsg, sizeof epktmsg, "%s", "Connection lost");
+            }
+            return r;
+        }
+        if (spktl > maxsend)
+            maxsend = spktl;
+        sndtyp = type;
+        spackets++;
+        flco += spktl;
+        tlco += spktl;
+    }
+    if (local && !backgrd && fdispla && !(fdispla == 4 && (type == 'D' || type == 'Y')))
+        qzscreen(7, type, n, reinterpret_cast<char *>(pkt));
+    return spktl;
+}
+
+// ---- Reading and checking ----
+
+static int rejected(int k, int seq, const char *why, const char *msg)
+{
+    freerbuf(k);
+    logev('r', seq, why);
+    if (local && !backgrd && fdispla)
+        qzscreen(7, '%', 0, msg);
+    return 'Q';
+}
+
+int rpkchk(int k, int n)
+{
+    if (!r_pkt || k < 0 || k >= MAXWS || !r_pkt[k].bf_adr)
+        return -1;
+    unsigned char *buf = r_pkt[k].bf_adr;
+    int size = r_pkt[k].bf_len;
+    if (n > size - 1)
+        n = size - 1;
+    if (n < 0)
+        n = 0;
+    recpkt = rdatap = buf;
+    rln = rsn = -1;
+    rpktl = n;
+    flci += n;
+    tlci += n;
+    rpackets++;
+
+    // Header: MARK LEN SEQ TYPE, and LENX1 LENX2 HCHECK in the extended form.
+    if (n < 5)
+        return rejected(k, -1, "<crunched:len>", "Bad packet length");
+    bool ext = buf[1] == ' ';
+    int doff;
+    if (ext) {
+        if (n < 8 || buf[6] != tochar(chk1(buf + 1, 5)))
+            return rejected(k, -1, "<crunched:hdr>", "Bad packet header");
+        rln = unchar(buf[4]) * 95 + unchar(buf[5]) - bctl;
+        doff = 7;
+    } else {
+        int lv = unchar(buf[1]);
+        if (lv < 3)
+            return rejected(k, -1, "<crunched:len>", "Bad packet length");
+        rln = lv - bctl - 2;
+        doff = 4;
+    }
+    rsn = unchar(buf[2]);
+    int shown = doff + rln + bctl;
+    logpkt('r', rsn, buf, shown < 1 ? 1 : shown > n ? n : shown);
+    if (rsn > 63)
+        return rejected(k, -1, "<crunched:seq>", "Bad sequence number");
+    int type = buf[3];
+    if (type == sndtyp || (type == 'N' && nakstate)) {
+        freerbuf(k);
+        logev('#', rsn, "<echo:ignored>");
+        return 'e';
+    }
+
+    int chklen = bctl;
+    if (type == 'S' || type == 'I')
+        chklen = 1;                     // parameters are always checked with one character
+    else if (type == 'N')
+        chklen = ext ? -2 : unchar(buf[1]) - 2;
+    rln += bctl - chklen;
+
+    int end = doff + rln;               // where the check begins
+    if (end > size - 1)
+        return rejected(k, rsn, "<overflow>", "Bad packet length");
+    if (rln < 0 || chklen < 0 || end + chklen > n)
+        return rejected(k, rsn, "<crunched:len>", "Bad packet length");
+    unsigned char cks[3] = {0, 0, 0};
+    if (chklen >= 1 && chklen <= 3)
+        memcpy(cks, buf + end, chklen);
+    buf[end] = '\0';
+
+    unsigned char want[3];
+    int span = end - 1;                 // LEN through the last data byte
+    const char *tag, *msg = "Checksum error";
+    switch (chklen) {
+    case 1: tag = "<crunched:chk1>"; putchk(want, buf + 1, span, 1); break;
+    case 2:
+        tag = bctu == 4 ? "<crunched:chkb>" : "<crunched:chk2>";
+        putchk(want, buf + 1, span, bctu == 4 ? 4 : 2);
+        break;
+    case 3: tag = "<crunched:chk3>"; msg = "CRC error"; putchk(want, buf + 1, span, 3); break;
+    default:
+        freerbuf(k);
+        logev('r', rsn, "<crunched:chkx>");
+        if (local && !backgrd && fdispla)
+            qzscreen(7, '%', 0, "(crunched)");
+        return 'Q';
+    }
+    if (memcmp(want, cks, chklen) != 0) {
+        bool ok = false;
+        if (type == 'E' && chklen > 1) {
+            // An error packet may come with a one-character check whatever was agreed.
+            buf[end] = cks[0];
+            int xend = end + chklen - 1;
+            buf[xend] = '\0';
+            if (tochar(chk1(buf + 1, xend - 1)) == cks[chklen - 1]) {
+                ok = true;
+                rln += chklen - 1;
+            }
+        }
+        if (!ok)
+            return rejected(k, rsn, tag, msg);
+    }
+
+    int old = rseqtbl[rsn];
+    int rtr = 0;
+    if (old >= 0 && old != k) {
+        retrans++;
+        logev('r', rsn, "<duplicate>");
+        rtr = r_pkt[old].pk_rtr + 1;
+        freerbuf(old);
+    }
+    if (timint > 0)
+        rrttbl[rsn] = gtimer();
+    rseqtbl[rsn] = k;
+    r_pkt[k].pk_seq = rsn;
+    r_pkt[k].pk_typ = type;
+    r_pkt[k].pk_rtr = rtr;
+    r_pkt[k].pk_adr = rdatap = buf + doff;
+    if (local && !backgrd && fdispla && !(fdispla == 4 && (type == 'D' || sndtyp == 'D')))
+        qzscreen(7, type, rsn, reinterpret_cast<char *>(buf));
+    return type;
+}
+
+int rpack()
+{
+    if (chkint() < 0)
+        return 'z';
+    int k = getrbuf();
+    if (k < 0)
+        return -1;
+    unsigned char *buf = r_pkt[k].bf_adr;
+    int size = r_pkt[k].bf_len;
+    recpkt = rdatap = buf;
+    buf[0] = '\0';
+    rln = rsn = -1;
+
+    int n;
+    if (qsbuf[0]) {
+        // A packet the recogniser collected from terminal data.
+        n = static_cast<int>(strnlen(reinterpret_cast<char *>(qsbuf), QSBUFSIZ - 1));
+        if (n > size - 1)
+            n = size - 1;
+        memcpy(buf, qsbuf, n);
+        qsbuf[0] = '\0';
+    } else {
+        if (timint == 0 || streaming)
+            rcvtimo = 0;
+        n = ttinl(buf, size - 1, rcvtimo, turn ? turnch : eol, stchr, turn);
+        if (parity && parity != 's' && ttprty) {
+            if (ttprty != parity)
+                autopar = 1;
+            parity = ttprty;
+        }
+        if (streaming && sndtyp == 'D' && n == 0) {
+            freerbuf(k);
+            return 'Y';
+        }
+        if (n < 0) {
+            freerbuf(k);
+            if (n == -1) {
+                if (nakstate && local && !backgrd && fdispla)
+                    qzscreen(7, 'T', winlo, "");
+                logev('r', -1, "<timeout>");
+                if (flow == 1) {
+                    static const unsigned char xon[1] = {17};
+                    ttol(xon, 1);   // in case our XOFF was lost
+                }
+                return 'T';
+            }
+            if (n == -2)
+                interrupted = 1;
+            else if (n == -3)
+                fatalio = 1;
+            return n;
+        }
+    }
+    return rpkchk(k, n);
+}

@@ -1,6 +1,7 @@
 // Packets on the line and the window slots that hold them: building, reading
 // and checking packets, the packet log, and the send and receive slot tables.
 #pragma once
+#include <cstddef>
 #include "proto/protocol.h"
 
 constexpr int MAXWS = 32;        // window slots each way
@@ -26,6 +27,7 @@ extern unsigned char *bigbufp, *bigsbuf, *bigrbuf;
 extern unsigned char *srvcmd;
 extern int srvcmdlen;
 extern unsigned char *data;      // where the next data field to send is encoded
+extern void *(*pktbufalloc)(size_t);  // allocates the packet buffer (replaced by tests of a short memory)
 
 // Packets.
 int spack(int type, int n, int len, unsigned char *src);
@@ -34,6 +36,7 @@ int rpkchk(int k, int n);        // validate the n bytes read into receive slot 
 int chk1(const unsigned char *buf, int len);
 int chk2(const unsigned char *buf, int len);
 void logpkt(int dir, int seq, const unsigned char *text, int len);
+int pktlogline(char *out, int size, int dir, int seq, const unsigned char *text, int len);
 
 // Slots.
 int makebuf(int n, int size, unsigned char *buf, pktinfo *table);

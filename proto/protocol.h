@@ -100,3 +100,6 @@ int agnbyte();                                // next byte of the array being se
 int proto();            // one transaction (or server session) from the start state `sstate`
 extern int xitsta;      // exit-status bits of failed transactions: 2 send, 4 receive, 8 other
 extern int justone;     // leave receive or server mode after one transaction
+
+extern char filnam[];   // the file being sent or received
+extern int xreliable, setreliable, xfinish, myindex;

@@ -12,6 +12,9 @@ extern int feol;        // line end of local text files: 10 LF, 13 CR, 0 CR LF
 extern int eofmethod;   // 1: a Ctrl-Z ends a text file
 extern int matchfifo;   // named pipes pass the read check
 
+// SET MATCH
+extern int matchdot;    // wildcards match names beginning with "."
+
 // SET SERVER
 extern int srvping;     // keep waiting (one second) for a command's output during a transfer
 
@@ -43,3 +46,9 @@ extern int cmd_quoting;  // SET COMMAND QUOTING
 extern int xaskmore, saveask;   // more-prompting, and its default
 extern int sexpecho;     // 0 off, 1 on, 2 auto
 extern int oldeval;      // old EVALUATE style
+extern int cmdadl;       // SET COMMAND AUTODOWNLOAD
+
+extern int keep;        // keep incompletely received files
+extern int nopush;      // no shell access
+extern int cmask;       // terminal-session byte mask
+extern int nolocal;     // local mode refused

@@ -4,3 +4,5 @@
 int feol = 10;
 int eofmethod = 0;
 int matchfifo = 0;
+
+int keep = 0;   // PENDING: SET FILE INCOMPLETE comes with its issue

@@ -2,3 +2,8 @@
 #include "settings/set.h"
 
 int srvping = 1;
+int matchdot = 0;
+
+// PENDING: these settings come with their SET commands.
+int nopush = 0;
+int nolocal = 0;

@@ -4,3 +4,5 @@
 
 // PENDING: comes with the settings issue.
 int settrmtyp() { return cmdpending("TERMINAL"); }
+
+int cmask = 127;   // PENDING: SET TERMINAL BYTESIZE comes with its issue

@@ -145,3 +145,10 @@ int zchkspa(const char *, int64_t)
 {
     return 1;
 }
+
+// PENDING: the read check and deletion come with the file-operations issue.
+int64_t zchki(const char *) { return -1; }
+int zdelet(const char *) { return -1; }
+
+// PENDING: changing directory comes with the file-operations issue.
+int zchdir(const char *) { return -1; }

@@ -140,3 +140,9 @@ int zprint(const char *options, const char *file);
 int isdir(const char *name);
 int islink(const char *name);
 int zchkspa(const char *name, int64_t size);
+
+constexpr int MSFILES = 1024;
+extern char *msfiles[MSFILES];   // names of a server GET request
+extern char **cmlist;            // list of file arguments
+extern char *fspec;              // file specification of a transfer
+extern int fspeclen;

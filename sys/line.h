@@ -7,3 +7,23 @@ int ttol(const unsigned char *buf, int n);   // bytes written, -1 failed, -3 no 
 int ttinl(unsigned char *dest, int max, int timo, int eol, int start, int turn);
 int ttchk();                    // bytes waiting on the line, -2 no line
 int ttwait(int fd, int secs);   // 1 when fd became readable within secs, else 0
+
+extern int ttyfd;        // the open line, -1 none
+extern char dftty[];     // default line, "/dev/tty"
+extern int dfloc;        // default local mode
+extern int dfprty;       // default parity
+extern int exithangup;   // hang up and close the line at exit
+extern int haslock;      // a lock file is held
+extern int ttfdflg;      // the line is a descriptor adopted by number
+extern int ttmdm;        // type argument of the last open
+extern int ttnet;        // network type of the line
+extern long speed;       // line speed
+extern int wasclosed;    // the connection was closed since the last open
+extern int pty_fork_pid; // child on a pseudo-terminal, -1 when none
+int ttopen(char *name, int *lcl, int modem, int timo);
+int ttclos(int x);
+long ttgspd();
+int ttgmdm();
+int *ttspdlist();
+int syscleanup();
+void le_init();          // empties the held-input ring

@@ -9,3 +9,6 @@ int ttinl(unsigned char *, int, int, int, int, int) { return -3; }
 int ttchk() { return -2; }
 // PENDING: waiting on a descriptor comes with the line issue; never readable until then.
 int ttwait(int, int) { return 0; }
+
+// PENDING: the held-input ring comes with the line issue; there is nothing to empty.
+void le_init() {}

@@ -1,16 +1,258 @@
-// Clocks, sleeps and the timer signal handlers.
+// Clocks, sleeps, the time-out handlers of the line and console layers, hang-up and
+// window-change handling, the window size, and the one wait on descriptors.
 #include "sys/timers.h"
+#include "core/logs.h"
+#include "core/strings.h"
+#include "sys/console.h"
+#include "sys/line.h"
+#include "net/telnet.h"
+#include "net/tcp.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <sys/time.h>
+#include <termios.h>
+#include <unistd.h>
+
+long tcount = 0;
 int ztmsec = -1, ztusec = -1;
+qzjmpbuf sjbuf = {"sjbuf", 0};
+qzhandler saval = nullptr;
+int tt_rows = -1, tt_cols = -1, tt_xpixel = 0, tt_ypixel = 0;
+int cmd_rows = 24, cmd_cols = 80;
+
+static struct timeval tzero;
+static char ztimebuf[64];
+static struct tm cmdtm;
+
+// Saved at start by sysinit, put back in children before they run another program.
+qzhandler savquit = SIG_DFL, savpipe = SIG_DFL, savusr1 = SIG_DFL, savusr2 = SIG_DFL;
+
+long rtimer()
+{
+    tcount = (long)time(nullptr);
+    return tcount;
+}
+
+int gtimer()
+{
+    long d = (long)time(nullptr) - tcount;
+    return d < 0 ? 0 : (int)d;
+}
+
+long rftimer()
+{
+    return gettimeofday(&tzero, nullptr);
+}
+
+double gftimer()
+{
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    double s = (double)(now.tv_sec - tzero.tv_sec) + (double)(now.tv_usec - tzero.tv_usec) / 1e6;
+    return s < 0.005 ? 0.005 : s;
+}
 
 void ztime(char **out)
 {
-    // PENDING: the clock comes with the timers; until then there is no date text.
-    static char none[1];
-    if (out)
-        *out = none;
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    ztmsec = (int)(tv.tv_usec / 1000);
+    ztusec = (int)tv.tv_usec;
+    if (!out)
+        return;
+    time_t t = tv.tv_sec;
+    struct tm lt;
+    if (!localtime_r(&t, &lt) || !asctime_r(&lt, ztimebuf))
+        ztimebuf[0] = '\0';
+    *out = ztimebuf;
 }
 
-// PENDING: timers come with the start-up issue; no timer runs yet and no sleep happens.
-int gtimer() { return 0; }
-int msleep(int) { return -1; }
+struct tm *cmdate2tm(const char *text, int utc)
+{
+    if (!text || std::strlen(text) != 17 || text[8] != ' ' || text[11] != ':' || text[14] != ':')
+        return nullptr;
+    time_t now = time(nullptr);
+    if (utc)
+        gmtime_r(&now, &cmdtm);
+    else
+        localtime_r(&now, &cmdtm);
+    auto two = [&](int at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    cmdtm.tm_year = two(0) * 100 + two(2) - 1900;
+    cmdtm.tm_mon = two(4) - 1;
+    cmdtm.tm_mday = two(6);
+    cmdtm.tm_hour = two(9);
+    cmdtm.tm_min = two(12);
+    cmdtm.tm_sec = two(15);
+    cmdtm.tm_wday = 0;
+    cmdtm.tm_yday = 0;
+    return &cmdtm;
+}
+
+// Waits the given milliseconds; a signal only interrupts the wait long enough for its
+// handler to run (which may abandon the sleep by throwing).
+static int waitms(long ms)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                        until - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return 0;
+        struct timeval tv;
+        tv.tv_sec = left / 1000000;
+        tv.tv_usec = left % 1000000;
+        if (select(0, nullptr, nullptr, nullptr, &tv) < 0) {
+            if (errno != EINTR)
+                return -1;
+            qzchkjump();
+        }
+    }
+}
+
+int msleep(int ms)
+{
+    if (ms <= 0)
+        return 0;
+    long whole = ms / 1000, rest = ms % 1000;
+    if (whole > 0) {
+        if (waitms(whole * 1000) < 0)
+            return -1;
+        if (rest < 10)
+            return 0;
+    }
+    return waitms(rest) < 0 ? -1 : 0;
+}
+
+qzhandler ttimoff()
+{
+    alarm(0);
+    qzhandler h;
+    if (saval) {
+        h = qzsignal(SIGALRM, saval);
+        saval = nullptr;
+    } else {
+        h = qzsignal(SIGALRM, SIG_IGN);
+    }
+    return h;
+}
+
+void timerh(int)
+{
+    ttimoff();
+    qzlongjmp(&sjbuf, 1);
+}
+
+void xtimerh(int)
+{
+    qzlongjmp(&sjbuf, 1);
+}
+
+void sighup(int)
+{
+    backgrd = 1;
+    debug(F100, "sighup", "", 0);
+    doexit(1, -1);
+}
+
+// A positive decimal number from the environment; 0 when set but not positive,
+// -1 when not set.
+static int envnum(const char *name)
+{
+    const char *v = std::getenv(name);
+    if (!v)
+        return -1;
+    char *end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    if (end == v || n <= 0 || n > 100000)
+        return 0;
+    return (int)n;
+}
+
+int xttgwsiz()
+{
+    int rows = envnum("LINES");
+    if (rows <= 0)
+        return -1;
+    int cols = envnum("COLUMNS");
+    if (cols < 0)
+        return -1;
+    if (cols == 0)
+        return 0;
+    tt_rows = rows;
+    tt_cols = cols;
+    return 1;
+}
+
+int ttgwsiz()
+{
+    tt_xpixel = tt_ypixel = 0;
+    if (!inserver) {
+        struct winsize ws {};
+        if (ioctl(0, TIOCGWINSZ, &ws) >= 0 && ws.ws_row && ws.ws_col) {
+            tt_rows = ws.ws_row;
+            tt_cols = ws.ws_col;
+            tt_xpixel = ws.ws_xpixel;
+            tt_ypixel = ws.ws_ypixel;
+            return 1;
+        }
+    }
+    return xttgwsiz();
+}
+
+void winchh(int)
+{
+    qzsignal(SIGWINCH, winchh);
+    int x = ttgwsiz();
+    cmd_rows = tt_rows;
+    cmd_cols = tt_cols;
+    debug(F101, "winchh rows", "", tt_rows);
+    debug(F101, "winchh cols", "", tt_cols);
+    if (ttyfd < 0)
+        return;
+    if (pty_fork_pid > 0) {   // 0 would signal our own process group
+        struct winsize ws {};
+        ws.ws_row = (unsigned short)(tt_rows > 0 ? tt_rows : 0);
+        ws.ws_col = (unsigned short)(tt_cols > 0 ? tt_cols : 0);
+        ws.ws_xpixel = (unsigned short)tt_xpixel;
+        ws.ws_ypixel = (unsigned short)tt_ypixel;
+        ioctl(ttyfd, TIOCSWINSZ, &ws);
+        kill(pty_fork_pid, SIGWINCH);
+    }
+    if (x > 0 && tt_rows > 0 && tt_cols > 0) {
+        tn_snaws();
+        rlog_naws();
+    }
+}
+
+void restorsigs()
+{
+    qzsignal(SIGQUIT, savquit);
+    qzsignal(SIGPIPE, savpipe);
+    qzsignal(SIGUSR1, savusr1);
+    qzsignal(SIGUSR2, savusr2);
+}
+
+int qzpoll(struct pollfd *fds, int nfds, int timeout_ms)
+{
+    using clock = std::chrono::steady_clock;
+    auto until = clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+    for (;;) {
+        int wait = -1;
+        if (timeout_ms >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            until - clock::now()).count();
+            wait = left > 0 ? (int)left : 0;
+        }
+        int n = poll(fds, (nfds_t)nfds, wait);
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return -1;
+        qzchkjump();
+    }
+}

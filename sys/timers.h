@@ -1,7 +1,40 @@
-// Clocks, sleeps and the timer signal handlers.
+// Clocks, sleeps, the SIGALRM/SIGHUP/SIGWINCH handlers, window size, and the one
+// wait primitive every wait on a descriptor goes through.
 #pragma once
+#include <csignal>
+#include <ctime>
+#include <poll.h>
+#include "core/startup.h"
 
+extern long tcount;            // time of the last rtimer
 extern int ztmsec, ztusec;     // sub-second part of the last ztime (-1 until then)
+
+long rtimer();
+int gtimer();
+long rftimer();
+double gftimer();
 void ztime(char **out);
-int gtimer();        // whole seconds since the last rtimer, never below 0
-int msleep(int ms);  // 0, -1 when the clock cannot be read
+struct tm *cmdate2tm(const char *text, int utc);
+int msleep(int ms);
+
+// Timed operations of the line and console layers.
+extern qzjmpbuf sjbuf;         // the one jump target of timed operations
+extern qzhandler saval;        // SIGALRM handler in force before the timed operation
+void timerh(int sig);          // ttimoff, then jump to sjbuf
+void xtimerh(int sig);         // jump to sjbuf, alarm left alone
+qzhandler ttimoff();
+
+void sighup(int sig);
+void winchh(int sig);
+
+extern int tt_rows, tt_cols, tt_xpixel, tt_ypixel;
+extern int cmd_rows, cmd_cols;
+extern int pty_fork_pid;       // child on a pseudo-terminal, -1 when none
+int ttgwsiz();
+int xttgwsiz();
+void restorsigs();
+
+// Waits on fds up to timeout_ms (negative: no limit). A signal cuts the wait short and
+// its handler runs (qzchkjump, which may throw qzjump); then the wait goes on for the
+// time that is left. Returns the count of ready descriptors, 0 on time-out, -1 on error.
+int qzpoll(struct pollfd *fds, int nfds, int timeout_ms);

@@ -6,3 +6,6 @@ extern int fdispla;   // display style: 0 none, 1 serial, 2 fullscreen, 3 crt, 4
 
 int qzscreen(int object, int c, int64_t n, const char *text);
 int chkint();         // negative when the user asked to stop the transfer
+
+extern int ft_win;    // the full-screen transfer window is open
+enum { SCR_CW = 15 }; // display object: close the window

@@ -5,3 +5,5 @@
 int qz_cls() { return -1; }
 int qz_cleol() { return -1; }
 int qz_curpos(int, int) { return -1; }
+
+int ft_win = 0;   // PENDING: the full-screen display comes with its issue

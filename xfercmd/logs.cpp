@@ -11,3 +11,8 @@ int dolog(int) { return cmdpending("LOG"); }
 int doclslog(int) { return cmdpending("CLOSE"); }
 int debopn(const char *, int) { return 0; }   // PENDING: the log cannot be opened yet
 int dobug() { return cmdpending("SUPPORT"); } // PENDING
+
+char *pktfil = nullptr;   // PENDING: the packet log comes with the LOG issue
+
+// PENDING: the LOG command comes with its issue; these names stay empty until then.
+char *debfil = nullptr, *sesfil = nullptr, *trafil = nullptr;

@@ -53,7 +53,7 @@ extern int z_maxchan;
 extern int sndcmd, getcmd;        // the last command was of the SEND or the GET class
 extern int remfile, remappd, rempipe;
 extern int xfiletype, diractive, addlist;
-extern int zchkid, zchkod;
+extern int g_matchdot;            // saved dot-file matching, -1 nothing saved
 
 // Server permissions (bit 1 local user, bit 2 remote user; 0 disabled).
 extern int en_asg, en_cpy, en_cwd, en_del, en_dir, en_get, en_hos, en_mkd, en_pri,
@@ -62,3 +62,8 @@ extern int en_asg, en_cpy, en_cwd, en_del, en_dir, en_get, en_hos, en_mkd, en_pr
 // Saved copies of one-shot switches (-1 nothing saved).
 extern char *g_snd_move, *g_rcv_move, *g_snd_rename, *g_rcv_rename;
 extern char *snd_move, *rcv_move, *snd_rename, *rcv_rename;
+
+extern int b_save, f_save;    // transfer mode and name conversion before the last transfer command
+extern int bye_active;        // a BYE is being sent
+extern int cdactive;          // a CD command is being parsed
+extern char *pktfil;          // packet log name

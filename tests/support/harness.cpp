@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -181,6 +183,7 @@ bool Child::reap()
         if (waitpid(pid, &st, WNOHANG) == pid) {
             exited = true;
             status = decode_status(st);
+            termsig = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
         }
     }
     return exited;
@@ -360,9 +363,32 @@ RunResult run(const RunOptions &opt)
         r.timed_out = true;
         p.kill_now();
     }
+    r.signal = r.timed_out ? 0 : p.termsig();
     r.out = p.out();
     r.err = p.err();
     return r;
+}
+
+RunResult run_input(const std::string &input, std::vector<std::string> args)
+{
+    RunOptions o;
+    o.input = input;
+    o.args = std::move(args);
+    return run(o);
+}
+
+std::string problems(const RunResult &r)
+{
+    if (r.timed_out)
+        return "timed out";
+    std::string rep = sanitizer_report(r.err);
+    if (!rep.empty())
+        return rep;
+    if (r.signal)
+        return "ended by signal " + std::to_string(r.signal);
+    if (r.status < 0)
+        return "did not start";
+    return "";
 }
 
 std::string sanitizer_report(std::string_view err)
@@ -440,6 +466,19 @@ std::vector<std::string> lines(std::string_view text)
     }
     if (!cur.empty())
         v.push_back(cur);
+    return v;
+}
+
+bool has_line(const std::vector<std::string> &v, std::string_view line)
+{
+    return std::find(v.begin(), v.end(), line) != v.end();
+}
+
+std::vector<std::string> all_lines(const RunResult &r)
+{
+    std::vector<std::string> v = lines(strip_escapes(r.out));
+    for (auto &l : lines(strip_escapes(r.err)))
+        v.push_back(l);
     return v;
 }
 
@@ -684,6 +723,57 @@ bool socket_pair(FdPair &p)
     return true;
 }
 
+static sockaddr_in loopback(int port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+int free_port()
+{
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    sockaddr_in a = loopback(0);
+    socklen_t len = sizeof a;
+    int port = -1;
+    if (bind(s, (sockaddr *)&a, sizeof a) == 0 && getsockname(s, (sockaddr *)&a, &len) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+int connect_local(int port)
+{
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    sockaddr_in a = loopback(port);
+    if (connect(s, (sockaddr *)&a, sizeof a) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+bool wait_listening(int port, int ms)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        int s = connect_local(port);
+        if (s >= 0) {
+            close(s);
+            return true;
+        }
+        if (ms_left(deadline) == 0)
+            return false;
+        poll(nullptr, 0, 20);
+    }
+}
+
 std::string read_bytes(int fd, size_t n, int ms)
 {
     std::string got;
@@ -821,6 +911,21 @@ void Relay::loop()
                 open[d] = false;
         }
     }
+}
+
+bool Linked::start(const RunOptions &a_opt, const RunOptions &b_opt, int fd, Fault a_to_b, Fault b_to_a)
+{
+    if (!socket_pair(a_side_) || !socket_pair(b_side_))
+        return false;
+    RunOptions ao = a_opt, bo = b_opt;
+    ao.fds.push_back({fd, a_side_.b});
+    bo.fds.push_back({fd, b_side_.b});
+    if (!relay.start(a_side_.a, b_side_.a, a_to_b, b_to_a) || !a.start(ao) || !b.start(bo))
+        return false;
+    // Only the copies hold their ends now, so each sees the other's end of file.
+    a_side_.close_b();
+    b_side_.close_b();
+    return true;
 }
 
 }  // namespace qztest

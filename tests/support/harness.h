@@ -48,6 +48,7 @@ struct RunResult {
     std::string out;     // standard output
     std::string err;     // standard error
     int status = -1;     // exit status, or 128+signal
+    int signal = 0;      // the signal that ended it, 0 when it exited
     bool timed_out = false;
 };
 
@@ -72,6 +73,13 @@ struct RunOptions {
 // standard input a pipe closed after the input text).
 RunResult run(const RunOptions &opt);
 
+// Runs the program with commands on standard input, no terminal.
+RunResult run_input(const std::string &input, std::vector<std::string> args = {});
+
+// "" for a run that ended by itself without a signal or sanitizer report,
+// else what went wrong (time-out, the signal, the report line).
+std::string problems(const RunResult &r);
+
 // The first sanitizer report line in a program's standard error, or "" when
 // there is none (AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer).
 std::string sanitizer_report(std::string_view err);
@@ -79,6 +87,12 @@ std::string sanitizer_report(std::string_view err);
 // Text helpers for program output.
 std::string strip_escapes(std::string_view raw);             // drops ESC sequences, CR, BEL, NUL
 std::vector<std::string> lines(std::string_view text);       // split at LF, CRs removed
+bool has_line(const std::vector<std::string> &v, std::string_view line);
+// Standard output then standard error, escapes stripped, as lines.
+std::vector<std::string> all_lines(const RunResult &r);
+
+// The program's prompt ends with this text.
+inline constexpr std::string_view kPrompt = "C-Quenzo>";
 // What a terminal of the given width would show: CR, BS, TAB, wrap, erase
 // and cursor-movement sequences applied; one string per line, trailing blanks cut.
 std::vector<std::string> render(std::string_view raw, int cols = 80, int rows = 24);
@@ -88,6 +102,7 @@ struct Child {
     pid_t pid = -1;
     bool exited = false;
     int status = -1;          // exit status, or 128+signal
+    int termsig = 0;          // the signal that ended it, 0 when it exited
     bool reap();              // true once it has ended (does not wait)
     void signal(int sig);
     void kill_now();          // SIGKILL and reap
@@ -117,6 +132,7 @@ public:
     // Waits for the end; exit status (128+signal), or -1 on time-out.
     int wait_exit(int ms = 10000);
     void kill_now() { ch_.kill_now(); }
+    int termsig() const { return ch_.termsig; }
 
 private:
     bool pump(int ms);                     // one poll round; false when nothing more can come
@@ -185,6 +201,12 @@ struct FdPair {
     void close_b();
 };
 bool socket_pair(FdPair &p);                 // AF_UNIX stream socket pair
+// Loopback TCP for server fixtures: a port that was free a moment ago, a
+// connection to 127.0.0.1 (-1 when nothing listens), and a bounded wait for a
+// server (started as a Proc) to accept connections.
+int free_port();
+int connect_local(int port);
+bool wait_listening(int port, int ms = 10000);
 // Reads until n bytes have come, the descriptor ends, or ms pass.
 std::string read_bytes(int fd, size_t n, int ms = 10000);
 
@@ -228,6 +250,19 @@ private:
     Fault fault_[2];
     std::atomic<size_t> n_[2]{}, f_[2]{};
     std::thread t_;
+};
+
+// Two copies joined by a stream through a relay: each copy has its end of
+// the stream as descriptor `fd`, and the relay applies the faults.
+class Linked {
+    // First, so that they close last: after the copies end and the relay stops.
+    FdPair a_side_, b_side_;
+
+public:
+    bool start(const RunOptions &a_opt, const RunOptions &b_opt, int fd = 3,
+               Fault a_to_b = {}, Fault b_to_a = {});
+    Relay relay;
+    Proc a, b;
 };
 
 }  // namespace qztest

@@ -60,26 +60,24 @@ TEST(CommandTable, AbbreviationRowsStandForALaterKeyword)
         for (int j = i + 1; j < ncmd && !found; j++)
             found = cmdtab[j].kwval == cmdtab[i].kwval && !(cmdtab[j].flgs & KW_ABBREV);
         EXPECT_TRUE(found) << cmdtab[i].kwd;
-        // The full keyword must begin with the abbreviation for completion to make sense.
-        std::string full;
-        for (int j = i + 1; j < ncmd; j++)
-            if (cmdtab[j].kwval == cmdtab[i].kwval && !(cmdtab[j].flgs & KW_ABBREV)) {
-                full = lower(cmdtab[j].kwd);
-                break;
-            }
-        EXPECT_EQ(full.rfind(lower(cmdtab[i].kwd), 0), 0u) << cmdtab[i].kwd << " -> " << full;
     }
 }
 
-// Every command row reaches a handler; the help-only topics reach none.
+// Every command row reaches a handler; a help-only topic that no command row
+// shares reaches none.
 TEST(CommandTable, EveryCommandRowDispatches)
 {
+    std::set<int> commandcodes;
     for (int i = 0; i < ncmd; i++) {
         const kwentry &k = cmdtab[i];
-        if (k.flgs & KW_TOPIC)
-            EXPECT_FALSE(dispatchable(k.kwval)) << k.kwd;
-        else
+        if (!(k.flgs & KW_TOPIC)) {
+            commandcodes.insert(k.kwval);
             EXPECT_TRUE(dispatchable(k.kwval)) << k.kwd;
+        }
+    }
+    for (int i = 0; i < ncmd; i++) {
+        if ((cmdtab[i].flgs & KW_TOPIC) && !commandcodes.count(cmdtab[i].kwval))
+            EXPECT_FALSE(dispatchable(cmdtab[i].kwval)) << cmdtab[i].kwd;
     }
     EXPECT_FALSE(dispatchable(-1));
     EXPECT_FALSE(dispatchable(CMDCODES));

@@ -2,6 +2,8 @@
 #include "tests/support/harness.h"
 
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -72,7 +74,14 @@ TEST(HarnessRun, TimeOutKillsAndSignalGivesShellStatus)
     o.timeout_ms = 200;
     RunResult r = run(o);
     EXPECT_TRUE(r.timed_out);
-    EXPECT_EQ(run(sh("kill -TERM $$")).status, 128 + SIGTERM);
+    EXPECT_EQ(problems(r), "timed out");
+    r = run(sh("kill -TERM $$"));
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(problems(r), "ended by signal 15");
+    r = run(sh("exit 200"));   // a high status is not a signal
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(problems(r), "");
     o = sh("exit 0");
     o.program = "/nonexistent/program";
     EXPECT_EQ(run(o).status, 127);
@@ -257,4 +266,41 @@ TEST(HarnessRelay, JoinsTwoPtyLines)
     EXPECT_EQ(read_bytes(fa, 2, 5000), "ok");
     close(fa);
     close(fb);
+}
+
+TEST(HarnessRelay, LinkedCopiesTalkThroughTheirDescriptor)
+{
+    Linked l;
+    Fault flip;
+    flip.after = 2;
+    flip.flip_every = 1;
+    flip.max_faults = 1;   // "pong" arrives as "poog"
+    ASSERT_TRUE(l.start(sh("echo ping >&3; read x <&3; echo \"$x\""),
+                        sh("read x <&3; echo \"got $x\"; echo pong >&3"), 3, {}, flip));
+    EXPECT_EQ(l.b.wait_exit(), 0);
+    EXPECT_EQ(l.a.wait_exit(), 0);
+    EXPECT_EQ(l.b.out(), "got ping\n");
+    EXPECT_EQ(l.a.out(), "poog\n");
+    EXPECT_EQ(l.relay.passed(0), 5u);
+    EXPECT_EQ(l.relay.faults(1), 1u);
+}
+
+TEST(HarnessNet, FreePortListenAndConnect)
+{
+    int port = free_port();
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(connect_local(port), -1);
+    EXPECT_FALSE(wait_listening(port, 100));
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(s, (sockaddr *)&a, sizeof a), 0);
+    ASSERT_EQ(listen(s, 4), 0);
+    EXPECT_TRUE(wait_listening(port, 2000));
+    int c = connect_local(port);
+    ASSERT_GE(c, 0);
+    close(c);
+    close(s);
 }

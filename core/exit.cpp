@@ -1,0 +1,191 @@
+// The one way out of the program (doexit), the clean-up it runs (doclean), and the
+// fatal-error paths.
+#include "core/startup.h"
+#include "core/logs.h"
+#include "core/service.h"
+#include "core/strings.h"
+#include "cmd/parser.h"
+#include "interp/commands.h"
+#include "interp/loop.h"
+#include "interp/vars.h"
+#include "sys/auth.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "sys/line.h"
+#include "sys/sysinit.h"
+#include "conn/connections.h"
+#include "conn/connections.h"
+#include "ftp/ftp.h"
+#include "proto/protocol.h"
+#include "settings/set.h"
+#include "xfercmd/xfer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int quitting = 0;
+int DeleteStartupFile = 0;
+
+// Runs a special macro through the command loop, when it is defined. The macro's
+// name is changed or emptied first by the caller's rule, so it never runs twice.
+static void runspecial(const char *name, const char *newname, const char *arg)
+{
+    int x = mxlook(mactab, name, nmac);
+    if (x < 0)
+        return;
+    makestr(&mactab[x].name, newname);
+    char argbuf[16];
+    qzstrncpy(argbuf, arg ? arg : "", sizeof argbuf);
+    if (dodo(x, arg ? argbuf : nullptr, cmdstk[cmdlvl].ccflgs) > -1)
+        parser(1);
+}
+
+static void closedebug()
+{
+    if (!deblog)
+        return;
+    if (debfil)
+        *debfil = '\0';
+    deblog = 0;
+    zclose(ZDFILE);
+}
+
+void doclean(int n)
+{
+    if (n > 0)
+        dostop();
+    if (pktlog) {
+        if (pktfil)
+            *pktfil = '\0';
+        pktlog = 0;
+        zclose(ZPFILE);
+    }
+    if (seslog) {
+        if (sesfil)
+            *sesfil = '\0';
+        setseslog(0);
+        zclose(ZSFILE);
+    }
+    if (tralog) {
+        if (tlogfmt == 1)
+            dotlog(F100, "Transaction Log Closed", "", 0);
+        if (trafil)
+            *trafil = '\0';
+        tralog = 0;
+        zclose(ZTFILE);
+    }
+    dologend();
+    zclose(ZRFILE);
+    zclose(ZWFILE);
+    zclose(ZIFILE);
+    int wasopen = chkfn(ZOFILE);
+    zclose(ZOFILE);
+    if (wasopen > 0 && !keep && filnam[0])
+        zdelet(filnam);
+    zclose(ZSYSFN);
+    zclose(ZMFILE);
+    if (n <= 0) {
+        closedebug();
+        return;
+    }
+    if (local && exithangup) {
+        if (ttchk() >= 0 || haslock || (!network && ttyfd >= 0)) {
+            if (msgflg) {
+                std::fflush(stdout);
+                qzxprintf("Closing %s...", ttname);
+            }
+            mdmhup();
+            ttclos(0);
+            if (msgflg) {
+                qzxprintf("OK\n");
+                std::fflush(stdout);
+            }
+            if (wasclosed) {
+                whyclosed = 1;
+                if (mxlook(mactab, "on_close", nmac) > -1) {
+                    wasclosed = 0;
+                    runspecial("on_close", "", "1");
+                }
+                wasclosed = 0;
+            }
+        }
+        qzstrncpy(ttname, dftty, TTNAMLEN);
+        local = dfloc;
+    }
+    ftpbye();
+    if (inserver)
+        ttclos(0);
+    runspecial("on_exit", "on_exxx", nullptr);
+    conres();
+    if (DeleteStartupFile && cmdfil[0])
+        zdelet(cmdfil);
+    syscleanup();
+}
+
+void doexit(int status, int code)
+{
+    quitting++;
+    if (deblog) {
+        debug(F101, "lookup cache size", "", lusize);
+        debug(F101, "lookup calls ....", "", lucalls);
+        debug(F101, "lookup cache hits", "", luhits);
+        debug(F101, "lookup start hits", "", xxhits);
+        debug(F101, "lookup loop iterations", "", luloop);
+        for (int i = 0; i < 256; i++)
+            if (cmdstats[i] > 0)
+                debug(F111, "CMSTATS", qzitoa(i), cmdstats[i]);
+        debug(F101, "doexit exitstat", "", status);
+        debug(F101, "doexit code", "", code);
+        debug(F101, "doexit xitsta", "", xitsta);
+    }
+    if (inserver && x_logged) {
+        runspecial("on_logout", "", nullptr);
+        zvlogout();
+    }
+    doclean(1);
+    if (code != -1)
+        status |= code;
+    if (iqdbopen && dbfp) {
+        freeslot(mydbslot);
+        std::fclose(dbfp);
+        dbfp = nullptr;
+        iqdbopen = 0;
+    }
+    if (deblog) {
+        debug(F101, "C-Quenzo EXIT status", "", status);
+        closedebug();
+    }
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+void fatal(const char *msg)
+{
+    static int initing = 0;
+    if (!msg)
+        msg = "";
+    debug(F111, "fatal", msg, initflg);
+    if (!initflg) {
+        if (initing)
+            std::exit(253);
+        initing = 1;
+        sysinit();
+    }
+    debug(F111, "fatal", msg, xitsta);
+    if (tralog && tlogfmt == 1)
+        dotlog(F110, "Fatal:", msg, 0);
+    conoll(msg);
+    doexit(1, xitsta | 1);
+}
+
+void fatal2(const char *arg, const char *msg)
+{
+    char buf[256];
+    qzmakxmsg(buf, sizeof buf, "\"", arg ? arg : "", "\"", " - ", msg ? msg : "",
+              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (what == W_COMMAND) {
+        conoll(buf);
+        return;
+    }
+    fatal(buf);
+}

@@ -1,0 +1,404 @@
+// The command package set up once at start (cmdini), the initialization file and the
+// service configuration file pushed as command files, the herald, and the search for a
+// script file named on the command line.
+#include "core/startup.h"
+#include "core/logs.h"
+#include "core/strings.h"
+#include "cmd/parser.h"
+#include "interp/commands.h"
+#include "interp/eval.h"
+#include "interp/loop.h"
+#include "interp/vars.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "sys/line.h"
+#include "charset/charsets.h"
+#include "xfercmd/xfer.h"
+#include "conn/connections.h"
+#include "core/options.h"
+#include "core/service.h"
+#include "settings/set.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+int cmdinited = 0;
+char *quezrc = nullptr;
+char inidir[INIDIRL] = "";
+char *q_info_dir = nullptr;
+const char *iqsdconf = "/etc/iqsd.conf";
+int noherald = 0;
+char *bannerfile = nullptr;
+char *inpbuf = nullptr, *inpbp = nullptr;
+int inbufsize = 0;
+char *apcbuf = nullptr;
+char *line = nullptr, *tmpbuf = nullptr;
+kwentry *spdtab = nullptr;
+int nspd = 0;
+
+static constexpr const char *marker = "qzubwr.txt";
+
+// A name joined to a directory, with a "/" between them unless it ends in one.
+static void dirjoin(char *buf, int n, const char *dir, const char *name)
+{
+    qzstrncpy(buf, dir, n);
+    int len = (int)std::strlen(buf);
+    if (len > 0 && buf[len - 1] != '/')
+        qzstrncat(buf, "/", n);
+    qzstrncat(buf, name, n);
+}
+
+static void findinfodir()
+{
+    const char *v = nullptr;
+    for (const char *name : {"Q_INFO_DIRECTORY", "Q_INFO_DIR"}) {
+        const char *e = std::getenv(name);
+        if (e && *e && std::strlen(e) <= 4096) {
+            v = e;
+            break;
+        }
+    }
+    char buf[4200];
+    if (v && zchki(v) == -2) {
+        dirjoin(buf, sizeof buf, v, marker);
+        if (zchki(buf) < 0)
+            v = nullptr;
+    }
+    if (v) {
+        makestr(&q_info_dir, v);
+    } else {
+        static constexpr const char *dirs[] = {
+            "/usr/local/doc/", "/usr/share/lib/", "/usr/share/doc/", "/usr/local/lib/",
+            "/usr/local/share/", "/usr/local/share/doc/", "/usr/local/share/lib/",
+            "/opt/quenzo/", "/opt/quenzo/doc/", "/opt/", "/usr/doc/", "/doc/"};
+        static constexpr const char *subs[] = {"", "quenzo/", "cquenzo/"};
+        for (const char *d : dirs) {
+            for (const char *s : subs) {
+                char dir[512];
+                qzmakmsg(dir, sizeof dir, d, s, nullptr, nullptr);
+                qzmakmsg(buf, sizeof buf, dir, marker, nullptr, nullptr);
+                if (zchki(buf) > 0) {
+                    makestr(&q_info_dir, dir);
+                    break;
+                }
+            }
+            if (q_info_dir)
+                break;
+        }
+    }
+    if (q_info_dir && q_info_dir[0] && q_info_dir[std::strlen(q_info_dir) - 1] != '/') {
+        char d[4200];
+        qzmakmsg(d, sizeof d, q_info_dir, "/", nullptr, nullptr);
+        makestr(&q_info_dir, d);
+    }
+}
+
+// The SET SPEED keywords, in byte order of their texts.
+static void buildspdtab()
+{
+    int *sp = ttspdlist();
+    int n = sp ? sp[0] : 0;
+    if (n <= 0)
+        return;
+    spdtab = static_cast<kwentry *>(std::calloc((size_t)n, sizeof(kwentry)));
+    if (!spdtab)
+        return;
+    for (int i = 1; i <= n; i++) {
+        int s = sp[i];
+        if (s <= 0)
+            continue;
+        char txt[24];
+        if (s == 8880)
+            qzstrncpy(txt, "75/1200", sizeof txt);
+        else if (s == 134)
+            qzstrncpy(txt, "134.5", sizeof txt);
+        else
+            qzstrncpy(txt, qzitoa(s), sizeof txt);
+        char *kw = nullptr;
+        makestr(&kw, txt);
+        if (!kw)
+            continue;
+        int at = 0;
+        while (at < nspd && std::strcmp(spdtab[at].kwd, kw) < 0)
+            at++;
+        for (int j = nspd; j > at; j--)
+            spdtab[j] = spdtab[j - 1];
+        spdtab[at] = kwentry{kw, s / 10, 0};
+        nspd++;
+    }
+}
+
+static char *xalloc(size_t n, const char *msg)
+{
+    char *p = static_cast<char *>(std::calloc(n, 1));
+    if (!p)
+        fatal(msg);
+    return p;
+}
+
+static constexpr struct {
+    const char *name, *def;
+} builtins[] = {
+    {"ibm-linemode", "set parity mark, set dupl half, set handsh xon, set flow none"},
+    {"fatal", "if def \\%1 echo \\%1, if not = \\v(local) 0 hangup, stop 1"},
+    {"fast", "set win 30, set rec pack 4000, set prefix cautious"},
+    {"cautious", "set win 4, set rec pack 1000, set prefixing cautious"},
+    {"robust", "set win 1, set rec pack 90, set prefixing all, set reliable off, "
+               "set clearchannel off"},
+};
+
+// The top-level argument arrays \&@[] and \&_[] and the variables \%0..\%9.
+static void topargs()
+{
+    if (inserver) {
+        xargs = 0;
+        return;
+    }
+    int ai = 0, ui = 0;
+    if (dclarray('@', xargs) < 0 || arraynam("\\&@[]", &ai, &ui) < 0)
+        return;
+    for (int k = 0; k < xargs; k++)
+        makestr(&a_ptr[ai][k + 1], xargv[k]);   // element 0 is the dimension slot
+    // Where the script arguments begin.
+    int first = -1;
+    for (int k = cfilef ? 1 : 0; k < xargs; k++) {
+        const char *a = xargv[k];
+        if (!std::strcmp(a, "=") || !std::strcmp(a, "--")) {
+            first = k + 1;
+            break;
+        }
+        if (a[0] == '+' && (a[1] == '\0' || a[1] == ' ' || a[1] == '\t')) {
+            first = k + 2;
+            break;
+        }
+    }
+    int nscript = first < 0 || first >= xargs ? 0 : xargs - first;
+    const char *zero = cfilef ? cmdfil : xargv[0];
+    toparg = static_cast<char **>(std::calloc((size_t)nscript + 2, sizeof(char *)));
+    if (!toparg || dclarray('_', nscript) < 0) {
+        topargc = 0;
+        return;
+    }
+    makestr(&toparg[0], zero);
+    addmac("\\%0", zero);
+    for (int j = 1; j <= nscript; j++) {
+        const char *a = xargv[first + j - 1];
+        makestr(&toparg[j], a);
+        if (j <= 9) {
+            char name[4] = {'\\', '%', (char)('0' + j), '\0'};
+            addmac(name, a);
+        }
+    }
+    topargc = nscript + 1;
+    a_ptr[0] = toparg;
+    a_dim[0] = topargc - 1;
+}
+
+int cmdini()
+{
+    if (cmdinited)
+        return 0;
+    for (int i = 0; i < CMDSTKL; i++)
+        prstring[i] = nullptr;
+    if (const char *cs = std::getenv("Q_CHARSET")) {
+        int idx = 0;
+        char word[256];
+        qzstrncpy(word, cs, sizeof word);
+        int x = lookup(fcstab, word, nfilc, &idx);
+        if (x > -1)
+            fcharset = x;
+    }
+    findinfodir();
+    if (!spdtab)
+        buildspdtab();
+    if (!inpbuf)
+        inpbuf = static_cast<char *>(std::malloc(INPBUFSIZ + 8));
+    if (!inpbuf)
+        fatal("cmdini: no memory for INPUT buffer");
+    std::memset(inpbuf, 0, INPBUFSIZ);
+    inpbp = inpbuf;
+    inbufsize = INPBUFSIZ;
+    if (cmsetup() < 0)
+        fatal("Can't allocate command buffers!");
+    if (!quezrc)
+        quezrc = xalloc(QZRCL, "cmdini: no memory for quezrc");
+    if (!apcbuf)
+        apcbuf = xalloc(APCBUFL, "cmdini: no memory for apcbuf");
+    if (!line)
+        line = xalloc(LINBUFSIZ, "cmdini: no memory for line");
+    if (!tmpbuf)
+        tmpbuf = xalloc(LINBUFSIZ, "cmdini: no memory for tmpbuf");
+    if (macini() < 0)
+        fatal("Can't allocate macro buffers!");
+    ifcmd[0] = iftest[0] = count[0] = intime[0] = inpcas[0] = takerr[0] = merror[0] = 0;
+    xquiet[0] = quiet;
+    cmdlvl = 0;
+    xcmdsrc = CMD_KB;
+    cmdstk[0] = cmdframe{CMD_KB, 0, 0};
+    tlevel = -1;
+    for (int i = 0; i < MAXTAKE; i++)
+        if (tfnam[i])
+            *tfnam[i] = '\0';
+    cmsetp("(\\v(dir)) C-Quenzo>");
+    initmac();
+    for (const auto &b : builtins)
+        addmac(b.name, b.def);
+    struct {
+        const char *name;
+        const char **lines;
+    } drivers[] = {{"_forx", forx_def}, {"_forz", forz_def}, {"_xif", xif_def},
+                   {"_while", while_def}, {"_switx", switx_def}};
+    for (const auto &d : drivers) {
+        addmmac(d.name, d.lines);
+        int x = mxlook(mactab, d.name, nmac);
+        if (x > -1)
+            mactab[x].flags |= 1;
+    }
+    topargs();
+    luinit(cmdtab, ncmd, nullptr, 0, nullptr, 0, nullptr, 0);
+    cmdinited = 1;
+    return 0;
+}
+
+// Pushes an opened command file as a new command level (a file at tlevel 0).
+static void pushinifile(FILE *f, const char *name)
+{
+    tlevel = 0;
+    tfile[0] = f;
+    tfline[0] = 0;
+    makestr(&tfnam[0], name);
+    int lvl = cmdlvl;
+    cmdlvl++;
+    ifcmd[cmdlvl] = 0;
+    iftest[cmdlvl] = 0;
+    count[cmdlvl] = count[lvl];
+    intime[cmdlvl] = intime[lvl];
+    inpcas[cmdlvl] = inpcas[lvl];
+    takerr[cmdlvl] = takerr[lvl];
+    merror[cmdlvl] = merror[lvl];
+    xquiet[cmdlvl] = quiet;
+    xcmdsrc = CMD_TF;
+    cmdstk[cmdlvl] = cmdframe{CMD_TF, tlevel, 0};
+}
+
+// Home directory, "/" unless it ends in one, then name.
+static void homefile(char *buf, int n, const char *name)
+{
+    const char *h = zhome();
+    dirjoin(buf, n, h ? h : "", name);
+}
+
+void doinit()
+{
+    cmdini();
+    if (noinit) {
+        quezrc[0] = '\0';
+        inidir[0] = '\0';
+        return;
+    }
+    char *name = line;
+    int n = LINBUFSIZ;
+    name[0] = '\0';
+    if (isguest) {
+        qzstrncpy(name, anonfile && *anonfile ? anonfile : quezrc, n);
+    } else if (rcflag) {
+        qzstrncpy(name, quezrc, n);
+    } else {
+        const char *e = std::getenv("CQUENZO.INI");
+        if (!e)
+            e = std::getenv("CQUENZO_INI");
+        if (e && *e && std::strlen(e) <= 4096)
+            qzstrncpy(name, e, n);
+        else
+            homefile(name, n, quezrc);
+    }
+    if (!rcflag && (!name[0] || zchki(name) < 0))
+        homefile(name, n, ".myquezrc");
+    inidir[0] = '\0';
+    if (!zinroot(name))
+        return;
+    FILE *f = std::fopen(name, "r");
+    if (!f) {
+        if (rcflag)
+            qzxprintf("?%s - %s\n", qz_errstr(), name);
+        return;
+    }
+    pushinifile(f, name);
+    qzstrncpy(quezrc, name, QZRCL);
+    const char *slash = std::strrchr(name, '/');
+    if (slash && slash != name) {
+        int len = (int)(slash - name) + 1;
+        if (len >= INIDIRL)
+            len = INIDIRL - 1;
+        std::memcpy(inidir, name, (size_t)len);
+        inidir[len] = '\0';
+    }
+}
+
+void doiqsdinit()
+{
+    cmdini();
+    FILE *f = std::fopen(iqsdconf, "r");
+    if (f)
+        pushinifile(f, iqsdconf);
+}
+
+// Shows the first read-me file of the list that exists.
+static void showreadme()
+{
+    for (int i = 0; i < 8 && cdmsgfile[i]; i++) {
+        if (zchki(cdmsgfile[i]) > 0) {
+            qzxprintf("\n");
+            dotype(cdmsgfile[i], xaskmore, 0, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0);
+            return;
+        }
+    }
+}
+
+void herald()
+{
+    if (bannerfile && *bannerfile) {
+        concb((char)escape);
+        if (dotype(bannerfile, 1, 0, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0) > 0) {
+            if (srvcdmsg)
+                showreadme();
+            return;
+        }
+    }
+    if (noherald || quiet || bgset > 0 || (bgset < 0 && backgrd > 0))
+        return;
+    qzxprintf("%s, for%s\n\r", versio, " Linux");
+    qzxprintf(" Copyright (C) 2026, the C-Quenzo developers.\n");
+    qzxprintf("   Open source: see the COPYING file for terms.\n");
+    if (backgrd)
+        return;
+    if (srvcdmsg)
+        showreadme();
+    qzxprintf("Type ? or HELP for help.\n");
+}
+
+char *findinpath(const char *name)
+{
+    static char result[CMDFILL];
+    char home[1024];
+    char *hp = home;
+    int room = (int)sizeof home;
+    home[0] = '\0';
+    if (zzstring("\\v(home)", &hp, &room) < 0)
+        home[0] = '\0';
+    cmini(0);
+    char cmd[CMDFILL + 8];
+    qzmakmsg(cmd, sizeof cmd, "{", name, "}\r\r", nullptr);
+    qzstrncpy(cmdbuf, cmd, CMDBL);
+    char *s = nullptr;
+    int wild = 0;
+    int x = cmifip("", "", &s, &wild, 0, home, xxstring);
+    if (x < 0 || !s || !*s)
+        return nullptr;
+    qzstrncpy(result, s, sizeof result);
+    cmres();
+    return result;
+}

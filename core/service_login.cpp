@@ -1,0 +1,15 @@
+// The service login dialogue.
+#include "core/service.h"
+#include "core/startup.h"
+
+int x_logged = 0;
+int isguest = 0;
+
+// PENDING: the login dialogue comes with the service issue; a service session
+// cannot log anybody in yet, so it ends.
+int iqslogin()
+{
+    if (!inserver && !sstelnet)
+        return 0;
+    doexit(1, -1);
+}

@@ -1,0 +1,204 @@
+// System start-up (sysinit) and the privilege switches that let an installed
+// set-user-id or set-group-id program act with the invoking user's identity.
+#include "sys/sysinit.h"
+#include "core/logs.h"
+#include "core/startup.h"
+#include "core/strings.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "sys/line.h"
+#include "sys/timers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+int realuid = -1, realgid = -1, privuid = -1, privgid = -1;
+char cttnam[CTTNAML] = "";
+int iniflags = -1;
+int jcshell = -1;
+int qzmaxfiles = 0;
+char unm_mch[UNMLEN] = "", unm_nam[UNMLEN] = "", unm_rel[UNMLEN] = "", unm_ver[UNMLEN] = "";
+char uidbuf[UIDBUFLEN] = "";
+char tn_env_job[TNENVL] = "", tn_env_acct[TNENVL] = "", tn_env_prnt[TNENVL] = "",
+     tn_env_disp[TNENVL] = "";
+char tn_env_sys[TNENVL] = "";
+char *tn_loc = nullptr;
+char startupdir[STARTUPDIRL] = "";
+
+extern qzhandler savquit, savpipe, savusr1, savusr2;
+
+int priv_off()
+{
+    int bits = 0;
+    if (privuid != -1 && seteuid((uid_t)realuid) != 0)
+        bits |= 1;
+    if (privgid != -1 && setegid((gid_t)realgid) != 0)
+        bits |= 2;
+    return bits;
+}
+
+int priv_on()
+{
+    if (privgid != -1 && setegid((gid_t)privgid) != 0)
+        return 2;
+    if (privuid == -1 || seteuid((uid_t)privuid) == 0)
+        return 0;
+    if (privgid != -1)
+        setegid((gid_t)realgid);
+    return 1;
+}
+
+int priv_ini()
+{
+    realuid = (int)getuid();
+    realgid = (int)getgid();
+    int euid = (int)geteuid(), egid = (int)getegid();
+    privuid = euid == realuid ? -1 : euid;
+    privgid = egid == realgid ? -1 : egid;
+    int bits = priv_off();
+    if (privuid == 0)
+        bits |= 4;
+    if (realuid == 0)
+        privuid = -1;
+    return bits;
+}
+
+// Gives the privileges up for good: a child about to run another program.
+int priv_can()
+{
+    int bits = 0;
+    if (privuid != -1 && setuid((uid_t)realuid) != 0)
+        bits |= 1;
+    if (privgid != -1 && setgid((gid_t)realgid) != 0)
+        bits |= 2;
+    return bits;
+}
+
+int priv_chk()
+{
+    int bits = priv_off();
+    if (bits) {
+        bits |= priv_off();
+        bits |= priv_off();
+        return bits;
+    }
+    if (privuid != -1 && ((int)getuid() == privuid || (int)geteuid() == privuid))
+        bits = priv_off();
+    if (privgid != -1 && ((int)getgid() == privgid || (int)getegid() == privgid))
+        bits |= priv_off();
+    return bits;
+}
+
+int priv_opn(const char *path, int flags)
+{
+    priv_on();
+    int fd = open(path, flags, 0644);
+    int err = errno;
+    priv_off();
+    errno = err;
+    return fd;
+}
+
+int real_uid()
+{
+    return realuid;
+}
+
+static void envcopy(char *dest, int n, const char *name)
+{
+    const char *v = std::getenv(name);
+    if (v)
+        qzstrncpy(dest, v, n);
+}
+
+int sysinit()
+{
+    int bits = priv_ini();
+    if (bits) {
+        if (bits & 1)
+            std::fprintf(stderr, "Fatal: setuid failure.\n");
+        if (bits & 2)
+            std::fprintf(stderr, "Fatal: setgid failure.\n");
+        if (bits & 4)
+            std::fprintf(stderr, "Fatal: C-Quenzo setuid to root!\n");
+        std::exit(1);
+    }
+    qzsignal(SIGINT, SIG_IGN);
+    qzsignal(SIGFPE, SIG_IGN);
+    qzsignal(SIGXFSZ, SIG_IGN);
+    qzsignal(SIGHUP, sighup);
+    qzsignal(SIGWINCH, winchh);
+
+    qzhandler tstp = qzsignal(SIGTSTP, SIG_IGN);
+    jcshell = tstp == SIG_IGN ? 0 : tstp == SIG_DFL ? 1 : 3;
+    qzsignal(SIGTSTP, tstp == SIG_ERR ? SIG_DFL : tstp);
+
+    conbgt(0);
+    congm();
+
+    qzsignal(SIGALRM, SIG_IGN);
+    savquit = qzsignal(SIGQUIT, SIG_IGN);
+    savpipe = qzsignal(SIGPIPE, SIG_IGN);
+    savusr1 = qzsignal(SIGUSR1, SIG_IGN);
+    savusr2 = qzsignal(SIGUSR2, SIG_IGN);
+
+    iniflags = fcntl(0, F_GETFL, 0);
+
+    cttnam[0] = '\0';
+    for (int fd = 0; fd < 3 && !cttnam[0]; fd++)
+        if (isatty(fd)) {
+            const char *t = ttyname(fd);
+            if (t)
+                qzstrncpy(cttnam, t, CTTNAML);
+        }
+    if (!cttnam[0]) {
+        char ct[L_ctermid];
+        const char *t = ctermid(ct);
+        qzstrncpy(cttnam, t && *t ? t : dftty, CTTNAML);
+    }
+
+    ttgwsiz();
+    qzmaxfiles = (int)sysconf(_SC_OPEN_MAX);
+    struct utsname u {};
+    if (uname(&u) == 0) {
+        qzstrncpy(unm_mch, u.machine, UNMLEN);
+        qzstrncpy(unm_nam, u.sysname, UNMLEN);
+        qzstrncpy(unm_rel, u.release, UNMLEN);
+        qzstrncpy(unm_ver, u.version, UNMLEN);
+    }
+
+    if (!inserver) {
+        const char *who = std::getenv("USER");
+        if (!who || !*who)
+            who = std::getenv("LOGNAME");
+        if (!who || !*who)
+            who = whoami();
+        qzstrncpy(uidbuf, who && *who ? who : "UNKNOWN", UIDBUFLEN);
+    }
+
+    envcopy(tn_env_job, TNENVL, "JOB");
+    envcopy(tn_env_acct, TNENVL, "ACCT");
+    envcopy(tn_env_prnt, TNENVL, "PRINTER");
+    envcopy(tn_env_disp, TNENVL, "DISPLAY");
+    if (const char *loc = std::getenv("LOCATION"))
+        makestr(&tn_loc, loc);
+    qzstrncpy(tn_env_sys, "UNIX", TNENVL);
+
+    const char *dir = zgtdir();
+    if (!dir || !*dir) {
+        qzstrncpy(startupdir, "/", STARTUPDIRL);
+    } else {
+        qzstrncpy(startupdir, dir, STARTUPDIRL);
+        if (startupdir[std::strlen(startupdir) - 1] != '/')
+            qzstrncat(startupdir, "/", STARTUPDIRL);
+    }
+
+    le_init();
+    setenv("NCURSES_NO_SETBUF", "1", 1);
+    return 0;
+}

@@ -1,0 +1,29 @@
+// System start-up: privileges, first signal dispositions, the controlling terminal,
+// the system's and the user's names.
+#pragma once
+
+extern int realuid, realgid, privuid, privgid;
+constexpr int CTTNAML = 4097;
+extern char cttnam[CTTNAML];
+extern int iniflags;
+extern int jcshell;
+extern int qzmaxfiles;
+constexpr int UNMLEN = 65;
+extern char unm_mch[UNMLEN], unm_nam[UNMLEN], unm_rel[UNMLEN], unm_ver[UNMLEN];
+constexpr int UIDBUFLEN = 256;
+extern char uidbuf[UIDBUFLEN];
+constexpr int TNENVL = 64;
+extern char tn_env_job[TNENVL], tn_env_acct[TNENVL], tn_env_prnt[TNENVL], tn_env_disp[TNENVL];
+extern char tn_env_sys[TNENVL];
+extern char *tn_loc;
+constexpr int STARTUPDIRL = 4097;
+extern char startupdir[STARTUPDIRL];
+
+int sysinit();
+int priv_ini();
+int priv_on();
+int priv_off();
+int priv_can();
+int priv_chk();
+int priv_opn(const char *path, int flags);
+int real_uid();
