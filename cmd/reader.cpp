@@ -1,7 +1,20 @@
-// The command buffer, prompt and word reader: collects each field from the buffer or
-// the keyboard with echo, editing, completion and help keys, quoting, comments,
-// continuation lines and brace blocks.
+// The command buffer, prompt and word reader. gtword collects each field from the
+// buffer (a command file or macro line, or a re-parse) or from the keyboard, with echo,
+// the editing keys, completion and help keys, quoting, comments, continuation lines and
+// multi-line brace blocks, and tells the field parser how the field ended.
 #include "cmd/parser.h"
+#include "core/logs.h"
+#include "core/startup.h"
+#include "core/strings.h"
+#include "interp/loop.h"
+#include "sys/console.h"
+#include "sys/line.h"
+#include <cstdlib>
+#include <initializer_list>
+#include <cstring>
+#include <poll.h>
+#include "sys/timers.h"
+#include "xfercmd/xfer.h"
 
 char *cmdbuf = nullptr;
 char *savbuf = nullptr;
@@ -21,28 +34,760 @@ int dpx = 0, echostars = 0, askflag = 0, quoting = 1, cmfldflgs = 0;
 int timelimit = 0, cmdmsk = 255, psetf = 0, tt_bell = 1, keepallchars = 0;
 char *lastfile = nullptr;
 
-// PENDING: the reader is being written; every entry fails until it lands.
-int cmsetup() { return -1; }
-void cmini(int) {}                     // PENDING
-void cmres() {}                        // PENDING
-void cmsetp(const char *) {}           // PENDING
-void cmsavp(char *, int) {}            // PENDING
-char *cmgetp() { return cmprxx; }
-void prompt(xstrfn) {}                 // PENDING
-int gtword(int) { return CM_EOF; }     // PENDING
-int setatm(char *, int) { return -1; } // PENDING
-int addbuf(const char *) { return 0; } // PENDING
-void ungword() {}                      // PENDING
-void unungw() {}                       // PENDING
-int pushcmd(const char *) { return -1; }   // PENDING
-int pushqcmd(const char *) { return -1; }  // PENDING
-char *cmpeek() { return np; }
-int cmgbrk() { return brkchar; }
-int cmdsquo(int x) { quoting = x; return 1; }
-int cmdgquo() { return quoting; }
-int cmdgetc(int) { return -1; }        // PENDING
-int cmdconchk() { return 0; }          // PENDING
-void cmdecho(char, int) {}             // PENDING
-void cmdchardel() {}                   // PENDING
-void untab(char *s) { for (; s && *s; s++) if (*s == '\t') *s = ' '; }
-int test(int x, int m) { return (x & m) ? 1 : 0; }
+static int frompushc = 0;   // the last cmdgetc character was the pushed-back one
+static int peekc = 0;       // a key read ahead while telling an arrow key from ESC
+
+static void bleep()
+{
+    if (tt_bell)
+        conoc(7);
+}
+
+int cmsetup()
+{
+    if (cmdbuf)
+        return 0;
+    cmdbuf = (char *)std::calloc(CMDBUFSIZ, 1);
+    savbuf = (char *)std::calloc(CMDBUFSIZ, 1);
+    atmbuf = (char *)std::calloc(ATMBUFSIZ, 1);
+    atxbuf = (char *)std::calloc(CMDBUFSIZ, 1);
+    atybuf = (char *)std::calloc(ATMBUFSIZ, 1);
+    filbuf = (char *)std::calloc(ATMBUFSIZ, 1);
+    if (!cmdbuf || !savbuf || !atmbuf || !atxbuf || !atybuf || !filbuf) {
+        for (char **b : {&cmdbuf, &savbuf, &atmbuf, &atxbuf, &atybuf, &filbuf}) {
+            std::free(*b);
+            *b = nullptr;
+        }
+        return -1;
+    }
+    cmrini(cm_recall);
+    return 0;
+}
+
+void cmres()
+{
+    inword = 0;
+    cc = 0;
+    pp = bp = np = cmbptr = cmdbuf;
+    cmfldflgs = 0;
+    cmflgs = -5;
+    ungw = 0;
+}
+
+void cmini(int echo)
+{
+    if (!cmdbuf && cmsetup() < 0)
+        fatal("fatal error: unable to allocate command buffers");
+    std::memset(cmdbuf, 0, CMDBL);
+    std::memset(atmbuf, 0, ATMBL);
+    filbuf[0] = atybuf[0] = atxbuf[0] = savbuf[0] = 0;
+    blocklvl = 0;
+    linebegin = 1;
+    pushc = 0;
+    peekc = 0;
+    dpx = echo;
+    crflag = qmflag = esflag = 0;
+    no_recall = 0;
+    cmres();
+    newcmd = 1;
+}
+
+void cmsetp(const char *s)
+{
+    qzstrncpy(cmprxx, s ? s : "", PROMPTL + 1);
+    psetf = 1;
+}
+
+void cmsavp(char *s, int n)
+{
+    if (psetf && s && n > 0)
+        qzstrncpy(s, cmprxx, n);
+}
+
+char *cmgetp()
+{
+    return cmprxx;
+}
+
+void prompt(xstrfn f)
+{
+    if (!psetf)
+        cmsetp("Command? ");
+    const char *show = cmprxx;
+    if (f) {
+        char *dest = cmprom;
+        int room = PROMPTL;
+        if ((*f)(cmprxx, &dest, &room) < 0 || !cmprom[0])
+            qzstrncpy(cmprom, cmprxx, PROMPTL + 1);
+        show = cmprom;
+    } else {
+        qzstrncpy(cmprom, cmprxx, PROMPTL + 1);
+        show = cmprom;
+    }
+    if (*show) {
+        if (inserver) {
+            static const unsigned char crnul[2] = {'\r', 0};
+            ttol(crnul, 2);
+            qzxprintf("%s", show);
+        } else {
+            qzxprintf("\r%s", show);
+        }
+    }
+    std::fflush(stdout);
+}
+
+// One field of cp into atmbuf. Type 0: ends at blank, tab or line end; 1: trailing
+// blanks removed first, blanks kept; 2: also ends at ":" and "="; 3: keeps blanks and
+// line ends. Quoted and grouped text is kept whole.
+int setatm(char *cp, int fcode)
+{
+    char lb = (cmfldflgs & 1) ? '(' : '{';
+    char rb = (cmfldflgs & 1) ? ')' : '}';
+    cc = 0;
+    atmbuf[0] = 0;
+    if (!cp)
+        return 0;
+    if (cp == atmbuf) {
+        qzstrncpy(atybuf, cp, ATMBUFSIZ);
+        cp = atybuf;
+    }
+    if (fcode == 1) {
+        int n = (int)std::strlen(cp);
+        while (n > 0 && cp[n - 1] == ' ')
+            cp[--n] = 0;
+    }
+    while (*cp == ' ' || *cp == '\t')
+        cp++;
+    const char *start = cp;
+    bool quoted = *cp == '"';
+    int depth = 0;
+    for (; *cp; cp++) {
+        char c = *cp;
+        if (depth == 0) {
+            bool blank = c == ' ' || c == '\t';
+            if (quoted) {
+                if (blank && cp - 1 > start && cp[-1] == '"' && cp[-2] != '\\')
+                    break;
+            } else if (blank && (fcode == 0 || fcode == 2)) {
+                break;
+            }
+            if (fcode == 2 && (c == ':' || c == '='))
+                break;
+            if (fcode != 3 && (c == '\r' || c == '\n'))
+                break;
+        }
+        if (c == lb)
+            depth++;
+        else if (c == rb && depth > 0)
+            depth--;
+        if (cc >= ATMBL) {
+            atmbuf[cc] = 0;
+            qzxprintf("?Command buffer overflow\n");
+            return -1;
+        }
+        atmbuf[cc++] = c;
+    }
+    atmbuf[cc] = 0;
+    return cc;
+}
+
+int addbuf(const char *cp)
+{
+    int n = 0;
+    if (!cp)
+        cp = "";
+    while (*cp && (bp - cmdbuf) < CMDBL - 1) {
+        *bp++ = *cp++;
+        n++;
+    }
+    *bp++ = ' ';
+    *bp = 0;
+    np = cmbptr = bp;
+    return n;
+}
+
+void ungword()
+{
+    if (ungw)
+        return;
+    cmfsav = cmflgs;
+    ungw = 1;
+}
+
+void unungw()
+{
+    ungw = 0;
+    if (atmbuf)
+        atmbuf[0] = 0;
+    cc = 0;
+}
+
+int pushcmd(const char *s)
+{
+    const char *src = s ? s : np;
+    if (!savbuf)
+        return -1;
+    if (src == savbuf)
+        return 0;
+    // The rest of this command may lie in cmdbuf, which cmres does not touch.
+    qzstrncpy(savbuf, src ? src : "", CMDBL + 1);
+    cmres();
+    return 0;
+}
+
+int pushqcmd(const char *s)
+{
+    if (!s)
+        return pushcmd(s);
+    const char *t = s;
+    while (*t == ' ')
+        t++;
+    if (*t != '{')
+        return pushcmd(s);
+    // A braced block is evaluated once more on its way back: keep its backslashes.
+    int n = 0;
+    for (; *s && n < CMDBL - 1; s++) {
+        if (*s == '\\')
+            savbuf[n++] = '\\';
+        savbuf[n++] = *s;
+    }
+    savbuf[n] = 0;
+    cmres();
+    return 0;
+}
+
+char *cmpeek()
+{
+    return np;
+}
+
+int cmgbrk()
+{
+    return brkchar;
+}
+
+int cmdsquo(int x)
+{
+    quoting = x;
+    return 1;
+}
+
+int cmdgquo()
+{
+    return quoting;
+}
+
+// The next command character: the pushed-back one, else from the console (which is the
+// line in service mode), -1 at end of input, -2 after the time limit.
+int cmdgetc(int timo)
+{
+    frompushc = 0;
+    if (peekc) {
+        int c = peekc;
+        peekc = 0;
+        return c;
+    }
+    if (pushc && !askflag) {
+        int c = pushc;
+        pushc = 0;
+        frompushc = 1;
+        if (c == '?' && xcmfdb)
+            conxo(3, "\b \b");   // the next alternative echoes it again
+        return c;
+    }
+    // PENDING: a Telnet console (service mode) also needs its CR NUL and IAC handling,
+    // which come with the Telnet layer; until then its bytes are taken as they are.
+    return coninc(timo > 0 ? timo : 0);
+}
+
+int cmdconchk()
+{
+    return conchk() + (pushc ? 1 : 0) + (peekc ? 1 : 0);
+}
+
+void cmdecho(char c, int replacing)
+{
+    if (echostars) {
+        conoc((char)echostars);
+        return;
+    }
+    if (!dpx)
+        return;
+    if (replacing) {
+        conxo(3, "\b \b");
+        unsigned char u = (unsigned char)c;
+        conoc((u >= 32 && u != 127) ? c : '^');
+        return;
+    }
+    conoc(c);
+}
+
+void cmdchardel()
+{
+    if (echostars || dpx)
+        conxo(3, "\b \b");
+}
+
+void untab(char *s)
+{
+    for (; s && *s; s++) {
+        if (*s == '\t')
+            *s = ' ';
+    }
+}
+
+int test(int x, int m)
+{
+    return (x & m) ? 1 : 0;
+}
+
+// Erases n characters on the screen.
+static void unecho(int n)
+{
+    for (int i = 0; i < n; i++)
+        cmdchardel();
+}
+
+// Puts a recalled command into the buffer and shows it in place of the line.
+static void showrecalled(const char *s)
+{
+    unecho((int)(bp - cmdbuf));
+    qzstrncpy(cmdbuf, s, CMDBL + 1);
+    qzxprintf("\r%s%s", cmprom, cmdbuf);
+    std::fflush(stdout);
+    cmres();
+}
+
+static bool isword(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@';
+}
+
+// Tells an arrow key from a lone ESC: 'A' Up, 'B' Down, 'C'/'D' other arrows, 0 plain.
+static int arrowkey()
+{
+    for (int waited = 0; cmdconchk() < 2 && waited < 200; waited += 10) {
+        struct pollfd none = {-1, 0, 0};
+        qzpoll(&none, 0, 10);
+    }
+    if (cmdconchk() < 2)
+        return 0;
+    int c1 = cmdgetc(0);
+    if (c1 != '[' && c1 != 'O') {
+        if (c1 > 0)
+            peekc = c1;
+        return 0;
+    }
+    int c2 = cmdgetc(0);
+    return (c2 >= 'A' && c2 <= 'D') ? c2 : 0;
+}
+
+int gtword(int mode)
+{
+    const char lb = (cmfldflgs & 1) ? '(' : '{';
+    const char rb = (cmfldflgs & 1) ? ')' : '}';
+    crflag = qmflag = esflag = 0;
+    if (swarg) {
+        swarg = 0;
+        inword = 1;
+    }
+    if (ungw) {
+        while (*pp == ' ')
+            pp++;
+        if (*pp)
+            pp++;   // drop the token character
+        if (setatm(pp, 2) < 0) {
+            qzxprintf("?Saved word too long\n");
+            return CM_FAILED;
+        }
+        ungw = 0;
+        cmflgs = cmfsav;
+        return cmflgs;
+    }
+
+    pp = np;
+    int n = 0;   // open minus close grouping characters
+    for (const char *s = np; s && *s; s++) {
+        if (*s == lb)
+            n++;
+        else if (*s == rb)
+            n--;
+    }
+    bool incomment = false;
+    char *comstart = nullptr;
+    bool backslash = false;   // a typed backslash waits for the next character
+    bool kbd = xcmdsrc == 0 || askflag;
+
+    for (;;) {
+        if (bp - cmdbuf >= CMDBL) {
+            bleep();
+            qzxprintf("?Command too long, maximum length: %d.\n", CMDBL);
+            cmflgs = -2;
+            return CM_FAILED;
+        }
+        int c;
+        bool typed = false, synth = false;
+        if (*bp) {
+            c = (unsigned char)*bp;
+        } else if (!kbd && !pushc) {
+            c = '\n';   // a command file or macro line ends with its text
+            typed = synth = true;
+        } else {
+            c = cmdgetc(timelimit);
+            if (c < -1 && timelimit > 0)
+                return CM_TIMEOUT;
+            // An interrupted read raises its jump inside the wait, so what comes back
+            // negative is the end of input.
+            if (c < 0)
+                return CM_EOF;
+            c &= cmdmsk;
+            typed = true;
+        }
+        bool echo = typed && !synth && (!frompushc || askflag) && (dpx || echostars);
+        bool editing = typed && !synth && kbd && is_a_tty(0);
+
+        // Store the character at bp (typed) or step over it (buffered).
+        auto store = [&](int ch) {
+            if (typed) {
+                *bp++ = (char)ch;
+                *bp = 0;
+            } else {
+                bp++;
+            }
+        };
+
+        if (backslash) {
+            backslash = false;
+            if (c == '\r' || c == '\n') {
+                store('\\');
+                // and go on with the line end below
+            } else if (c > ' ' && c != '?' && c != 127) {
+                store('\\');
+                store(c);
+                if (echo)
+                    cmdecho((char)c, 0);
+                linebegin = 0;
+                inword = 1;
+                continue;
+            } else {
+                store(c);
+                if (echo)
+                    cmdecho((char)c, 1);
+                linebegin = 0;
+                inword = 1;
+                continue;
+            }
+        }
+
+        if (c == '\t') {
+            // Only a keyboard with editing has a completion key; elsewhere a tab
+            // separates words like a blank.
+            if (incomment || !editing)
+                c = ' ';
+            else
+                c = 27;
+        }
+        if (c == 12 && typed) {
+            qz_cls();
+            c = '\n';
+        }
+        if ((c == '#' || c == ';') && !inword && !incomment && quoting && !(mode & 4)) {
+            incomment = true;
+            comstart = bp;
+            store(c);
+            if (echo)
+                cmdecho((char)c, 0);
+            continue;
+        }
+        if (c == '\\' && typed && !synth && quoting && !incomment) {
+            backslash = true;
+            if (echo)
+                cmdecho('\\', 0);
+            continue;
+        }
+
+        if (c == ' ' && !incomment) {
+            store(' ');
+            if (echo)
+                cmdecho(' ', 0);
+            if (!inword) {
+                pp = bp;
+                continue;
+            }
+            bool quoted = *pp == '"';
+            if (quoted) {
+                int q = 0;
+                for (const char *s = pp; s < bp - 1; s++)
+                    q += *s == '"';
+                char *last = bp - 2;   // the character before the blank
+                if (!(q >= 2 && *last == '"' && last > pp && last[-1] != '\\'))
+                    continue;
+            }
+            if (*pp == lb && n != 0)
+                continue;
+            np = cmbptr = bp;
+            if (setatm(pp, 0) < 0) {
+                qzxprintf("?Field too long error 1\n");
+                return CM_FAILED;
+            }
+            brkchar = ' ';
+            cmflgs = 0;
+            inword = 0;
+            return 0;
+        }
+        if (c == ' ') {   // inside a comment
+            store(' ');
+            if (echo)
+                cmdecho(' ', 0);
+            continue;
+        }
+
+        if (!incomment) {
+            if (c == lb) {
+                n++;
+            } else if (c == rb && n > 0) {
+                n--;
+                if (linebegin && blocklvl > 0)
+                    blocklvl--;
+            }
+            if ((mode == 1 || (mode & 4)) && (c == ':' || c == '=') && n == 0) {
+                store(c);
+                if (echo)
+                    cmdecho((char)c, 0);
+                np = cmbptr = bp;
+                if (setatm(pp, 2) < 0) {
+                    qzxprintf("?Field too long error 1\n");
+                    return CM_FAILED;
+                }
+                cmflgs = 0;
+                inword = 0;
+                brkchar = c;
+                return 4;
+            }
+        }
+
+        if (c == '\r' || c == '\n') {
+            if (echo)
+                cmdecho('\n', 0);
+            if (!typed) {
+                // Buffered text passes over a continuation line end.
+                const char *e = bp;
+                while (e > cmdbuf && (e[-1] == ' ' || e[-1] == '\t'))
+                    e--;
+                if (e > cmdbuf && (e[-1] == '-' || e[-1] == lb) && !(e - 1 > cmdbuf && e[-2] == '\\')) {
+                    bp++;
+                    continue;
+                }
+                *bp = 0;   // the command ends here
+            }
+            if (incomment) {
+                bp = comstart;
+                *bp = 0;
+                incomment = false;
+            }
+            char *lim = inword ? pp : cmdbuf;
+            while (bp > lim && (bp[-1] == ' ' || bp[-1] == '\t'))
+                *--bp = 0;
+            if (pp > bp)
+                pp = bp;
+            if (typed && blocklvl > 0 && linebegin)
+                continue;   // an empty line inside a block
+            linebegin = 1;
+            if (typed && bp > cmdbuf) {
+                char last = bp[-1];
+                bool escaped = bp - 1 > cmdbuf && bp[-2] == '\\';
+                if ((last == '-' || last == lb) && !escaped && kbd) {
+                    if (last == lb) {
+                        store(' ');
+                        blocklvl++;
+                    } else {
+                        *--bp = 0;
+                    }
+                    continue;
+                }
+                if (blocklvl > 0 && kbd) {
+                    store(',');
+                    continue;
+                }
+            }
+            np = cmbptr = bp;
+            if (setatm(pp, 0) < 0) {
+                qzxprintf("?Field too long error 2\n");
+                return CM_FAILED;
+            }
+            inword = 0;
+            crflag = 1;
+            current = rlast;
+            cmflgs = 1;
+            if (kbd || force_add)
+                addcmd(cmdbuf);
+            return 1;
+        }
+
+        if (editing) {
+            int key = c;
+            if (c == 27) {
+                int a = arrowkey();
+                if (a == 'A')
+                    key = 16;
+                else if (a == 'B')
+                    key = 14;
+                else if (a == 'C' || a == 'D') {
+                    bleep();
+                    continue;
+                }
+            } else if (c == 2) {
+                key = 16;
+            }
+            switch (key) {
+            case 8:
+            case 127:
+                if (bp <= cmdbuf) {
+                    bleep();
+                    cmres();
+                    cmdbuf[0] = 0;
+                    atmbuf[0] = 0;
+                    continue;
+                } else {
+                    cmdchardel();
+                    char gone = *--bp;
+                    *bp = 0;
+                    if (gone == lb)
+                        n--;
+                    else if (gone == rb)
+                        n++;
+                    if (gone == ' ' && n == 0)
+                        inword = 0;
+                    if (bp <= pp) {
+                        cmflgs = -1;
+                        return CM_REPARSE;
+                    }
+                    continue;
+                }
+            case 21:   // Ctrl-U
+                unecho((int)(bp - cmdbuf));
+                cmres();
+                cmdbuf[0] = 0;
+                inword = 0;
+                cmflgs = -1;
+                return CM_REPARSE;
+            case 23: {   // Ctrl-W
+                if (bp <= cmdbuf) {
+                    bleep();
+                    cmres();
+                    cmflgs = -1;
+                    return CM_REPARSE;
+                }
+                int k = 0;
+                while (bp > cmdbuf && !isword((unsigned char)bp[-1])) {
+                    *--bp = 0;
+                    k++;
+                }
+                while (bp > cmdbuf && isword((unsigned char)bp[-1])) {
+                    *--bp = 0;
+                    k++;
+                }
+                unecho(k);
+                inword = 0;
+                cmflgs = -1;
+                return CM_REPARSE;
+            }
+            case 18:   // Ctrl-R
+                qzxprintf("\n%s%s", cmprom, cmdbuf);
+                std::fflush(stdout);
+                continue;
+            case 11:   // Ctrl-K
+                if (lastfile && *lastfile) {
+                    qzxprintf("%s ", lastfile);
+                    std::fflush(stdout);
+                    addbuf(lastfile);
+                    if ((int)std::strlen(lastfile) > ATMBL) {
+                        qzxprintf("Last name too long\n");
+                        return CM_FAILED;
+                    }
+                    qzstrncpy(atmbuf, lastfile, ATMBUFSIZ);
+                    cc = (int)std::strlen(atmbuf);
+                } else {
+                    bleep();
+                }
+                cmflgs = 0;
+                inword = 0;
+                return 0;
+            case '?':
+                if (askflag)
+                    break;   // an ordinary character in an answer
+                if (quoting && !incomment) {
+                    if (echo)
+                        cmdecho('?', 0);
+                    if (setatm(pp, 0) < 0) {
+                        qzxprintf("?Too long\n");
+                        return CM_FAILED;
+                    }
+                    qmflag = 1;
+                    cmflgs = 3;
+                    return 3;
+                }
+                [[fallthrough]];
+            case 27:
+                if (incomment) {
+                    bleep();
+                    continue;
+                }
+                if (setatm(pp, 0) < 0) {
+                    qzxprintf("?Too long\n");
+                    return CM_FAILED;
+                }
+                esflag = 1;
+                cmflgs = 2;
+                return 2;
+            case 16:   // Up
+                if (on_recall && cm_recall > 0 && in_recall) {
+                    if (last_recall == 2)
+                        current--;
+                    if (current < 0 || !recall[current]) {
+                        if (current < 0)
+                            current = 0;
+                        bleep();
+                        continue;
+                    }
+                    showrecalled(recall[current]);
+                    current--;
+                    last_recall = 1;
+                    return CM_REPARSE;
+                }
+                break;
+            case 14:   // Down
+                if (on_recall && cm_recall > 0 && in_recall) {
+                    int next = current + (last_recall == 1 ? 2 : 1);
+                    if (next > rlast || next < 0 || !recall[next]) {
+                        bleep();
+                        continue;
+                    }
+                    current = next;
+                    showrecalled(recall[current]);
+                    last_recall = 2;
+                    return CM_REPARSE;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+
+        unsigned char u = (unsigned char)c;
+        if (u < 32 || u == 127) {
+            if (typed) {
+                bleep();
+            } else {
+                bp++;   // kept in the buffered text
+            }
+            continue;
+        }
+        linebegin = 0;
+        if (echo)
+            cmdecho((char)c, 0);
+        if (!incomment)
+            inword = 1;
+        store(c);
+    }
+}

@@ -39,6 +39,7 @@ static bool debgate()
     if (!debbuf) {
         debbuf = (char *)malloc(DEBUFL);
         if (!debbuf) {
+            zclose(ZDFILE);
             deblog = 0;
             return false;
         }

@@ -370,7 +370,7 @@ void herald()
     }
     if (noherald || quiet || bgset > 0 || (bgset < 0 && backgrd > 0))
         return;
-    qzxprintf("%s, for%s\n\r", versio, " Linux");
+    qzxprintf("%s, for%s\n\r", versio, qzxsys);
     qzxprintf(" Copyright (C) 2026, the C-Quenzo developers.\n");
     qzxprintf("   Open source: see the COPYING file for terms.\n");
     if (backgrd)

@@ -42,6 +42,7 @@ const char *qz_s_test = "Dev";
 const char *qz_s_tver = "01";
 const char *qz_s_date = "31 Dec 2026";
 const char *qz_s_xver = "";
+const char *qzxsys = " Linux";
 long qz_l_xver = 0;
 
 int xargc = 0, xargs = 0;

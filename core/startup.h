@@ -76,6 +76,7 @@ enum { I_AM_QUENZO = 0, I_AM_TELNET = 1, I_AM_RLOGIN = 2, I_AM_IQSD = 3, I_AM_FT
 
 constexpr int VERSIOLEN = 128;
 extern char versio[VERSIOLEN];
+extern const char *qzxsys;     // the system name text
 extern long vernum, xvernum;
 extern const char *qz_s_name, *qz_s_ver, *qz_s_who, *qz_s_test, *qz_s_tver, *qz_s_date;
 extern const char *qz_s_xver;

@@ -3,42 +3,53 @@
 #pragma once
 #include <cstdint>
 
-// Bounded copying and joining: n is always the full size of the destination.
-int qzstrncpy(char *dest, const char *src, int n);
-int qzstrncat(char *dest, const char *src, int n);
+// Bounded copying and joining: n is always the full size of the destination, and a
+// null string reads as empty.
+int qzstrncpy(char *dest, const char *src, int n);   // characters copied
+int qzstrncat(char *dest, const char *src, int n);   // characters appended
+// Joins the pieces (null ones skipped): the total length, or minus the characters
+// written when a piece had to be cut.
 int qzmakmsg(char *buf, int n, const char *s1, const char *s2, const char *s3, const char *s4);
 int qzmakxmsg(char *buf, int n, const char *s1, const char *s2, const char *s3, const char *s4,
               const char *s5, const char *s6, const char *s7, const char *s8, const char *s9,
               const char *s10, const char *s11, const char *s12);
 
 // Searching and comparing.
-char *qzstrchr(const char *s, int c);
-char *qzstrrchr(const char *s, int c);
+char *qzstrchr(const char *s, int c);                // c = 0 finds the terminator
+char *qzstrrchr(const char *s, int c);               // null for c = 0
 char *qzstrpbrk(const char *s, const char *set);
-int qzrchar(const char *s);
-int qzstrpre(const char *s1, const char *s2);
+int qzrchar(const char *s);                          // last character 0-255, 0 if none
+int qzstrpre(const char *s1, const char *s2);        // length of the common prefix, any case
+// -1, 0, 1 over at most n characters (n < 0: all); cs = 0 ignores case.
 int qzstrcmp(const char *s1, const char *s2, int n, int cs);
+// 1-based position of s1 in s2 or 0: forward from column t (t < 0: the last column), or
+// backward (r != 0) from t columns before the last candidate.
 int qzindex(const char *s1, const char *s2, int t, int r, int cs);
 char *qzstrstr(const char *s, const char *sub);
 
 // Case and layout, in place.
-int qzupper(char *s);
+int qzupper(char *s);                                // the length of s
 int qzlower(char *s);
+// Fixed fields of exactly n bytes, no NUL written.
 void rset(char *dest, const char *src, int n, int fill);
 void lset(char *dest, const char *src, int n, int fill);
-int untabify(const char *src, char *dest, int n);
+int untabify(const char *src, char *dest, int n);    // 0, or -1 when cut to fit
+// Encloses s in doublequotes or braces when it holds a blank and the result fits in n;
+// the new length (strlen + 2 also when there is no blank), or the old one when not fitting.
 int dquote(char *s, int n, int brace);
-char *brstrip(char *s);
-extern int dblquo;
+char *brstrip(char *s);                              // s without one enclosing pair
+extern int dblquo;                                   // doublequotes enclose like braces
 
 // Names.
 const char *chartostr(int c);
 const char *parnam(int code);
 
-// Owned heap strings.
-extern int makestrlen;
-void makestr(char **p, const char *s);
-void xmakestr(char **p, const char *s);
+// Owned heap strings: malloc'd copies, each owned by its variable and replaced only here.
+extern int makestrlen;                               // length of the last string copied
+void makestr(char **p, const char *s);               // s null frees; "" gives an empty copy
+void xmakestr(char **p, const char *s);              // as makestr, but null leaves *p alone
+// Fills list[0..n-1] with the brace groups of s ("{{a}{b} c}": a, b, c) or s itself; the
+// list ends at the first null slot.
 void makelist(const char *s, char *list[], int n);
 
 // Number to text. Decimal and 0x-hex results live in one shared 1024-byte ring and stay

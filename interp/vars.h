@@ -51,3 +51,7 @@ int addlocal(const char *name);
 int dolocal();
 void freelocal(int level);
 void restorelocals(int level);   // puts back what LOCAL saved at a level being left
+
+// The arithmetic evaluator: the decimal text of the expression's value (in the number
+// ring), or an empty text after an error.
+char *evala(const char *s);

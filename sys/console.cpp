@@ -1,23 +1,308 @@
-// The console: terminal modes, reading with a time limit, writing, background and
-// job-control state, and its signal handlers.
+// The console: the terminal modes found at start, cbreak mode for the command parser
+// and raw mode for terminal sessions; reading with a time limit, writing, background
+// and job-control state, and the console's signal handlers. In service mode (remote)
+// the console is the line.
 #include "sys/console.h"
+#include "core/logs.h"
+#include "core/startup.h"
+#include "conn/connections.h"
+#include "sys/line.h"
+#include "sys/sysinit.h"
+#include "sys/timers.h"
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 int cgmf = 0, constate = 0, qzxech = 0, escchr = 0, backgrd = 0, jc = 0, sigint_ign = 0;
 
-// PENDING: the console layer is being written; until then it does nothing and reads fail.
-int congm() { return -1; }
-int concb(char) { return 0; }            // PENDING
-int conbin(char) { return 0; }           // PENDING
-int conres() { return 0; }               // PENDING
-int coninc(int) { return -1; }           // PENDING
-int conchk() { return 0; }               // PENDING
-int conoc(char) { return -1; }           // PENDING
-int conol(const char *) { return -1; }   // PENDING
-int conoll(const char *) { return -1; }  // PENDING
-int conola(const char *[]) { return -1; }   // PENDING
-int conxo(int, const char *) { return -1; } // PENDING
-long congspd() { return -1; }            // PENDING
-void conbgt(int) {}                      // PENDING
-void conint(void (*)(int), void (*)(int)) {}   // PENDING
-void connoi() {}                         // PENDING
-int psuspend(int) { return -1; }         // PENDING
+static struct termios ccold, cccbrk, ccraw;   // as found, cbreak and raw working copies
+
+// The console is the line when the program is the service in remote mode.
+static inline bool con_is_line()
+{
+    return inserver && !local;
+}
+
+static bool stdin_tty()
+{
+    static int known = -1;   // found once: whether standard input is a terminal
+    if (known < 0)
+        known = isatty(0) ? 1 : 0;
+    return known == 1;
+}
+
+int congm()
+{
+    if (!backgrd && isatty(0)) {
+        if (cgmf > 0)
+            return 0;
+        int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        int use = fd >= 0 ? fd : 0;
+        bool ok = tcgetattr(use, &ccold) == 0 && tcgetattr(use, &cccbrk) == 0 &&
+                  tcgetattr(use, &ccraw) == 0;
+        if (fd >= 0)
+            close(fd);
+        if (!ok)
+            return -1;
+        cgmf = 1;
+        return 1;
+    }
+    cgmf = -1;
+    return -1;
+}
+
+int concb(char esc)
+{
+    if (constate == 1)
+        return 0;
+    if (cgmf < 1) {
+        if (backgrd)
+            return 0;
+        if (congm() < 0)
+            return 0;
+    }
+    if (!isatty(0) || backgrd)
+        return 0;
+    escchr = esc;
+    qzxech = 1;
+    cccbrk.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+    cccbrk.c_lflag |= ISIG;
+    cccbrk.c_iflag |= IGNBRK;
+    cccbrk.c_iflag &= ~BRKINT;
+    cccbrk.c_cc[VINTR] = 3;
+    cccbrk.c_cc[VQUIT] = (cc_t)esc;
+    cccbrk.c_cc[VMIN] = 1;
+    cccbrk.c_cc[VTIME] = 1;
+    int x = tcsetattr(0, TCSADRAIN, &cccbrk);
+    if (x == 0)
+        constate = 1;
+    debug(F101, "concb", "", x);
+    return x;
+}
+
+int conbin(char esc)
+{
+    if (constate == 2 || !isatty(0))
+        return 0;
+    if (cgmf < 1 && congm() < 0)
+        return 0;
+    escchr = esc;
+    qzxech = 1;
+    ccraw.c_lflag &= ~(ISIG | ICANON | ECHO | IEXTEN);
+    ccraw.c_iflag |= IGNPAR;
+    ccraw.c_iflag &= ~(IGNBRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    ccraw.c_oflag &= ~OPOST;
+    ccraw.c_cc[VINTR] = 3;
+    ccraw.c_cc[VQUIT] = (cc_t)esc;
+    ccraw.c_cc[VMIN] = 1;
+    ccraw.c_cc[VTIME] = 1;
+    int x = tcsetattr(0, TCSADRAIN, &ccraw);
+    if (x == 0)
+        constate = 2;
+    debug(F101, "conbin", "", x);
+    return x;
+}
+
+int conres()
+{
+    if (cgmf < 1 || constate == 0 || !isatty(0))
+        return 0;
+    qzxech = 0;
+    int x = tcsetattr(0, TCSADRAIN, &ccold);
+    if (x == 0)
+        constate = 0;
+    debug(F101, "conres", "", x);
+    return x;
+}
+
+// Reads one byte from standard input. The wait goes through the one poll primitive, so
+// an interrupt raises its jump there. End of input gives -1 with or without a time
+// limit, so that no caller spins on it.
+int coninc(int timo)
+{
+    if (con_is_line()) {
+        int c = ttinc(timo);
+        if (c >= 0)
+            return c;
+        return ttinctimo ? -2 : -1;
+    }
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now() + std::chrono::seconds(timo > 0 ? timo : 0);
+    for (;;) {
+        int ms = -1;
+        if (timo > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+            ms = left.count() > 0 ? (int)left.count() : 0;
+        }
+        struct pollfd pfd = {0, POLLIN, 0};
+        int r = qzpoll(&pfd, 1, ms);
+        if (r == 0)
+            return -2;
+        if (r < 0)
+            return -1;
+        unsigned char ch;
+        ssize_t n = read(0, &ch, 1);
+        if (n == 1)
+            return ch;
+        if (n == 0)
+            return -1;
+        if (errno == EINTR) {
+            qzchkjump();
+            continue;
+        }
+        if (errno == EAGAIN)
+            continue;
+        return -1;
+    }
+}
+
+int conchk()
+{
+    if (backgrd || !stdin_tty())
+        return 0;
+    int n = 0;
+    if (ioctl(0, FIONREAD, &n) < 0)
+        return 0;
+    return n > 0 ? n : 0;
+}
+
+// All console writes go through stdout's stream, so that they stay in order with the
+// formatted output helpers.
+static int conwrite(const char *s, size_t n)
+{
+    if (n == 0)
+        return 0;
+    size_t w = std::fwrite(s, 1, n, stdout);
+    if (std::fflush(stdout) != 0 || w != n)
+        return -1;
+    return (int)n;
+}
+
+int conoc(char c)
+{
+    if (con_is_line())
+        return ttoc(c) < 0 ? -1 : 1;
+    return conwrite(&c, 1) == 1 ? 1 : -1;
+}
+
+int conxo(int n, const char *s)
+{
+    if (n <= 0 || !s)
+        return 0;
+    if (con_is_line())
+        return ttol((const unsigned char *)s, n);
+    return conwrite(s, (size_t)n);
+}
+
+int conol(const char *s)
+{
+    if (!s || !*s)
+        return 0;
+    int n = 0;
+    while (s[n])
+        n++;
+    return conxo(n, s);
+}
+
+int conoll(const char *s)
+{
+    if (conol(s) < 0)
+        return -1;
+    return conxo(2, "\r\n");
+}
+
+int conola(const char *s[])
+{
+    if (!s)
+        return 0;
+    for (int i = 0; s[i] && *s[i]; i++) {
+        if (conol(s[i]) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+long congspd()
+{
+    struct termios t;
+    if (!isatty(0) || tcgetattr(0, &t) < 0)
+        return -1;
+    static constexpr struct { speed_t code; long bps; } speeds[] = {
+        {B50, 50}, {B75, 75}, {B110, 110}, {B134, 134}, {B150, 150}, {B200, 200},
+        {B300, 300}, {B600, 600}, {B1200, 1200}, {B1800, 1800}, {B2400, 2400},
+        {B4800, 4800}, {B9600, 9600}, {B19200, 19200}, {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
+        {B921600, 921600},
+    };
+    speed_t s = cfgetospeed(&t);
+    for (const auto &e : speeds) {
+        if (e.code == s)
+            return e.bps;
+    }
+    return -1;
+}
+
+void conbgt(int flag)
+{
+    int bg = -1;   // undecided
+    pid_t mine = getpgrp();
+    pid_t fg = tcgetpgrp(1);
+    if (mine > 0 && fg > 0)
+        bg = mine != fg ? 1 : 0;
+    long sys = sysconf(_SC_JOB_CONTROL);
+    jc = sys > 0 ? (jcshell != 0) : (jcshell == 1);
+    if (bg < 0 && !flag && !sigint_ign) {
+        struct sigaction old;
+        sigaction(SIGINT, nullptr, &old);
+        qzsignal(SIGINT, SIG_IGN);   // stays ignored until conint installs a handler
+        sigint_ign = 1;
+        bg = old.sa_handler == SIG_IGN ? 1 : 0;
+    }
+    if (inserver)
+        backgrd = 0;
+    else
+        backgrd = (!isatty(0) || !isatty(1) || bg == 1) ? 1 : 0;
+    debug(F101, "conbgt backgrd", "", backgrd);
+    debug(F101, "conbgt jc", "", jc);
+}
+
+void conint(void (*handler)(int), void (*stophandler)(int))
+{
+    conbgt(0);
+    qzsignal(SIGTERM, handler);
+    if (!backgrd || jc) {
+        qzsignal(SIGINT, handler);
+        sigint_ign = handler == SIG_IGN ? 1 : 0;
+        qzsignal(SIGTSTP, jc ? stophandler : SIG_IGN);
+    } else {
+        qzsignal(SIGTSTP, SIG_IGN);
+        qzsignal(SIGQUIT, SIG_IGN);
+        qzsignal(SIGINT, SIG_IGN);
+        sigint_ign = 1;
+    }
+}
+
+void connoi()
+{
+    qzsignal(SIGTSTP, SIG_IGN);
+    conint(SIG_IGN, SIG_IGN);
+    sigint_ign = 1;
+    qzsignal(SIGQUIT, SIG_IGN);
+    qzsignal(SIGTERM, SIG_IGN);
+}
+
+int psuspend(int allowed)
+{
+    if (!allowed)
+        return -1;
+    if (kill(0, SIGSTOP) < 0) {
+        qzxperror("suspend");
+        return -1;
+    }
+    return 0;
+}

@@ -5,6 +5,9 @@ extern int ttprty;   // parity on the line for packets: 0 none, else "e" "o" "m"
 
 int ttol(const unsigned char *buf, int n);   // bytes written, -1 failed, -3 no line or broken
 int ttinl(unsigned char *dest, int max, int timo, int eol, int start, int turn);
+extern int ttinctimo;   // the last ttinc ended by its time limit
+int ttinc(int timo);    // a byte 0-255; -1 time-out, -2 no line, -3 read failure or end, -4 failure while timed
+int ttoc(char c);       // 0, -1 on failure or after 15 seconds
 int ttchk();                    // bytes waiting on the line, -2 no line
 int ttwait(int fd, int secs);   // 1 when fd became readable within secs, else 0
 

@@ -1,0 +1,10 @@
+// The arithmetic evaluator of the command language.
+#include "interp/vars.h"
+
+// PENDING: the arithmetic evaluator comes with its own issue; until then every
+// expression is an error (an empty result).
+char *evala(const char *)
+{
+    static char none[1] = "";
+    return none;
+}

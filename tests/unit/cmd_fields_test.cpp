@@ -1,0 +1,365 @@
+// Field parsers driven from the command buffer the way command-file and macro lines
+// are: keyword, switch, word, text, number and confirmation fields, the word reader's
+// field boundaries, and overlong or binary input.
+#include "cmd/parser.h"
+#include "interp/eval.h"
+#include "interp/loop.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum { XSEND = 1, XSET, XSHOW, XSPACE, XSTAT, XCON, XCOPY, XHELP, XSECRET };
+
+constexpr kwentry cmds[] = {
+    {"c", XCON, KW_HIDDEN | KW_ABBREV},
+    {"connect", XCON, KW_CONNECT},
+    {"copy", XCOPY, 0},
+    {"help", XHELP, 0},
+    {"secret", XSECRET, KW_TOPIC},
+    {"send", XSEND, 0},
+    {"set", XSET, 0},
+    {"show", XSHOW, 0},
+    {"space", XSPACE, 0},
+    {"statistics", XSTAT, KW_NORECALL},
+};
+constexpr int ncmds = (int)(sizeof(cmds) / sizeof(cmds[0]));
+
+enum { SW_BINARY = 1, SW_TEXT, SW_PROTO };
+constexpr kwentry switches[] = {
+    {"/binary", SW_BINARY, 0},
+    {"/protocol", SW_PROTO, KW_ARG},
+    {"/text", SW_TEXT, 0},
+};
+
+// Each test puts one line into the command buffer as the command loop does for a
+// command file, and parses it field by field; output is captured for the messages.
+class Fields : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(cmsetup(), 0);
+        saved_src = xcmdsrc;
+        xcmdsrc = CMD_TF;
+        tt_bell = 0;
+    }
+    void TearDown() override
+    {
+        xcmdsrc = saved_src;
+        tt_bell = 1;
+    }
+    void line(const std::string &text)
+    {
+        cmini(0);
+        ASSERT_LT(text.size(), (size_t)CMDBUFSIZ);
+        std::memcpy(cmdbuf, text.data(), text.size());
+        cmdbuf[text.size()] = 0;
+        cmres();
+    }
+    int saved_src = 0;
+};
+
+struct KeyCase {
+    const char *text;
+    int opts;
+    const char *dflt;
+    int want;
+    const char *message;   // expected output, or null for none
+};
+
+class KeywordField : public Fields, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeywordField, ResultAndMessage)
+{
+    const KeyCase &k = GetParam();
+    line(k.text);
+    testing::internal::CaptureStdout();
+    int y = cmkey2(cmds, ncmds, "Command", k.dflt, "", nullptr, k.opts);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(y, k.want) << k.text;
+    EXPECT_EQ(out, k.message ? k.message : "") << k.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, KeywordField,
+    testing::Values(KeyCase{"send file\r", KWO_MSG, "", XSEND, nullptr},
+                    KeyCase{"SEN\r", KWO_MSG, "", XSEND, nullptr},
+                    KeyCase{"c\r", KWO_MSG, "", XCON, nullptr},
+                    KeyCase{"se x\r", KWO_MSG, "", CM_FAILED, "?Ambiguous - se\n"},
+                    KeyCase{"se x\r", 0, "", CM_INVALID, nullptr},
+                    KeyCase{"frob\r", KWO_MSG, "", CM_FAILED, "?No keywords match - frob\n"},
+                    KeyCase{"frob\r", 0, "", CM_FAILED, nullptr},
+                    KeyCase{"\r", KWO_MSG, "", CM_MISSING, nullptr},
+                    KeyCase{"   \r", KWO_MSG, "show", XSHOW, nullptr},
+                    KeyCase{"secret\r", KWO_MSG, "", XSECRET, nullptr},   // topic typed in full
+                    KeyCase{"stat\r", KWO_MSG, "", XSTAT, nullptr}));
+
+TEST_F(Fields, KeywordSetsRowFlagsAndRecallMark)
+{
+    line("stat\r");
+    no_recall = 0;
+    EXPECT_EQ(cmkey(cmds, ncmds, "", "", nullptr), XSTAT);
+    EXPECT_EQ(cmgkwflgs(), KW_NORECALL);
+    EXPECT_EQ(no_recall, 1);
+    line("connect\r");
+    EXPECT_EQ(cmkey(cmds, ncmds, "", "", nullptr), XCON);
+    EXPECT_EQ(cmgkwflgs(), KW_CONNECT);
+}
+
+TEST_F(Fields, TokenCharacterIsPushedBack)
+{
+    line("!ls -l\r");
+    EXPECT_EQ(cmkey2(cmds, ncmds, "Command", "", "!#", nullptr, KWO_MSG), CM_TOKEN);
+    EXPECT_EQ(chktok("!#"), '!');
+    EXPECT_EQ(chktok(""), 0);
+    // The field comes back without its token, and the rest follows.
+    char *s = nullptr;
+    EXPECT_EQ(cmfld("", "", &s, nullptr), 0);
+    EXPECT_STREQ(s, "ls");
+    EXPECT_EQ(cmtxt("", "", &s, nullptr), 1);
+    EXPECT_STREQ(s, "-l");
+}
+
+TEST_F(Fields, UnknownWordWithTokensIsLeftToTheCaller)
+{
+    line("mymacro arg\r");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cmkey2(cmds, ncmds, "Command", "", "!#", nullptr, KWO_MSG), CM_INVALID);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    line("mymacro\r");
+    EXPECT_EQ(cmkey2(cmds, ncmds, "Command", "", "!#", nullptr, KWO_MSG), CM_NOALT);
+}
+
+TEST_F(Fields, SwitchWithAndWithoutValue)
+{
+    line("/prot:quenzo /bin file\r");
+    EXPECT_EQ(cmswi(switches, 3, "", "", nullptr), SW_PROTO);
+    EXPECT_EQ(cmgbrk(), ':');
+    EXPECT_TRUE(cmgkwflgs() & KW_ARG);
+    char *s = nullptr;
+    EXPECT_EQ(cmfld("", "", &s, nullptr), 0);
+    EXPECT_STREQ(s, "quenzo");
+    EXPECT_EQ(cmswi(switches, 3, "", "", nullptr), SW_BINARY);
+    EXPECT_EQ(cmgbrk(), ' ');
+    EXPECT_EQ(cmfld("", "", &s, nullptr), 1);
+    EXPECT_STREQ(s, "file");
+}
+
+TEST_F(Fields, ReaderFieldBoundaries)
+{
+    struct {
+        const char *text;
+        std::vector<std::string> fields;
+        std::vector<int> ends;
+    } cases[] = {
+        {"one two three four\r", {"one", "two", "three", "four"}, {0, 0, 0, 1}},
+        {"  lead   and  trail   \r", {"lead", "and", "trail", ""}, {0, 0, 0, 1}},
+        {"define x {echo a, echo b} now\r", {"define", "x", "{echo a, echo b}", "now"}, {0, 0, 0, 1}},
+        {"say \"two words\" end\r", {"say", "\"two words\"", "end"}, {0, 0, 1}},
+        {"a;b c\r", {"a;b", "c"}, {0, 1}},
+        {"x # a comment\r", {"x", ""}, {0, 1}},
+        {"echo \\{x\r", {"echo", "\\{x"}, {0, 1}},
+        {"a\tb\r", {"a", "b"}, {0, 1}},
+        {"last", {"last"}, {1}},   // a line without its terminator ends with its text
+    };
+    for (const auto &c : cases) {
+        line(c.text);
+        for (size_t i = 0; i < c.fields.size(); i++) {
+            int x = gtword(0);
+            EXPECT_EQ(x, c.ends[i]) << c.text << " field " << i;
+            EXPECT_EQ(std::string(atmbuf), c.fields[i]) << c.text << " field " << i;
+        }
+    }
+}
+
+TEST_F(Fields, SwitchNamesEndAtColonOrEquals)
+{
+    line("/type=binary\r");
+    EXPECT_EQ(gtword(1), 4);
+    EXPECT_STREQ(atmbuf, "/type");
+    EXPECT_EQ(cmgbrk(), '=');
+    EXPECT_EQ(gtword(0), 1);
+    EXPECT_STREQ(atmbuf, "binary");
+    line("#x:y\r");   // mode 4: "#" is an ordinary character
+    EXPECT_EQ(gtword(4), 4);
+    EXPECT_STREQ(atmbuf, "#x");
+}
+
+TEST_F(Fields, WordFieldDefaultsAndEvaluation)
+{
+    char *s = nullptr;
+    line("   \r");
+    EXPECT_EQ(cmfld("", "dflt", &s, nullptr), 1);
+    EXPECT_STREQ(s, "dflt");
+    line("   \r");
+    EXPECT_EQ(cmfld("", "", &s, nullptr), CM_MISSING);
+    line("plain words\r");
+    EXPECT_EQ(cmfld("", "", &s, xxstring), 0);
+    EXPECT_STREQ(s, "plain");
+    // After the command has ended, a field takes its default without reading.
+    line("x\r");
+    EXPECT_EQ(cmfld("", "", &s, nullptr), 1);
+    EXPECT_EQ(cmfld("", "later", &s, nullptr), 1);
+    EXPECT_STREQ(s, "later");
+}
+
+TEST_F(Fields, TextField)
+{
+    struct {
+        const char *text;
+        const char *dflt;
+        const char *want;
+        int rc;
+    } cases[] = {
+        {"two   words  \r", "", "two   words", 1},
+        {"\r", "the default", "the default", 1},
+        {"\r", "", "", 1},
+        {"{braced, text} \"and quotes\"\r", "", "{braced, text} \"and quotes\"", 1},
+    };
+    for (const auto &c : cases) {
+        line(c.text);
+        char *s = nullptr;
+        EXPECT_EQ(cmtxt("", c.dflt, &s, nullptr), c.rc) << c.text;
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s, c.want) << c.text;
+    }
+    // The text after a keyword keeps its inner blanks.
+    line("show hello   world\r");
+    EXPECT_EQ(cmkey(cmds, ncmds, "", "", nullptr), XSHOW);
+    char *s = nullptr;
+    EXPECT_EQ(cmtxt("", "", &s, nullptr), 1);
+    EXPECT_STREQ(s, "hello   world");
+}
+
+struct NumCase {
+    const char *text;
+    int radix;
+    int rc;
+    int64_t value;
+};
+
+class NumberField : public Fields, public testing::WithParamInterface<NumCase> {};
+
+TEST_P(NumberField, Value)
+{
+    const NumCase &c = GetParam();
+    line(c.text);
+    int64_t v = -12345;
+    testing::internal::CaptureStdout();
+    int rc = cmnumw("", "", c.radix, &v, xxstring);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, c.rc) << c.text;
+    if (rc >= 0) {
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NumberField,
+    testing::Values(NumCase{"17\r", 10, 0, 17}, NumCase{"17\r", 8, 0, 15},
+                    NumCase{"18\r", 8, CM_INVALID, 0}, NumCase{"-42 x\r", 10, 0, -42},
+                    NumCase{"{99}\r", 10, 0, 99}, NumCase{"\\x41\r", 10, 0, 65},
+                    NumCase{"\\{65}\r", 10, 0, 65}, NumCase{"\\o101\r", 10, 0, 65},
+                    NumCase{"\\d256\r", 10, CM_INVALID, 0}, NumCase{"\\x4\r", 10, CM_INVALID, 0},
+                    NumCase{"4294967296\r", 10, 0, 4294967296LL},
+                    NumCase{"abc\r", 10, CM_INVALID, 0}, NumCase{"\r", 10, CM_MISSING, 0},
+                    NumCase{"12\r", 16, CM_INVALID, 0}));
+
+TEST_F(Fields, NarrowNumberRefusesWideValues)
+{
+    line("4294967296\r");
+    int v = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cmnum("", "", 10, &v, nullptr), CM_FAILED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "?Magnitude of result too large for integer - 4294967296\n");
+    line("-2147483648\r");
+    EXPECT_EQ(cmnum("", "", 10, &v, nullptr), 0);
+    EXPECT_EQ(v, -2147483647 - 1);
+}
+
+TEST_F(Fields, Confirmation)
+{
+    line("\r");
+    EXPECT_EQ(cmcfm(), 0);
+    line("   \r");
+    EXPECT_EQ(cmcfm(), 0);
+    line("extra\r");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cmcfm(), CM_FAILED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "?Not confirmed - extra\n");
+    line("extra\r");
+    xcmfdb = 1;
+    EXPECT_EQ(cmcfm(), CM_NOALT);   // quiet inside a field chain
+    xcmfdb = 0;
+    // A command of two fields, then confirmed.
+    line("set x\r");
+    EXPECT_EQ(cmkey(cmds, ncmds, "", "", nullptr), XSET);
+    char *s = nullptr;
+    EXPECT_EQ(cmfld("", "", &s, nullptr), 1);
+    EXPECT_EQ(cmcfm(), 0);
+}
+
+TEST(Escapes, BackslashNumbers)
+{
+    struct {
+        const char *text;
+        int value;
+        int used;   // characters consumed
+    } cases[] = {
+        {"\\65", 65, 3}, {"\\300", 30, 3}, {"\\d255x", 255, 5}, {"\\o377", 255, 5},
+        {"\\xfF", 255, 4}, {"\\{x41}", 65, 6}, {"\\x{41}", 65, 6}, {"\\d256", -1, 5},
+        {"\\o8", -1, 2}, {"\\xg1", -1, 2}, {"\\q", -1, 0}, {"x", -1, 0},
+    };
+    for (const auto &c : cases) {
+        char buf[16];
+        std::strncpy(buf, c.text, sizeof(buf) - 1);
+        buf[sizeof(buf) - 1] = 0;
+        char *p = buf;
+        EXPECT_EQ(xxesc(&p), c.value) << c.text;
+        EXPECT_EQ(p - buf, c.used) << c.text;
+    }
+    char *null = nullptr;
+    EXPECT_EQ(xxesc(&null), -1);
+    EXPECT_EQ(unhex('a'), 10);
+    EXPECT_EQ(unhex('F'), 15);
+    EXPECT_EQ(unhex('g'), -1);
+}
+
+TEST_F(Fields, OverlongInputIsRefusedCleanly)
+{
+    // A field longer than the field buffer.
+    line(std::string(ATMBL + 50, 'w') + "\r");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gtword(0), CM_FAILED);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("?Command buffer overflow"), std::string::npos) << out;
+    EXPECT_NE(out.find("?Field too long error 2"), std::string::npos) << out;
+    // A command that fills the whole command buffer.
+    std::string words;
+    while (words.size() < (size_t)CMDBL)
+        words += "abcdefg ";
+    words.resize(CMDBL);
+    line(words);
+    testing::internal::CaptureStdout();
+    char *s = nullptr;
+    EXPECT_EQ(cmtxt("", "", &s, nullptr), CM_FAILED);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("?Command too long, maximum length: 32763."), std::string::npos) << out;
+}
+
+TEST_F(Fields, BinaryBytesDoNotBreakTheReader)
+{
+    std::string junk = "set \x01\x02\xff\xfe\x1b[A \x7f\x80x\r";
+    line(junk);
+    EXPECT_EQ(cmkey(cmds, ncmds, "", "", nullptr), XSET);
+    char *s = nullptr;
+    int rc = cmtxt("", "", &s, nullptr);
+    EXPECT_GE(rc, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_LE(std::strlen(s), junk.size());
+}
+
+}  // namespace

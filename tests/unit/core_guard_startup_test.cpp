@@ -1,0 +1,261 @@
+// Start-up pieces that need no terminal: the version text, the pre-scan's flags, the
+// URL record, the small utilities and the privilege switches.
+#include <gtest/gtest.h>
+
+#include "core/options.h"
+#include "core/startup.h"
+#include "conn/connections.h"
+#include "interp/loop.h"
+#include "settings/set.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "sys/sysinit.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+TEST(Startup, VersionText)
+{
+    makever();
+    EXPECT_STREQ(versio, "C-Quenzo 1.0.100 Dev.01, 31 Dec 2026");
+    EXPECT_EQ(vernum, 100100);
+}
+
+TEST(Startup, AbsoluteNames)
+{
+    EXPECT_EQ(isabsolute("/etc/x"), 1);
+    EXPECT_EQ(isabsolute("~/x"), 1);
+    EXPECT_EQ(isabsolute("x/y"), 0);
+    EXPECT_EQ(isabsolute(""), 0);
+    EXPECT_EQ(isabsolute(nullptr), 0);
+}
+
+TEST(Startup, FlowDefaultsByConnectionType)
+{
+    cxtype = 0;
+    initflow();
+    EXPECT_EQ(flow, 0);
+    const int expect[CXT_MAX] = {0, 0, 2, 0, 0, 1, 1, 0, 0, 0, 0};
+    for (int i = 0; i < CXT_MAX; i++)
+        EXPECT_EQ(cxflow[i], expect[i]) << i;
+}
+
+// The pre-scan over a given argument vector, its flags reset first.
+struct Prescan : ::testing::Test {
+    std::vector<std::string> words;
+    std::vector<char *> argv;
+    void scan(std::vector<std::string> args)
+    {
+        x_prescan = rcflag = noinit = inserver = srvcdmsg = sstelnet = quiet = 0;
+        remonly = stayflg = arg_x = haveurl = 0;
+        bgset = -1;
+        backgrd = 0;
+        howcalled = I_AM_QUENZO;
+        words = std::move(args);
+        words.insert(words.begin(), "quenzo");
+        argv.clear();
+        for (auto &w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        xargv = argv.data();
+        xargc = (int)words.size();
+        prescan();
+    }
+};
+
+TEST_F(Prescan, LettersSetTheirFlags)
+{
+    scan({"-qSx", "-7", "-R"});
+    EXPECT_EQ(quiet, 1);
+    EXPECT_EQ(stayflg, 1);
+    EXPECT_EQ(arg_x, 1);
+    EXPECT_EQ(sstelnet, 1);
+    EXPECT_EQ(remonly, 1);
+    EXPECT_EQ(inserver, 0);
+    scan({"-A"});
+    EXPECT_EQ(inserver, 1);
+    EXPECT_EQ(srvcdmsg, 2);
+    scan({"-B"});
+    EXPECT_EQ(bgset, 1);
+    EXPECT_EQ(backgrd, 1);
+    scan({"-Bz"});
+    EXPECT_EQ(bgset, 0);
+    EXPECT_EQ(backgrd, 0);
+}
+
+TEST_F(Prescan, InitFileNameThenDisabled)
+{
+    scan({"-y", "my.ini", "-Y"});
+    EXPECT_STREQ(quezrc, "my.ini");
+    EXPECT_EQ(rcflag, 1);
+    EXPECT_EQ(noinit, 1);
+    scan({"-Y", "-y", "my.ini"});
+    EXPECT_EQ(noinit, 0);
+    scan({"-qy", "a.ini"});   // letters after y in the same word still count
+    EXPECT_EQ(quiet, 1);
+    EXPECT_STREQ(quezrc, "a.ini");
+    scan({});
+    EXPECT_STREQ(quezrc, ".quezrc");
+    EXPECT_EQ(rcflag, 0);
+}
+
+TEST_F(Prescan, StopsAtScriptArguments)
+{
+    scan({"=", "-q"});
+    EXPECT_EQ(quiet, 0);
+    scan({"--", "-q"});
+    EXPECT_EQ(quiet, 0);
+    scan({"-h"});
+    EXPECT_EQ(noinit, 1);
+}
+
+TEST_F(Prescan, UrlChoosesPersonality)
+{
+    struct Case {
+        const char *url;
+        int who;
+    } cases[] = {
+        {"ftp://host/pub/x", I_AM_FTP},   {"FTPS://host", I_AM_FTP},
+        {"telnet://host", I_AM_TELNET},   {"http://host/", I_AM_HTTP},
+        {"https://host/", I_AM_HTTP},     {"iqsd://host", I_AM_QUENZO},
+        {"ssh://host", I_AM_SSH},
+    };
+    for (const Case &c : cases) {
+        scan({c.url, "-q"});
+        EXPECT_EQ(haveurl, 1) << c.url;
+        EXPECT_EQ(howcalled, c.who) << c.url;
+        EXPECT_EQ(quiet, 1) << c.url;   // the short scan still takes -q
+    }
+}
+
+TEST_F(Prescan, ServicePersonalityTakesNoUrl)
+{
+    x_prescan = 0;
+    scan({});
+    howcalled = I_AM_IQSD;
+    x_prescan = 0;
+    std::string a = "ftp://host", q = "-q";
+    char *v[] = {words[0].data(), a.data(), q.data(), nullptr};
+    xargv = v;
+    xargc = 3;
+    prescan();
+    EXPECT_EQ(inserver, 1);
+    EXPECT_EQ(haveurl, 0);
+    EXPECT_EQ(howcalled, I_AM_IQSD);
+    EXPECT_EQ(quiet, 1);
+}
+
+TEST(Url, Fields)
+{
+    urlrec u{};
+    ASSERT_EQ(urlparse("ftp://olga:secret@files.example:21/pub/a.txt", &u), 1);
+    EXPECT_STREQ(u.url_scheme, "ftp");
+    EXPECT_STREQ(u.url_user, "olga");
+    EXPECT_STREQ(u.url_password, "secret");
+    EXPECT_STREQ(u.url_host, "files.example");
+    EXPECT_STREQ(u.url_port, "21");
+    EXPECT_STREQ(u.url_path, "/pub/a.txt");
+    EXPECT_STREQ(u.url_text, "ftp://olga:secret@files.example:21/pub/a.txt");
+
+    // A second parse empties what the first left, also when it is no URL.
+    EXPECT_EQ(urlparse("no-colon-here", &u), 0);
+    EXPECT_EQ(u.url_scheme, nullptr);
+    EXPECT_EQ(u.url_host, nullptr);
+
+    ASSERT_EQ(urlparse("host:23", &u), 1);   // a scheme no personality knows
+    EXPECT_STREQ(u.url_scheme, "host");
+
+    ASSERT_EQ(urlparse("iqsd://anon@svc", &u), 1);
+    EXPECT_STREQ(u.url_user, "anon");
+    EXPECT_EQ(u.url_password, nullptr);
+    EXPECT_STREQ(u.url_host, "svc");
+    EXPECT_EQ(u.url_path, nullptr);
+
+    EXPECT_EQ(urlparse(":x", &u), 0);
+    EXPECT_EQ(urlparse("", &u), 0);
+    EXPECT_EQ(urlparse(nullptr, &u), 0);
+}
+
+TEST(Util, ServerFileList)
+{
+    char text[] = "\tone   two\\qx  ";
+    ASSERT_EQ(fnparse(text), 2);
+    EXPECT_STREQ(msfiles[0], "one");
+    EXPECT_STREQ(msfiles[1], "twoqx");   // a failed escape drops only the backslash
+    EXPECT_STREQ(msfiles[2], "");
+    EXPECT_EQ(cmlist, msfiles);
+    char decoded[] = "a\\65b";
+    ASSERT_EQ(fnparse(decoded), 1);
+    EXPECT_STREQ(msfiles[0], "aAb");
+    char empty[] = "   ";
+    EXPECT_EQ(fnparse(empty), 0);
+}
+
+TEST(Util, TriggerStrings)
+{
+    char abc[] = "abc", aab[] = "aab";
+    tt_trigger[0] = abc;
+    tt_trigger[1] = aab;
+    tt_trigger[2] = nullptr;
+    tt_trmatch[0] = tt_trmatch[1] = nullptr;
+    int got = -1;
+    for (char c : std::string("xab"))
+        EXPECT_EQ(autoexitchk(c), -1);
+    got = autoexitchk('c');
+    EXPECT_EQ(got, 0);
+    for (char c : std::string("aaab"))
+        got = autoexitchk(c);
+    EXPECT_EQ(got, -1);   // the third a restarts the match without retesting it
+    tt_trigger[0] = tt_trigger[1] = nullptr;
+}
+
+TEST(Util, SkipReasons)
+{
+    EXPECT_STREQ(gskreason(1), "Remote file not older");
+    EXPECT_STREQ(gskreason(6), "Exception List");
+    EXPECT_STREQ(gskreason(14), "Simulated - No remote file");
+    EXPECT_STREQ(gskreason(0), "");
+    EXPECT_STREQ(gskreason(15), "");
+    EXPECT_STREQ(ttgtpn(), "/dev/ttyS0");
+}
+
+TEST(Util, PromptAndMessageSwitches)
+{
+    struct Case {
+        int bgset, backgrd, src, quiet, pflag, msgflg;
+    } cases[] = {
+        {-1, 0, 0, 0, 1, 1}, {-1, 1, 0, 0, 0, 0}, {0, 1, 0, 0, 1, 1},
+        {1, 0, 0, 0, 0, 0},  {0, 0, 1, 0, 1, 0},  {0, 0, 0, 1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        bgset = c.bgset;
+        backgrd = c.backgrd;
+        xcmdsrc = c.src;
+        quiet = c.quiet;
+        bgchk();
+        EXPECT_EQ(pflag, c.pflag) << c.bgset << c.backgrd << c.src << c.quiet;
+        EXPECT_EQ(msgflg, c.msgflg) << c.bgset << c.backgrd << c.src << c.quiet;
+    }
+    bgset = -1;
+    backgrd = xcmdsrc = quiet = 0;
+    bgchk();
+}
+
+TEST(Privileges, NothingToSwitchWithoutSetId)
+{
+    // The tests run with equal real and effective ids: nothing is switched.
+    ASSERT_EQ(getuid(), geteuid());
+    ASSERT_EQ(getgid(), getegid());
+    EXPECT_EQ(priv_ini(), 0);
+    EXPECT_EQ(privuid, -1);
+    EXPECT_EQ(priv_on(), 0);
+    EXPECT_EQ(priv_off(), 0);
+    EXPECT_EQ(priv_chk(), 0);
+    EXPECT_EQ(real_uid(), (int)getuid());
+}
+
+}  // namespace
