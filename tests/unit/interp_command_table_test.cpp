@@ -76,8 +76,9 @@ TEST(CommandTable, EveryCommandRowDispatches)
         }
     }
     for (int i = 0; i < ncmd; i++) {
-        if ((cmdtab[i].flgs & KW_TOPIC) && !commandcodes.count(cmdtab[i].kwval))
+        if ((cmdtab[i].flgs & KW_TOPIC) && !commandcodes.count(cmdtab[i].kwval)) {
             EXPECT_FALSE(dispatchable(cmdtab[i].kwval)) << cmdtab[i].kwd;
+        }
     }
     EXPECT_FALSE(dispatchable(-1));
     EXPECT_FALSE(dispatchable(CMDCODES));
@@ -108,7 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Abbrev{"help", XXHLP}, Abbrev{"intro", XXINT}, Abbrev{"l", XXLOG},
                       Abbrev{"st", -2}, Abbrev{"sta", XXSTA}, Abbrev{"status", XXSTATUS},
                       Abbrev{"function", XXFUNC}, Abbrev{"wuenzo", XXQUENZO},
-                      Abbrev{"zz", -1}, Abbrev{"exiting", -1}));
+                      Abbrev{"zz", -1}, Abbrev{"exiting", -1}),
+    [](const ::testing::TestParamInfo<Abbrev> &info) {
+        std::string name;
+        for (const char *p = info.param.word; *p; p++)
+            name += std::isalnum((unsigned char)*p) ? *p : '_';
+        return name + "_" + std::to_string(info.index);
+    });
 
 TEST(CommandTable, NamesForMessages)
 {
