@@ -53,6 +53,7 @@ extern int z_maxchan;
 extern int sndcmd, getcmd;        // the last command was of the SEND or the GET class
 extern int remfile, remappd, rempipe;
 extern int xfiletype, diractive, addlist;
+extern int zchkid, zchkod;          // let a directory pass the read / write check
 extern int g_matchdot;            // saved dot-file matching, -1 nothing saved
 
 // Server permissions (bit 1 local user, bit 2 remote user; 0 disabled).
