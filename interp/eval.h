@@ -8,3 +8,5 @@ extern xstrfn xxstring;      // zzstring, or null while command quoting is off
 extern int itsapattern;
 extern int isjoin;
 int isaarray(const char *name);
+// 1 when the word is a variable or function reference, else 0.
+int chkvar(const char *s);
