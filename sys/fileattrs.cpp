@@ -18,16 +18,6 @@ time_t zgfs_mtime = 0;
 mode_t zgfs_mode = 0;
 char linkname[QZ_MAXPATH + 1];
 
-static const char *expanded(const char *name)
-{
-    if (name && *name == '~') {
-        const char *t = tilde_expand(name);
-        if (t && *t)
-            return t;
-    }
-    return name;
-}
-
 char *zdtstr(time_t t)
 {
     static char buf[40];
@@ -108,7 +98,7 @@ char *zfcdat(const char *name)
     empty[0] = '\0';
     if (!name || !*name)
         return empty;
-    const char *s = expanded(name);
+    const char *s = zexpname(name);
     if (!zinroot(s))
         return empty;
     time_t t;
@@ -256,7 +246,7 @@ int64_t zgetfs(const char *name)
     if (!std::strcmp(name, "/dev/null"))
         return 0;
     char fnam[QZ_MAXPATH + 1];
-    std::snprintf(fnam, sizeof fnam, "%s", expanded(name));
+    std::snprintf(fnam, sizeof fnam, "%s", zexpname(name));
     size_t n = std::strlen(fnam);
     if (n > 1 && fnam[n - 1] == '/')
         fnam[n - 1] = '\0';
@@ -289,7 +279,7 @@ char *zgperm(const char *name)
 {
     static char buf[24];
     struct stat st;
-    if (!name || !*name || !zinroot(name) || stat(expanded(name), &st) < 0) {
+    if (!name || !*name || !zinroot(name) || stat(zexpname(name), &st) < 0) {
         std::snprintf(buf, sizeof buf, "----------");
         return buf;
     }
@@ -302,7 +292,7 @@ char *ziperm(const char *name)
     static char buf[24];
     if (!name || !*name)
         return nullptr;
-    const char *s = expanded(name);
+    const char *s = zexpname(name);
     mode_t m = 0;
     struct stat st;
     if (diractive && zgfs_mode) {

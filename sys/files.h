@@ -114,6 +114,7 @@ void zltor(const char *name, char *out);
 void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max);
 void zrtol(const char *name, char *out);
 char *tilde_expand(const char *name);
+const char *zexpname(const char *name);   // the expansion of a leading "~", else the name
 char *zhome();
 char *zgtdir();
 char *whoami();
