@@ -22,6 +22,8 @@
 
 namespace {
 
+const kwentry swtab[] = {{"/binary", 1, 0}, {"/text", 2, 0}};
+
 struct FileFields : ::testing::Test {
     qztest::TempDir dir;
     std::string oldcwd;
@@ -80,6 +82,9 @@ const IfiCase ificases[] = {
     {"", "", nullptr, 0, CM_MISSING, nullptr, 0, ""},
     {"nosuch", "", nullptr, 0, CM_FAILED, nullptr, 0, "?File not found - nosuch\n"},
     {"*.zip", "", nullptr, 0, CM_FAILED, nullptr, 0, "?No files match - *.zip\n"},
+    // A directory where a file is asked for stands for itself, whatever it holds.
+    {"sub", "", nullptr, 0, 1, "sub", 0, ""},
+    {"empty", "", nullptr, 0, 1, "empty", 0, ""},
     // A bare name is looked for along the path; the first directory holding it wins.
     {"bare.cmd", "", "p1:p2:p3", 0, 1, "p2/bare.cmd", 0, ""},
     {"bare.cmd", "", "p1/:p3/", 0, 1, "p3/bare.cmd", 0, ""},
@@ -207,7 +212,6 @@ TEST_F(FileFields, ChainTriesEachAlternativeOnTheSameText)
     EXPECT_EQ(xcmfdb, 0);
 }
 
-const kwentry swtab[] = {{"/binary", 1, 0}, {"/text", 2, 0}};
 const kwentry kwtab[] = {{"all", 7, 0}, {"none", 0, 0}};
 
 struct ChainCase {
@@ -425,7 +429,7 @@ struct Terminal {
     pid_t pid = -1;
     std::string raw;
 
-    enum Kind { IFI, DIR, IFIP };
+    enum Kind { IFI, DIR, IFIP, CHAIN };   // CHAIN: a switch or an input file
     Terminal(const std::string &dir, Kind kind, const char *path = nullptr)
     {
         struct winsize ws = {24, 80, 0, 0};
@@ -440,6 +444,17 @@ struct Terminal {
             prompt(nullptr);
             char *s = nullptr;
             int wild = 0;
+            if (kind == CHAIN) {
+                fielddesc sw, fi;
+                cmfdbi(&fi, FC_IFI, "", "", nullptr, 0, 0, nullptr, nullptr, nullptr);
+                cmfdbi(&sw, FC_KEY, "Switch", "", "", 2, KWO_SWITCH, nullptr, swtab, &fi);
+                int x = cmfdb(&sw);
+                qzxprintf("\n[%d:%d:%s]\n", x, cmresult.fcode,
+                          cmresult.sresult ? cmresult.sresult : "");
+                std::fflush(stdout);
+                conres();
+                _exit(0);
+            }
             int x = kind == DIR    ? cmdir("", "", &s, nullptr)
                     : kind == IFIP ? cmifip("", "", &s, &wild, 0, path, nullptr)
                                    : cmifi("", "", &s, &wild, nullptr);
@@ -520,6 +535,25 @@ TEST_F(FileFieldsOnTerminal, CompletionGoesAsFarAsTheFilesAllow)
     EXPECT_EQ(t.promptline(), "F> data2.csv");
 }
 
+TEST_F(FileFieldsOnTerminal, CompletionGoesThroughDirectories)
+{
+    Terminal t(dir.path, Terminal::IFI);
+    ASSERT_TRUE(t.expect("F> "));
+    t.send("su\t");
+    ASSERT_TRUE(t.expect("F> sub/"));
+    t.send("\t");   // the only entry
+    ASSERT_TRUE(t.expect("[0:sub/x.c]"));
+    EXPECT_EQ(t.promptline(), "F> sub/x.c");
+}
+
+TEST_F(FileFieldsOnTerminal, CompletionWithoutMatchFailsTheField)
+{
+    Terminal t(dir.path, Terminal::IFI);
+    ASSERT_TRUE(t.expect("F> "));
+    t.send("zz\t");
+    ASSERT_TRUE(t.expect("?No files match - zz\n\n[-9:]"));
+}
+
 TEST_F(FileFieldsOnTerminal, CompletionQuotesANameWithABlank)
 {
     Terminal t(dir.path, Terminal::IFI);
@@ -538,6 +572,30 @@ TEST_F(FileFieldsOnTerminal, QuestionMarkListsTheMatchingFiles)
                          " data1.csv  data2.csv\n\nF> d"));
     t.send("ata1.csv\r");   // the field goes on where it was
     ASSERT_TRUE(t.expect("[1:data1.csv]"));
+}
+
+// "?" goes to the switch field first; when no switch begins with the text, the file
+// field gets the same text and the same key, and lists the files instead.
+TEST_F(FileFieldsOnTerminal, HelpAndCompletionReachEachAlternative)
+{
+    {
+        Terminal t(dir.path, Terminal::CHAIN);
+        ASSERT_TRUE(t.expect("F> "));
+        t.send("d?");
+        ASSERT_TRUE(t.expect(" Input file specification, one of the following:\n"
+                             " data1.csv  data2.csv\n\nF> d"));
+        t.send("ata2.csv\r");
+        ASSERT_TRUE(t.expect("[1:2:data2.csv]"));
+    }
+    {
+        Terminal t(dir.path, Terminal::CHAIN);
+        ASSERT_TRUE(t.expect("F> "));
+        t.send("/?");
+        ASSERT_TRUE(t.expect(" Switch, one of the following:\n /binary  /text\nF> /"));
+        t.send("t\t");
+        ASSERT_TRUE(t.expect("[2:5:]"));
+        EXPECT_EQ(t.promptline(), "F> /text");
+    }
 }
 
 TEST_F(FileFieldsOnTerminal, BareNameFoundAlongTheSearchPath)
