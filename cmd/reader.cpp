@@ -3,10 +3,13 @@
 // the editing keys, completion and help keys, quoting, comments, continuation lines and
 // multi-line brace blocks, and tells the field parser how the field ended.
 #include "cmd/parser.h"
+#include "conn/connections.h"
 #include "core/logs.h"
+#include "core/service.h"
 #include "core/startup.h"
 #include "core/strings.h"
 #include "interp/loop.h"
+#include "net/telnet.h"
 #include "sys/console.h"
 #include "sys/line.h"
 #include <cstdlib>
@@ -277,6 +280,50 @@ int cmdgquo()
     return quoting;
 }
 
+// A byte from a console that is a Telnet connection: CR NUL and CR LF arrive as one LF,
+// and Telnet commands are carried out here.
+static int telnetgetc(int timo)
+{
+    static bool lastcr = false;
+    for (;;) {
+        int c = coninc(timo > 0 ? timo : 0);
+        if (c < 0)
+            return c;
+        if (lastcr && (c == 0 || c == '\n')) {
+            lastcr = false;
+            continue;
+        }
+        if (c == '\r') {
+            if (lastcr && !telopt_states[TELOPT_BINARY].u)
+                debug(F100, "gtword CR telnet error", "", 0);
+            lastcr = true;
+            return '\n';
+        }
+        lastcr = false;
+        if ((c == 3 || c == 4) && inserver && !x_logged)
+            return -4;
+        if (c != 255)
+            return c;
+        int r = tn_doop(255, qzxech, coninc);
+        if (r < 0)
+            doexit(1, -1);
+        switch (r) {
+        case 1:
+            dpx = qzxech = 1;
+            break;
+        case 2:
+            dpx = qzxech = 0;
+            break;
+        case 3:
+            return 255;
+        case 6:
+            doexit(0, -1);
+        default:
+            break;
+        }
+    }
+}
+
 // The next command character: the pushed-back one, else from the console (which is the
 // line in service mode), -1 at end of input, -2 after the time limit.
 int cmdgetc(int timo)
@@ -295,8 +342,8 @@ int cmdgetc(int timo)
             conxo(3, "\b \b");   // the next alternative echoes it again
         return c;
     }
-    // PENDING: a Telnet console (service mode) also needs its CR NUL and IAC handling,
-    // which come with the Telnet layer; until then its bytes are taken as they are.
+    if (!local && sstelnet)
+        return telnetgetc(timo);
     return coninc(timo > 0 ? timo : 0);
 }
 

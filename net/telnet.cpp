@@ -7,3 +7,5 @@ int tn_reset() { return 0; }
 void tn_set_modes() {}
 int tn_sopt(int, int) { return -1; }
 void tn_snaws() {}
+// PENDING: Telnet commands come with the Telnet issue; until then one cannot be read.
+int tn_doop(int, int, int (*)(int)) { return -1; }

@@ -31,6 +31,10 @@ constexpr int TELOPT_QUENZO = 47;
 
 int tn_siks(int cmd);      // send a Quenzo-option subnegotiation (1 STOP)
 int tn_ini();
+// One Telnet command that began with IAC, read through reader: 0 nothing to do, 1 this
+// side must echo, 2 the peer echoes, 3 a data byte 255, 4 the Quenzo option changed,
+// 5 the start-of-packet character changed, 6 logout; negative: read failed or lost.
+int tn_doop(int c, int echo, int (*reader)(int));
 int tn_reset();
 void tn_set_modes();
 int tn_sopt(int cmd, int opt);

@@ -380,6 +380,10 @@ int rpkchk(int k, int n)
     if (rsn > 63)
         return rejected(k, -1, "<crunched:seq>", "Bad sequence number");
     int type = buf[3];
+    // Packet types are upper-case letters; lower-case ones are the state machine's own
+    // inputs, and Q and T are this reader's codes for a damaged packet and a time-out.
+    if (type < 'A' || type > 'Z' || type == 'Q' || type == 'T')
+        return rejected(k, rsn, "<crunched:type>", "Bad packet type");
     if (type == sndtyp || (type == 'N' && nakstate)) {
         freerbuf(k);
         logev('#', rsn, "<echo:ignored>");

@@ -22,6 +22,11 @@ extern int srvping;     // keep waiting (one second) for a command's output duri
 extern char *printername;   // printer file or device, or a command; null for none
 extern int printpipe;       // 1: printername is a command to pipe into
 
+// SET WILDCARD-EXPANSION and SET FILE FASTLOOKUPS
+extern int wildena;     // wildcards are expanded (1) or taken literally (0)
+extern int wildxpand;   // 1: the shell expands, 0: the program's own walk
+extern int stathack;    // simple patterns list directories without asking for file types
+
 // The SET command and the small settings commands.
 extern const kwentry prmtab[];   // SET parameters
 extern const int nprm;

@@ -4,5 +4,8 @@
 int feol = 10;
 int eofmethod = 0;
 int matchfifo = 0;
+int wildena = 1;
+int wildxpand = 0;
+int stathack = 1;
 
 int keep = 0;   // PENDING: SET FILE INCOMPLETE comes with its issue

@@ -91,8 +91,7 @@ int zopeni(int n, const char *name)
         return 0;
     if (n == ZSTDIO) {
         if (is_a_tty(0)) {
-            // PENDING: through qzxfprintf once the console output helpers land.
-            std::fputs("Terminal input not allowed", stderr);
+            qzxfprintf(stderr, "Terminal input not allowed");
             return 0;
         }
         if (fp[ZIFILE])   // never lose an open transfer file
@@ -113,8 +112,8 @@ int zopeni(int n, const char *name)
     if (!fp[n]) {
         int e = errno;
         debug(F111, "zopeni failed", name, e);
-        // PENDING: through qzxperror once the console output helpers land.
-        std::fprintf(stderr, "%s: %s\n", name, std::strerror(e));
+        errno = e;
+        qzxperror(name);
         errno = e;
         return 0;
     }

@@ -3,6 +3,7 @@
 #include "sys/files.h"
 #include "core/startup.h"
 #include "core/logs.h"
+#include "charset/charsets.h"
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -243,4 +244,320 @@ char *zgtdir()
     if (!getcwd(dirbuf, QZ_MAXPATH + 1))
         std::snprintf(dirbuf, sizeof dirbuf, "./");
     return dirbuf;
+}
+
+// Removes leading "../" and "./" groups, in any mix.
+static const char *skipdots(const char *p)
+{
+    for (;;) {
+        if (p[0] == '.' && p[1] == '/')
+            p += 2;
+        else if (p[0] == '.' && p[1] == '.' && p[2] == '/')
+            p += 3;
+        else
+            return p;
+    }
+}
+
+void nzltor(const char *name, char *out, int fncnv, int fnspath, int max)
+{
+    if (!out || max < 1)
+        return;
+    out[0] = '\0';
+    if (!name)
+        name = "";
+    int savlang = language;
+    language = 0;
+    xlbyte sx = (fcharset >= 0 && fcharset < MAXFCSETS) ? xls[1][fcharset] : nullptr;
+
+    char work[QZ_MAXPATH + 1];
+    if (fnspath == 0) {
+        char *p;
+        zstrip(name, &p);
+        std::snprintf(work, sizeof work, "%s", p);
+    } else {
+        const char *p = skipdots(name);
+        if (fnspath == 2) {
+            work[0] = '\0';
+            zfnqfp(p, QZ_MAXPATH, work);   // the buffer holds the best form even on null
+        } else {
+            std::snprintf(work, sizeof work, "%s", p);
+        }
+    }
+    debug(F110, "nzltor path", work, 0);
+    if (fncnv == 0) {
+        std::snprintf(out, max, "%s", work);
+        language = savlang;
+        return;
+    }
+    char tmp[QZ_MAXPATH + 1];
+    int n = 0, lastdot = -1, lastslash = -1;
+    for (int i = 0; work[i] && n < max && n < QZ_MAXPATH; i++) {
+        int c = (unsigned char)work[i];
+        if (sx)
+            c = sx(c) & 0xff;
+        if (fncnv > 0 && c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        else if (c == '~')
+            c = '-';
+        else if (fncnv > 0 && c == '#')
+            c = 'X';
+        else if (c == '*' || c == '?')
+            c = 'X';
+        else if (c == ' ')
+            c = '_';
+        else if (c < 32)
+            c = 'X';
+        else if (fncnv > 0 && c == '.') {
+            c = '_';
+            lastdot = n;
+        } else if (c == '/')
+            lastslash = n;
+        tmp[n++] = (char)c;
+    }
+    tmp[n] = '\0';
+    if (lastdot >= 0 && lastdot > lastslash)   // only the last dot of the last component survives
+        tmp[lastdot] = '.';
+    std::snprintf(out, max + 1, "%s%s", tmp[0] == '.' ? "X" : "", tmp);
+    language = savlang;
+}
+
+void zltor(const char *name, char *out)
+{
+    nzltor(name, out, 1, 0, QZ_MAXPATH);
+}
+
+// A received name in relative (or automatic) path mode must stay below the
+// directory it is received into, whatever the peer sends: no leading "/" or "~",
+// and no ".." segment anywhere.
+static void confine_relative(char *s)
+{
+    char tmp[QZ_MAXPATH + 1];
+    const char *p = s;
+    int o = 0;
+    while (*p == '/' || *p == '~')
+        p++;
+    while (*p) {
+        const char *e = std::strchr(p, '/');
+        size_t len = e ? (size_t)(e - p) : std::strlen(p);
+        bool dotdot = len == 2 && p[0] == '.' && p[1] == '.';
+        if (!dotdot && len > 0) {
+            if (o > 0)
+                tmp[o++] = '/';
+            std::memcpy(tmp + o, p, len);
+            o += (int)len;
+        }
+        p += len;
+        while (*p == '/')
+            p++;
+    }
+    tmp[o] = '\0';
+    std::memcpy(s, tmp, o + 1);
+}
+
+void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max)
+{
+    if (!out || max < 1)
+        return;
+    out[0] = '\0';
+    if (!name)
+        name = "";
+    bool devnull = std::strcmp(name, "/dev/null") == 0;
+    char work[QZ_MAXPATH + 1];
+    if (devnull) {
+        std::snprintf(out, max, "%s", name);
+        return;
+    }
+    if (fnrpath == 2) {
+        const char *s = name;
+        if (*s == '~') {   // an absolute path was asked for: "~" means a home directory
+            const char *t = tilde_expand(s);
+            if (t && *t)
+                s = t;
+        }
+        std::snprintf(work, sizeof work, "%s", s);
+    } else if (fnrpath == 0) {
+        char *p;
+        zstrip(name, &p);
+        // "." or ".." as the whole name would name a directory, never a file.
+        std::snprintf(work, sizeof work, "%s",
+                      (std::strcmp(p, ".") == 0 || std::strcmp(p, "..") == 0) ? "" : p);
+    } else {
+        // An absolute name is taken as relative: /a/b arrives as ./a/b.
+        bool absolute = name[0] == '/';
+        std::snprintf(work, sizeof work, "%s%s", absolute ? "./" : "", name);
+        confine_relative(work + (absolute ? 2 : 0));
+        if (absolute && !work[2])
+            work[0] = '\0';
+    }
+    // Every segment at most 255 characters, the whole at most 4095.
+    {
+        char tmp[QZ_MAXPATH + 1];
+        int o = 0, seg = 0;
+        for (const char *p = work; *p && o < QZ_MAXPATH - 1; p++) {
+            if (*p == '/') {
+                seg = 0;
+            } else if (++seg > 255) {
+                continue;
+            }
+            tmp[o++] = *p;
+        }
+        tmp[o] = '\0';
+        std::memcpy(work, tmp, o + 1);
+    }
+    debug(F110, "nzrtol path", work, 0);
+    if (fncnv == 0) {
+        std::snprintf(out, max, "%s", work);
+        return;
+    }
+    const char *p = work;
+    while (*p && (unsigned char)*p <= 32)
+        p++;
+    int limit = maxnam < max - 1 ? maxnam : max - 1;
+    int n = 0;
+    bool upper = false, lower = false;
+    for (; *p && n < limit; p++) {
+        char c = *p;
+        if (fncnv > 0) {
+            if (c == ' ')
+                c = '_';
+            if (c >= 'A' && c <= 'Z')
+                upper = true;
+            else if (c >= 'a' && c <= 'z')
+                lower = true;
+        }
+        out[n++] = c;
+    }
+    while (n > 0 && (unsigned char)out[n - 1] <= 32)
+        n--;
+    out[n] = '\0';
+    if (n == 0) {
+        std::snprintf(out, max, "NONAME");
+        return;
+    }
+    if (fncnv > 0 && upper && !lower)
+        for (char *q = out; *q; q++)
+            if (*q >= 'A' && *q <= 'Z')
+                *q += 'a' - 'A';
+}
+
+void zrtol(const char *name, char *out)
+{
+    nzrtol(name, out, 1, 0, QZ_MAXPATH);
+}
+
+int zcmpfn(const char *name1, const char *name2)
+{
+    const char *names[2] = {name1 ? name1 : "", name2 ? name2 : ""};
+    if (!*names[0] || !*names[1])
+        return 0;
+    char full[2][QZ_MAXPATH + 1];
+    for (int i = 0; i < 2; i++) {
+        char link[QZ_MAXPATH];
+        const char *s = names[i];
+        if (islink(s)) {
+            ssize_t n = readlink(s, link, sizeof link - 1);
+            if (n >= 0) {
+                link[n] = '\0';
+                s = link;
+            }
+        }
+        if (!zfnqfp(s, QZ_MAXPATH, full[i]))
+            return 0;
+    }
+    return std::strncmp(full[0], full[1], QZ_MAXPATH) == 0 ? 1 : 0;
+}
+
+// Writes s into buf with every pattern character quoted, so that the name
+// matches only itself when it begins a wildcard pattern.
+static int quote_pattern(const char *s, char *buf, int size)
+{
+    int o = 0;
+    for (; *s; s++) {
+        bool special = std::strchr("*?[]{}\\", *s) != nullptr;
+        if (o + (special ? 2 : 1) >= size)
+            return -1;
+        if (special)
+            buf[o++] = '\\';
+        buf[o++] = *s;
+    }
+    buf[o] = '\0';
+    return o;
+}
+
+// The highest backup number among the files whose names are prefix + ".~N~";
+// -1 when none exists.
+static int highest_backup(const char *prefix, int plen)
+{
+    char stem[QZ_MAXPATH + 1];
+    char pat[2 * QZ_MAXPATH + 8];
+    std::snprintf(stem, sizeof stem, "%.*s", plen, prefix);
+    int o = quote_pattern(stem, pat, (int)sizeof pat - 5);
+    if (o < 0)
+        return -1;
+    std::snprintf(pat + o, sizeof pat - o, ".~*~");
+    int n = nzxpand(pat, 1);
+    if (n <= 0)
+        return -1;
+    int h = 0;
+    char match[QZ_MAXPATH + 1];
+    while (znext(match) > 0) {
+        const char *d = match + plen + 2;
+        if ((int)std::strlen(match) < plen + 2)
+            continue;
+        int v = 0;
+        for (; *d >= '0' && *d <= '9' && v < 100000000; d++)
+            v = v * 10 + (*d - '0');
+        if (v > h)
+            h = v;
+    }
+    return h;
+}
+
+void znewn(const char *name, char **out)
+{
+    static char nbuf[QZ_MAXPATH + 12];
+    *out = nullptr;
+    if (!name)
+        name = "";
+    char work[QZ_MAXPATH + 1];
+    std::snprintf(work, sizeof work, "%s", name);
+    int g = (int)std::strlen(work);
+    if (g >= 1 && g <= 255 && g >= 4 && work[g - 1] == '~') {   // drop a backup suffix ".~N~"
+        int i = g - 2;
+        while (i >= 0 && work[i] >= '0' && work[i] <= '9')
+            i--;
+        if (i >= 1 && work[i] == '~' && work[i - 1] == '.') {
+            work[i - 1] = '\0';
+            g = i - 1;
+        }
+    }
+    if (!*work)
+        return;
+    if (!zfnqfp(work, QZ_MAXPATH, nbuf))
+        return;
+    int q = (int)std::strlen(nbuf);
+    int pos = q, h;
+    if (g <= 246) {
+        h = highest_backup(nbuf, q);
+        if (h < 0)
+            h = 0;
+    } else {
+        // Keep the backup name within 255 characters: the suffix replaces the end.
+        pos = q + (255 - g) - 8;
+        if (pos < 1)
+            pos = 1;
+        if (pos > q)
+            pos = q;
+        h = highest_backup(nbuf, pos);
+        for (int tries = 0; h < 0 && tries < 4 && pos < q; tries++)
+            h = highest_backup(nbuf, ++pos);
+        if (h < 0)
+            h = 0;
+        if (h % 10 == 9 && pos > 1)   // one more digit
+            pos--;
+    }
+    std::snprintf(nbuf + pos, sizeof nbuf - pos, ".~%d~", h + 1);
+    qz_znewn = h + 1;
+    *out = nbuf;
 }

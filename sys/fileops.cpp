@@ -3,6 +3,15 @@
 #include "sys/files.h"
 #include "core/startup.h"
 #include "core/logs.h"
+#include "sys/shell.h"
+#include "conn/connections.h"
+#include "net/tcp.h"
+#include "proto/protocol.h"
+#include "settings/set.h"
+#include "xfercmd/xfer.h"
+#include "interp/loop.h"
+#include "interp/vars.h"
+#include <fcntl.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +23,6 @@ char qzroot[QZ_MAXPATH + 1];
 int qzrootset = 0;
 int qzrooterr = 0;
 char nambuf[QZ_MAXPATH + 1];
-int zchkid = 0;
-int zchkod = 0;
 
 static bool statdir(const char *name)
 {
@@ -146,6 +153,351 @@ int zchkspa(const char *, int64_t)
     return 1;
 }
 
-// PENDING: the read check and deletion come with the file-operations issue.
-int64_t zchki(const char *) { return -1; }
-int zdelet(const char *) { return -1; }
+// The ENABLE bit that applies to the requester: 1 for the local user of a
+// connection this program made, 2 for everyone else.
+static bool allowed(int en)
+{
+    int bit = (local && !tcp_incoming) ? 1 : 2;
+    return (en & bit) != 0;
+}
+
+// A name beginning with "~" expanded into buf; the name itself otherwise.
+static const char *expanded(const char *name)
+{
+    if (name && *name == '~') {
+        const char *t = tilde_expand(name);
+        if (t && *t)
+            return t;
+    }
+    return name;
+}
+
+int zsetroot(const char *dir)
+{
+    if (!dir || !*dir)
+        return -1;
+    if (!isdir(dir))
+        return -2;
+    char q[QZ_MAXPATH + 2];
+    if (!zfnqfp(dir, QZ_MAXPATH, q) && !isdir(q))
+        return -3;
+    if (!*q)
+        return -3;
+    if (access(q, R_OK) < 0)
+        return -4;
+    if (qzrootset && !zinroot(q))
+        return -5;
+    if (!zchdir(q))
+        return -4;
+    // The root is kept in the form the confinement compares: every link resolved.
+    char r[QZ_MAXPATH + 2];
+    if (zresolve(q, r, (int)sizeof r - 1) < 0)
+        return -3;
+    size_t len = std::strlen(r);
+    if (len == 0 || r[len - 1] != '/') {
+        r[len++] = '/';
+        r[len] = '\0';
+    }
+    if (len > (size_t)QZ_MAXPATH)
+        return -3;
+    std::memcpy(qzroot, r, len + 1);
+    qzrootset = (int)len;
+    qzrooterr = 0;
+    debug(F110, "zsetroot", qzroot, qzrootset);
+    return 1;
+}
+
+int64_t zchki(const char *name)
+{
+    if (!name || !*name)
+        return -1;
+    if (!std::strcmp(name, "/dev/null") || !std::strcmp(name, "/dev/tty"))
+        return 0;
+    const char *s = expanded(name);
+    if (!zinroot(name))
+        return -1;
+    struct stat st;
+    if (stat(s, &st) < 0) {
+        debug(F111, "zchki stat fails", s, errno);
+        return -1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (!zchkid)
+            return -2;
+    } else if (S_ISFIFO(st.st_mode)) {
+        if (!matchfifo)
+            return -2;
+    } else if (!S_ISREG(st.st_mode)) {
+        return -2;
+    }
+    if (!diractive && access(s, R_OK) < 0 && access(s, X_OK) < 0)
+        return -3;
+    iflen = st.st_size;
+    std::snprintf(nambuf, sizeof nambuf, "%s", s);
+    return st.st_size < 0 ? 0 : (int64_t)st.st_size;
+}
+
+int zchko(const char *name)
+{
+    if (!name)
+        return -1;
+    if (!zinroot(name)) {
+        errno = EACCES;
+        return -1;
+    }
+    if (!std::strcmp(name, "/dev/null") || !std::strcmp(name, "/dev/tty"))
+        return 0;
+    const char *s = expanded(name);
+    if (!*s)
+        return -1;
+    if (isdir(s) && !zchkod)
+        return -1;
+    char dir[QZ_MAXPATH + 1];
+    std::snprintf(dir, sizeof dir, "%s", s);
+    char *slash = std::strrchr(dir, '/');
+    if (!slash)
+        std::snprintf(dir, sizeof dir, ".");
+    else if (slash == dir)
+        dir[1] = '\0';   // a file in the root directory
+    else
+        *slash = '\0';
+    // The nearest directory that exists decides.
+    while (!isdir(dir)) {
+        char *p = std::strrchr(dir, '/');
+        if (!p) {
+            std::snprintf(dir, sizeof dir, ".");
+            break;
+        }
+        if (p == dir) {
+            dir[1] = '\0';
+            break;
+        }
+        *p = '\0';
+    }
+    int rc = access(dir, W_OK) == 0 ? 0 : -1;
+    debug(F111, "zchko", dir, rc);
+    return rc;
+}
+
+int zdelet(const char *name)
+{
+    // PENDING: guests of the service may not delete (service login issue).
+    if (!name || !*name || !zinroot(name))
+        return -1;
+    int rc = unlink(name);
+    // PENDING: syslog record of the delete (service logging issue).
+    debug(F111, "zdelet", name, rc);
+    return rc;
+}
+
+// The destination of a move or copy: a directory takes the source's last name.
+static std::string into_dir(const char *src, const char *dst)
+{
+    std::string target = dst;
+    if (isdir(dst)) {
+        char *last;
+        zstrip(src, &last);
+        if (target.back() != '/')
+            target += '/';
+        target += last;
+    }
+    return target;
+}
+
+int zrename(const char *oldname, const char *newname)
+{
+    const char *o = oldname ? oldname : "";
+    const char *n = newname ? newname : "";
+    if (!*o || !*n)
+        return -1;
+    // PENDING: a guest of the service may not rename (service login issue).
+    if (!zinroot(o) || !zinroot(n))
+        return -1;
+    std::string target = into_dir(o, n);
+    if (inserver && !allowed(en_del) && zchki(target.c_str()) >= 0)
+        return -1;   // replacing a file means deleting it
+    int rc = rename(o, target.c_str());
+    if (rc < 0 && zchko(o) == 0) {
+        // Across file systems: a link and an unlink, else a copy and a delete.
+        rc = link(o, target.c_str());
+        if (rc == 0)
+            rc = unlink(o);
+        if (rc < 0) {
+            rc = zcopy(o, target.c_str());
+            if (rc == 0)
+                rc = zdelet(o);
+        }
+    }
+    // PENDING: syslog record of the rename (service logging issue).
+    debug(F111, "zrename", target.c_str(), rc);
+    return rc < 0 ? -1 : 0;
+}
+
+int zcopy(const char *source, const char *destination)
+{
+    const char *src = source ? source : "";
+    const char *dst = destination ? destination : "";
+    if (!*src || !*dst)
+        return -1;
+    // PENDING: a guest of the service may not copy (service login issue).
+    if (!zinroot(src) || !zinroot(dst))
+        return -1;
+    struct stat sst, dstt;
+    if (stat(src, &sst) < 0)
+        return -3;
+    if (stat(dst, &dstt) == 0 && sst.st_dev == dstt.st_dev && sst.st_ino == dstt.st_ino)
+        return -5;
+    static char dfull[QZ_MAXPATH + 1];
+    if (!zfnqfp(src, QZ_MAXPATH, fullname))
+        std::snprintf(fullname, sizeof fullname, "%s", src);
+    if (!zfnqfp(dst, QZ_MAXPATH, dfull))
+        std::snprintf(dfull, sizeof dfull, "%s", dst);
+    if (!std::strcmp(fullname, dfull))
+        return -5;
+    if (S_ISDIR(sst.st_mode))
+        return -2;
+    std::string target = into_dir(src, dst);
+    if (inserver && !allowed(en_del) && zchki(target.c_str()) >= 0)
+        return -4;
+    auto openfail = [](int e) {
+        return e == ENOENT ? -3 : e == EIO ? -6 : e == EACCES ? -4 : -1;
+    };
+    int in = open(src, O_RDONLY);
+    if (in < 0)
+        return openfail(errno);
+    mode_t m = (sst.st_mode & 0111) | 0666;   // the umask takes its share
+    int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, m);
+    if (out < 0) {
+        int e = errno;
+        close(in);
+        return openfail(e);
+    }
+    char buf[1024];
+    int rc = 0;
+    for (;;) {
+        ssize_t r = read(in, buf, sizeof buf);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0) {
+            rc = -6;
+            break;
+        }
+        if (r == 0)
+            break;
+        ssize_t off = 0;
+        while (off < r) {
+            ssize_t w = write(out, buf + off, r - off);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                rc = -6;
+                break;
+            }
+            off += w;
+        }
+        if (rc < 0)
+            break;
+    }
+    close(in);
+    if (close(out) < 0)
+        rc = -6;
+    // PENDING: syslog record of the copy (service logging issue).
+    return rc;
+}
+
+int zmkdir(const char *name)
+{
+    if (!name || !*name || !zinroot(name))
+        return -1;
+    if (std::strlen(name) > (size_t)QZ_MAXPATH)
+        return -1;
+    char path[QZ_MAXPATH + 1];
+    std::snprintf(path, sizeof path, "%s", expanded(name));
+    int made = 0;
+    for (char *p = path + 1; *p; p++) {
+        if (*p != '/')
+            continue;
+        *p = '\0';
+        if (!isdir(path)) {
+            // PENDING: guests of the service may not make directories (service login issue).
+            if ((server || inserver) && !(allowed(en_mkd) && allowed(en_cwd))) {
+                *p = '/';
+                return -1;
+            }
+            if (mkdir(path, 0777) < 0) {
+                debug(F111, "zmkdir fails", path, errno);
+                *p = '/';
+                return -1;
+            }
+            made++;
+        }
+        *p = '/';
+    }
+    return made;
+}
+
+int zrmdir(const char *name)
+{
+    // PENDING: guests of the service may not remove directories (service login issue).
+    if (!name || !*name || !zinroot(name))
+        return -1;
+    return rmdir(expanded(name));
+}
+
+int zchdir(const char *dir)
+{
+    static bool in_on_cd = false;
+    const char *d = dir ? dir : "";
+    if (!*d)
+        d = zhome();
+    d = expanded(d);
+    if (!zinroot(d))
+        return 0;
+    if (chdir(d) < 0)
+        return 0;
+    // PENDING: the service session record takes the new directory (session database issue).
+    if (nmac > 0 && !in_on_cd) {
+        int x = mlook(mactab, "on_cd", nmac);
+        if (x >= 0 && dodo(x, zgtdir(), cmdstk[cmdlvl].ccflgs) > 0) {
+            in_on_cd = true;
+            parser(1);
+            in_on_cd = false;
+        }
+    }
+    return 1;
+}
+
+// The text quoted for the shell as one word, so that a file name never becomes
+// part of the command.
+static std::string shword(const char *s)
+{
+    std::string out = "'";
+    for (; *s; s++) {
+        if (*s == '\'')
+            out += "'\\''";
+        else
+            out += *s;
+    }
+    return out + "'";
+}
+
+int zprint(const char *options, const char *file)
+{
+    // PENDING: guests of the service may not print (service login issue).
+    if (!file || !*file)
+        return -1;
+    if (!zinroot(file))
+        return -1;
+    char cmd[200];
+    int n;
+    std::string f = shword(file);
+    if (printername && *printername)
+        n = printpipe ? std::snprintf(cmd, sizeof cmd, "cat %s | %s", f.c_str(), printername)
+                      : std::snprintf(cmd, sizeof cmd, "cat %s >> %s", f.c_str(), shword(printername).c_str());
+    else
+        n = std::snprintf(cmd, sizeof cmd, "%s %s < %s", PRINTCMD, options ? options : "", f.c_str());
+    if (n < 0 || n >= (int)sizeof cmd)
+        return -2;
+    zsyscmd(cmd);
+    return 0;
+}

@@ -123,7 +123,6 @@ extern char qzroot[QZ_MAXPATH + 1];
 extern int qzrootset;   // 0 no root; else the length of qzroot
 extern int qzrooterr;   // the last confinement check failed
 extern char nambuf[QZ_MAXPATH + 1];   // name last accepted by zchki
-extern int zchkid, zchkod;            // let a directory pass the read / write check
 
 int zinroot(const char *name);
 int zsetroot(const char *dir);
@@ -140,6 +139,29 @@ int zprint(const char *options, const char *file);
 int isdir(const char *name);
 int islink(const char *name);
 int zchkspa(const char *name, int64_t size);
+constexpr const char *PRINTCMD = "lp";   // print command when no printer is set
+
+// ---- Wildcard expansion -----------------------------------------------------------
+constexpr int ZX_FILONLY = 1;    // regular files only
+constexpr int ZX_DIRONLY = 2;    // directories only
+constexpr int ZX_RECURSE = 4;    // descend into subdirectories
+constexpr int ZX_MATCHDOT = 8;   // names beginning with "." may match
+constexpr int ZX_NOBACKUP = 16;  // recorded only
+constexpr int ZX_NOLINKS = 32;   // links to directories are not directories
+
+extern char **mtchs;        // the result list
+extern int maxnames;        // its size
+extern int ssplen;          // size of the string space
+extern int nxpand, fcount;  // names found; names not yet handed out
+extern int numfnd;          // names stored in the running expansion, -1 after an overflow
+
+int nzxpand(const char *pattern, int options);
+int znext(char *buf);
+int zxrewind();
+int iswild(const char *name);
+int zsetfil(int n, int type);
+int initspace(char **list, int size);
+int addresult(const char *name, int type);
 
 constexpr int MSFILES = 1024;
 extern char *msfiles[MSFILES];   // names of a server GET request

@@ -3,7 +3,6 @@
 #include "core/logs.h"
 #include "proto/protocol.h"
 #include "sys/files.h"
-#include "sys/timers.h"
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -140,17 +139,14 @@ TEST_F(CoreDebugLog, GatesKeepRecordsOut)
 
 TEST_F(CoreDebugLog, TimeStamps)
 {
-    char *now = nullptr;
-    ztime(&now);
     debtim = 1;
     dodebug(F101, "t", "", 1);
     dodebug(F010, "t", "", 0);   // writes nothing, not even the stamp
+    dodebug(F100, "four", "", 0);
     std::string got = log();
-    if (!now || strlen(now) < 19) {
-        EXPECT_EQ(got, "t=1\n");   // no clock text yet: no stamp
-        return;
-    }
-    EXPECT_TRUE(std::regex_match(got, std::regex(R"(\d\d:\d\d:\d\d(\.\d\d\d |: )t=1\n)"))) << got;
+    EXPECT_TRUE(std::regex_match(got, std::regex(R"(\d\d:\d\d:\d\d\.\d\d\d t=1\n)"
+                                                 R"(\d\d:\d\d:\d\d\.\d\d\d four\n)")))
+        << got;
 }
 
 TEST_F(CoreDebugLog, HexDump)

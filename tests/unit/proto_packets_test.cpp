@@ -183,17 +183,29 @@ TEST(ProtoPackets, RefusedPacketsAndTheirCodes)
         {"type-2 check wrong", 2, "\x01'!Dabc&S\r", 'Q', "<crunched:chk2>"},
         {"type-3 check wrong", 3, corrupt(good3, 8, '.'), 'Q', "<crunched:chk3>"},
         {"type-B check wrong", 4, "\x01'!Dabc'T\r", 'Q', "<crunched:chkb>"},
-        {"NAK with a four-character check", 1, "\x01$%Nabcd\r", 'Q', "<crunched:chkx>"},
+        {"NAK with a four-character check", 1, "\x01&%Nabcd\r", 'Q', "<crunched:chkx>"},
         {"data flipped in transit", 3, corrupt(good3, 5, 'B'), 'Q', "<crunched:chk3>"},
+        // Found by fuzzing: a good packet whose type is the reader's own code for damage
+        // kept its slot while the caller took it for refused.
+        {"type Q", 1, "\x01) Q\xfe*~* @-", 'Q', "<crunched:type>"},
+        {"type T", 1, "\x01#!T:\r", 'Q', "<crunched:type>"},
+        {"lower-case type, a start letter of the machine", 1, "\x01# x]\r", 'Q', "<crunched:type>"},
     };
+    qztest::TempDir dir;
     for (const refusal &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
         settype(c.check);
+        ASSERT_EQ(zopeno(ZPFILE, dir.file("packet.log").c_str(), nullptr, nullptr), 1);
+        pktlog = 1;
         EXPECT_EQ(readpkt(c.wire), c.result);
+        zclose(ZPFILE);
+        pktlog = 0;
         EXPECT_EQ(rbufnum, 1) << "the slot is given back";
         for (int s = 0; s < 64; s++)
             ASSERT_EQ(rseqtbl[s], -1);
+        std::string log = dir.read("packet.log");
+        EXPECT_NE(log.find(std::string("-") + c.log + "\n"), std::string::npos) << log;
     }
 }
 

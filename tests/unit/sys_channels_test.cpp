@@ -119,10 +119,10 @@ TEST_F(Channels, AppendDispositionKeepsWhatWasThere)
 
 TEST_F(Channels, MissingInputFileIsNotOpened)
 {
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(zopeni(ZRFILE, path("missing").c_str()), 0);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("missing"), std::string::npos);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(path("missing") + ":"), std::string::npos) << out;
     EXPECT_EQ(chkfn(ZRFILE), 0);
 }
 

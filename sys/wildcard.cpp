@@ -1,0 +1,613 @@
+// Wildcard expansion: a file specification with pattern characters turned into
+// the sorted list of matching names (the one result list of the program), and
+// the cursor that hands the names out.
+#include "sys/files.h"
+#include "sys/shell.h"
+#include "sys/console.h"
+#include "core/startup.h"
+#include "core/strings.h"
+#include "core/logs.h"
+#include "settings/set.h"
+#include "xfercmd/xfer.h"
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+char **mtchs = nullptr;
+int maxnames = 102400;
+int ssplen = 500000;
+int nxpand = 0;
+int fcount = 0;
+int numfnd = 0;
+
+static char *sspace = nullptr;   // string space: the names one after the other
+static char *freeptr = nullptr;
+static char **resptr = nullptr;
+static char **mtchptr = nullptr;
+static int oldmtchs = 0;         // heap copies made by the last shell expansion
+
+// Options and pattern facts of the running expansion.
+static int xfilonly, xdironly, xrecursive, xmatchdot, xnobackup, xnolinks;
+static int xpatslash, xpatwild, xpatabsolute;
+static const char *xpat;   // the whole pattern, leading "./" removed
+
+static bool ispatchar(int c)
+{
+    return c == '*' || c == '?' || c == '[' || c == '{';
+}
+
+// The text holds a pattern character not quoted by a backslash.
+static bool hasmeta(const char *s)
+{
+    for (; *s; s++) {
+        if (*s == '\\') {
+            if (!*++s)
+                break;
+            continue;
+        }
+        if (ispatchar((unsigned char)*s))
+            return true;
+    }
+    return false;
+}
+
+static const char *skip_dotslash(const char *s)
+{
+    while (s[0] == '.' && s[1] == '/') {
+        s += 2;
+        while (*s == '/')
+            s++;
+    }
+    return s;
+}
+
+int initspace(char **list, int size)
+{
+    if (size < 1024)
+        size = 1024;
+    if (!sspace) {
+        while (size >= 1024) {
+            sspace = static_cast<char *>(std::malloc((size_t)size + 2));
+            if (sspace)
+                break;
+            size = size / 2 + size / 4;
+        }
+        if (!sspace) {
+            std::fputs("fgen can't malloc string space\n", stderr);
+            return -1;
+        }
+        ssplen = size;
+    }
+    freeptr = sspace;
+    resptr = list;
+    return 0;
+}
+
+static int ensure_list()
+{
+    if (!mtchs)
+        mtchs = static_cast<char **>(std::calloc((size_t)maxnames + 1, sizeof(char *)));
+    return mtchs ? 0 : -1;
+}
+
+int addresult(const char *name, int type)
+{
+    if (!sspace && initspace(mtchs, ssplen) < 0) {
+        numfnd = -1;
+        return -1;
+    }
+    if (!name || !*name)
+        return 0;
+    if (type < 0)
+        type = isdir(name);
+    if (xfilonly && type == 1)
+        return 0;
+    if (xdironly && type != 1)
+        return 0;
+    name = skip_dotslash(name);
+    size_t len = std::strlen(name);
+    size_t need = len + 1 + (type == 1 ? 1 : 0);
+    if (freeptr + need > sspace + ssplen) {
+        qzxprintf("?String space %d exhausted - use SET FILE STRINGSPACE to increase\n", ssplen);
+        numfnd = -1;
+        return -1;
+    }
+    std::memcpy(freeptr, name, len + 1);
+    if (numfnd >= maxnames) {
+        qzxprintf("?Too many files (%d max) - use SET FILE LISTSIZE to increase\n", maxnames);
+        numfnd = -1;
+        return -1;
+    }
+    *resptr++ = freeptr;
+    freeptr += need;
+    numfnd++;
+    return 0;
+}
+
+// ---- The program's own walk ---------------------------------------------------------
+
+struct walkstate {
+    std::vector<std::string> segs;   // pattern segments
+    bool dotok;                      // names beginning with "." may match
+    bool simple;                     // one segment, no recursion, no type restriction
+    bool lastisstar;                 // the last segment is exactly "*"
+};
+
+// Type of a directory entry, asking the file system at most once for it:
+// 1 directory, 0 anything else, -1 when it vanished. *islnk tells whether it is a
+// symbolic link (known only where the confinement or the options need it).
+static int entrytype(const struct dirent *d, const std::string &path, bool *islnk)
+{
+    *islnk = false;
+    unsigned char t = d->d_type;
+    if (t == DT_DIR)
+        return 1;
+    if (t != DT_UNKNOWN && t != DT_LNK)
+        return 0;
+    struct stat st;
+    bool needlink = xnolinks || qzrootset;
+    if (t == DT_UNKNOWN) {
+        if (needlink) {
+            if (lstat(path.c_str(), &st) < 0)
+                return -1;
+            if (!S_ISLNK(st.st_mode))
+                return S_ISDIR(st.st_mode) ? 1 : 0;
+        } else {
+            if (stat(path.c_str(), &st) == 0)
+                return S_ISDIR(st.st_mode) ? 1 : 0;
+            return lstat(path.c_str(), &st) == 0 ? 0 : -1;   // a dangling link is still a name
+        }
+    }
+    *islnk = true;
+    if (xnolinks)
+        return 0;
+    if (stat(path.c_str(), &st) < 0)
+        return 0;   // a dangling link is still a name
+    return S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+static bool hidden_skip(const char *name, const walkstate &w)
+{
+    return name[0] == '.' && !w.dotok;
+}
+
+static bool matches(const std::string &pat, const char *text, const walkstate &w)
+{
+    if (pat == "*" && !std::strchr(text, '/'))
+        return text[0] != '.' || w.dotok;
+    return qzmatch(pat.c_str(), text, 1, w.dotok ? 1 : 0) != 0;
+}
+
+// A symbolic link found in the walk may point out of the root: such a name is
+// neither listed nor entered.
+static bool link_outside(bool islnk, const std::string &path)
+{
+    return islnk && qzrootset && !zinroot(path.c_str());
+}
+
+static void walk_recursive(std::string &path, walkstate &w);
+
+// An open directory that is closed on every way out, also the interrupt jump.
+struct dircloser {
+    void operator()(DIR *dp) const { closedir(dp); }
+};
+using dirhandle = std::unique_ptr<DIR, dircloser>;
+
+// Opens a directory of the walk after letting a recorded interrupt take effect.
+static dirhandle walk_open(const std::string &path)
+{
+    qzchkjump();
+    return dirhandle(opendir(path.empty() ? "." : path.c_str()));
+}
+
+// Non-recursive walk: segment k of the pattern against the entries of path
+// (which ends in "/", or is empty for the current directory).
+static void walk_level(std::string &path, size_t k, walkstate &w)
+{
+    if (numfnd < 0)
+        return;
+    const std::string &seg = w.segs[k];
+    bool last = k + 1 == w.segs.size();
+    if (!wildena || !hasmeta(seg.c_str())) {
+        // A literal segment: its backslashes only quote.
+        std::string lit;
+        for (size_t i = 0; i < seg.size(); i++) {
+            if (seg[i] == '\\' && i + 1 < seg.size())
+                i++;
+            lit += seg[i];
+        }
+        size_t mark = path.size();
+        path += lit;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0) {
+            bool islnk = S_ISLNK(st.st_mode);
+            int type = S_ISDIR(st.st_mode) ? 1 : 0;
+            if (islnk && !xnolinks) {
+                struct stat tst;
+                type = (stat(path.c_str(), &tst) == 0 && S_ISDIR(tst.st_mode)) ? 1 : 0;
+            }
+            if (!link_outside(islnk, path)) {
+                if (last) {
+                    addresult(path.c_str(), type);
+                } else if (type == 1) {
+                    path += '/';
+                    walk_level(path, k + 1, w);
+                }
+            }
+        }
+        path.resize(mark);
+        return;
+    }
+    dirhandle dp = walk_open(path);
+    if (!dp)
+        return;   // an unreadable directory contributes nothing
+    size_t mark = path.size();
+    while (struct dirent *d = readdir(dp.get())) {
+        if (d->d_ino == 0)
+            continue;
+        const char *name = d->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        if (hidden_skip(name, w) || !matches(seg, name, w))
+            continue;
+        path.resize(mark);
+        path.append(name, strnlen(name, 254));
+        if (last && w.simple && !qzrootset) {
+            // Simple pattern: matched by name alone, stored without asking for its type.
+            addresult(path.c_str(), 0);
+        } else {
+            bool islnk;
+            int type = entrytype(d, path, &islnk);
+            if (type < 0 || link_outside(islnk, path))
+                continue;
+            if (last) {
+                addresult(path.c_str(), type);
+            } else if (type == 1) {
+                path += '/';
+                walk_level(path, k + 1, w);
+            }
+        }
+        if (numfnd < 0)
+            break;
+    }
+    path.resize(mark);
+}
+
+// Recursive walk: every entry below path is matched, by name when the pattern has
+// no "/", else by its whole path; every directory is entered.
+static void walk_recursive(std::string &path, walkstate &w)
+{
+    if (numfnd < 0)
+        return;
+    dirhandle dp = walk_open(path);
+    if (!dp)
+        return;
+    size_t mark = path.size();
+    while (struct dirent *d = readdir(dp.get())) {
+        if (d->d_ino == 0)
+            continue;
+        const char *name = d->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        if (hidden_skip(name, w))
+            continue;
+        path.resize(mark);
+        path.append(name, strnlen(name, 254));
+        bool islnk;
+        int type = entrytype(d, path, &islnk);
+        if (type < 0 || link_outside(islnk, path))
+            continue;
+        if (type == 1) {
+            if (w.lastisstar)
+                addresult(path.c_str(), 1);
+            if (numfnd < 0)
+                break;
+            path += '/';
+            walk_recursive(path, w);
+        } else {
+            const char *text = xpatslash ? skip_dotslash(path.c_str()) : name;
+            if (matches(xpat, text, w))
+                addresult(path.c_str(), 0);
+        }
+        if (numfnd < 0)
+            break;
+    }
+    path.resize(mark);
+}
+
+static int ownwalk(const char *pattern)
+{
+    walkstate w;
+    const char *p = pattern;
+    xpatabsolute = *p == '/';
+    xpat = xpatabsolute ? pattern : skip_dotslash(pattern);
+    xpatslash = 0;
+    for (const char *s = xpat; *s; s++)
+        if (*s == '/')
+            xpatslash++;
+    xpatwild = wildena && hasmeta(pattern);
+    if (std::strcmp(p, "**") == 0)
+        p = "*";
+    while (*p == '/')
+        p++;
+    // Segments, each at most 255 characters.
+    while (*p) {
+        const char *e = std::strchr(p, '/');
+        size_t len = e ? (size_t)(e - p) : std::strlen(p);
+        if (len > 0)
+            w.segs.emplace_back(p, len > 255 ? 255 : len);
+        p += len;
+        while (*p == '/')
+            p++;
+    }
+    if (w.segs.empty())
+        return -1;
+    // Dot files: the last segment or the pattern itself begins with ".".
+    w.dotok = xmatchdot || w.segs.back()[0] == '.' ||
+              (xpat[0] == '.' && xpat[1] != '/' && xpat[1] != '.');
+    w.simple = stathack && !xrecursive && !xfilonly && !xdironly && w.segs.size() == 1;
+    w.lastisstar = w.segs.back() == "*";
+    numfnd = 0;
+    if (initspace(mtchs, ssplen) < 0)
+        return -1;
+
+    std::string path = xpatabsolute ? "/" : "";
+    if (!xrecursive) {
+        walk_level(path, 0, w);
+        return numfnd;
+    }
+    // Recursive: the leading literal segments name where the walk starts, when the
+    // pattern holds wildcards (a wholly literal name is looked for everywhere).
+    size_t k = 0;
+    if (xpatwild || xpatabsolute) {
+        for (; k + 1 < w.segs.size() && !hasmeta(w.segs[k].c_str()); k++) {
+            path += w.segs[k];
+            path += '/';
+        }
+        if (k > 0) {
+            std::string dir = path.substr(0, path.size() - 1);
+            if (!isdir(dir.c_str()) || (qzrootset && !zinroot(dir.c_str())))
+                return 0;
+        }
+    }
+    walk_recursive(path, w);
+    return numfnd;
+}
+
+// ---- Shell expansion ------------------------------------------------------------------
+
+// The pattern quoted for the shell so that it does file-name expansion and nothing
+// else: every character but the pattern characters and plain name characters is
+// quoted with a backslash.
+static std::string shellquote(const char *pattern)
+{
+    std::string out;
+    for (const char *s = pattern; *s; s++) {
+        unsigned char c = (unsigned char)*s;
+        if (c < 32)
+            return std::string();
+        bool plain = std::isalnum(c) || std::strchr("*?[]{}/._-+,:@%^~", c) || c >= 128;
+        if (c == '\\' && s[1]) {   // the user's own quoting stays
+            out += '\\';
+            out += *++s;
+            continue;
+        }
+        if (!plain)
+            out += '\\';
+        out += *s;
+    }
+    return out;
+}
+
+static void free_shell_names()
+{
+    for (int i = 0; i < oldmtchs && mtchs; i++) {
+        std::free(mtchs[i]);
+        mtchs[i] = nullptr;
+    }
+    oldmtchs = 0;
+}
+
+static int shxpand(const char *pattern, char **list, int max)
+{
+    free_shell_names();
+    std::string quoted = shellquote(pattern);
+    if (quoted.empty())   // control characters have no place in a file name pattern
+        return -1;
+    std::string cmd = "echo " + quoted;
+    if (zxcmd(ZIFILE, cmd.c_str()) < 1)
+        return -1;
+    int count = 0;
+    std::string word;
+    int c;
+    bool overflow = false;
+    auto take = [&]() {
+        if (word.empty())
+            return;
+        if (!overflow && zchki(word.c_str()) != -1) {
+            int dir = isdir(word.c_str());
+            if (!(xfilonly && dir) && !(xdironly && !dir)) {
+                if (count >= max) {
+                    overflow = true;
+                } else if (!(list[count] = strdup(word.c_str()))) {
+                    overflow = true;
+                } else {
+                    count++;
+                }
+            }
+        }
+        word.clear();
+    };
+    while (zchin(ZIFILE, &c) == 0) {
+        if (c == ' ' || c == '\n')
+            take();
+        else if (word.size() < (size_t)QZ_MAXPATH)
+            word += (char)c;
+    }
+    take();
+    zclosf(ZIFILE);
+    oldmtchs = count;
+    return overflow ? -1 : count;
+}
+
+// ---- Entry points ---------------------------------------------------------------------
+
+static void reset_options()
+{
+    xfilonly = xdironly = xrecursive = xmatchdot = xnobackup = xnolinks = 0;
+    xpatslash = xpatwild = xpatabsolute = 0;
+    xpat = nullptr;
+}
+
+int nzxpand(const char *pattern, int options)
+{
+    debug(F111, "nzxpand", pattern, options);
+    xfilonly = (options & ZX_FILONLY) && !(options & ZX_DIRONLY);
+    xdironly = (options & ZX_DIRONLY) && !(options & ZX_FILONLY);
+    xrecursive = (options & ZX_RECURSE) != 0;
+    xmatchdot = (options & ZX_MATCHDOT) != 0;
+    xnobackup = (options & ZX_NOBACKUP) != 0;
+    xnolinks = (options & ZX_NOLINKS) != 0;
+    nxpand = fcount = 0;
+    free_shell_names();
+    if (!pattern || !*pattern || !zinroot(pattern) || ensure_list() < 0) {
+        reset_options();
+        return 0;
+    }
+    if (!xmatchdot) {
+        const char *dot = std::strchr(pattern, '.');
+        if (dot && ((dot == pattern && dot[1] != '/' && dot[1] != '.') ||
+                    (dot > pattern && std::strchr(",{/", dot[-1]))))
+            xmatchdot = 1;
+    }
+    const char *s = pattern;
+    if (*s == '~') {
+        const char *t = tilde_expand(s);
+        if (t && *t)
+            s = t;
+    }
+    char work[QZ_MAXPATH + 4];
+    std::snprintf(work, QZ_MAXPATH, "%s", s);
+    size_t n = std::strlen(work);
+    if (n == 0) {
+        reset_options();
+        return 0;
+    }
+    bool onedir = false;
+    if (work[n - 1] == '/') {
+        work[n++] = '*';
+        work[n] = '\0';
+        onedir = !xfilonly;
+    } else if (std::strcmp(work, ".") == 0 || (n >= 2 && std::strcmp(work + n - 2, "/.") == 0)) {
+        work[n - 1] = '*';
+    } else if (isdir(work)) {
+        bool patlast = ispatchar((unsigned char)work[n - 1]);
+        std::snprintf(work + n, sizeof work - n, "%s", work[n - 1] == '/' ? "*" : "/*");
+        onedir = !xfilonly && !patlast;
+    }
+    int result;
+    if (onedir && !diractive) {
+        numfnd = 0;
+        result = initspace(mtchs, ssplen) < 0 ? -1 : 0;
+        if (result == 0)
+            result = addresult(pattern, 1) < 0 ? -1 : numfnd;
+    } else {
+        if (wildxpand == 1 && !nopush)
+            result = shxpand(work, mtchs, maxnames);
+        else
+            result = ownwalk(work);
+        if (onedir && result == 0) {   // an empty directory is its own one result
+            numfnd = 0;
+            if (initspace(mtchs, ssplen) == 0 && addresult(pattern, 1) == 0)
+                result = numfnd;
+        }
+    }
+    mtchptr = mtchs;
+    nxpand = fcount = result > 0 ? result : 0;
+    if (result > 1)
+        sh_sort(mtchs, nullptr, result, 0, 0, 1);
+    reset_options();
+    debug(F101, "nzxpand result", "", result);
+    return result;
+}
+
+int znext(char *buf)
+{
+    if (fcount-- > 0 && mtchptr) {
+        std::snprintf(buf, QZ_MAXPATH, "%s", *mtchptr++);
+        return fcount + 1;
+    }
+    buf[0] = '\0';
+    return fcount + 1 < 0 ? fcount + 1 : 0;
+}
+
+int zxrewind()
+{
+    mtchptr = mtchs;
+    fcount = nxpand;
+    return nxpand;
+}
+
+int iswild(const char *name)
+{
+    if (!name || !wildena)
+        return 0;
+    if (wildxpand == 1) {
+        int n = nzxpand(name, 0);
+        if (n > 1)
+            return 1;
+        if (n < 1)
+            return 0;
+        char first[QZ_MAXPATH + 1];
+        znext(first);
+        zxrewind();
+        return std::strcmp(first, name) != 0 ? 1 : 0;
+    }
+    for (const char *s = name; *s; s++) {
+        if (*s == '\\') {
+            if (!*++s)
+                break;
+            continue;
+        }
+        if (ispatchar((unsigned char)*s))
+            return 1;
+    }
+    return 0;
+}
+
+int zsetfil(int n, int type)
+{
+    switch (type) {
+    case 1:
+        std::free(sspace);
+        sspace = nullptr;
+        nxpand = fcount = 0;   // the old names lived in the old space
+        mtchptr = nullptr;
+        return initspace(mtchs, n) < 0 ? -1 : ssplen;
+    case 2:
+        return ssplen;
+    case 3:
+        free_shell_names();
+        std::free(mtchs);
+        mtchs = nullptr;
+        nxpand = fcount = 0;
+        mtchptr = nullptr;
+        if (n < 1)
+            return -1;
+        mtchs = static_cast<char **>(std::calloc((size_t)n + 1, sizeof(char *)));
+        if (!mtchs)
+            return -1;
+        maxnames = n;
+        return n;
+    case 4:
+        return maxnames;
+    default:
+        return -1;
+    }
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the library with clang's fuzzing instrumentation in its own tree, links a
+# fuzz target against it and runs it for a few seconds. Exit 77 (skipped) without clang.
+# usage: run_fuzz.sh <source dir> <build dir> <target> [seconds]
+set -eu
+src=$1 out=$2 target=$3 secs=${4:-10}
+command -v clang++ >/dev/null && command -v clang >/dev/null || { echo "clang not found: skipped"; exit 77; }
+flags="-fsanitize=address,fuzzer-no-link -fno-omit-frame-pointer -g -O1"
+mkdir -p "$out"
+if [ ! -f "$out/qz/build.ninja" ]; then
+    cmake -S "$src" -B "$out/qz" -G Ninja -DCMAKE_BUILD_TYPE=None \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DQZ_TESTS=OFF >"$out/configure.log"
+fi
+cmake --build "$out/qz" --target qzlib -j 4 >"$out/build.log" || { tail -40 "$out/build.log"; exit 1; }
+clang++ -std=c++20 -fsanitize=fuzzer,address -g -O1 -I"$src" -I"$out/qz/generated" \
+    "$src/tests/fuzz/${target}_fuzz.cpp" "$out/qz/libqzlib.a" \
+    -lncurses -ltinfo -lcrypt -lutil -lresolv -lm -o "$out/${target}_fuzz"
+corpus="$out/${target}_corpus"
+mkdir -p "$corpus"
+cp -n "$src/tests/fuzz/${target}_seeds/"* "$corpus/" 2>/dev/null || true
+cd "$out"
+ASAN_OPTIONS=detect_leaks=0 "./${target}_fuzz" -max_total_time="$secs" -max_len=12001 \
+    -print_final_stats=1 "$corpus"

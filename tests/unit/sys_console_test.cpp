@@ -1,0 +1,182 @@
+// The console without a terminal: modes left alone, timed and untimed reads, the
+// write helpers, background detection, and the Telnet form of output in service mode.
+#include "sys/console.h"
+#include "core/startup.h"
+#include "net/telnet.h"
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct StdinFrom {
+    int saved;
+    explicit StdinFrom(int fd) : saved(dup(0)) { dup2(fd, 0); }
+    ~StdinFrom()
+    {
+        dup2(saved, 0);
+        close(saved);
+    }
+};
+
+// Standard input from a pipe; the write end stays open until closed by the test.
+class PipeConsole : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(pipe(fds), 0);
+        in = std::make_unique<StdinFrom>(fds[0]);
+        close(fds[0]);
+    }
+    void TearDown() override
+    {
+        in.reset();
+        if (fds[1] >= 0)
+            close(fds[1]);
+    }
+    void feed(const std::string &s) { ASSERT_EQ(write(fds[1], s.data(), s.size()), (ssize_t)s.size()); }
+    void hangup()
+    {
+        close(fds[1]);
+        fds[1] = -1;
+    }
+    int fds[2] = {-1, -1};
+    std::unique_ptr<StdinFrom> in;
+};
+
+TEST_F(PipeConsole, ModesAreLeftAloneWhenNotATerminal)
+{
+    EXPECT_EQ(congm(), -1);
+    EXPECT_EQ(cgmf, -1);
+    EXPECT_EQ(concb(28), 0);
+    EXPECT_EQ(constate, 0);
+    EXPECT_EQ(conbin(28), 0);
+    EXPECT_EQ(constate, 0);
+    EXPECT_EQ(conres(), 0);
+    feed("abc");
+    EXPECT_EQ(conchk(), 0);
+}
+
+TEST_F(PipeConsole, ReadsBytesThenEndOfInput)
+{
+    feed(std::string("a\xff\0", 3));
+    hangup();
+    EXPECT_EQ(coninc(0), 'a');
+    EXPECT_EQ(coninc(0), 255);
+    EXPECT_EQ(coninc(5), 0);
+    EXPECT_EQ(coninc(0), -1);   // end of input, with or without a limit
+    EXPECT_EQ(coninc(5), -1);
+}
+
+TEST_F(PipeConsole, TimedReadGivesUp)
+{
+    EXPECT_EQ(coninc(1), -2);
+    feed("z");
+    EXPECT_EQ(coninc(1), 'z');
+}
+
+TEST_F(PipeConsole, NotATerminalCountsAsBackground)
+{
+    inserver = 0;
+    conbgt(1);
+    EXPECT_EQ(backgrd, 1);
+    inserver = 1;
+    conbgt(1);
+    EXPECT_EQ(backgrd, 0);
+    inserver = 0;
+}
+
+TEST(ConsoleOutput, WriteHelpers)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(conol("abc"), 3);
+    EXPECT_EQ(conol(""), 0);
+    EXPECT_EQ(conol(nullptr), 0);
+    EXPECT_GE(conoll("line"), 0);
+    EXPECT_EQ(conoc('x'), 1);
+    EXPECT_EQ(conxo(3, "12345"), 3);
+    const char *list[] = {"a", "b", "", "c", nullptr};
+    EXPECT_EQ(conola(list), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "abcline\r\nx123ab");
+}
+
+TEST(ConsoleOutput, ServiceModeConsoleIsTheLine)
+{
+    inserver = 1;
+    testing::internal::CaptureStdout();
+    int rc = conol("abc");   // goes to the line, which is not open here
+    std::string out = testing::internal::GetCapturedStdout();
+    inserver = 0;
+    EXPECT_LT(rc, 0);
+    EXPECT_EQ(out, "");
+}
+
+struct NvtCase {
+    std::string text;
+    bool binary;
+    std::string wire;
+};
+
+TEST(ServiceOutput, TelnetTextForm)
+{
+    const NvtCase cases[] = {
+        {"abc\n", false, "abc\r\n"},
+        {"bare\r", false, std::string("bare\r\0", 6)},
+        {"bare\r", true, "bare\r"},
+        {"crlf\r\n", false, "crlf\r\n"},
+        {"a\rb", false, std::string("a\r\0b", 4)},
+        {"a\rb", true, "a\rb"},
+        {"\r\r\n", false, std::string("\r\0\r\n", 4)},
+        {"i\xffj", false, "i\xff\xffj"},
+        {"\r\xff", false, std::string("\r\0\xff\xff", 4)},
+    };
+    inserver = 1;
+    for (const auto &c : cases) {
+        telopt_states[TELOPT_BINARY].me = c.binary ? 1 : 0;
+        testing::internal::CaptureStdout();
+        int n = qzxprintf("%s", c.text.c_str());
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.wire) << c.text;
+        EXPECT_EQ(n, (int)c.wire.size()) << c.text;
+    }
+    telopt_states[TELOPT_BINARY].me = 0;
+    // Standard error goes to the client too; the result is the formatted length.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qzxfprintf(stderr, "%d\n", 42), 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "42\r\n");
+    inserver = 0;
+}
+
+TEST(ServiceOutput, OutsideServiceModeTextIsUnchanged)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(qzxfprintf(stderr, "e\r\n%s\n", "x"), 5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "e\r\nx\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qzxprintf("o\n"), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "o\n");
+}
+
+TEST(ServiceOutput, OverlongTextEndsTheProgram)
+{
+    std::string big(4096, 'x');
+    EXPECT_EXIT(
+        {
+            inserver = 1;
+            qzxprintf("%s", big.c_str());
+            std::exit(7);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+TEST(ServiceOutput, ErrorReport)
+{
+    testing::internal::CaptureStdout();
+    errno = ENOENT;
+    qzxperror("/var/lock");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "/var/lock: No such file or directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Wildcard expansion against a temp tree: pattern forms, recursion, hidden files,
+// links followed or not, type restrictions, the sorted order and the limits.
+#include "sys/files.h"
+#include "settings/set.h"
+#include "xfercmd/xfer.h"
+#include "tests/unit/sys_tempcwd.h"
+#include <gtest/gtest.h>
+#include <climits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct Wildcard : TempCwd {
+    void SetUp() override
+    {
+        TempCwd::SetUp();
+        for (const char *f : {"a.c", "b.c", ".h.c", "st*r.c", "sub/x.c", "sub/.hid/y.c", "sub/deep/z.c", "notes.txt"})
+            write(f);
+        mkdir("empty", 0755);
+        symlink("sub", "lnk");
+        symlink("missing", "dangling");
+    }
+    void TearDown() override
+    {
+        diractive = 0;
+        wildena = 1;
+        zsetfil(102400, 3);
+        zsetfil(500000, 1);
+        TempCwd::TearDown();
+    }
+    void write(const std::string &rel)
+    {
+        size_t pos = 0;
+        while ((pos = rel.find('/', pos)) != std::string::npos)
+            mkdir((base + "/" + rel.substr(0, pos++)).c_str(), 0755);
+        dir.write(rel, "x");
+    }
+};
+
+Names expand(const char *pattern, int options, int *count = nullptr)
+{
+    int n = nzxpand(pattern, options);
+    if (count)
+        *count = n;
+    Names got;
+    char buf[QZ_MAXPATH + 1];
+    while (znext(buf) > 0)
+        got.emplace_back(buf);
+    return got;
+}
+
+struct Case {
+    const char *pattern;
+    int options;
+    Names expect;
+};
+
+TEST_F(Wildcard, PatternsAgainstTheTree)
+{
+    const Case cases[] = {
+        {"*.c", 0, {"a.c", "b.c", "st*r.c"}},
+        {"*.c", ZX_MATCHDOT, {".h.c", "a.c", "b.c", "st*r.c"}},
+        {".*.c", 0, {".h.c"}},
+        {"?.c", 0, {"a.c", "b.c"}},
+        {"[ab].c", 0, {"a.c", "b.c"}},
+        {"[b-z].c", 0, {"b.c"}},
+        {"{a,b,notes}.*", 0, {"a.c", "b.c", "notes.txt"}},
+        {"st\\*r.c", 0, {"st*r.c"}},          // a quoted star is a real star
+        {"sub/*.c", 0, {"sub/x.c"}},
+        {"*/x.c", 0, {"lnk/x.c", "sub/x.c"}},
+        {"*/x.c", ZX_NOLINKS, {"sub/x.c"}},
+        {"./sub/*.c", 0, {"sub/x.c"}},
+        {"sub/*/*.c", 0, {"sub/deep/z.c"}},
+        {"sub/*/*.c", ZX_MATCHDOT, {"sub/.hid/y.c", "sub/deep/z.c"}},
+        {"*", 0, {"a.c", "b.c", "dangling", "empty", "lnk", "notes.txt", "st*r.c", "sub"}},
+        {"*", ZX_FILONLY, {"a.c", "b.c", "dangling", "notes.txt", "st*r.c"}},
+        {"*", ZX_DIRONLY, {"empty", "lnk", "sub"}},
+        {"*", ZX_DIRONLY | ZX_NOLINKS, {"empty", "sub"}},
+        {"sub", 0, {"sub"}},
+        {"sub/", 0, {"sub/"}},
+        {"sub", ZX_FILONLY, {"sub/x.c"}},
+        {"a.c", 0, {"a.c"}},
+        {"nosuch", 0, {}},
+        {"nosuch*", 0, {}},
+        {"", 0, {}},
+    };
+    for (const auto &c : cases) {
+        int n;
+        Names got = expand(c.pattern, c.options, &n);
+        EXPECT_EQ(got, c.expect) << c.pattern << " options " << c.options;
+        EXPECT_EQ(n, (int)c.expect.size()) << c.pattern;
+    }
+}
+
+TEST_F(Wildcard, RecursiveDescent)
+{
+    const Case cases[] = {
+        {"*.c", ZX_RECURSE, {"a.c", "b.c", "lnk/deep/z.c", "lnk/x.c", "st*r.c", "sub/deep/z.c", "sub/x.c"}},
+        {"*.c", ZX_RECURSE | ZX_NOLINKS, {"a.c", "b.c", "st*r.c", "sub/deep/z.c", "sub/x.c"}},
+        {"*.c", ZX_RECURSE | ZX_NOLINKS | ZX_MATCHDOT,
+         {".h.c", "a.c", "b.c", "st*r.c", "sub/.hid/y.c", "sub/deep/z.c", "sub/x.c"}},
+        {"sub/*.c", ZX_RECURSE, {"sub/deep/z.c", "sub/x.c"}},
+        {"z.c", ZX_RECURSE | ZX_NOLINKS, {"sub/deep/z.c"}},
+        {"*", ZX_RECURSE | ZX_NOLINKS | ZX_DIRONLY, {"empty", "sub", "sub/deep"}},
+        {"sub/*", ZX_RECURSE, {"sub/deep", "sub/deep/z.c", "sub/x.c"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(expand(c.pattern, c.options), c.expect) << c.pattern << " options " << c.options;
+}
+
+TEST_F(Wildcard, AbsolutePatternsGiveAbsoluteNames)
+{
+    EXPECT_EQ(expand((base + "/sub/*.c").c_str(), 0), Names{base + "/sub/x.c"});
+    EXPECT_EQ(expand((base + "/sub/*.c").c_str(), ZX_RECURSE), (Names{base + "/sub/deep/z.c", base + "/sub/x.c"}));
+}
+
+TEST_F(Wildcard, DirectoryListingShowsContents)
+{
+    diractive = 1;
+    EXPECT_EQ(expand("sub", 0), (Names{"sub/deep", "sub/x.c"}));
+    EXPECT_EQ(expand("sub/", ZX_FILONLY), Names{"sub/x.c"});
+    EXPECT_EQ(expand("empty", 0), Names{"empty"});   // an empty directory is its own result
+    EXPECT_EQ(expand("./", ZX_FILONLY), (Names{"a.c", "b.c", "dangling", "notes.txt", "st*r.c"}));
+}
+
+TEST_F(Wildcard, CursorHandsOutNamesOnce)
+{
+    ASSERT_EQ(nzxpand("[ab].c", 0), 2);
+    char buf[QZ_MAXPATH + 1];
+    EXPECT_EQ(znext(buf), 2);
+    EXPECT_STREQ(buf, "a.c");
+    EXPECT_EQ(znext(buf), 1);
+    EXPECT_STREQ(buf, "b.c");
+    EXPECT_EQ(znext(buf), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_LT(znext(buf), 0);
+    EXPECT_EQ(zxrewind(), 2);
+    EXPECT_EQ(znext(buf), 2);
+    EXPECT_STREQ(buf, "a.c");
+}
+
+TEST_F(Wildcard, ListAndStringSpaceLimitsAreRefusedWithTheirMessage)
+{
+    EXPECT_EQ(zsetfil(2, 3), 2);
+    EXPECT_EQ(zsetfil(0, 4), 2);
+    testing::internal::CaptureStdout();
+    int n = nzxpand("*.c", 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(out, "?Too many files (2 max) - use SET FILE LISTSIZE to increase\n");
+    EXPECT_EQ(nzxpand("[ab].c", 0), 2);   // exactly the list size fits
+    zsetfil(102400, 3);
+
+    EXPECT_EQ(zsetfil(10, 1), 1024);   // raised to the least size
+    EXPECT_EQ(zsetfil(0, 2), 1024);
+    for (int i = 0; i < 30; i++)
+        write("long/" + std::string(60, 'a' + i % 26) + std::to_string(i));
+    testing::internal::CaptureStdout();
+    n = nzxpand("long/*", 0);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(out, "?String space 1024 exhausted - use SET FILE STRINGSPACE to increase\n");
+    EXPECT_EQ(zsetfil(0, 9), -1);
+}
+
+TEST_F(Wildcard, WhatCountsAsAPattern)
+{
+    struct {
+        const char *name;
+        int wild;
+    } cases[] = {
+        {"abc", 0}, {"a*", 1}, {"a?c", 1}, {"a[b", 1}, {"{a,b}", 1},
+        {"\\*", 0}, {"a\\[b", 0}, {"a\\\\*", 1}, {"trailing\\", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(iswild(c.name), c.wild) << c.name;
+    EXPECT_EQ(iswild(nullptr), 0);
+    wildena = 0;
+    EXPECT_EQ(iswild("a*"), 0);
+}
+
+}  // namespace
