@@ -22,10 +22,11 @@ int cgmf = 0, constate = 0, qzxech = 0, escchr = 0, backgrd = 0, jc = 0, sigint_
 
 static struct termios ccold, cccbrk, ccraw;   // as found, cbreak and raw working copies
 
-// The console is the line when the program is the service in remote mode.
+// The console is the line when the program is the service in remote mode; until
+// descriptor 0 has been opened as the line, standard output still reaches the user.
 static inline bool con_is_line()
 {
-    return inserver && !local;
+    return inserver && !local && ttyfd >= 0;
 }
 
 static bool stdin_tty()

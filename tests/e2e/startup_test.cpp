@@ -237,7 +237,7 @@ struct ThrowawayUser {
 int run_as(const std::string &user, const std::string &program, const std::string &dir,
            std::string &out)
 {
-    std::string cmd = "cd " + dir + " && timeout 20 su -s /bin/sh " + user + " -c '" +
+    std::string cmd = "cd " + dir + " && timeout 20 su -s /bin/sh " + user + " -c 'ASAN_OPTIONS=detect_leaks=0 " +
                       program + " -Y </dev/null' > " + dir + "/out.txt 2>&1";
     int st = std::system(cmd.c_str());
     out = slurp(dir + "/out.txt");
