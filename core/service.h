@@ -8,6 +8,7 @@ extern FILE *dbfp;      // its stream
 extern int mydbslot;    // this session's slot
 int dbinit();
 int freeslot(int n);
+int slotstate(int activity, const char *name, const char *arg1, const char *arg2);
 
 // Login dialogue.
 extern int x_logged;    // a user has logged in

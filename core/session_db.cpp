@@ -8,3 +8,4 @@ int mydbslot = -1;
 // PENDING: the session database comes with the service issue; nothing is recorded.
 int dbinit() { return -1; }
 int freeslot(int) { return -1; }
+int slotstate(int, const char *, const char *, const char *) { return -1; }

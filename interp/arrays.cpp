@@ -16,3 +16,4 @@ int dclarray(char, int) { return -1; }
 int addlocal(const char *) { return -1; }
 int dolocal() { return cmdpending("LOCAL"); }
 void freelocal(int) {}
+void restorelocals(int) {}

@@ -255,6 +255,9 @@ extern char *hlptok;            // the word HELP was asked about
 extern int repars;              // the dispatcher rewound the parse
 
 int docmd(int cx);
+int dispatchable(int cx);       // the code has a handler
+
+extern int locus;               // 1 file commands act locally, 0 on the FTP server
 
 // The honest failure of a command that is not built yet: prints that the command
 // is not available, sets `success` to 0 and returns the failed-after-message status.
@@ -283,6 +286,7 @@ int docmd_eval(int cx);      // EVALUATE, _EVALUATE
 int docmd_sexp(int cx);      // S-expression
 int docmd_redo(int cx);      // REDO
 int docmd_quenzo(int cx);    // QUENZO
+extern char *sexpval;        // result text of the last S-expression
 int docmd_exit(int cx);      // EXIT, QUIT
 
 // Output, screen and status commands.

@@ -8,3 +8,4 @@ extern xstrfn xxstring;      // zzstring, or null while command quoting is off
 extern int itsapattern;
 extern int isjoin;
 int isaarray(const char *name);
+extern char psave[PROMPTSIZ];   // a prompt the evaluator saved while it ran a command

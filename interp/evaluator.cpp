@@ -5,6 +5,7 @@
 xstrfn xxstring = zzstring;
 int itsapattern = 0;
 int isjoin = 0;
+char psave[PROMPTSIZ];
 
 // PENDING: the evaluator comes with its own issue.  Until then a text without a
 // backslash is copied as it is, and a text with one fails: no escape is ever

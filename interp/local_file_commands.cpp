@@ -1,6 +1,8 @@
 // Local file commands and the file-command locus.
 #include "interp/commands.h"
 
+int locus = 1;
+
 // PENDING: these commands come with their own issue; until then each fails with
 // a message naming it.
 int docmd_cd(int cx) { return cmdpending(cmdname(cx)); }

@@ -50,6 +50,7 @@ int dclarray(char c, int n);
 int addlocal(const char *name);
 int dolocal();
 void freelocal(int level);
+void restorelocals(int level);   // puts back what LOCAL saved at a level being left
 
 // The arithmetic evaluator: the decimal text of the expression's value (in the number
 // ring), or an empty text after an error.

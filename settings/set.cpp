@@ -8,6 +8,7 @@ int cmd_quoting = 1;
 int xaskmore = 1, saveask = 1;
 int sexpecho = 2;
 int oldeval = 0;
+int cmdadl = 1;
 
 // PENDING: the SET parameters come with the settings issue; the table is empty until then.
 const kwentry prmtab[] = {{"", 0, 0}};

@@ -51,6 +51,7 @@ extern int cmd_quoting;  // SET COMMAND QUOTING
 extern int xaskmore, saveask;   // more-prompting, and its default
 extern int sexpecho;     // 0 off, 1 on, 2 auto
 extern int oldeval;      // old EVALUATE style
+extern int cmdadl;       // SET COMMAND AUTODOWNLOAD
 
 extern int keep;        // keep incompletely received files
 extern int nopush;      // no shell access

@@ -18,7 +18,9 @@
 
 int pktlog = 0;
 
-// PENDING: LOG and CLOSE come with the transfer-commands issue.
+// PENDING: LOG and CLOSE come with the transfer-commands issue; the table is empty until then.
+const kwentry logtab[] = {{"", 0, 0}};
+const int nlog = 0;
 int dolog(int) { return cmdpending("LOG"); }
 int doclslog(int) { return cmdpending("CLOSE"); }
 int dobug() { return cmdpending("SUPPORT"); } // PENDING

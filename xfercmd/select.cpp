@@ -3,6 +3,7 @@
 
 int xfiletype = -1;
 int addlist = 0;
+int g_matchdot = -1;
 
 // PENDING: file selection comes with the transfer-commands issue; nothing is excluded yet.
 int fileselect(const char *, const char *, const char *, const char *, const char *,

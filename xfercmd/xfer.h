@@ -1,6 +1,7 @@
 // Transfer commands and their logs.
 #pragma once
 #include <cstdint>
+#include "cmd/parser.h"
 
 extern int pktlog;    // the packet log (channel 6) is open
 extern char **sndarray;   // element table of the array being sent (SEND /ARRAY), null when none
@@ -10,6 +11,8 @@ int doxsend(int cx);     // SEND PUT CSEND MOVE MAIL RESEND REPUT MSEND MPUT MMO
 int doxget(int cx);      // GET MGET REGET RETRIEVE RECEIVE CGET CRECEIVE
 int dormt(int xx);       // one REMOTE request, by remote code
 int dolog(int x);        // LOG, by log code
+extern const kwentry logtab[];   // what LOG can open
+extern const int nlog;
 int doclslog(int x);     // CLOSE of a log or READ/WRITE file
 int docd(int cx);        // CD CWD CDUP BACK LCD LCWD LCDUP QCD
 int docopy();
@@ -50,7 +53,8 @@ extern int z_maxchan;
 extern int sndcmd, getcmd;        // the last command was of the SEND or the GET class
 extern int remfile, remappd, rempipe;
 extern int xfiletype, diractive, addlist;
-extern int zchkid, zchkod;
+extern int zchkid, zchkod;          // let a directory pass the read / write check
+extern int g_matchdot;            // saved dot-file matching, -1 nothing saved
 
 // Server permissions (bit 1 local user, bit 2 remote user; 0 disabled).
 extern int en_asg, en_cpy, en_cwd, en_del, en_dir, en_get, en_hos, en_mkd, en_pri,
