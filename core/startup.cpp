@@ -340,6 +340,7 @@ static void commandline()
 
 int qzmain(int argc, char **argv)
 {
+    priv_ini();   // privileges off before any file is touched; sysinit reports failures
     for (int i = 1; i < argc; i++)
         if (unbufarg(argv[i])) {
             setbuf(stdout, nullptr);

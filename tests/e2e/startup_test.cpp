@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,7 +219,8 @@ TEST(StartupService, RefusedAtATerminal)
 struct ThrowawayUser {
     std::string name;
     bool made = false;
-    explicit ThrowawayUser(const std::string &n) : name(n)
+    // The process id in the name keeps concurrent test runs apart.
+    explicit ThrowawayUser(const std::string &n) : name(n + std::to_string(getpid()))
     {
         std::string cmd = "useradd -M -N -s /bin/sh " + name + " >/dev/null 2>&1";
         made = std::system(cmd.c_str()) == 0;
@@ -238,7 +240,7 @@ int run_as(const std::string &user, const std::string &program, const std::strin
            std::string &out)
 {
     std::string cmd = "cd " + dir + " && timeout 20 su -s /bin/sh " + user + " -c 'ASAN_OPTIONS=detect_leaks=0 " +
-                      program + " -Y </dev/null' > " + dir + "/out.txt 2>&1";
+                      program + " -Y -d </dev/null' > " + dir + "/out.txt 2>&1";
     int st = std::system(cmd.c_str());
     out = slurp(dir + "/out.txt");
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -252,7 +254,7 @@ TEST(StartupPrivileges, SetUserIdToRootIsRefused)
     if (!u.made)
         GTEST_SKIP() << "useradd is not available or not allowed here";
     TempDir d;
-    chmod(d.path.c_str(), 0755);
+    chmod(d.path.c_str(), 0777);
     std::string copy = d.file("quenzo");
     std::string cp = std::string("cp ") + QZ_BINARY + " " + copy;
     ASSERT_EQ(std::system(cp.c_str()), 0);
@@ -260,10 +262,8 @@ TEST(StartupPrivileges, SetUserIdToRootIsRefused)
     ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
     std::string out;
     int st = run_as(u.name, copy, d.path, out);
-    if (st == 126 || out.find("Permission denied") != std::string::npos)
+    if (st == 126)
         GTEST_SKIP() << "this file system does not run set-user-id programs: " << out;
-    struct stat sb;
-    ASSERT_EQ(stat(copy.c_str(), &sb), 0);
     EXPECT_EQ(st, 1) << out;
     EXPECT_NE(out.find("Fatal: C-Quenzo setuid to root!"), std::string::npos) << out;
 }
@@ -286,5 +286,14 @@ TEST(StartupPrivileges, SetUserIdToAnotherUserRunsWithTheCallersIdentity)
     if (st == 126)
         GTEST_SKIP() << "this file system does not run set-user-id programs: " << out;
     EXPECT_EQ(out.find("Fatal:"), std::string::npos) << out;
-    EXPECT_EQ(st, 0) << out;
+    // A sanitizer runtime in a set-user-id process may change the exit status after
+    // the program's own exit, so the program's end is read from its debug log; the
+    // log file itself shows whose identity the program used to create files.
+    std::string log = slurp(d.file("debug.log"));
+    EXPECT_NE(log.find("C-Quenzo EXIT status=0"), std::string::npos) << out << log;
+    struct stat sb;
+    ASSERT_EQ(stat(d.file("debug.log").c_str(), &sb), 0);
+    struct passwd *pw = getpwnam(caller.name.c_str());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(sb.st_uid, pw->pw_uid);
 }
