@@ -526,13 +526,16 @@ int gtword(int mode)
             }
         }
 
+        bool wastab = false;   // Tab completes at once: no arrow key begins with it
         if (c == '\t') {
             // Only a keyboard with editing has a completion key; elsewhere a tab
             // separates words like a blank.
-            if (incomment || !editing)
+            if (incomment || !editing) {
                 c = ' ';
-            else
+            } else {
                 c = 27;
+                wastab = true;
+            }
         }
         if (c == 12 && typed) {
             qz_cls();
@@ -673,7 +676,7 @@ int gtword(int mode)
 
         if (editing) {
             int key = c;
-            if (c == 27) {
+            if (c == 27 && !wastab) {
                 int a = arrowkey();
                 if (a == 'A')
                     key = 16;

@@ -29,12 +29,10 @@ static inline bool con_is_line()
     return inserver && !local && ttyfd >= 0;
 }
 
+// Asked each time, not remembered: standard input can be replaced while we run.
 static bool stdin_tty()
 {
-    static int known = -1;   // found once: whether standard input is a terminal
-    if (known < 0)
-        known = isatty(0) ? 1 : 0;
-    return known == 1;
+    return isatty(0) == 1;
 }
 
 int congm()

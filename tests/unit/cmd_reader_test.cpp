@@ -2,6 +2,7 @@
 // pseudo-terminal (editing, completion, help), with the keystrokes queued up front.
 #include "cmd/parser.h"
 #include "interp/loop.h"
+#include "tests/unit/cmd_stdin.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <fcntl.h>
@@ -25,17 +26,6 @@ constexpr kwentry cmds[] = {
 };
 constexpr int ncmds = (int)(sizeof(cmds) / sizeof(cmds[0]));
 
-// Standard input replaced by the given descriptor for the life of the object.
-struct StdinFrom {
-    int saved;
-    explicit StdinFrom(int fd) : saved(dup(0)) { dup2(fd, 0); }
-    ~StdinFrom()
-    {
-        dup2(saved, 0);
-        close(saved);
-    }
-};
-
 class Keyboard : public testing::Test {
 protected:
     void SetUp() override
@@ -44,7 +34,9 @@ protected:
         saved_src = xcmdsrc;
         xcmdsrc = CMD_KB;
         cmsetp("Q> ");
+        testing::internal::CaptureStdout();
         prompt(nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "\rQ> ");
     }
     void TearDown() override { xcmdsrc = saved_src; }
     int saved_src = 0;
@@ -96,6 +88,60 @@ TEST_F(PipeKeyboard, NulAndControlBytesAreDropped)
     testing::internal::CaptureStdout();
     EXPECT_EQ(cmkey(cmds, ncmds, "", "", nullptr), XSHOW);
     testing::internal::GetCapturedStdout();
+}
+
+TEST_F(PipeKeyboard, LineLongerThanTheCommandBufferIsRefused)
+{
+    type(std::string(CMDBL + 100, 'a') + "\n");
+    char *s = nullptr;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cmtxt("", "", &s, nullptr), CM_FAILED);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("?Command too long, maximum length: 32763."), std::string::npos);
+}
+
+// Parses commands off the keyboard until the input ends or stops coming, whatever it
+// holds; returns how many commands were read.
+static int parseall(int limit)
+{
+    int commands = 0;
+    for (int i = 0; i < limit; i++) {
+        cmini(1);
+        int y;
+        do {
+            cmres();
+            y = cmkey2(cmds, ncmds, "Command", "", "!#(", nullptr, KWO_MSG);
+            if (y >= 0 || y == CM_TOKEN) {
+                char *s = nullptr;
+                y = cmtxt("", "", &s, nullptr);
+            }
+        } while (y == CM_REPARSE);
+        if (y == CM_EOF || y == CM_TIMEOUT)
+            break;
+        commands++;
+    }
+    return commands;
+}
+
+// A fixed pseudo-random run of bytes, every value included.
+static std::string garbage(size_t n)
+{
+    std::string g;
+    unsigned x = 12345;
+    for (size_t i = 0; i < n; i++) {
+        x = x * 1103515245u + 12345u;
+        g += (char)((x >> 16) & 0xff);
+    }
+    return g;
+}
+
+TEST_F(PipeKeyboard, ArbitraryBytesEndCleanly)
+{
+    type(garbage(20000));
+    testing::internal::CaptureStdout();
+    int n = parseall(100000);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(n, 0);
 }
 
 // Keys through a pseudo-terminal: the editing keys, completion and help work.
@@ -245,6 +291,23 @@ TEST_F(TtyKeyboard, CommentAtAFieldStartIsDropped)
     type("# just a comment\r");
     EXPECT_EQ(keyword(), CM_MISSING);
     shown();
+}
+
+TEST_F(TtyKeyboard, ArbitraryKeysEndCleanly)
+{
+    // Editing, completion, help and arrow keys in any order; the input then stops and
+    // the time limit ends the reading.
+    std::string keys = garbage(6000);
+    for (char &c : keys) {
+        if (c == 3 || c == 26 || c == 28)
+            c = 'x';   // no signals from the terminal
+    }
+    type(keys);
+    timelimit = 1;
+    int n = parseall(100000);
+    timelimit = 0;
+    shown();
+    EXPECT_GT(n, 0);
 }
 
 TEST_F(TtyKeyboard, ConfirmationHelp)

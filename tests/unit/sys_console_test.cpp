@@ -3,6 +3,7 @@
 #include "sys/console.h"
 #include "core/startup.h"
 #include "net/telnet.h"
+#include "tests/unit/cmd_stdin.h"
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <memory>
@@ -10,16 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct StdinFrom {
-    int saved;
-    explicit StdinFrom(int fd) : saved(dup(0)) { dup2(fd, 0); }
-    ~StdinFrom()
-    {
-        dup2(saved, 0);
-        close(saved);
-    }
-};
 
 // Standard input from a pipe; the write end stays open until closed by the test.
 class PipeConsole : public testing::Test {
