@@ -262,8 +262,12 @@ static int unbufarg(const char *a)
 
 static void servicestart()
 {
-    if (isatty(0))
+    if (isatty(0)) {
+        // In service mode the console is the line, and none is open: the refusal must
+        // reach the terminal it is refused at.
+        inserver = 0;
         fatal("Internet Quenzo Service cannot be started at a terminal.");
+    }
     xreliable = reliable = 1;
     flow = 0;
     bgset = 0;

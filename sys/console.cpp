@@ -22,11 +22,10 @@ int cgmf = 0, constate = 0, qzxech = 0, escchr = 0, backgrd = 0, jc = 0, sigint_
 
 static struct termios ccold, cccbrk, ccraw;   // as found, cbreak and raw working copies
 
-// The console is the line when the program is the service in remote mode; until
-// descriptor 0 has been opened as the line, standard output still reaches the user.
+// The console is the line when the program is the service in remote mode.
 static inline bool con_is_line()
 {
-    return inserver && !local && ttyfd >= 0;
+    return inserver && !local;
 }
 
 // Asked each time, not remembered: standard input can be replaced while we run.
