@@ -16,6 +16,8 @@ struct Script {
     const char *absent;      // and must not contain this ("" nothing checked)
 };
 
+void PrintTo(const Script &s, std::ostream *os) { *os << s.name; }
+
 class CommandsFromStdin : public ::testing::TestWithParam<Script> {};
 
 TEST_P(CommandsFromStdin, OutputAndStatus)
@@ -25,8 +27,9 @@ TEST_P(CommandsFromStdin, OutputAndStatus)
     ASSERT_EQ(qztest::problems(r), "");
     EXPECT_EQ(r.status, s.status) << r.out << r.err;
     EXPECT_NE(r.out.find(s.out), std::string::npos) << r.out;
-    if (*s.absent)
+    if (*s.absent) {
         EXPECT_EQ(r.out.find(s.absent), std::string::npos) << r.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

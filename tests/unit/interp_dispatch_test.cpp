@@ -43,6 +43,8 @@ struct GuardCase {
     int success_after;   // -1: not checked
 };
 
+void PrintTo(const GuardCase &c, std::ostream *os) { *os << c.name; }
+
 class Guards : public ::testing::TestWithParam<GuardCase> {
 protected:
     void SetUp() override

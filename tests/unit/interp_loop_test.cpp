@@ -53,6 +53,8 @@ struct MacroCase {
     std::vector<std::string> cmds;
 };
 
+void PrintTo(const MacroCase &c, std::ostream *os) { *os << c.def; }
+
 class MacroText : public Stack, public ::testing::WithParamInterface<MacroCase> {};
 
 TEST_P(MacroText, CutAtUnprotectedCommas)
@@ -174,6 +176,8 @@ struct FileCase {
     const char *text;
     std::vector<std::string> lines;   // logical lines up to the end of the file
 };
+
+void PrintTo(const FileCase &c, std::ostream *os) { *os << c.name; }
 
 class FileLines : public Stack, public ::testing::WithParamInterface<FileCase> {};
 
