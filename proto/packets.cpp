@@ -1,6 +1,20 @@
 // Packets on the line: building and writing (spack), reading and checking
 // (rpack), the four block checks, parity, and the packet log.
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include "conn/connections.h"
+#include "core/logs.h"
+#include "core/startup.h"
+#include "net/telnet.h"
 #include "proto/packets.h"
+#include "settings/set.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "sys/line.h"
+#include "sys/timers.h"
+#include "xfercmd/display.h"
+#include "xfercmd/xfer.h"
 
 int mystch = 1, stchr = 1;
 int pktpaus = 0;
@@ -9,21 +23,6 @@ unsigned char *recpkt = nullptr, *rdatap = nullptr;
 int rln = -1, rsn = -1, maxsend = 0, dontsend = 0;
 int spackets = 0, rpackets = 0, retrans = 0, autopar = 0;
 int64_t flco = 0, flci = 0, tlco = 0, tlci = 0;
-
-#include <bit>
-#include <cstdio>
-#include <cstring>
-#include "conn/connections.h"
-#include "core/logs.h"
-#include "core/startup.h"
-#include "net/telnet.h"
-#include "settings/set.h"
-#include "sys/console.h"
-#include "sys/files.h"
-#include "sys/line.h"
-#include "sys/timers.h"
-#include "xfercmd/display.h"
-#include "xfercmd/xfer.h"
 
 // ---- Block checks ----
 

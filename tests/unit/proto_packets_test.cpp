@@ -437,3 +437,28 @@ TEST(ProtoPackets, ChecksAgreeWithTheirDefinitions)
 }
 
 } // namespace
+
+namespace {
+
+// A relay that flips one bit anywhere from LEN through the check: never taken as good.
+TEST(ProtoPackets, EveryFlippedBitIsCaught)
+{
+    for (int t = 1; t <= 4; t++) {
+        fresh();
+        settype(t);
+        for (const bytes &d : {bytes("hello, world"), bytes(300, 'k')}) {
+            const bytes w = build('D', 9, d);
+            for (size_t at = 1; at + 1 < w.size(); at++)
+                for (int bit = 0; bit < 8; bit++) {
+                    bytes f = w;
+                    f[at] = static_cast<char>(f[at] ^ (1 << bit));
+                    int r = readpkt(f);
+                    EXPECT_EQ(r, 'Q') << "check " << t << " byte " << at << " bit " << bit;
+                    if (r != 'Q')
+                        freerpkt(rsn);
+                }
+        }
+    }
+}
+
+} // namespace
