@@ -176,6 +176,7 @@ int cmkey2(const kwentry table[], int n, const char *xhlp, const char *xdef, con
             return y;
         }
         case 2: {
+            bool filled = false;   // the default was shown and appended already
             if (!*atmbuf) {
                 if (!*dflt) {
                     if (opts & (KWO_MSG | KWO_SWITCH))
@@ -193,6 +194,7 @@ int cmkey2(const kwentry table[], int n, const char *xhlp, const char *xdef, con
                 setatm(const_cast<char *>(dflt), 0);
                 cmflgs = 0;
                 inword = 0;
+                filled = true;
             }
             int rc = kwevaluate(f, dflt);
             if (rc < 0)
@@ -258,6 +260,13 @@ int cmkey2(const kwentry table[], int n, const char *xhlp, const char *xdef, con
                         break;
                     }
                 }
+            }
+            if (filled) {
+                if (table[idx].flgs & KW_NORECALL)
+                    no_recall = 1;
+                cmkwflgs = table[idx].flgs;
+                brkchar = ' ';
+                return y;
             }
             const char *kw = table[idx].kwd;
             int len = (int)std::strlen(kw);

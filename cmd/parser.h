@@ -203,6 +203,14 @@ int cmdir(const char *help, const char *dflt, char **result, xstrfn f);
 int cmdirp(const char *help, const char *dflt, char **result, const char *path, xstrfn f);
 int cmiofi(const char *help, const char *dflt, char **result, int *wild, xstrfn f);
 int cmofi(const char *help, const char *dflt, char **result, xstrfn f);
+// 1 when the name has no directory part, else 0 (also for a null or empty name).
+int hasnopath(const char *name);
+// Lists the next n wildcard results in columns (with sel, only those fileselect keeps
+// under the DIRECTORY criteria): 1 complete, 0 stopped at the pager, -9 on failure.
+int xfilhelp(int n, const char *pre, const char *post, int off, int cmdirflg, int sel,
+             const char *after, const char *before, const char *nafter, const char *nbefore,
+             int64_t sizelt, int64_t sizegt, int nobackup, int nxlist, char **xlist);
+int filhelp(int n, const char *pre, const char *post, int off, int cmdirflg);
 
 // ---------------------------------------------------------------- field chains (alternatives.cpp)
 

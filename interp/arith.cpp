@@ -1,6 +1,8 @@
 // The arithmetic evaluator of the command language.
 #include "interp/vars.h"
 
+int x_ifnum = 0;
+
 // PENDING: the arithmetic evaluator comes with its own issue; until then every
 // expression is an error (an empty result).
 char *evala(const char *)

@@ -373,3 +373,4 @@ int dodcl(int cx);           // DECLARE, UNDECLARE
 int docmd_http(int cx);
 int docmd_array(int cx);
 int docmd_learn(int cx);
+extern int filecase;   // file names compare with case (non-zero) or without (0)

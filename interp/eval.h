@@ -9,3 +9,5 @@ extern int itsapattern;
 extern int isjoin;
 int isaarray(const char *name);
 extern char psave[PROMPTSIZ];   // a prompt the evaluator saved while it ran a command
+// 1 when the word is a variable or function reference, else 0.
+int chkvar(const char *s);

@@ -55,3 +55,4 @@ void restorelocals(int level);   // puts back what LOCAL saved at a level being 
 // The arithmetic evaluator: the decimal text of the expression's value (in the number
 // ring), or an empty text after an error.
 char *evala(const char *s);
+extern int x_ifnum;   // a number is expected: the arithmetic evaluator stays quiet

@@ -1,6 +1,8 @@
 // Transfer, server and remote command front ends.
 #include "interp/commands.h"
 
+int filecase = 1;   // names on this system differ by case
+
 // PENDING: these commands come with their own issue; until then each fails with
 // a message naming it.
 int docmd_bye(int cx) { return cmdpending(cmdname(cx)); }

@@ -1,6 +1,20 @@
 // Packets on the line: building and writing (spack), reading and checking
 // (rpack), the four block checks, parity, and the packet log.
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include "conn/connections.h"
+#include "core/logs.h"
+#include "core/startup.h"
+#include "net/telnet.h"
 #include "proto/packets.h"
+#include "settings/set.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "sys/line.h"
+#include "sys/timers.h"
+#include "xfercmd/display.h"
+#include "xfercmd/xfer.h"
 
 int mystch = 1, stchr = 1;
 int pktpaus = 0;
@@ -9,20 +23,6 @@ unsigned char *recpkt = nullptr, *rdatap = nullptr;
 int rln = -1, rsn = -1, maxsend = 0, dontsend = 0;
 int spackets = 0, rpackets = 0, retrans = 0, autopar = 0;
 int64_t flco = 0, flci = 0, tlco = 0, tlci = 0;
-
-#include <cstdio>
-#include <cstring>
-#include "conn/connections.h"
-#include "core/logs.h"
-#include "core/startup.h"
-#include "net/telnet.h"
-#include "settings/set.h"
-#include "sys/console.h"
-#include "sys/files.h"
-#include "sys/line.h"
-#include "sys/timers.h"
-#include "xfercmd/display.h"
-#include "xfercmd/xfer.h"
 
 // ---- Block checks ----
 
@@ -36,18 +36,53 @@ constexpr unsigned crcnib(unsigned v)
         v = (v & 1) ? (v >> 1) ^ 0x8408 : v >> 1;
     return v;
 }
+// One step of a byte is crcta[high nibble] ^ crctb[low nibble]; the two are joined
+// into one 256-entry table (slice[0]), and slice[k] is a byte followed by k zero bytes,
+// so that eight bytes are taken with eight independent look-ups.
 struct crctabs {
-    unsigned short a[16], b[16];
-    constexpr crctabs() : a(), b()
+    unsigned short a[16], b[16], slice[8][256];
+    constexpr crctabs() : a(), b(), slice()
     {
         for (unsigned i = 0; i < 16; i++) {
             a[i] = static_cast<unsigned short>(crcnib(i << 4));
             b[i] = static_cast<unsigned short>(crcnib(i));
         }
+        for (unsigned i = 0; i < 256; i++)
+            slice[0][i] = static_cast<unsigned short>(a[i >> 4] ^ b[i & 15]);
+        for (int k = 1; k < 8; k++)
+            for (unsigned i = 0; i < 256; i++)
+                slice[k][i] = static_cast<unsigned short>((slice[k - 1][i] >> 8) ^
+                                                          slice[0][slice[k - 1][i] & 0xFF]);
     }
 };
 constexpr crctabs crct;
 static_assert(crct.a[1] == 4225 && crct.a[2] == 8450 && crct.b[1] == 4489 && crct.b[2] == 8978);
+
+// Arithmetic sum of the bytes, eight at a time: each 64-bit word is split into four
+// 16-bit lanes of byte pairs (at most 510 each), which cannot overflow within a block
+// of 128 words.
+unsigned bytesum(const unsigned char *buf, int len)
+{
+    constexpr uint64_t lanes = 0x00FF00FF00FF00FFull;
+    unsigned s = 0;
+    int i = 0;
+    while (len - i >= 8) {
+        uint64_t acc = 0;
+        int words = (len - i) / 8;
+        if (words > 128)
+            words = 128;
+        for (int w = 0; w < words; w++, i += 8) {
+            uint64_t v;
+            memcpy(&v, buf + i, 8);
+            acc += (v & lanes) + ((v >> 8) & lanes);
+        }
+        acc = (acc & 0x0000FFFF0000FFFFull) + ((acc >> 16) & 0x0000FFFF0000FFFFull);
+        s += static_cast<unsigned>((acc & 0xFFFFFFFFu) + (acc >> 32));
+    }
+    for (; i < len; i++)
+        s += buf[i];
+    return s;
+}
 
 // Even-parity form of each 7-bit value: bit 8 set when the value has an odd number of ones.
 struct partab {
@@ -74,27 +109,33 @@ bool telnetline()
 
 int chk1(const unsigned char *buf, int len)
 {
-    unsigned s = 0;
-    for (int i = 0; i < len; i++)
-        s += buf[i];
+    unsigned s = bytesum(buf, len);
     return static_cast<int>((s + ((s & 0xC0) >> 6)) & 0x3F);
 }
 
 int chk2(const unsigned char *buf, int len)
 {
-    unsigned s = 0;
-    for (int i = 0; i < len; i++)
-        s += buf[i];
+    unsigned s = bytesum(buf, len);
     return static_cast<int>(s & 0xFFF);
 }
 
 unsigned int chk3(const unsigned char *buf, int len)
 {
     unsigned crc = 0;
-    for (int i = 0; i < len; i++) {
-        unsigned c = crc ^ buf[i];
-        crc = (crc >> 8) ^ crct.a[(c & 0xF0) >> 4] ^ crct.b[c & 0x0F];
+    int i = 0;
+    for (; len - i >= 8; i += 8) {
+        uint64_t v;
+        memcpy(&v, buf + i, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            v = __builtin_bswap64(v);
+        v ^= crc;
+        crc = crct.slice[7][v & 0xFF] ^ crct.slice[6][(v >> 8) & 0xFF] ^
+              crct.slice[5][(v >> 16) & 0xFF] ^ crct.slice[4][(v >> 24) & 0xFF] ^
+              crct.slice[3][(v >> 32) & 0xFF] ^ crct.slice[2][(v >> 40) & 0xFF] ^
+              crct.slice[1][(v >> 48) & 0xFF] ^ crct.slice[0][v >> 56];
     }
+    for (; i < len; i++)
+        crc = (crc >> 8) ^ crct.slice[0][(crc ^ buf[i]) & 0xFF];
     return crc & 0xFFFF;
 }
 

@@ -86,6 +86,11 @@ extern int epktsent, epktrcvd;
 // ---- Packet-start recognition (autodownload.cpp) ----
 constexpr int QSBUFSIZ = 96;
 extern unsigned char qsbuf[QSBUFSIZ];         // a packet seen in terminal data
+// The packet-start recognizer, offered each byte typed at the prompt or shown in a
+// terminal session: 0 nothing complete yet, 1 a Send-Init, -1 a request to serve one
+// command. qstartactive is set while a packet start is being collected.
+int qstart(int c);
+extern int qstartactive;
 
 // ---- Sending files (send_file.cpp) ----
 extern int binary, gnf_binary;                // transfer mode of the file; of the batch
@@ -103,3 +108,10 @@ extern int justone;     // leave receive or server mode after one transaction
 
 extern char filnam[];   // the file being sent or received
 extern int xreliable, setreliable, xfinish, myindex;
+
+// ---- Used by the file layer, the logs and the command reader ----
+extern int atlpri, atlpro, atgpri, atgpro;    // permission attributes in and out (local, generic)
+extern int64_t ffc;                           // file bytes of the current file
+extern double fpxfsecs;                       // seconds of the last file transfer
+int errpkt(const char *s);                    // sends an error packet carrying the text
+int qzmkdir(int mode, const char *path, char **result, int msg, int x);   // 0 make, 1 remove

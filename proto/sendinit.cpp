@@ -1,6 +1,14 @@
 // Send-Init parameters: building this side's parameter string and settling
 // the peer's, and the negotiated values they leave.
+#include <cstring>
+#include "conn/connections.h"
+#include "core/logs.h"
+#include "core/proto_table.h"
+#include "core/startup.h"
+#include "net/telnet.h"
 #include "proto/protocol.h"
+#include "settings/set.h"
+#include "sys/line.h"
 
 int rpsiz = 4095, urpsiz = 4095;
 int spsiz = 90, spsizr = 90, spsizf = 0, spmax = 90, lastspmax = 90;
@@ -31,15 +39,6 @@ int rprmlen = -1, sprmlen = -1;
 char myinit[MYINITSIZ];
 int xfermode = 0;
 int fnrpath = 4, autopath = 0;
-
-#include <cstring>
-#include "conn/connections.h"
-#include "core/logs.h"
-#include "core/proto_table.h"
-#include "core/startup.h"
-#include "net/telnet.h"
-#include "settings/set.h"
-#include "sys/line.h"
 
 // A prefix character must be printable and must not be a digit, a letter or a blank.
 static bool validpfx(int c)

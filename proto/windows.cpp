@@ -1,6 +1,14 @@
 // Window slots and the packet buffer they share: allocation at start-up,
 // division per transaction, taking and releasing slots, the window test.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "core/logs.h"
+#include "core/proto_table.h"
+#include "core/startup.h"
 #include "proto/packets.h"
+#include "sys/files.h"
 
 pktinfo *s_pkt = nullptr, *r_pkt = nullptr;
 int sseqtbl[NSEQ], rseqtbl[NSEQ], sacktbl[NSEQ];
@@ -12,15 +20,6 @@ int bigsbsiz = 290000, bigrbsiz = 290000;
 unsigned char *srvcmd = nullptr;
 int srvcmdlen = 0;
 unsigned char *data = nullptr;
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include "core/logs.h"
-#include "core/proto_table.h"
-#include "core/startup.h"
-#include "sys/files.h"
 
 void *(*pktbufalloc)(size_t) = malloc;
 

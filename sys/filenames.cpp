@@ -104,12 +104,7 @@ struct zfnfp *zfnqfp(const char *name, int size, char *buf)
     fnfp.len = (int)std::strlen(buf);
     fnfp.fpath = buf;
     fnfp.fname = nullptr;
-    const char *s = name;
-    if (*s == '~') {
-        const char *t = tilde_expand(s);
-        if (t && *t)
-            s = t;
-    }
+    const char *s = zexpname(name);
     char real[PATH_MAX];
     if (realpath(s, real)) {
         int len = (int)std::strlen(real);
@@ -225,6 +220,16 @@ char *tilde_expand(const char *name)
     else
         tname[0] = '\0';
     return const_cast<char *>(result);
+}
+
+const char *zexpname(const char *name)
+{
+    if (name && *name == '~') {
+        const char *t = tilde_expand(name);
+        if (t && *t)
+            return t;
+    }
+    return name;
 }
 
 char *zhome()
@@ -369,12 +374,7 @@ void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max)
         return;
     }
     if (fnrpath == 2) {
-        const char *s = name;
-        if (*s == '~') {   // an absolute path was asked for: "~" means a home directory
-            const char *t = tilde_expand(s);
-            if (t && *t)
-                s = t;
-        }
+        const char *s = zexpname(name);   // an absolute path was asked for: "~" means a home directory
         std::snprintf(work, sizeof work, "%s", s);
     } else if (fnrpath == 0) {
         char *p;

@@ -37,12 +37,7 @@ static bool statdir(const char *name)
 // 0, or -1 when the name is too long or its links loop.
 static int zresolve(const char *name, char *out, int size)
 {
-    const char *s = name;
-    if (*s == '~') {
-        const char *t = tilde_expand(s);
-        if (t && *t)
-            s = t;
-    }
+    const char *s = zexpname(name);
     std::string cur;
     if (*s != '/') {
         char cwd[QZ_MAXPATH + 2];
@@ -133,12 +128,7 @@ int isdir(const char *name)
 {
     if (!name || !*name)
         return 0;
-    const char *s = name;
-    if (*s == '~') {
-        const char *t = tilde_expand(s);
-        if (t && *t)
-            s = t;
-    }
+    const char *s = zexpname(name);
     return statdir(s) ? 1 : 0;
 }
 
@@ -159,17 +149,6 @@ static bool allowed(int en)
 {
     int bit = (local && !tcp_incoming) ? 1 : 2;
     return (en & bit) != 0;
-}
-
-// A name beginning with "~" expanded into buf; the name itself otherwise.
-static const char *expanded(const char *name)
-{
-    if (name && *name == '~') {
-        const char *t = tilde_expand(name);
-        if (t && *t)
-            return t;
-    }
-    return name;
 }
 
 int zsetroot(const char *dir)
@@ -213,7 +192,7 @@ int64_t zchki(const char *name)
         return -1;
     if (!std::strcmp(name, "/dev/null") || !std::strcmp(name, "/dev/tty"))
         return 0;
-    const char *s = expanded(name);
+    const char *s = zexpname(name);
     if (!zinroot(name))
         return -1;
     struct stat st;
@@ -247,7 +226,7 @@ int zchko(const char *name)
     }
     if (!std::strcmp(name, "/dev/null") || !std::strcmp(name, "/dev/tty"))
         return 0;
-    const char *s = expanded(name);
+    const char *s = zexpname(name);
     if (!*s)
         return -1;
     if (isdir(s) && !zchkod)
@@ -412,7 +391,7 @@ int zmkdir(const char *name)
     if (std::strlen(name) > (size_t)QZ_MAXPATH)
         return -1;
     char path[QZ_MAXPATH + 1];
-    std::snprintf(path, sizeof path, "%s", expanded(name));
+    std::snprintf(path, sizeof path, "%s", zexpname(name));
     int made = 0;
     for (char *p = path + 1; *p; p++) {
         if (*p != '/')
@@ -441,7 +420,7 @@ int zrmdir(const char *name)
     // PENDING: guests of the service may not remove directories (service login issue).
     if (!name || !*name || !zinroot(name))
         return -1;
-    return rmdir(expanded(name));
+    return rmdir(zexpname(name));
 }
 
 int zchdir(const char *dir)
@@ -450,7 +429,7 @@ int zchdir(const char *dir)
     const char *d = dir ? dir : "";
     if (!*d)
         d = zhome();
-    d = expanded(d);
+    d = zexpname(d);
     if (!zinroot(d))
         return 0;
     if (chdir(d) < 0)

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <sys/types.h>
 
 // File channels.
 enum {
@@ -112,6 +114,7 @@ void zltor(const char *name, char *out);
 void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max);
 void zrtol(const char *name, char *out);
 char *tilde_expand(const char *name);
+const char *zexpname(const char *name);   // the expansion of a leading "~", else the name
 char *zhome();
 char *zgtdir();
 char *whoami();
@@ -168,3 +171,21 @@ extern char *msfiles[MSFILES];   // names of a server GET request
 extern char **cmlist;            // list of file arguments
 extern char *fspec;              // file specification of a transfer
 extern int fspeclen;
+
+// ---- File dates, sizes and permissions --------------------------------------------
+extern int zgfs_link;     // the last zgetfs name is a symbolic link
+extern int zgfs_dir;      // it is, or points to, a directory
+extern time_t zgfs_mtime;
+extern mode_t zgfs_mode;
+extern char linkname[QZ_MAXPATH + 1];
+
+char *zdtstr(time_t t);
+time_t zstrdt(const char *text, int len);
+char *zlocaltime(const char *text);
+char *zfcdat(const char *name);
+int zsattr(struct fileattr *record);
+int zstime(const char *name, struct fileattr *record, int mode);
+int64_t zgetfs(const char *name);
+char *zgperm(const char *name);
+char *ziperm(const char *name);
+int zsetperm(const char *name, int mode);

@@ -486,12 +486,7 @@ int nzxpand(const char *pattern, int options)
                     (dot > pattern && std::strchr(",{/", dot[-1]))))
             xmatchdot = 1;
     }
-    const char *s = pattern;
-    if (*s == '~') {
-        const char *t = tilde_expand(s);
-        if (t && *t)
-            s = t;
-    }
+    const char *s = zexpname(pattern);
     char work[QZ_MAXPATH + 4];
     std::snprintf(work, QZ_MAXPATH, "%s", s);
     size_t n = std::strlen(work);

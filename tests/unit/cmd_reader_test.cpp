@@ -4,6 +4,7 @@
 #include "interp/loop.h"
 #include "tests/unit/cmd_stdin.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
@@ -308,6 +309,49 @@ TEST_F(TtyKeyboard, ArbitraryKeysEndCleanly)
     timelimit = 0;
     shown();
     EXPECT_GT(n, 0);
+}
+
+TEST_F(TtyKeyboard, WordFieldHelpDefaultAndLastFile)
+{
+    char *s = nullptr;
+    type("?x\r");
+    EXPECT_EQ(cmfld("", "", &s, nullptr), 1);
+    EXPECT_NE(shown().find("? Please complete this field\nQ> "), std::string::npos);
+    EXPECT_STREQ(s, "x");
+
+    type("\t\r");
+    EXPECT_EQ(cmfld("Name", "dflt", &s, nullptr), 0);
+    EXPECT_NE(shown().find("dflt "), std::string::npos);
+    EXPECT_STREQ(s, "dflt");
+    EXPECT_STREQ(cmdbuf, "dflt ");
+    EXPECT_EQ(cmcfm(), 0);
+
+    char name[] = "f.txt";
+    lastfile = name;
+    type("\013\r");
+    EXPECT_EQ(cmfld("", "", &s, nullptr), 0);
+    shown();
+    EXPECT_STREQ(s, "f.txt");
+    EXPECT_STREQ(cmdbuf, "f.txt ");
+    EXPECT_EQ(cmcfm(), 0);
+    lastfile = nullptr;
+}
+
+TEST_F(TtyKeyboard, KeywordDefaultOnCompletion)
+{
+    type("\t\r");
+    int y = cmkey(cmds, ncmds, "", "show", nullptr);
+    shown();
+    EXPECT_EQ(y, XSHOW);
+    EXPECT_STREQ(cmdbuf, "show ");
+}
+
+TEST_F(TtyKeyboard, RecallKeysWithoutRecallRingTheBell)
+{
+    type("\033[A\020set\r");
+    EXPECT_EQ(keyword(), XSET);
+    std::string out = shown();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2);
 }
 
 TEST_F(TtyKeyboard, ConfirmationHelp)

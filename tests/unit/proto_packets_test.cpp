@@ -409,3 +409,56 @@ TEST(ProtoPackets, PacketThatCannotFitItsSlotIsNotBuilt)
 }
 
 } // namespace
+
+namespace {
+
+// The checks, bit by bit as defined, over buffers of every length up to a few words.
+TEST(ProtoPackets, ChecksAgreeWithTheirDefinitions)
+{
+    std::vector<unsigned char> buf(600);
+    unsigned seed = 12345;
+    for (auto &b : buf)
+        b = static_cast<unsigned char>((seed = seed * 1103515245 + 12345) >> 16);
+    buf[100] = buf[101] = 0xFF;
+    for (int len : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 255, 256, 257, 600}) {
+        unsigned crc = 0, sum = 0;
+        for (int i = 0; i < len; i++) {
+            sum += buf[i];
+            crc ^= buf[i];
+            for (int k = 0; k < 8; k++)
+                crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
+        }
+        EXPECT_EQ(chk3(buf.data(), len), crc) << len;
+        EXPECT_EQ(chk2(buf.data(), len), static_cast<int>(sum & 0xFFF)) << len;
+        EXPECT_EQ(chk1(buf.data(), len), static_cast<int>((sum + ((sum & 0xC0) >> 6)) & 0x3F)) << len;
+    }
+    std::vector<unsigned char> ff(9024 * 3, 0xFF);   // sums that exceed 16 bits per lane
+    EXPECT_EQ(chk2(ff.data(), static_cast<int>(ff.size())), static_cast<int>((255u * ff.size()) & 0xFFF));
+}
+
+} // namespace
+
+namespace {
+
+// A relay that flips one bit anywhere from LEN through the check: never taken as good.
+TEST(ProtoPackets, EveryFlippedBitIsCaught)
+{
+    for (int t = 1; t <= 4; t++) {
+        fresh();
+        settype(t);
+        for (const bytes &d : {bytes("hello, world"), bytes(300, 'k')}) {
+            const bytes w = build('D', 9, d);
+            for (size_t at = 1; at + 1 < w.size(); at++)
+                for (int bit = 0; bit < 8; bit++) {
+                    bytes f = w;
+                    f[at] = static_cast<char>(f[at] ^ (1 << bit));
+                    int r = readpkt(f);
+                    EXPECT_EQ(r, 'Q') << "check " << t << " byte " << at << " bit " << bit;
+                    if (r != 'Q')
+                        freerpkt(rsn);
+                }
+        }
+    }
+}
+
+} // namespace
