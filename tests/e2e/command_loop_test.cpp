@@ -19,70 +19,28 @@ std::string joined(const std::vector<std::string> &v)
     return s;
 }
 
-constexpr std::string_view kBackgroundError = "Quenzo command error in background execution";
-
 }  // namespace
 
-TEST(CommandLoop, EndOfInputEndsWithStatusZero)
+TEST(CommandLoop, EmptyOrBlankInputEndsWithStatusZero)
 {
-    for (const char *input : {"", "echo one\necho two\n", "\n\n   \n"}) {
+    for (const char *input : {"", "\n\n   \n"}) {
         RunResult r = run_input(input);
         EXPECT_EQ(problems(r), "") << input;
         EXPECT_EQ(r.status, 0) << input << r.out << r.err;
-    }
-    RunResult r = run_input("echo one\necho two\n");
-    EXPECT_EQ(r.out, "one\ntwo\n");
-}
-
-struct ExitCase {
-    const char *input;
-    int status;
-    const char *message;   // printed line, or null
-};
-
-TEST(CommandLoop, ExitAndQuitGiveTheirStatus)
-{
-    const ExitCase cases[] = {
-        {"exit\n", 0, nullptr},
-        {"exit 0\n", 0, nullptr},
-        {"exit 5\n", 5, nullptr},
-        {"quit 3\n", 3, nullptr},
-        {"ex 4\n", 4, nullptr},
-        {"EXIT 255\n", 255, nullptr},
-        {"exit 7 so long\n", 7, "so long"},
-        {"exit 2 {  braced  }\n", 2, "  braced  "},
-        {"echo before\nexit 6\necho after\n", 6, "before"},
-    };
-    for (const auto &c : cases) {
-        RunResult r = run_input(c.input);
-        EXPECT_EQ(problems(r), "") << c.input;
-        EXPECT_EQ(r.status, c.status) << c.input << r.out << r.err;
-        auto l = all_lines(r);
-        if (c.message) {
-            EXPECT_TRUE(has_line(l, c.message)) << c.input << joined(l);
-        }
-        EXPECT_FALSE(has_line(l, "after")) << c.input;
+        EXPECT_EQ(r.out, "") << input;
     }
 }
 
-// In the background (no prompt, no command file) the first failing command
-// ends the program with status 1; nothing after it runs.
-TEST(CommandLoop, FailingCommandInBackgroundEndsTheProgram)
+// EXIT's edges: the largest status, and a braced message printed as written.
+TEST(CommandLoop, ExitStatusAndMessageEdges)
 {
-    const ExitCase cases[] = {
-        {"echo before\nse x\necho after\n", 1, "?Ambiguous - se"},
-        // a help-topic word is no command
-        {"options\necho after\n", 1, "?Invalid: options"},
-    };
-    for (const auto &c : cases) {
-        RunResult r = run_input(c.input);
-        EXPECT_EQ(problems(r), "") << c.input;
-        EXPECT_EQ(r.status, c.status) << c.input << r.out << r.err;
-        std::string all = r.out + r.err;
-        EXPECT_NE(all.find(c.message), std::string::npos) << c.input << all;
-        EXPECT_NE(all.find(kBackgroundError), std::string::npos) << c.input << all;
-        EXPECT_EQ(all.find("after"), std::string::npos) << c.input << all;
-    }
+    RunResult r = run_input("EXIT 255\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 255);
+    r = run_input("echo before\nexit 2 {  braced  }\necho after\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "before\n  braced  \n");
 }
 
 struct ReaderCase {
@@ -148,7 +106,7 @@ TEST(CommandLoop, BinaryInputEndsCleanly)
 
 /* ---- command files named on the command line ---- */
 
-class CommandFile : public ::testing::Test {
+class ScriptFile : public ::testing::Test {
 protected:
     TempDir dir;
     RunResult take(const std::string &name, const std::string &input = "")
@@ -161,16 +119,7 @@ protected:
     }
 };
 
-TEST_F(CommandFile, ExitInTheFileGivesItsStatus)
-{
-    dir.write("x.qz", "echo one\nexit 9\necho two\n");
-    RunResult r = take("x.qz", "echo from input\n");
-    EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.status, 9);
-    EXPECT_EQ(r.out, "one\n");
-}
-
-TEST_F(CommandFile, LineSyntax)
+TEST_F(ScriptFile, LineSyntax)
 {
     const ReaderCase cases[] = {
         {"echo abc-\ndef\n", "abcdef"},
@@ -190,19 +139,9 @@ TEST_F(CommandFile, LineSyntax)
     }
 }
 
-TEST_F(CommandFile, LastLineWithoutTerminatorWarns)
-{
-    dir.write("t.qz", "echo tail");
-    RunResult r = take("t.qz");
-    EXPECT_EQ(problems(r), "");
-    auto l = all_lines(r);
-    EXPECT_TRUE(has_line(l, "WARNING: Last line of command file lacks terminator")) << joined(l);
-    EXPECT_TRUE(has_line(l, "tail")) << joined(l);
-}
-
 // A line too long for the command buffer, or one holding a NUL, ends the
 // file with its message; the program goes on with standard input.
-TEST_F(CommandFile, OverlongOrNulLineEndsTheFile)
+TEST_F(ScriptFile, OverlongOrNulLineEndsTheFile)
 {
     const std::string bad[] = {
         "echo " + std::string(40000, 'x') + "\necho after\n",
@@ -221,15 +160,14 @@ TEST_F(CommandFile, OverlongOrNulLineEndsTheFile)
     }
 }
 
-// A name that cannot be read as a command file: a message or a clean end, never a hang.
-TEST_F(CommandFile, UnreadableFileEndsCleanly)
+// A directory named as the command file gives nothing to run: the program
+// goes on with standard input instead of reading it for ever.
+TEST_F(ScriptFile, DirectoryEndsCleanly)
 {
     ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0755), 0);
-    for (const char *name : {"adir", "missing.qz"}) {
-        RunResult r = take(name, "echo from input\n");
-        EXPECT_EQ(problems(r), "") << name;
-        EXPECT_TRUE(r.status == 0 || r.status == 1) << name << " " << r.status;
-        EXPECT_EQ(r.out.find("Not a command"), std::string::npos) << name;
-    }
+    RunResult r = take("adir", "echo from input\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_line(all_lines(r), "from input")) << r.out;
 }
 

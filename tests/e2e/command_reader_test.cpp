@@ -76,6 +76,14 @@ TEST_F(AtPrompt, AmbiguousWord)
     EXPECT_TRUE(t.running());
 }
 
+TEST_F(AtPrompt, UnknownWord)
+{
+    t.send("blorp\r");
+    EXPECT_TRUE(t.expect("?Not a command or macro name: \"blorp\"")) << t.since_mark();
+    EXPECT_TRUE(t.expect(kPrompt));
+    EXPECT_TRUE(t.running());
+}
+
 TEST_F(AtPrompt, TabCompletesTheCommandWord)
 {
     t.send("ech");
