@@ -27,6 +27,7 @@
 #include "proto/protocol.h"
 #include "xfercmd/xfer.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +55,10 @@ char versio[VERSIOLEN] = "";
 long vernum = 0, xvernum = 0;
 unsigned char *keymap = nullptr;
 char **macrotab = nullptr;
-int byteorder = 0, bigendian = 0, havelfs = 0;
+// Fixed at build time, so that a debug log opened by the pre-scan already shows it.
+int byteorder = std::endian::native == std::endian::little ? 1 : 0;
+int bigendian = std::endian::native == std::endian::little ? 0 : 1;
+int havelfs = 0;
 int initflg = 0;
 char *cdmsgstr = nullptr;
 char *cdmsgfile[8] = {};
@@ -258,8 +262,12 @@ static int unbufarg(const char *a)
 
 static void servicestart()
 {
-    if (isatty(0))
+    if (isatty(0)) {
+        // In service mode the console is the line, and none is open: the refusal must
+        // reach the terminal it is refused at.
+        inserver = 0;
         fatal("Internet Quenzo Service cannot be started at a terminal.");
+    }
     xreliable = reliable = 1;
     flow = 0;
     bgset = 0;
@@ -336,6 +344,7 @@ static void commandline()
 
 int qzmain(int argc, char **argv)
 {
+    priv_ini();   // privileges off before any file is touched; sysinit reports failures
     for (int i = 1; i < argc; i++)
         if (unbufarg(argv[i])) {
             setbuf(stdout, nullptr);
@@ -350,6 +359,7 @@ int qzmain(int argc, char **argv)
     makestr(&myname, base ? base + 1 : stripped);
     howcalled = personality(myname ? myname : "");
 
+    makever();   // early too, so that a debug log opened by the pre-scan names the version
     cmdini();
     prescan();
     makever();
@@ -363,11 +373,6 @@ int qzmain(int argc, char **argv)
     for (int i = 0; i < 256; i++)
         keymap[i] = (unsigned char)i;
 
-    const unsigned short probe = 0xABCD;
-    unsigned char first;
-    std::memcpy(&first, &probe, 1);
-    byteorder = first == 0xCD ? 1 : 0;
-    bigendian = !byteorder;
     havelfs = 1;
 
     if (sysinit() < 0)

@@ -53,14 +53,20 @@ int priv_on()
     return 1;
 }
 
+// Runs once: the program drops its installed privileges before it touches any file
+// (the pre-scan may already open a debug log), and a second call must not take the
+// lowered ids for the real ones.
 int priv_ini()
 {
+    static int bits = -1;
+    if (bits >= 0)
+        return bits;
     realuid = (int)getuid();
     realgid = (int)getgid();
     int euid = (int)geteuid(), egid = (int)getegid();
     privuid = euid == realuid ? -1 : euid;
     privgid = egid == realgid ? -1 : egid;
-    int bits = priv_off();
+    bits = priv_off();
     if (privuid == 0)
         bits |= 4;
     if (realuid == 0)

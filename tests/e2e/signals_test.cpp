@@ -1,0 +1,180 @@
+// Signals as a user meets them on a terminal: Ctrl-C at the prompt and during a wait,
+// an interrupt while the initialization file runs, hang-up and termination ending the
+// program with the console restored, suspend and resume, and a window-size change.
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using namespace qztest;
+
+namespace {
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+RunOptions in(const TempDir &dir, std::vector<std::string> args = {})
+{
+    RunOptions o;
+    o.args = std::move(args);
+    o.cwd = dir.path;
+    o.home = dir.path;
+    return o;
+}
+
+// The state letter of a process in /proc ('T' stopped), or 0 when it cannot be read.
+char procstate(pid_t pid)
+{
+    std::string s = slurp("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = s.rfind(')');
+    return paren == std::string::npos || paren + 2 >= s.size() ? 0 : s[paren + 2];
+}
+
+// Polls until the process is in the given state, for at most ms milliseconds.
+bool waitstate(pid_t pid, char want, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (procstate(pid) == want)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return procstate(pid) == want;
+}
+
+// Until the command typed has been echoed the program may not be waiting yet; a short
+// bounded pause lets it enter the wait.
+void settle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+}  // namespace
+
+TEST(SignalsInterrupt, CtrlCAtThePromptShowsTextAndPromptReturns)
+{
+    TempDir d;
+    Pty t(in(d));
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("echo half typed");
+    ASSERT_TRUE(t.expect("half typed"));
+    t.send(key::CtrlC);
+    EXPECT_TRUE(t.expect("^C...")) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("echo after\r");
+    EXPECT_TRUE(t.expect("after"));
+    EXPECT_EQ(t.since_mark().find("half typed"), std::string::npos);   // the old line is gone
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_TRUE(same_modes(t.modes(), t.initial_modes()));
+}
+
+TEST(SignalsInterrupt, CtrlCEndsALongWaitAndThePromptReturns)
+{
+    TempDir d;
+    Pty t(in(d));
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("pause 60\r");
+    ASSERT_TRUE(t.expect("pause 60"));
+    settle();
+    t.send(key::CtrlC);
+    EXPECT_TRUE(t.expect("^C...", 5000)) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    t.send("echo still alive\r");
+    EXPECT_TRUE(t.expect("still alive"));
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(SignalsInterrupt, DuringTheInitFileEndsTheProgram)
+{
+    TempDir d;
+    d.write(".quezrc", "pause 60\necho after the pause\n");
+    Pty t(in(d));
+    ASSERT_TRUE(t.started());
+    settle();
+    t.send(key::CtrlC);
+    EXPECT_EQ(t.wait_exit(5000), 1);
+    EXPECT_NE(t.text().find("Interrupted during initialization or command-line processing."),
+              std::string::npos) << t.text();
+    EXPECT_NE(t.text().find("C-Quenzo quitting..."), std::string::npos) << t.text();
+    EXPECT_EQ(t.text().find("after the pause"), std::string::npos);
+    EXPECT_TRUE(same_modes(t.modes(), t.initial_modes()));
+}
+
+// Hang-up and termination end the program through its exit, with status 1 and the
+// terminal back in the modes it had.
+class SignalsEnd : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalsEnd, AtThePromptExitsOneAndRestoresTheTerminal)
+{
+    TempDir d;
+    Pty t(in(d, {"-d"}));
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    EXPECT_FALSE(same_modes(t.modes(), t.initial_modes()));   // the prompt reads in cbreak
+    t.signal(GetParam());
+    EXPECT_EQ(t.wait_exit(5000), 1) << t.text();
+    EXPECT_TRUE(same_modes(t.modes(), t.initial_modes()));
+    EXPECT_NE(slurp(d.file("debug.log")).find("C-Quenzo EXIT status=1"), std::string::npos);
+}
+
+TEST_P(SignalsEnd, DuringAWaitExitsOne)
+{
+    TempDir d;
+    Pty t(in(d));
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("pause 60\r");
+    ASSERT_TRUE(t.expect("pause 60"));
+    settle();
+    t.signal(GetParam());
+    EXPECT_EQ(t.wait_exit(5000), 1) << t.text();
+    EXPECT_TRUE(same_modes(t.modes(), t.initial_modes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(HangupAndTerminate, SignalsEnd, ::testing::Values(SIGHUP, SIGTERM));
+
+TEST(SignalsSuspend, SuspendKeyStopsAndContinueShowsThePromptAgain)
+{
+    TempDir d;
+    Pty t(in(d));
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("echo part");
+    ASSERT_TRUE(t.expect("echo part"));
+    t.send("\x1a");   // the suspend key
+    ASSERT_TRUE(waitstate(t.pid(), 'T', 5000)) << procstate(t.pid());
+    EXPECT_TRUE(same_modes(t.modes(), t.initial_modes()));   // console restored while stopped
+    t.signal(SIGCONT);
+    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    EXPECT_TRUE(t.expect("echo part", 5000)) << t.text();   // the partial command again
+    t.send("ial\r");
+    EXPECT_TRUE(t.expect("partial"));
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(SignalsWindow, SizeChangeIsSeen)
+{
+    TempDir d;
+    Pty t(in(d, {"-d"}), 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.resize(30, 100);
+    settle();
+    t.send("echo resized\r");
+    ASSERT_TRUE(t.expect("resized"));
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+    std::string log = slurp(d.file("debug.log"));
+    EXPECT_NE(log.find("winchh rows=30"), std::string::npos) << log;
+    EXPECT_NE(log.find("winchh cols=100"), std::string::npos);
+}
