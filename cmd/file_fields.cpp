@@ -192,7 +192,7 @@ static int fieldtimeout(int t0)
 
 // The completion key on a field with something typed. Returns 1 to read on, or the
 // field's result (0 when it was completed, negative on failure).
-static int filcomplete(const char *dflt, char **xp, int *wild, int opts, xstrfn f,
+static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
                        int dirflg, int xopts)
 {
     char *sp = atmbuf;
@@ -230,7 +230,9 @@ static int filcomplete(const char *dflt, char **xp, int *wild, int opts, xstrfn 
     while (work.compare(lead, 2, "./") == 0)
         lead += 2;
     std::string pat = work + "*";
-    int tsel = dirflg ? 2 : (opts & ~2) ? 0 : 1;
+    // Directories take part in a file field's completion too, so that a name can be
+    // completed through the directories on its way.
+    int tsel = dirflg ? 2 : 0;
     int y = nzxpand(pat.c_str(), xpopts(xopts | tsel));
     if (y == 0) {
         if (nomsg) {
@@ -462,7 +464,7 @@ int cmifi2(const char *help, const char *dflt, char **xp, int *wild, int opts,
                     bell();
                 }
             } else {
-                int y = filcomplete(dflt, xp, wild, opts, f, dirflg, xopts);
+                int y = filcomplete(dflt, xp, wild, f, dirflg, xopts);
                 if (y <= 0) {
                     if (y == 0)
                         makestr(&lastfile, *xp);
@@ -508,7 +510,11 @@ int cmifi2(const char *help, const char *dflt, char **xp, int *wild, int opts,
         bool isd = isdir(name.c_str());
         bool pattern = iswild(name.c_str());
         int y;
-        if (!dirflg) {
+        if (!dirflg && isd && !pattern) {
+            // A directory named where a file is asked for stands for itself, not for
+            // whatever files it happens to hold.
+            y = 1;
+        } else if (!dirflg) {
             y = nzxpand(name.c_str(), xpopts(xopts | (opts == 0 ? 1 : 0)));
         } else if (pattern || (diractive && isdots(name.c_str()))) {
             y = nzxpand(name.c_str(), xpopts(xopts | 2));
@@ -528,8 +534,8 @@ int cmifi2(const char *help, const char *dflt, char **xp, int *wild, int opts,
             znext(one);
             name = one;
         }
-        if (!dirflg && isd && (opts & ~2)) {
-            // A directory given where directories may stand for files.
+        if (!dirflg && isd && ((opts & ~2) || !pattern)) {
+            // A directory: accepted, the caller decides what it means for it.
         } else if (y < 0) {
             nomatchmsg("Too many", dirflg, name.c_str());
             return CM_FAILED;

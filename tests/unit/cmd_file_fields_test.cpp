@@ -19,8 +19,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+const kwentry swtab[] = {{"/binary", 1, 0}, {"/text", 2, 0}};
 
 struct FileFields : ::testing::Test {
     qztest::TempDir dir;
@@ -80,6 +83,9 @@ const IfiCase ificases[] = {
     {"", "", nullptr, 0, CM_MISSING, nullptr, 0, ""},
     {"nosuch", "", nullptr, 0, CM_FAILED, nullptr, 0, "?File not found - nosuch\n"},
     {"*.zip", "", nullptr, 0, CM_FAILED, nullptr, 0, "?No files match - *.zip\n"},
+    // A directory where a file is asked for stands for itself, whatever it holds.
+    {"sub", "", nullptr, 0, 1, "sub", 0, ""},
+    {"empty", "", nullptr, 0, 1, "empty", 0, ""},
     // A bare name is looked for along the path; the first directory holding it wins.
     {"bare.cmd", "", "p1:p2:p3", 0, 1, "p2/bare.cmd", 0, ""},
     {"bare.cmd", "", "p1/:p3/", 0, 1, "p3/bare.cmd", 0, ""},
@@ -207,7 +213,6 @@ TEST_F(FileFields, ChainTriesEachAlternativeOnTheSameText)
     EXPECT_EQ(xcmfdb, 0);
 }
 
-const kwentry swtab[] = {{"/binary", 1, 0}, {"/text", 2, 0}};
 const kwentry kwtab[] = {{"all", 7, 0}, {"none", 0, 0}};
 
 struct ChainCase {
@@ -425,7 +430,7 @@ struct Terminal {
     pid_t pid = -1;
     std::string raw;
 
-    enum Kind { IFI, DIR, IFIP };
+    enum Kind { IFI, DIR, IFIP, CHAIN };   // CHAIN: a switch or an input file
     Terminal(const std::string &dir, Kind kind, const char *path = nullptr)
     {
         struct winsize ws = {24, 80, 0, 0};
@@ -440,6 +445,17 @@ struct Terminal {
             prompt(nullptr);
             char *s = nullptr;
             int wild = 0;
+            if (kind == CHAIN) {
+                fielddesc sw, fi;
+                cmfdbi(&fi, FC_IFI, "", "", nullptr, 0, 0, nullptr, nullptr, nullptr);
+                cmfdbi(&sw, FC_KEY, "Switch", "", "", 2, KWO_SWITCH, nullptr, swtab, &fi);
+                int x = cmfdb(&sw);
+                qzxprintf("\n[%d:%d:%s]\n", x, cmresult.fcode,
+                          cmresult.sresult ? cmresult.sresult : "");
+                std::fflush(stdout);
+                conres();
+                _exit(0);
+            }
             int x = kind == DIR    ? cmdir("", "", &s, nullptr)
                     : kind == IFIP ? cmifip("", "", &s, &wild, 0, path, nullptr)
                                    : cmifi("", "", &s, &wild, nullptr);
@@ -508,61 +524,71 @@ struct FileFieldsOnTerminal : ::testing::Test {
     }
 };
 
-TEST_F(FileFieldsOnTerminal, CompletionGoesAsFarAsTheFilesAllow)
-{
-    Terminal t(dir.path, Terminal::IFI);
-    ASSERT_TRUE(t.expect("F> "));
-    t.send("da\t");   // two files share "data"
-    ASSERT_TRUE(t.expect("F> data"));
-    EXPECT_GE(t.bells(), 1u);
-    t.send("2\x1b");   // now only one: completed with a blank, the field is done
-    ASSERT_TRUE(t.expect("[0:data2.csv]"));
-    EXPECT_EQ(t.promptline(), "F> data2.csv");
-}
+// Keys typed in turn, each followed by what must show; then the prompt line.
+struct TermStep {
+    const char *keys;
+    const char *shows;
+};
+struct TermCase {
+    const char *name;
+    Terminal::Kind kind;
+    const char *path;
+    std::vector<TermStep> steps;
+    const char *promptline;   // the line as it stands at the end, or null
+    bool bell;                // a bell was rung on the way
+};
 
-TEST_F(FileFieldsOnTerminal, CompletionQuotesANameWithABlank)
-{
-    Terminal t(dir.path, Terminal::IFI);
-    ASSERT_TRUE(t.expect("F> "));
-    t.send("my\t");
-    ASSERT_TRUE(t.expect("[0:my file.txt]"));
-    EXPECT_EQ(t.promptline(), "F> \"my file.txt\"");
-}
+const TermCase termcases[] = {
+    // Two files share "data": completed that far, with a bell; then only one is left,
+    // completed with a blank, and the field is done.
+    {"common prefix", Terminal::IFI, nullptr,
+     {{"da\t", "F> data"}, {"2\x1b", "[0:data2.csv]"}}, "F> data2.csv", true},
+    {"through a directory", Terminal::IFI, nullptr,
+     {{"su\t", "F> sub/"}, {"\t", "[0:sub/x.c]"}}, "F> sub/x.c", true},
+    {"no match", Terminal::IFI, nullptr, {{"zz\t", "?No files match - zz\n\n[-9:]"}}, nullptr,
+     false},
+    {"blank in the name", Terminal::IFI, nullptr, {{"my\t", "[0:my file.txt]"}},
+     "F> \"my file.txt\"", false},
+    // "?" lists the files, shows the command again, and the field goes on where it was.
+    {"help", Terminal::IFI, nullptr,
+     {{"d?", " Input file specification, one of the following:\n"
+             " data1.csv  data2.csv\n\nF> d"},
+      {"ata1.csv\r", "[1:data1.csv]"}},
+     nullptr, false},
+    // In a chain the switch field sees "?" first; when no switch begins with the text,
+    // the file field gets the same text and key and lists the files instead.
+    {"help passed on", Terminal::CHAIN, nullptr,
+     {{"d?", " Input file specification, one of the following:\n"
+             " data1.csv  data2.csv\n\nF> d"},
+      {"ata2.csv\r", "[1:2:data2.csv]"}},
+     nullptr, false},
+    {"help of the first", Terminal::CHAIN, nullptr,
+     {{"/?", " Switch, one of the following:\n /binary  /text\nF> /"}, {"t\t", "[2:5:]"}},
+     "F> /text", false},
+    {"search path", Terminal::IFIP, "sub:lib", {{"init.cmd\r", "[1:lib/init.cmd]"}}, nullptr,
+     false},
+    {"directory", Terminal::DIR, nullptr, {{"su\t", "F> sub/"}, {"\r", "[1:sub/]"}}, nullptr,
+     true},
+    {"file for a directory", Terminal::DIR, nullptr,
+     {{"notes\r", "?Not a directory - notes\n\n[-9:]"}}, nullptr, false},
+};
 
-TEST_F(FileFieldsOnTerminal, QuestionMarkListsTheMatchingFiles)
+TEST_F(FileFieldsOnTerminal, KeysAndWhatTheyShow)
 {
-    Terminal t(dir.path, Terminal::IFI);
-    ASSERT_TRUE(t.expect("F> "));
-    t.send("d?");
-    ASSERT_TRUE(t.expect(" Input file specification, one of the following:\n"
-                         " data1.csv  data2.csv\n\nF> d"));
-    t.send("ata1.csv\r");   // the field goes on where it was
-    ASSERT_TRUE(t.expect("[1:data1.csv]"));
-}
-
-TEST_F(FileFieldsOnTerminal, BareNameFoundAlongTheSearchPath)
-{
-    Terminal t(dir.path, Terminal::IFIP, "sub:lib");
-    ASSERT_TRUE(t.expect("F> "));
-    t.send("init.cmd\r");
-    ASSERT_TRUE(t.expect("[1:lib/init.cmd]"));
-}
-
-TEST_F(FileFieldsOnTerminal, DirectoryFieldCompletesWithSlashAndRefusesAFile)
-{
-    {
-        Terminal t(dir.path, Terminal::DIR);
+    for (const TermCase &c : termcases) {
+        SCOPED_TRACE(c.name);
+        Terminal t(dir.path, c.kind, c.path);
         ASSERT_TRUE(t.expect("F> "));
-        t.send("su\t");
-        ASSERT_TRUE(t.expect("F> sub/"));
-        t.send("\r");
-        ASSERT_TRUE(t.expect("[1:sub/]"));
-    }
-    {
-        Terminal t(dir.path, Terminal::DIR);
-        ASSERT_TRUE(t.expect("F> "));
-        t.send("notes\r");
-        ASSERT_TRUE(t.expect("?Not a directory - notes\n\n[-9:]"));
+        for (const TermStep &st : c.steps) {
+            t.send(st.keys);
+            ASSERT_TRUE(t.expect(st.shows)) << qztest::strip_escapes(t.raw);
+        }
+        if (c.promptline) {
+            EXPECT_EQ(t.promptline(), c.promptline);
+        }
+        if (c.bell) {
+            EXPECT_GE(t.bells(), 1u);
+        }
     }
 }
 
