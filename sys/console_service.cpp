@@ -7,55 +7,76 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 constexpr int QZXBUFL = 4096;
 static char qzxbuf[QZXBUFL];    // the formatted text
 static char qzxcbuf[QZXBUFL];   // its converted form
 
-// Converts len bytes of text into out (QZXBUFL bytes); returns the converted length.
-static int qzxconvert(const char *text, int len, char *out, bool binary)
+// Converts text from *at onwards into out (QZXBUFL bytes) until the text ends or out
+// is nearly full, advancing *at; *cr carries "the last byte was a CR" from one piece
+// to the next. Returns the converted length.
+static int qzxconvert(const char *text, int len, int *at, char *out, bool binary, bool *cr)
 {
     int n = 0;
-    bool cr = false;
-    for (int i = 0; i < len && n <= QZXBUFL - 4; i++) {
+    int i = *at;
+    for (; i < len && n <= QZXBUFL - 4; i++) {
         unsigned char c = (unsigned char)text[i];
-        if (cr && !binary && c != '\n')
+        if (*cr && !binary && c != '\n')
             out[n++] = 0;
         if (c == 255) {
             out[n++] = (char)255;
             out[n++] = (char)255;
-            cr = false;
+            *cr = false;
         } else if (c == '\n') {
-            if (!cr)
+            if (!*cr)
                 out[n++] = '\r';
             out[n++] = '\n';
-            cr = false;
+            *cr = false;
         } else {
             out[n++] = (char)c;
-            cr = c == '\r';
+            *cr = c == '\r';
         }
     }
-    if (cr && !binary)
-        out[n++] = 0;
+    *at = i;
     return n;
 }
 
 // Formats and writes in service form; returns the converted length written, or the
-// formatted length when wantfmt is set. A text too long for the buffer ends the
-// program: a truncated reply would be passed off as the whole one.
+// formatted length when wantfmt is set. A text longer than the buffer is formatted
+// whole on the heap and goes out in pieces: neither cut short nor fatal.
 static int qzxservice(const char *fmt, va_list ap, bool wantfmt)
 {
+    va_list again;
+    va_copy(again, ap);
     int len = std::vsnprintf(qzxbuf, QZXBUFL, fmt, ap);
+    const char *text = qzxbuf;
+    std::string big;
+    if (len > QZXBUFL - 1) {
+        big.resize((size_t)len + 1);
+        len = std::vsnprintf(big.data(), big.size(), fmt, again);
+        text = big.data();
+    }
+    va_end(again);
     if (len < 0)
         return -1;
-    if (len > QZXBUFL - 1)
-        doexit(1, -1);
-    int n = qzxconvert(qzxbuf, len, qzxcbuf, telopt_states[TELOPT_BINARY].me != 0);
+    bool binary = telopt_states[TELOPT_BINARY].me != 0;
+    bool cr = false;
+    int total = 0;
     std::fflush(stdout);
-    if ((int)std::fwrite(qzxcbuf, 1, (size_t)n, stdout) != n)
-        return -1;
+    for (int at = 0; at < len;) {
+        int n = qzxconvert(text, len, &at, qzxcbuf, binary, &cr);
+        if ((int)std::fwrite(qzxcbuf, 1, (size_t)n, stdout) != n)
+            return -1;
+        total += n;
+    }
+    if (cr && !binary) {
+        if (std::fputc(0, stdout) == EOF)
+            return -1;
+        total++;
+    }
     std::fflush(stdout);
-    return wantfmt ? len : n;
+    return wantfmt ? len : total;
 }
 
 int qzxprintf(const char *fmt, ...)

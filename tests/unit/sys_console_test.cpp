@@ -150,16 +150,31 @@ TEST(ServiceOutput, OutsideServiceModeTextIsUnchanged)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "o\n");
 }
 
-TEST(ServiceOutput, OverlongTextEndsTheProgram)
+// A text longer than the 4095-character buffer goes out whole, in pieces, and the
+// program goes on; a CR at the end of one piece still gets its NUL in the next.
+TEST(ServiceOutput, OverlongTextGoesOutWhole)
 {
-    std::string big(4096, 'x');
-    EXPECT_EXIT(
-        {
-            inserver = 1;
-            qzxprintf("%s", big.c_str());
-            std::exit(7);
-        },
-        testing::ExitedWithCode(1), "");
+    std::string big(5000, 'x');
+    big[4092] = '\r';          // converted, it ends the first piece
+    big += std::string(3000, '\n') + "\xff\r";
+    std::string wire(4092, 'x');
+    wire += std::string("\r\0", 2) + std::string(907, 'x');
+    for (int i = 0; i < 3000; i++)
+        wire += "\r\n";
+    wire += std::string("\xff\xff\r\0", 4);
+    inserver = 1;
+    telopt_states[TELOPT_BINARY].me = 0;
+    testing::internal::CaptureStdout();
+    int n = qzxprintf("%s", big.c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qzxfprintf(stdout, "%s", big.c_str()), (int)big.size());
+    std::string out2 = testing::internal::GetCapturedStdout();
+    inserver = 0;
+    EXPECT_EQ(out.size(), wire.size());
+    EXPECT_TRUE(out == wire);
+    EXPECT_EQ(n, (int)wire.size());
+    EXPECT_TRUE(out2 == wire);
 }
 
 TEST(ServiceOutput, ErrorReport)
