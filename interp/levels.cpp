@@ -8,17 +8,18 @@
 #include "conn/connections.h"
 #include "proto/protocol.h"
 #include "sys/console.h"
+#include "sys/files.h"
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <cstring>
 
 char *sexpval = nullptr;   // result text of the last S-expression
 
 // PENDING: these commands come with their own issue; until then each fails with
 // a message naming it.
-int docmd_do(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_block(int) { return cmdpending("{"); }
 int docmd_goto(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_return(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_take(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_prompt(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_continue(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_preset(int cx) { return cmdpending(cmdname(cx)); }
@@ -112,4 +113,196 @@ int docmd_exit(int)
         qzxprintf("%s\n", msg);
     quitting = 1;
     doexit(n, -1);
+}
+
+// ---------------------------------------------------------------- DO and braced lists
+
+// Runs a pushed macro in a nested loop until the macro level is back at `level`.
+static void runmacro(int level)
+{
+    while (maclvl > level) {
+        if (parser(1))
+            proto();
+    }
+}
+
+// A braced list of commands runs as a temporary macro at this command level.
+static int dolist(const char *text)
+{
+    size_t n = std::strlen(text);
+    if (text[0] == '}' || (text[0] == '{' && (n == 0 || text[n - 1] != '}')))
+        return CM_INVALID;
+    if (n > 0 && text[n - 1] == '}') {
+        std::string body(text);
+        std::vector<char> copy(body.begin(), body.end());
+        copy.push_back('\0');
+        char *list = brstrip(copy.data());
+        char name[32];
+        std::snprintf(name, sizeof name, " ..tmp:%03d", cmdlvl);
+        int x = addmac(name, list);
+        if (x < 0 || *list == '\0') {
+            success = 0;
+            return 0;
+        }
+        x = mxlook(mactab, name, nmac);
+        if (dodo(x, nullptr, cmdstk[cmdlvl].ccflgs) > 0)
+            return 1;
+        success = 0;
+        return 0;
+    }
+    return CM_NOALT;   // not a list: the word names nothing
+}
+
+// A word that names no command and no macro: the "on_unknown_command" hook, once.
+static int unknownword(const char *word)
+{
+    int x = unkmacro ? -1 : mxlook(mactab, "on_unknown_command", nmac);
+    if (x < 0) {
+        if (!*word)
+            qzxprintf("?Not a command or macro name.\n");
+        else
+            qzxprintf("?Not a command or macro name: \"%s\"\n", word);
+        return CM_FAILED;
+    }
+    std::string args(word);
+    int level = maclvl;
+    char *rest = nullptr;
+    int y = cmtxt("text", "", &rest, xxstring);
+    if (y < 0)
+        return y;
+    args += " ";
+    args += rest ? rest : "";
+    std::vector<char> a(args.begin(), args.end());
+    a.push_back('\0');
+    unkmacro = 1;
+    if (dodo(x, a.data(), cmdstk[cmdlvl].ccflgs) > 0)
+        runmacro(level);
+    unkmacro = 0;
+    return success;
+}
+
+int docmd_do(int)
+{
+    if (nmac == 0) {
+        qzxprintf("\n?No macros defined\n");
+        return CM_FAILED;
+    }
+    char *s = nullptr;
+    int y = cmfld("Macro", "", &s, xxstring);
+    if (y == CM_MISSING) {
+        qzxprintf("?Macro name required\n");
+        return CM_FAILED;
+    }
+    if (y < 0)
+        return y;
+    std::string word(s ? s : "");
+    // The macro names as a keyword table, so that a unique abbreviation selects one.
+    std::vector<kwentry> mackey;
+    mackey.reserve(nmac + 1);
+    for (int i = 0; i < nmac; i++)
+        mackey.push_back(kwentry{mactab[i].name, i, mactab[i].flags});
+    mackey.push_back(kwentry{"", 0, 0});
+    int mx = word[0] == '{' ? -1 : lookup(mackey.data(), word.c_str(), nmac, nullptr);
+    if (mx >= 0) {
+        std::string name(mactab[mx].name);
+        mtchanged = 0;
+        char *args = nullptr;
+        y = cmtxt("optional arguments", "", &args, xxstring);
+        if (y < 0)
+            return y;
+        std::vector<char> a;
+        if (args)
+            a.assign(args, args + std::strlen(args) + 1);
+        if (mtchanged)
+            mx = mlook(mactab, name.c_str(), nmac);
+        if (mx >= 0 && dodo(mx, args ? a.data() : nullptr, cmdstk[cmdlvl].ccflgs) > 0)
+            return 1;
+        success = 0;
+        return 0;
+    }
+    if (word[0] == '{') {
+        y = cmcfm();
+        if (y < 0)
+            return y;
+    }
+    y = dolist(word.c_str());
+    return y == CM_NOALT ? unknownword(word.c_str()) : y;
+}
+
+int docmd_block(int)
+{
+    char *s = nullptr;
+    int y = cmtxt("Braced list of commands", "", &s, xxstring);
+    if (y < 0)
+        return y;
+    std::string text("{ ");
+    if (s && *s) {
+        text += s;
+    } else if (const char *b = std::strchr(cmdbuf, '{')) {
+        // The list was the whole command: take it from the buffer after the brace.
+        std::string rest(b + 1);
+        while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
+            rest.pop_back();
+        text += rest;
+    }
+    y = dolist(text.c_str());
+    return y == CM_NOALT ? CM_INVALID : y;
+}
+
+// ---------------------------------------------------------------- TAKE
+
+int docmd_take(int)
+{
+    if (tlevel > MAXTAKE - 2) {
+        qzxprintf("?Take files nested too deeply\n");
+        return CM_FAILED;
+    }
+    char path[1024] = "";
+    const char *env = std::getenv("QZ_SCRIPTS");
+    if (env && *env)
+        qzstrncpy(path, env, sizeof path);
+    else if (const char *home = std::getenv("HOME"))
+        qzmakmsg(path, sizeof path, home, "/", nullptr, nullptr);
+    char *s = nullptr;
+    int wild = 0;
+    int y = cmifip("Commands from file", "", &s, &wild, 0, path, xxstring);
+    if (y == CM_MISSING) {
+        qzxprintf("?A file name is required\n");
+        return CM_FAILED;
+    }
+    if (y < 0)
+        return y;
+    if (wild) {
+        qzxprintf("?Wildcards not allowed in command file name\n");
+        return CM_FAILED;
+    }
+    std::string file(s);
+    if (isdir(file.c_str())) {
+        qzxprintf("?Can't execute a directory - \"%s\"\n", file.c_str());
+        return CM_FAILED;
+    }
+    char *args = nullptr;
+    y = cmtxt("Optional arguments", "", &args, xxstring);
+    if (y < 0)
+        return y;
+    if (!args || !*args)
+        return success = dotake(file.c_str());
+    // With arguments the file runs from a macro, whose arguments it then sees.
+    std::vector<char> full(QZ_MAXPATH + 1);
+    zfnqfp(file.c_str(), (int)full.size(), full.data());
+    if (!full[0])
+        qzstrncpy(full.data(), file.c_str(), (int)full.size());
+    std::string name = "_file[" + std::string(full.data()) + "](" + std::to_string(cmdlvl) + ")";
+    std::string def = "take " + std::string(full.data());
+    std::vector<char> a(args, args + std::strlen(args) + 1);
+    int x = addmac(name.c_str(), def.c_str());
+    if (x < 0) {
+        success = 0;
+        return 0;
+    }
+    int level = maclvl;
+    if (dodo(x, a.data(), 0) > 0)
+        runmacro(level);
+    delmac(name.c_str(), 1);
+    return success;
 }

@@ -90,6 +90,8 @@ struct Abbrev {
     int code;   // or a lookup status
 };
 
+void PrintTo(const Abbrev &a, std::ostream *os) { *os << a.word; }
+
 class CommandTableLookup : public ::testing::TestWithParam<Abbrev> {};
 
 TEST_P(CommandTableLookup, ResolvesAsTheOrderDecides)

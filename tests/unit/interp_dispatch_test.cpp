@@ -1,0 +1,152 @@
+// The dispatcher's entry checks and shared guards: parser statuses passed on,
+// row flags under nopush and nolocal, service permissions, the APC guard,
+// locus routing and the command statistics.
+#include "interp/commands.h"
+#include "interp/loop.h"
+#include "core/service.h"
+#include "core/startup.h"
+#include "conn/connections.h"
+#include "net/tcp.h"
+#include "settings/set.h"
+#include "sys/line.h"
+#include "xfercmd/xfer.h"
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+
+namespace {
+
+// The settings the guards read, put back as a program starts.
+void defaults()
+{
+    nopush = nolocal = 0;
+    inserver = 0;
+    local = 0;
+    tcp_incoming = 0;
+    isguest = 0;
+    apcactive = 0;
+    apcstatus = 0;
+    locus = 1;
+    en_del = 2;
+    en_cpy = 3;
+    cmkwflgs = 0;
+    success = 1;
+}
+
+struct GuardCase {
+    const char *name;
+    std::function<void()> setup;
+    int code;
+    int rowflags;        // flags of the row the loop matched
+    int rc;              // what docmd returns
+    std::string output;  // what it prints ("" nothing)
+    int success_after;   // -1: not checked
+};
+
+void PrintTo(const GuardCase &c, std::ostream *os) { *os << c.name; }
+
+class Guards : public ::testing::TestWithParam<GuardCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(cmsetup(), 0);
+        cmini(0);
+        defaults();
+    }
+    void TearDown() override { defaults(); }
+};
+
+TEST_P(Guards, RefuseOrPassOn)
+{
+    const GuardCase &c = GetParam();
+    c.setup();
+    cmkwflgs = c.rowflags;
+    testing::internal::CaptureStdout();
+    int rc = docmd(c.code);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::erase(out, '\r');   // service mode writes network line ends
+    EXPECT_EQ(rc, c.rc);
+    EXPECT_EQ(out, c.output);
+    if (c.success_after >= 0) {
+        EXPECT_EQ(success, c.success_after);
+    }
+}
+
+std::string pending(const char *name)
+{
+    return std::string("?Sorry, ") + name + " is not available in this version\n";
+}
+
+void none() {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dispatch, Guards,
+    ::testing::Values(
+        GuardCase{"FailedIsPassedOn", none, CM_FAILED, 0, CM_FAILED, "", -1},
+        GuardCase{"ReparseIsPassedOn", none, CM_REPARSE, 0, CM_REPARSE, "", -1},
+        GuardCase{"EmptyCommandIsDone", none, CM_MISSING, 0, 0, "", -1},
+        GuardCase{"HelpTopicIsNoCommand", none, XXSEXP, KW_HIDDEN | KW_TOPIC, CM_INVALID, "", -1},
+        GuardCase{"TopicOnlyCode", none, XXFUNC, 0, CM_INVALID, "", -1},
+        GuardCase{"OutOfRangeCode", none, CMDCODES, 0, CM_INVALID, "", -1},
+        GuardCase{"SystemRowUnderNopush", [] { nopush = 1; }, XXSHE, KW_SYSTEM, CM_FAILED,
+                  "?Access to system disabled\n", -1},
+        GuardCase{"ConnectRowUnderNolocal", [] { nolocal = 1; }, XXCON, KW_CONNECT, CM_FAILED,
+                  "?Connections disabled\n", -1},
+        // EXEC carries no system flag: it passes the entry check and is refused quietly.
+        GuardCase{"ExecUnderNopush", [] { nopush = 1; }, XXEXEC, KW_HIDDEN | KW_CONNECT, 0, "", 0},
+        GuardCase{"RemoteUserWithoutDeleteBit",
+                  [] { inserver = 1; en_del = 1; }, XXDEL, 0, CM_FAILED,
+                  "?Sorry, DELETE is disabled\n", -1},
+        GuardCase{"LocalUserWithDeleteBit",
+                  [] { inserver = 1; local = 1; en_del = 1; }, XXDEL, 0, CM_FAILED,
+                  pending("DELETE"), 0},
+        GuardCase{"GuestNeverDeletes",
+                  [] { inserver = 1; isguest = 1; en_del = 3; }, XXPURGE, 0, CM_FAILED,
+                  "?Sorry, DELETE is disabled\n", -1},
+        GuardCase{"PermissionsOnlyInService", [] { en_cpy = 0; }, XXCPY, 0, CM_FAILED,
+                  pending("COPY"), 0},
+        GuardCase{"SelfQueuedApcRefusedQuietly", [] { apcactive = 2; }, XXCPY, 0, 0, "", 0},
+        GuardCase{"HostApcUnchecked", [] { apcactive = 1; apcstatus = 2; }, XXCPY, 0, CM_FAILED,
+                  pending("COPY"), 0},
+        GuardCase{"LocusRemoteRoutesCd", [] { locus = 0; }, XXCWD, 0, CM_FAILED,
+                  pending("REMOTE"), 0},
+        GuardCase{"LocusRemoteLeavesLcdLocal", [] { locus = 0; }, XXLCWD, 0, CM_FAILED,
+                  pending("LCD"), 0}),
+    [](const ::testing::TestParamInfo<GuardCase> &info) { return std::string(info.param.name); });
+
+TEST(DispatchStats, ClearedOnFirstUseAndCountedBelow256)
+{
+    ASSERT_EQ(cmsetup(), 0);
+    cmini(0);
+    defaults();
+    cmdstats[0] = -1;
+    cmdstats[XXCOM] = 77;
+    testing::internal::CaptureStdout();
+    docmd(XXFUNC);   // a topic code: counted, then refused
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cmdstats[0], 0);
+    EXPECT_EQ(cmdstats[XXCOM], 0);
+    EXPECT_EQ(cmdstats[XXFUNC], 1);
+    int before[256];
+    std::copy(cmdstats, cmdstats + 256, before);
+    docmd(XXLOCU);   // 267: above the counted range
+    EXPECT_TRUE(std::equal(cmdstats, cmdstats + 256, before));
+    EXPECT_EQ(activecmd, XXLOCU);
+}
+
+TEST(DispatchConnections, OpeningCommandsAreMarked)
+{
+    ASSERT_EQ(cmsetup(), 0);
+    cmini(0);
+    defaults();
+    testing::internal::CaptureStdout();
+    for (int cx : {XXCON, XXTEL, XXRLOG, XXPIPE, XXIQSD, XXPTY}) {
+        docmd(cx);
+        EXPECT_EQ(doconx, 1) << cx;
+    }
+    docmd(XXSHO);
+    EXPECT_EQ(doconx, 0);
+    testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
