@@ -10,6 +10,9 @@
 #include "core/strings.h"
 #include "interp/loop.h"
 #include "net/telnet.h"
+#include "proto/protocol.h"
+#include "core/proto_table.h"
+#include "settings/set.h"
 #include "sys/console.h"
 #include "sys/line.h"
 #include <cstdlib>
@@ -489,6 +492,19 @@ int gtword(int mode)
                 return CM_EOF;
             c &= cmdmsk;
             typed = true;
+            // A file-transfer packet arriving at the prompt starts the protocol.
+            if ((!local && cmdadl) || telopt_states[TELOPT_QUENZO].sb.xfer.me_start) {
+                int q = qstart(c);
+                if (q == 1 || q == -1) {
+                    justone = q == -1;
+                    g_proto = protocol;
+                    protocol = 0;
+                    sstate = q == -1 ? 'x' : 'v';
+                    cmdbuf[0] = 0;
+                    debug(F101, "gtword packet at the prompt", "", q);
+                    return CM_MISSING;
+                }
+            }
         }
         bool echo = typed && !synth && (!frompushc || askflag) && (dpx || echostars);
         bool editing = typed && !synth && kbd && is_a_tty(0);
@@ -556,7 +572,7 @@ int gtword(int mode)
             continue;
         }
 
-        if (c == ' ' && !incomment) {
+        if (c == ' ' && !incomment && !qstartactive) {
             store(' ');
             if (echo)
                 cmdecho(' ', 0);
@@ -585,7 +601,7 @@ int gtword(int mode)
             inword = 0;
             return 0;
         }
-        if (c == ' ') {   // inside a comment
+        if (c == ' ') {   // inside a comment or a packet start
             store(' ');
             if (echo)
                 cmdecho(' ', 0);
@@ -764,8 +780,8 @@ int gtword(int mode)
                 inword = 0;
                 return 0;
             case '?':
-                if (askflag)
-                    break;   // an ordinary character in an answer
+                if (askflag || qstartactive)
+                    break;   // an ordinary character in an answer or a packet
                 if (quoting && !incomment) {
                     if (echo)
                         cmdecho('?', 0);

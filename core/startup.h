@@ -156,6 +156,7 @@ const char *ttgtpn();
 
 // ---- Transfer-switch restore and automatic flow control ---------------------------
 void ftreset();
+extern int g_proto;   // the protocol in force before a one-shot switch changed it, -1 none
 int setflow();
 
 extern int bgset;   // SET BACKGROUND: 1 on, 0 off, -1 automatic

@@ -86,6 +86,11 @@ extern int epktsent, epktrcvd;
 // ---- Packet-start recognition (autodownload.cpp) ----
 constexpr int QSBUFSIZ = 96;
 extern unsigned char qsbuf[QSBUFSIZ];         // a packet seen in terminal data
+// The packet-start recognizer, offered each byte typed at the prompt or shown in a
+// terminal session: 0 nothing complete yet, 1 a Send-Init, -1 a request to serve one
+// command. qstartactive is set while a packet start is being collected.
+int qstart(int c);
+extern int qstartactive;
 
 // ---- Sending files (send_file.cpp) ----
 extern int binary, gnf_binary;                // transfer mode of the file; of the batch
