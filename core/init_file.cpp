@@ -157,12 +157,12 @@ static void topargs()
         xargs = 0;
         return;
     }
-    int ai = 0, ui = 0;
-    if (dclarray('@', xargs) < 0 || arraynam("\\&@[]", &ai, &ui) < 0)
-        return;
-    for (int k = 0; k < xargs; k++)
-        makestr(&a_ptr[ai][k + 1], xargv[k]);   // element 0 is the dimension slot
-    // Where the script arguments begin.
+    int at = dclarray('@', xargs);
+    if (at > -1)
+        for (int k = 0; k < xargs; k++)
+            makestr(&a_ptr[at][k], xargv[k]);
+    // The script's own arguments begin after "=" or "--", or after the file that
+    // follows a "+".
     int first = -1;
     for (int k = cfilef ? 1 : 0; k < xargs; k++) {
         const char *a = xargv[k];
@@ -177,24 +177,27 @@ static void topargs()
     }
     int nscript = first < 0 || first >= xargs ? 0 : xargs - first;
     const char *zero = cfilef ? cmdfil : xargv[0];
-    toparg = static_cast<char **>(std::calloc((size_t)nscript + 2, sizeof(char *)));
-    if (!toparg || dclarray('_', nscript) < 0) {
-        topargc = 0;
-        return;
-    }
-    makestr(&toparg[0], zero);
     addmac("\\%0", zero);
+    toparg = static_cast<char **>(std::calloc((size_t)nscript + 2, sizeof(char *)));
+    if (toparg)
+        makestr(&toparg[0], zero);
     for (int j = 1; j <= nscript; j++) {
         const char *a = xargv[first + j - 1];
-        makestr(&toparg[j], a);
+        if (toparg)
+            makestr(&toparg[j], a);
         if (j <= 9) {
             char name[4] = {'\\', '%', (char)('0' + j), '\0'};
             addmac(name, a);
         }
     }
+    int us = toparg ? dclarray('_', nscript) : -1;
+    if (us < 0) {
+        topargc = 0;
+        return;
+    }
     topargc = nscript + 1;
-    a_ptr[0] = toparg;
-    a_dim[0] = topargc - 1;
+    a_ptr[us] = toparg;   // the top level's \&_[] is the argument vector itself
+    a_dim[us] = topargc - 1;
 }
 
 int cmdini()

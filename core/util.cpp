@@ -93,8 +93,11 @@ void qzhost(char *buf, int n)
     if (uname(&u) == 0) {
         qzstrncpy(buf, u.nodename, n);
         if (!std::strchr(buf, '.')) {
+            // A failed look-up keeps the node name: the host has a name even when
+            // no resolver can qualify it.
             const char *fq = qzgetfqhostname(buf);
-            qzstrncpy(buf, fq ? fq : "", n);
+            if (fq && *fq)
+                qzstrncpy(buf, fq, n);
         }
         if (!buf[0])
             qzstrncpy(buf, "(unknown)", n);

@@ -20,7 +20,7 @@ char linkname[QZ_MAXPATH + 1];
 
 char *zdtstr(time_t t)
 {
-    static char buf[40];
+    static char buf[80];   // room for any int the fields could hold; the text is cut to 17
     buf[0] = '\0';
     if (t < 0)
         return buf;

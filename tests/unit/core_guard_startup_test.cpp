@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include <unistd.h>
+#include <sys/utsname.h>
 
 namespace {
 
@@ -243,6 +244,53 @@ TEST(Util, PromptAndMessageSwitches)
     bgset = -1;
     backgrd = xcmdsrc = quiet = 0;
     bgchk();
+}
+
+TEST(Util, HostName)
+{
+    struct utsname u {};
+    ASSERT_EQ(uname(&u), 0);
+    char buf[MYHOSTL];
+    qzhost(buf, sizeof buf);
+    if (std::strchr(u.nodename, '.'))
+        EXPECT_STREQ(buf, u.nodename);   // already dotted: taken as it is
+    else
+        EXPECT_NE(buf[0], '\0');
+    char tiny[4];
+    qzhost(tiny, sizeof tiny);
+    EXPECT_LT(std::strlen(tiny), sizeof tiny);   // always ended within the buffer
+}
+
+TEST(Util, EscapeCharacterLine)
+{
+    struct Case {
+        int c, enabled;
+        const char *line;
+    } cases[] = {
+        {28, 1, " Escape character: Ctrl-\\ (ASCII 28, FS): enabled\r\n"},
+        {127, 0, " Escape character: Ctrl-? (ASCII 127, DEL): disabled\r\n"},
+        {200, 1, " Escape character: Code 200 (\xc8): enabled\r\n"},
+        {65, 1, " Escape character: Code 65: enabled\r\n"},
+    };
+    for (const Case &c : cases) {
+        tt_escape = c.enabled;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(shoesc(c.c), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line) << c.c;
+    }
+    tt_escape = 1;
+}
+
+TEST(Util, TimeOfDayAndPagerOff)
+{
+    std::string t = qz_time();
+    ASSERT_EQ(t.size(), 8u);
+    EXPECT_EQ(t[2], ':');
+    EXPECT_EQ(t[5], ':');
+    int saved = xaskmore;
+    xaskmore = 0;
+    EXPECT_EQ(askmore(), 1);   // paging off: go on without asking
+    xaskmore = saved;
 }
 
 TEST(Privileges, NothingToSwitchWithoutSetId)
