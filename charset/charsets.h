@@ -16,3 +16,20 @@ extern xlbyte xls[MAXTCSETS][MAXFCSETS];   // send matrix [transfer set][file se
 
 extern const kwentry fcstab[];   // file character sets
 extern int nfilc;
+
+// One character set of the catalogue.
+struct csinfo {
+    const char *name;
+    int size;
+    int code;
+    const char *designator;   // ISO registration
+    int family;
+    const char *keyword;
+};
+extern csinfo fcsinfo[MAXFCSETS];
+extern int afcset[MAXFCSETS];    // associated transfer set of each file set, -1 none
+extern int axcset[MAXTCSETS];    // associated file set of each transfer set, -1 none
+extern const kwentry tcstab[];   // transfer character sets
+extern const int ntcs;
+void setxlatype(int tcs, int fcs);
+int xpnbyte(int c, int csi, int cso, int (*fn)(char));

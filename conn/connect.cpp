@@ -9,3 +9,5 @@ int escape = 28;   // Ctrl-backslash
 int tt_escape = 1;
 char *tt_trigger[TTTRIGGERS] = {};
 const char *tt_trmatch[TTTRIGGERS] = {};
+
+int tcsr = 0, tcsl = 0;

@@ -1,5 +1,6 @@
 // Connections: opening and closing lines and hosts, and the connection log.
 #pragma once
+#include "cmd/parser.h"
 
 extern int local;     // the program drives the line (local mode)
 extern int network;   // the open connection is a network one
@@ -41,3 +42,22 @@ extern const char *tt_trmatch[TTTRIGGERS];   // how far each has been matched
 void getdialenv();         // dialing defaults from the environment
 void ndinit();             // dialing and network directories
 void getnetenv();
+
+// Dialing, directories and the connection log as other Parts read them.
+extern int dialcapas;          // modem capability bits set by the user, 0 none
+extern int dialfc;             // dialing flow control, 10 automatic
+extern int tcsr, tcsl;         // remote and local terminal character sets
+extern const kwentry mdmtab[]; // modem types
+extern const int nmdm;
+extern const kwentry netcmd[]; // network types
+extern const int nnets;
+extern int nnetdir;            // network directory files loaded
+extern int nhcount;            // matches of the last lunet
+const char *dialmsg(int status);   // text of a dial status
+const char *getdm(int code);       // the modem's dial-modifier text, empty when none
+const char *pncvt(const char *number);
+const char *gmdmtyp();
+int lunet(const char *name);
+void dologline();
+void dolognet();
+long dologshow(int fc);

@@ -2,3 +2,8 @@
 #include "conn/connections.h"
 
 int mdmtyp = 0;
+
+// PENDING: the modem types come with the dialing issue; the table is empty.
+const kwentry mdmtab[] = {{"", 0, 0}};
+const int nmdm = 0;
+const char *gmdmtyp() { return mdmtyp > 0 ? "unknown" : "none"; }

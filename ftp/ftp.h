@@ -15,3 +15,20 @@ int doftpsite();
 int dosetftppsv();
 int doftptyp(int type);
 extern int ftpget;         // 0 never, 1 always, 2 while connected: route transfers to FTP
+
+// Command-line use and session state.
+int cmdlinget(int stay);
+int cmdlinput(int stay);
+int doftparg(char c);
+int ftpopen(const char *host, const char *service, int x);
+const char *ftp_cpl_mode();
+const char *ftp_dpl_mode();
+const char *ftp_authtype();
+extern char *ftp_host;       // host given with -9 or the FTP personality
+extern char *ftp_logname;    // user for the login
+extern int ftp_action;       // 'g' get, 'p' or 's' put
+extern int ftp_cmdlin;       // 1 opened from the command line, 2 with files to transfer
+extern int ftpcode;          // last reply code
+constexpr int FTPREPLYL = 4096;
+extern char ftp_reply_str[FTPREPLYL];
+extern char ftp_srvtyp[64];

@@ -3,3 +3,15 @@
 
 // PENDING: com-port control comes with its own issue; no line has it agreed yet.
 int istncomport() { return 0; }
+
+// PENDING: com-port control comes with its own issue; it is never agreed yet.
+const char *tnc_get_signature() { return nullptr; }
+int tnc_set_baud(long) { return -1; }
+long tnc_get_baud() { return -1; }
+int tnc_set_datasize(int) { return -1; }
+int tnc_set_stopsize(int) { return -1; }
+int tnc_set_parity(int) { return -1; }
+int tnc_set_dtr_state(int) { return -1; }
+int tngmdm() { return -1; }
+int tnsetflow(int) { return -1; }
+int tnsndb(long) { return -1; }

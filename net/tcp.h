@@ -17,3 +17,8 @@ int sendbuf(int sock, int size);
 int recvbuf(int sock, int size);
 int rlog_naws();
 const char *qzgetfqhostname(const char *name);
+
+int getlocalipaddr();                       // this host's address into myxipaddr and myipaddr
+const char *qzgetpeer();                    // the peer's name, null or empty when unknown
+const char *qzaddr2name(const char *addr);  // host name of a dotted address, empty when unknown
+const char *qzname2addr(const char *name);  // dotted address of a host, empty when unknown

@@ -9,3 +9,9 @@ int tn_sopt(int, int) { return -1; }
 void tn_snaws() {}
 // PENDING: Telnet commands come with the Telnet issue; until then one cannot be read.
 int tn_doop(int, int, int (*)(int)) { return -1; }
+
+char *tn_term = nullptr;
+
+void tn_debug(const char *) {}
+int tn_push() { return 1; }
+int tn_wait(const char *) { return 0; }

@@ -43,3 +43,20 @@ int iqs_wait(int sb, int flag);
 // The Quenzo option: this side's protocol server is announced as started and
 // the option is in effect on the connection.
 int tn_iqs_me_started();
+
+void tn_debug(const char *s);
+int tn_push();
+int tn_wait(const char *where);
+extern char *tn_term;      // terminal type for the peer (--termtype), null for the default
+
+// Remote serial-port control.
+const char *tnc_get_signature();
+int tnc_set_baud(long bps);
+long tnc_get_baud();
+int tnc_set_datasize(int bits);
+int tnc_set_stopsize(int bits);
+int tnc_set_parity(int parity);
+int tnc_set_dtr_state(int on);
+int tngmdm();
+int tnsetflow(int flow);
+int tnsndb(long msec);

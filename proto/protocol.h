@@ -108,3 +108,10 @@ extern int justone;     // leave receive or server mode after one transaction
 
 extern char filnam[];   // the file being sent or received
 extern int xreliable, setreliable, xfinish, myindex;
+
+// ---- Used by the file layer, the logs and the command reader ----
+extern int atlpri, atlpro, atgpri, atgpro;    // permission attributes in and out (local, generic)
+extern int64_t ffc;                           // file bytes of the current file
+extern double fpxfsecs;                       // seconds of the last file transfer
+int errpkt(const char *s);                    // sends an error packet carrying the text
+int qzmkdir(int mode, const char *path, char **result, int msg, int x);   // 0 make, 1 remove

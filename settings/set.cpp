@@ -18,3 +18,17 @@ int seton(int *) { return cmdpending("SET"); }
 int setalarm(long) { return -1; }
 int setautodl(int, int) { return -1; }
 int setremcharset(int, int) { return -1; }
+
+int clsondisc = 0;
+unsigned short dblt[256];
+int hwparity = 0;
+int stopbits = -1;
+int xfrcan = 1, xfrchr = 3, xfrnum = 3;
+int sexpmaxdep = 1000, sexptrunc = 0;
+
+const char *gfmode(int mode, int upper)
+{
+    if (mode)
+        return upper ? "BINARY" : "binary";
+    return upper ? "TEXT" : "text";
+}

@@ -57,3 +57,15 @@ extern int keep;        // keep incompletely received files
 extern int nopush;      // no shell access
 extern int cmask;       // terminal-session byte mask
 extern int nolocal;     // local mode refused
+
+// Settings read by the line, the files and the protocol.
+extern int clsondisc;          // close the line when the carrier is lost
+extern unsigned short dblt[256];   // per byte: 1 ignore on receipt, 2 send twice
+extern int hwparity;           // hardware parity letter, 0 none
+extern int stopbits;           // 1 or 2, -1 leave the device alone
+extern int xfrcan, xfrchr, xfrnum;   // remote cancellation: on, by which character, how many
+extern int sexpmaxdep, sexptrunc;    // S-expression depth limit and integer results
+extern const kwentry ttcstab[];      // terminal character sets
+extern const int ntermc;
+const char *gfmode(int mode, int upper);   // "text" or "binary"
+const char *gmdmtyp();                     // name of the current modem type

@@ -6,3 +6,7 @@
 int settrmtyp() { return cmdpending("TERMINAL"); }
 
 int cmask = 127;   // PENDING: SET TERMINAL BYTESIZE comes with its issue
+
+// PENDING: the terminal character sets come with the settings issue; the table is empty.
+const kwentry ttcstab[] = {{"", 0, 0}};
+const int ntermc = 0;
