@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"HelpTopicIsNotACommand", "wildcards\n", 1, "?Invalid: wildcards", ""},
         Script{"StatusShowsTheLastOutcome", "fail\nstatus\nsucceed\nstatus\n", 0,
                " FAILURE\n SUCCESS\n", ""},
+        Script{"NopushClosesSystemCommands", "nopush\npush ls\n", 1,
+               "?Access to system disabled", ""},
         Script{"BracedListRunsItsCommands", "{ echo one, echo two }\n", 0, "one\ntwo\n", ""}),
     [](const ::testing::TestParamInfo<Script> &info) { return std::string(info.param.name); });
 

@@ -169,6 +169,84 @@ TEST_F(Stack, TakePushesAFileFrameAndPopsIt)
     EXPECT_EQ(cmdsrc(), 0);
 }
 
+// ---------------------------------------------------------------- running levels
+
+// Runs a command file through the nested loop and returns what it printed.
+static std::string runfile(const qztest::TempDir &dir, const char *text, int stoponerror)
+{
+    dir.write("run.txt", text);
+    takerr[0] = stoponerror;
+    success = 1;
+    testing::internal::CaptureStdout();
+    if (dotake(dir.file("run.txt").c_str()) == 1)
+        parser(1);
+    takerr[0] = 0;
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Stack, FileRunsToItsEndAfterAFailure)
+{
+    qztest::TempDir dir;
+    std::string out = runfile(dir, "echo a\nfail\necho b\n", 0);
+    EXPECT_EQ(out, "a\nb\n");
+    EXPECT_EQ(cmdlvl, 0);
+    EXPECT_EQ(tlevel, -1);
+}
+
+TEST_F(Stack, TakeErrorEndsTheFile)
+{
+    qztest::TempDir dir;
+    std::string out = runfile(dir, "echo a\nfail\necho b\n", 1);
+    EXPECT_EQ(out, "a\nCommand file terminated by error.\n");
+    EXPECT_EQ(cmdlvl, 0);
+    EXPECT_EQ(tlevel, -1);
+}
+
+TEST_F(Stack, MacroErrorEndsTheMacro)
+{
+    ASSERT_GE(addmac("m", "echo a,fail,echo b"), 0);
+    merror[0] = 1;
+    success = 1;   // the check looks at what ran before the loop was entered
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(dodo(mxlook(mactab, "m", nmac), nullptr, 0), 1);
+    parser(1);
+    std::string out = testing::internal::GetCapturedStdout();
+    merror[0] = 0;
+    EXPECT_EQ(out, "a\nCommand error: macro terminated.\n");
+    EXPECT_EQ(maclvl, -1);
+}
+
+TEST_F(Stack, DomacRunsToCompletion)
+{
+    testing::internal::CaptureStdout();
+    int rc = domac("twice", "echo one,echo two", 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "one\ntwo\n");
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(maclvl, -1);
+    EXPECT_EQ(cmdlvl, 0);
+}
+
+// After an interrupt the "on_ctrlc" macro runs once and is gone, and every level is left.
+TEST_F(Stack, InterruptRecoveryRunsTheMacroOnce)
+{
+    ASSERT_GE(addmac("on_ctrlc", "echo caught"), 0);
+    ASSERT_GE(addmac("busy", "echo never"), 0);
+    ASSERT_EQ(dodo(mxlook(mactab, "busy", nmac), nullptr, 0), 1);
+    ASSERT_EQ(dodo(mxlook(mactab, "busy", nmac), nullptr, 0), 1);
+    success = 1;
+    testing::internal::CaptureStdout();
+    fixcmd();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "caught\n");
+    EXPECT_EQ(cmdlvl, 0);
+    EXPECT_EQ(maclvl, -1);
+    EXPECT_EQ(mxlook(mactab, "on_ctrlc", nmac), -1);
+    EXPECT_EQ(on_ctrlc, 0);
+    EXPECT_EQ(success, 0);
+    testing::internal::CaptureStdout();
+    fixcmd();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 // ---------------------------------------------------------------- command files
 
 struct FileCase {

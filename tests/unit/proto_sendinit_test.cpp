@@ -303,3 +303,37 @@ TEST(ProtoSendInit, SameKindOfPeer)
 }
 
 } // namespace
+
+namespace {
+
+// Two copies with the same settings: what one announces, the other settles.
+TEST(ProtoSendInit, TwoCopiesAgree)
+{
+    defaults();
+    std::string init = rpar();
+    defaults();
+    rcvtyp = 'S';
+    settle(init);
+    EXPECT_EQ(spsiz, 4094);
+    EXPECT_EQ(wslotn, 30);
+    EXPECT_EQ(bctr, 3);
+    EXPECT_EQ(rptflg, 1);
+    EXPECT_EQ(atcapu + lpcapu + swcapu + rscapu, 4);
+    EXPECT_EQ(lscapu, 0) << "locking shifts need 8th-bit prefixing";
+    EXPECT_EQ(streamok, 1);
+    EXPECT_STREQ(whoareu, "U1");
+    EXPECT_EQ(timint, 15);
+
+    // The answer goes back in the ACK, and the initiator settles it the same way.
+    std::string ack = rpar();
+    defaults();
+    rcvtyp = 'Y';
+    settle(ack);
+    EXPECT_EQ(spsiz, 4094);
+    EXPECT_EQ(wslotn, 30);
+    EXPECT_EQ(rptflg, 1);
+    EXPECT_EQ(streamok, 1);
+    defaults();
+}
+
+} // namespace
