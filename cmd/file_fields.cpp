@@ -289,8 +289,9 @@ static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
             comp.insert(comp.begin(), brace ? '{' : '"');
         }
     } else if (quote && comp[0] != quote) {
+        // The field was opened with a quote: keep it, and close it on a complete name.
         comp.insert(comp.begin(), (char)quote);
-        if (complete && comp.find(' ') != std::string::npos)
+        if (complete)
             comp += quote == '{' ? '}' : '"';
     }
 

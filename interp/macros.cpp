@@ -212,7 +212,9 @@ static int setdigitvar(int d, const char *value)
     if (maclvl < 0) {
         std::free(g_var['0' + d]);
         g_var['0' + d] = copy;
-        if (toparg) {
+        // The top-level vector holds the script arguments and one spare slot; an
+        // element beyond it is not written (it would lie outside the vector).
+        if (toparg && d <= topargc) {
             std::free(toparg[d]);
             toparg[d] = copy2;
         } else {
@@ -448,9 +450,11 @@ int addmmac(const char *name, const char *lines[])
 static void argslot(int words)
 {
     if (maclvl < 0) {
+        // The top-level vector is sized for the script arguments: never claim more.
+        if (words + 1 < topargc)
+            topargc = words + 1;
         a_ptr[0] = toparg;
-        a_dim[0] = words;
-        topargc = words + 1;
+        a_dim[0] = topargc > 0 ? topargc - 1 : 0;
     } else {
         a_ptr[0] = m_xarg[maclvl];
         a_dim[0] = words;

@@ -549,7 +549,9 @@ const TermCase termcases[] = {
      false},
     {"blank in the name", Terminal::IFI, nullptr, {{"my\t", "[0:my file.txt]"}},
      "F> \"my file.txt\"", false},
-    // "?" lists the files, shows the command again, and the field goes on where it was.
+    {"opened with a brace", Terminal::IFI, nullptr, {{"{data1\t", "[0:data1.csv]"}},
+     "F> {data1.csv}", false},
+        // "?" lists the files, shows the command again, and the field goes on where it was.
     {"help", Terminal::IFI, nullptr,
      {{"d?", " Input file specification, one of the following:\n"
              " data1.csv  data2.csv\n\nF> d"},
@@ -569,7 +571,10 @@ const TermCase termcases[] = {
      false},
     {"directory", Terminal::DIR, nullptr, {{"su\t", "F> sub/"}, {"\r", "[1:sub/]"}}, nullptr,
      true},
-    {"file for a directory", Terminal::DIR, nullptr,
+    {"directory help", Terminal::DIR, nullptr,
+     {{"?", " Directory name, one of the following:\n lib  sub\n\nF> "}, {"lib\r", "[1:lib]"}},
+     nullptr, false},
+        {"file for a directory", Terminal::DIR, nullptr,
      {{"notes\r", "?Not a directory - notes\n\n[-9:]"}}, nullptr, false},
 };
 

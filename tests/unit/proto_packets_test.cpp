@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "conn/connections.h"
+#include "core/startup.h"
 #include "net/telnet.h"
 #include "xfercmd/display.h"
 #include "proto/packets.h"
@@ -309,6 +310,19 @@ TEST(ProtoPackets, ParityOnTheWire)
     EXPECT_EQ(parchk(none, 1, 4), -1) << "too short";
     parity = 0;
     EXPECT_EQ(dopar(0xC1), 0xC1);
+    // Telnet in binary mode, or serving Telnet, carries all eight bits untouched.
+    parity = 'e';
+    EXPECT_EQ(dopar(0xC1), 0x41);
+    network = 1;
+    ttnproto = 1;
+    telopt_states[TELOPT_BINARY].me = 1;
+    EXPECT_EQ(dopar(0xC1), 0xC1);
+    telopt_states[TELOPT_BINARY].me = 0;
+    network = 0;
+    sstelnet = 1;
+    EXPECT_EQ(dopar(0xC1), 0xC1);
+    sstelnet = 0;
+    parity = 0;
 }
 
 TEST(ProtoPackets, LogLineLayout)
