@@ -394,8 +394,8 @@ int kwdhelp(const kwentry table[], int n, const char *pat, const char *pre, cons
             continue;
         if (r.flgs & KW_ABBREV)
             continue;
-        if ((r.flgs & KW_TOPIC) && !(xhlp & 2) && !(r.flgs & KW_HIDDEN))
-            continue;
+        if ((r.flgs & KW_TOPIC) && !(xhlp & 2))
+            continue;   // topics are listed only for fields that ask for them
         if (r.flgs & KW_HIDDEN) {
             if (!(xhlp & 3))
                 continue;

@@ -490,7 +490,6 @@ int gtword(int mode)
             // negative is the end of input.
             if (c < 0)
                 return CM_EOF;
-            c &= cmdmsk;
             typed = true;
             // A file-transfer packet arriving at the prompt starts the protocol.
             if ((!local && cmdadl) || telopt_states[TELOPT_QUENZO].sb.xfer.me_start) {
@@ -505,6 +504,7 @@ int gtword(int mode)
                     return CM_MISSING;
                 }
             }
+            c &= cmdmsk;
         }
         bool echo = typed && !synth && (!frompushc || askflag) && (dpx || echostars);
         bool editing = typed && !synth && kbd && is_a_tty(0);

@@ -166,6 +166,7 @@ int cmtxt(const char *xhlp, const char *xdef, char **result, xstrfn f)
                 return CM_FAILED;
             case CM_REPARSE:
             case CM_INVALID:
+            case CM_MISSING:   // a packet arrived: the protocol runs next
             case CM_EOF:
                 return x;
             default:

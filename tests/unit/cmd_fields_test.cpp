@@ -4,6 +4,8 @@
 #include "cmd/parser.h"
 #include "interp/eval.h"
 #include "interp/loop.h"
+#include "settings/set.h"
+#include "sys/timers.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -300,6 +302,51 @@ TEST_F(Fields, Confirmation)
     char *s = nullptr;
     EXPECT_EQ(cmfld("", "", &s, nullptr), 1);
     EXPECT_EQ(cmcfm(), 0);
+}
+
+TEST(KeywordListing, RowsColumnsAndFlags)
+{
+    constexpr kwentry t[] = {
+        {"alpha", 1, 0},         {"al", 1, KW_ABBREV | KW_HIDDEN}, {"beta", 2, KW_HIDDEN},
+        {"/gamma", 3, KW_ARG},   {"guide", 4, KW_TOPIC},          {"push", 5, KW_SYSTEM},
+        {"telnet", 6, KW_CONNECT}, {"zeta", 7, 0},
+    };
+    const int n = 8;
+    struct {
+        const char *pat;
+        int opts;
+        int push, nolcl;
+        int cols;
+        const char *want;
+    } cases[] = {
+        // Everything visible, three columns of 8, filled down each column first.
+        {"", 0, 0, 0, 30, " alpha   push    zeta\n /gamma  telnet\n"},
+        // Part of a word typed: hidden rows show, abbreviations never do.
+        {"b", 1, 0, 0, 80, " beta\n"},
+        {"a", 1, 0, 0, 80, " alpha\n"},
+        // Topic rows only when asked for; a switch listing marks switches with values.
+        {"g", 2, 0, 0, 80, " guide\n"},
+        {"/", 4, 0, 0, 80, " /gamma:\n"},
+        // Shell and connection commands hidden while refused.
+        {"", 0, 1, 1, 80, " alpha   /gamma  zeta\n"},
+        // A screen narrower than a column: one column, lines cut at the screen width.
+        {"", 0, 0, 0, 5, " alph\n /gam\n push\n teln\n zeta\n"},
+    };
+    int saved_rows = cmd_rows, saved_cols = cmd_cols, saved_ask = xaskmore;
+    cmd_rows = 100;
+    xaskmore = 0;
+    for (const auto &c : cases) {
+        nopush = c.push;
+        nolocal = c.nolcl;
+        cmd_cols = c.cols;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(kwdhelp(t, n, c.pat, "", "", 0, c.opts), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.want) << c.pat << " " << c.opts;
+    }
+    nopush = nolocal = 0;
+    cmd_rows = saved_rows;
+    cmd_cols = saved_cols;
+    xaskmore = saved_ask;
 }
 
 TEST(Escapes, BackslashNumbers)
