@@ -41,9 +41,6 @@ int macini()
     mactab = (macrec *)std::calloc(MAC_MAX, sizeof(macrec));
     if (!mactab)
         return -1;
-    toparg = (char **)std::calloc(MAXARGLIST + 2, sizeof(char *));
-    if (!toparg)
-        return -1;
     for (int i = 0; i < MACLEVEL; i++) {
         m_xarg[i] = (char **)std::calloc(MAXARGLIST + 2, sizeof(char *));
         if (!m_xarg[i])

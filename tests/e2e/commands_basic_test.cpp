@@ -112,4 +112,43 @@ TEST(CommandFile, FailureInsideAFileGoesOn)
     EXPECT_NE(r.out.find("b\n"), std::string::npos);
 }
 
+// TAKE runs a command file and comes back to the commands after it; EXIT
+// inside the file ends the whole program.
+TEST(Take, RunsAFileAndReturns)
+{
+    qztest::TempDir dir;
+    dir.write("sub", "echo inside\n");
+    dir.write("quit", "echo leaving\nexit 6\n");
+    qztest::RunResult r = run_input("take " + dir.file("sub") + "\necho back\n");
+    ASSERT_EQ(qztest::problems(r), "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("inside\nback\n"), std::string::npos) << r.out;
+
+    qztest::RunResult q = run_input("take " + dir.file("quit") + "\necho not reached\n");
+    ASSERT_EQ(qztest::problems(q), "");
+    EXPECT_EQ(q.status, 6);
+    EXPECT_EQ(q.out.find("not reached"), std::string::npos);
+}
+
+TEST(Take, RefusesWhatItCannotRun)
+{
+    qztest::TempDir dir;
+    dir.write("one", "echo 1\n");
+    dir.write("two", "echo 2\n");
+    struct {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {"take", "?A file name is required"},
+        {"take " + dir.path, "?Can't execute a directory - \"" + dir.path + "\""},
+        {"take " + dir.path + "/*", "?Wildcards not allowed in command file name"},
+    };
+    for (const auto &c : cases) {
+        qztest::RunResult r = run_input(c.command + "\n");
+        ASSERT_EQ(qztest::problems(r), "");
+        EXPECT_EQ(r.status, 1) << c.command;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.command << ": " << r.out;
+    }
+}
+
 }  // namespace

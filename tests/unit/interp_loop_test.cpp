@@ -1,8 +1,6 @@
 // The command-source stack: macro text cut into commands, command-file lines
 // joined into logical lines, nesting limits, and the display of long commands.
-#include "interp/loop.h"
-#include "interp/vars.h"
-#include "core/startup.h"
+#include "tests/unit/interp_fixture.h"
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -11,28 +9,8 @@
 
 namespace {
 
-// A fresh stack at the prompt level with an empty macro table.
-class Stack : public ::testing::Test {
+class Stack : public InterpStack {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(cmsetup(), 0);
-        ASSERT_EQ(macini(), 0);
-        dostop();
-        initmac();
-        cmdlvl = 0;
-        maclvl = -1;
-        tlevel = -1;
-        cmdstk[0] = cmdframe{CMD_KB, 0, 0};
-        quiet = 1;
-    }
-    void TearDown() override
-    {
-        dostop();
-        initmac();
-        quiet = 0;
-    }
-
     // Pushes a macro with this definition and returns every command it yields.
     std::vector<std::string> commands(const char *def)
     {

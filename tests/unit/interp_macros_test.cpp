@@ -1,7 +1,6 @@
 // The macro table and variables: case-insensitive names kept in order, unique
 // abbreviations, associative elements, \%x variables, argument splitting and SHIFT.
-#include "interp/vars.h"
-#include "interp/loop.h"
+#include "tests/unit/interp_fixture.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -9,20 +8,8 @@
 
 namespace {
 
-class Macros : public ::testing::Test {
+class Macros : public InterpStack {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(cmsetup(), 0);
-        ASSERT_EQ(macini(), 0);
-        dostop();
-        initmac();
-    }
-    void TearDown() override
-    {
-        dostop();
-        initmac();
-    }
     static std::string value(const char *name)
     {
         int x = mxlook(mactab, name, nmac);

@@ -1,0 +1,29 @@
+// A fresh command-source stack at the prompt level with an empty macro table,
+// for the interpreter's unit tests.
+#pragma once
+#include "interp/loop.h"
+#include "interp/vars.h"
+#include "core/startup.h"
+#include <gtest/gtest.h>
+
+class InterpStack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(cmsetup(), 0);
+        ASSERT_EQ(macini(), 0);
+        dostop();
+        initmac();
+        cmdlvl = 0;
+        maclvl = -1;
+        tlevel = -1;
+        cmdstk[0] = cmdframe{CMD_KB, 0, 0};
+        quiet = 1;
+    }
+    void TearDown() override
+    {
+        dostop();
+        initmac();
+        quiet = 0;
+    }
+};
