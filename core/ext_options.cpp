@@ -2,6 +2,7 @@
 #include "core/options.h"
 
 int qzxsyslog = 6;
+int qzxperms = 040;
 
 char *anonfile = nullptr;
 

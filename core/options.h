@@ -23,5 +23,6 @@ extern int haveurl;
 extern int exitonclose, tn_exit, displa;
 
 extern int qzxsyslog;   // syslog level of service-mode records (0 none)
+extern int qzxperms;    // permission bits of a service guest's new files
 
 extern char *anonfile;   // initialization file of anonymous service users

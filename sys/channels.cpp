@@ -6,6 +6,9 @@
 #include "conn/connections.h"
 #include "sys/console.h"
 #include "core/startup.h"
+#include "core/options.h"
+#include "core/service.h"
+#include "sys/auth.h"
 #include "core/logs.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
@@ -15,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 FILE *fp[ZNFILS];
@@ -105,18 +110,23 @@ int zopeni(int n, const char *name)
     if (!zinroot(name))
         return 0;
     fp[n] = std::fopen(name, "r");
+    int e = errno;
     ispipe[n] = 0;
-    // PENDING: syslog records of opens come with the service logging issue.
-    if (xferlog)
+    bool logit = qzxsyslog > 5 && qzxlogging;
+    if (xferlog || logit)
         getfullname(name);
     if (!fp[n]) {
-        int e = errno;
         debug(F111, "zopeni failed", name, e);
         errno = e;
-        qzxperror(name);
+        if (logit)
+            syslog(LOG_INFO, "file[%d] %s: open failed (%m)", n, fullname);
+        errno = e;
+        qzxperror(logit ? fullname : name);
         errno = e;
         return 0;
     }
+    if (logit)
+        syslog(LOG_INFO, "file[%d] %s: open read ok", n, fullname);
     std::clearerr(fp[n]);
     return 1;
 }
@@ -145,9 +155,11 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
     if (!zinroot(name))
         return 0;
     bool append = fcb && fcb->dsp == XYFZ_A;
-    if (xferlog)
+    bool logit = qzxsyslog > 4 && qzxlogging;
+    if (xferlog || logit)
         getfullname(name);
     fp[n] = std::fopen(name, append ? "a" : "w");
+    int e = errno;
     ispipe[n] = 0;
     if (fp[n]) {
         // The logs are unbuffered so that a crash loses nothing; the session log
@@ -163,10 +175,18 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
                 std::setvbuf(fp[n], nullptr, _IONBF, 0);
             }
         }
-        // PENDING: a guest's new files get the service's guest permissions (service login issue).
-        // PENDING: syslog records of opens come with the service logging issue.
+        // A guest's files that the service writes for it get the guest permissions;
+        // files it only reads or that hold commands are left alone.
+        if (isguest && n != ZIFILE && n != ZSYSFN && n != ZRFILE && n != ZDIFIL)
+            fchmod(fileno(fp[n]), (mode_t)qzxperms);
+        if (logit)
+            syslog(LOG_INFO, "file[%d] %s: %s ok", n, fullname, append ? "append" : "create");
     } else {
-        debug(F111, "zopeno failed", name, errno);
+        debug(F111, "zopeno failed", name, e);
+        errno = e;
+        if (logit)
+            syslog(LOG_INFO, "file[%d] %s: %s failed (%m)", n, fullname, append ? "append" : "create");
+        errno = e;
     }
     zout_reset();
     return fp[n] ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "proto/attributes.h"
 #include "xfercmd/xfer.h"
 #include "core/logs.h"
+#include "core/service.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -225,8 +226,8 @@ int zstime(const char *name, struct fileattr *xx, int mode)
     }
     if (mode == 1)
         return st.st_mtime >= tm ? 1 : 0;
-    // PENDING: a guest's received files keep the guest permissions (service login issue).
-    int perms = received_perms(xx);
+    // A guest's received file keeps the permissions its channel gave it.
+    int perms = isguest ? -1 : received_perms(xx);
     if (perms >= 0 && chmod(name, (mode_t)perms) < 0)
         debug(F111, "zstime chmod fails", name, errno);
     if (hasdate) {
@@ -326,8 +327,7 @@ char *ziperm(const char *name)
 
 int zsetperm(const char *name, int mode)
 {
-    // PENDING: a guest of the service is refused here (service login issue).
-    if (!name || !*name)
+    if (isguest || !name || !*name)
         return 0;
     return chmod(name, (mode_t)mode) == 0 ? 1 : 0;
 }

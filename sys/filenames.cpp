@@ -3,6 +3,7 @@
 #include "sys/files.h"
 #include "core/startup.h"
 #include "core/logs.h"
+#include "sys/sysinit.h"
 #include "charset/charsets.h"
 #include <cerrno>
 #include <climits>
@@ -192,8 +193,7 @@ char *tilde_expand(const char *name)
         rest = "";
     char user[257];
     if (ulen == 0) {
-        // PENDING: in service mode the logged-in user's name comes with the service login.
-        const char *me = whoami();
+        const char *me = inserver ? (uidbuf[0] ? uidbuf : nullptr) : whoami();
         if (!me)
             return const_cast<char *>(name);
         std::snprintf(user, sizeof user, "%s", me);

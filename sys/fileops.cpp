@@ -3,6 +3,9 @@
 #include "sys/files.h"
 #include "core/startup.h"
 #include "core/logs.h"
+#include "core/options.h"
+#include "core/service.h"
+#include "sys/auth.h"
 #include "sys/shell.h"
 #include "conn/connections.h"
 #include "net/tcp.h"
@@ -12,6 +15,7 @@
 #include "interp/loop.h"
 #include "interp/vars.h"
 #include <fcntl.h>
+#include <syslog.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -258,14 +262,39 @@ int zchko(const char *name)
     return rc;
 }
 
+// Syslog records of file operations are written at level 5 and above once syslog is open.
+static bool syslogging()
+{
+    return qzxsyslog > 4 && qzxlogging;
+}
+
+// The fully qualified form of a name for a record, or the name as given.
+static const char *fullform(const char *name, char *buf)
+{
+    buf[0] = '\0';
+    zfnqfp(name, QZ_MAXPATH, buf);
+    return buf[0] ? buf : name;
+}
+
 int zdelet(const char *name)
 {
-    // PENDING: guests of the service may not delete (service login issue).
+    if (isguest)
+        return -1;
     if (!name || !*name || !zinroot(name))
         return -1;
     int rc = unlink(name);
-    // PENDING: syslog record of the delete (service logging issue).
+    int e = errno;
+    if (syslogging()) {
+        char full[QZ_MAXPATH + 1];
+        fullform(name, full);
+        errno = e;
+        if (rc == 0)
+            syslog(LOG_INFO, "file[] %s: delete ok", full);
+        else
+            syslog(LOG_INFO, "file[] %s: delete failed (%m)", full);
+    }
     debug(F111, "zdelet", name, rc);
+    errno = e;
     return rc;
 }
 
@@ -289,7 +318,8 @@ int zrename(const char *oldname, const char *newname)
     const char *n = newname ? newname : "";
     if (!*o || !*n)
         return -1;
-    // PENDING: a guest of the service may not rename (service login issue).
+    if (inserver && isguest)
+        return -1;
     if (!zinroot(o) || !zinroot(n))
         return -1;
     std::string target = into_dir(o, n);
@@ -307,7 +337,17 @@ int zrename(const char *oldname, const char *newname)
                 rc = zdelet(o);
         }
     }
-    // PENDING: syslog record of the rename (service logging issue).
+    if (syslogging()) {
+        int e = errno;
+        char f1[QZ_MAXPATH + 1], f2[QZ_MAXPATH + 1];
+        fullform(o, f1);
+        fullform(target.c_str(), f2);
+        errno = e;
+        if (rc == 0)
+            syslog(LOG_INFO, "file[] %s: renamed to %s ok", f1, f2);
+        else
+            syslog(LOG_INFO, "file[] %s: rename to %s failed (%m)", f1, f2);
+    }
     debug(F111, "zrename", target.c_str(), rc);
     return rc < 0 ? -1 : 0;
 }
@@ -318,7 +358,8 @@ int zcopy(const char *source, const char *destination)
     const char *dst = destination ? destination : "";
     if (!*src || !*dst)
         return -1;
-    // PENDING: a guest of the service may not copy (service login issue).
+    if (inserver && isguest)
+        return -4;
     if (!zinroot(src) || !zinroot(dst))
         return -1;
     struct stat sst, dstt;
@@ -380,7 +421,8 @@ int zcopy(const char *source, const char *destination)
     close(in);
     if (close(out) < 0)
         rc = -6;
-    // PENDING: syslog record of the copy (service logging issue).
+    if (rc == 0 && syslogging())
+        syslog(LOG_INFO, "file[] %s: copy to %s ok", fullname, dfull);
     return rc;
 }
 
@@ -398,7 +440,10 @@ int zmkdir(const char *name)
             continue;
         *p = '\0';
         if (!isdir(path)) {
-            // PENDING: guests of the service may not make directories (service login issue).
+            if (isguest) {
+                *p = '/';
+                return -1;
+            }
             if ((server || inserver) && !(allowed(en_mkd) && allowed(en_cwd))) {
                 *p = '/';
                 return -1;
@@ -417,7 +462,8 @@ int zmkdir(const char *name)
 
 int zrmdir(const char *name)
 {
-    // PENDING: guests of the service may not remove directories (service login issue).
+    if (isguest)
+        return -1;
     if (!name || !*name || !zinroot(name))
         return -1;
     return rmdir(zexpname(name));
@@ -462,7 +508,8 @@ static std::string shword(const char *s)
 
 int zprint(const char *options, const char *file)
 {
-    // PENDING: guests of the service may not print (service login issue).
+    if (isguest)
+        return -2;
     if (!file || !*file)
         return -1;
     if (!zinroot(file))

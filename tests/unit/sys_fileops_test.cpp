@@ -2,6 +2,9 @@
 // delete, rename, copy, directories, and every way out of a root refused.
 #include "sys/files.h"
 #include "settings/set.h"
+#include "core/service.h"
+#include "core/startup.h"
+#include "proto/attributes.h"
 #include "xfercmd/xfer.h"
 #include "tests/unit/sys_tempcwd.h"
 #include <gtest/gtest.h>
@@ -23,6 +26,8 @@ struct FileOps : TempCwd {
         qzroot[0] = '\0';
         zchkid = zchkod = 0;
         matchfifo = 0;
+        isguest = 0;
+        inserver = 0;
         TempCwd::TearDown();
     }
     bool exists(const std::string &rel) const
@@ -144,6 +149,55 @@ TEST_F(FileOps, RenameDeleteAndChangeDirectory)
     EXPECT_EQ(islink("ln"), 1);
     EXPECT_EQ(islink("d"), 0);
     EXPECT_EQ(zchkspa("x", 1LL << 40), 1);
+}
+
+// An anonymous guest of the service may read but not delete, rename, copy, make or
+// remove directories, change permissions or print.
+TEST_F(FileOps, GuestsMayNotChangeFiles)
+{
+    dir.write("a", "A");
+    mkdir("d", 0755);
+    chmod(at("a").c_str(), 0644);
+    inserver = 1;
+    isguest = 1;
+    fileattr fa{};
+    char perms[] = "777", sysid[] = "U1";
+    fa.lprotect = {3, perms};
+    fa.systemid = {2, sysid};
+    struct {
+        const char *what;
+        int got, refused;
+    } cases[] = {
+        {"delete", zdelet("a"), -1},
+        {"rename", zrename("a", "b"), -1},
+        {"copy", zcopy("a", "c"), -4},
+        {"make directory", zmkdir("e/f/"), -1},
+        {"remove directory", zrmdir("d"), -1},
+        {"change permissions", zsetperm("a", 0777), 0},
+        {"print", zprint("", "a"), -2},
+        {"received permissions", zstime("a", &fa, 0), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.got, c.refused) << c.what;
+    EXPECT_EQ(dir.read("a"), "A");
+    EXPECT_FALSE(exists("b"));
+    EXPECT_FALSE(exists("c"));
+    EXPECT_FALSE(exists("e"));
+    EXPECT_TRUE(exists("d"));
+    struct stat st;
+    ASSERT_EQ(stat(at("a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_GE(zchki("a"), 0);   // reading is allowed
+
+    // Files the service writes for a guest get the guest permissions.
+    ASSERT_EQ(zopeno(ZOFILE, "received", nullptr, nullptr), 1);
+    ASSERT_EQ(zopeno(ZRFILE, "readfile", nullptr, nullptr), 1);
+    zclose(ZOFILE);
+    zclose(ZRFILE);
+    ASSERT_EQ(stat(at("received").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 040u);
+    ASSERT_EQ(stat(at("readfile").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0777, 040u);
 }
 
 TEST_F(FileOps, SettingARootOnlyNarrowsIt)
