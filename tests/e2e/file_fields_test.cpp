@@ -61,4 +61,29 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"AMissingFileIsNamed", {{"take nosuch\r", "?File not found - nosuch"}}}),
     [](const ::testing::TestParamInfo<Keys> &info) { return std::string(info.param.name); });
 
+
+// A bare name is looked for along the command-file search path, first directory first;
+// a name with a directory part is taken as it stands.
+TEST(FileFieldSearchPath, BareNameFoundAlongThePath)
+{
+    TempDir d;
+    mkdir(d.file("work").c_str(), 0755);
+    mkdir(d.file("one").c_str(), 0755);
+    mkdir(d.file("two").c_str(), 0755);
+    d.write("two/init.cmd", "echo from two\n");
+    RunOptions o;
+    o.cwd = d.file("work");
+    o.home = d.path;
+    o.env = {{"QZ_SCRIPTS", d.file("one") + ":" + d.file("two")}};
+    Pty t(o);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("take init.cmd\r");
+    EXPECT_TRUE(t.expect("from two", 5000)) << t.text();
+    t.send("take one/init.cmd\r");
+    EXPECT_TRUE(t.expect("?File not found - one/init.cmd", 5000)) << t.text();
+    t.send(key::CtrlU);   // the failed command is kept for editing
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
+}
+
 }  // namespace
