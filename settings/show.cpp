@@ -1,12 +1,14 @@
 // SHOW and its topic table.
 #include "settings/show.h"
 #include "interp/commands.h"
+#include "interp/loop.h"
+#include "sys/console.h"
+#include <cstring>
 
 // PENDING: the SHOW topics come with the settings issue; the table is empty until then.
 const kwentry shotab[] = {{"", 0, 0}};
 const int nsho = 0;
 int doshow(int) { return cmdpending("SHOW"); }
-int shostack() { return -1; }
 const char *showoff(int x) { return x ? "on" : "off"; }
 const char *showooa(int x)
 {
@@ -16,4 +18,32 @@ const char *showooa(int x)
     case 2: return "automatic";
     default: return "(unknown)";
     }
+}
+
+// The command stack from the current level down to level 1.
+int shostack()
+{
+    for (int i = cmdlvl; i > 0; i--) {
+        const cmdframe &f = cmdstk[i];
+        if (f.src == CMD_TF) {
+            const char *name = (f.lvl >= 0 && f.lvl < MAXTAKE && tfnam[f.lvl]) ? tfnam[f.lvl] : "";
+            int line = (f.lvl >= 0 && f.lvl < MAXTAKE) ? tfline[f.lvl] : 0;
+            qzxprintf(" %2d. File  : %s (line %d)\n", i, name, line);
+        } else if (f.src == CMD_MD) {
+            const char *name = (f.lvl >= 0 && f.lvl < MACLEVEL && m_arg[f.lvl][0]) ? m_arg[f.lvl][0] : "";
+            // The generated drivers of the structured commands show as the command.
+            if (!std::strncmp(name, "_for", 4))
+                name = "FOR";
+            else if (!std::strncmp(name, "_xif", 4))
+                name = "XIF";
+            else if (!std::strncmp(name, "_whi", 4))
+                name = "WHILE";
+            else if (!std::strncmp(name, "_sw", 3))
+                name = "SWITCH";
+            qzxprintf(" %2d. Macro : %s\n", i, name);
+        } else {
+            qzxprintf(" %2d. Prompt:\n", i);
+        }
+    }
+    return 0;
 }

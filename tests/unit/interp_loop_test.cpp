@@ -225,6 +225,37 @@ TEST_F(Stack, InterruptRecoveryRunsTheMacroOnce)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+// Where a failing command came from, at each SET COMMAND ERROR level.
+TEST_F(Stack, ErrorContextByLevel)
+{
+    qztest::TempDir dir;
+    dir.write("f.txt", "echo x\necho y\n");
+    std::string file = dir.file("f.txt");
+    ASSERT_EQ(dotake(file.c_str()), 1);
+    char buf[64];
+    ASSERT_EQ(getnct(buf, sizeof buf, tfile[0], 0), 0);
+    ASSERT_GE(addmac("inner", "echo"), 0);
+    ASSERT_EQ(dodo(mxlook(mactab, "inner", nmac), nullptr, 0), 1);
+    struct {
+        int level;
+        std::string text;
+    } cases[] = {
+        {0, ""},
+        {1, "In macro or block defined in file: " + file + " starting about line 1\n"},
+        {2, "In macro or block defined in file: " + file + " starting about line 1\n"
+            "Macro name: inner\n"},
+        {3, "Command stack:\n  2. Macro : inner\n  1. File  : " + file + " (line 1)\n"},
+    };
+    int saved = cmd_err;
+    for (const auto &c : cases) {
+        cmd_err = c.level;
+        testing::internal::CaptureStdout();
+        cmderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text) << c.level;
+    }
+    cmd_err = saved;
+}
+
 // ---------------------------------------------------------------- command files
 
 struct FileCase {
