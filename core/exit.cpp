@@ -22,21 +22,31 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int quitting = 0;
 int DeleteStartupFile = 0;
 
-// Runs a special macro through the command loop, when it is defined. The macro's
-// name is changed or emptied first by the caller's rule, so it never runs twice.
-static void runspecial(const char *name, const char *newname, const char *arg)
+// Runs a special macro ("on_logout", "on_close", "on_exit") through the command loop
+// when it is defined, at most once per program: a macro that itself exits must not run
+// again. The row keeps its name, so that the macro table stays in order for the
+// commands the macro runs.
+static void runspecial(const char *name, const char *arg)
 {
+    static constexpr const char *names[] = {"on_logout", "on_close", "on_exit"};
+    static bool ran[3];
+    int k = 0;
+    while (k < 3 && std::strcmp(names[k], name))
+        k++;
+    if (k == 3 || ran[k])
+        return;
     int x = mxlook(mactab, name, nmac);
     if (x < 0)
         return;
-    makestr(&mactab[x].name, newname);
+    ran[k] = true;
     char argbuf[16];
     qzstrncpy(argbuf, arg ? arg : "", sizeof argbuf);
-    if (dodo(x, arg ? argbuf : nullptr, cmdstk[cmdlvl].ccflgs) > -1)
+    if (dodo(x, arg ? argbuf : nullptr, cmdstk[cmdlvl].ccflgs) > 0)
         parser(1);
 }
 
@@ -104,7 +114,7 @@ void doclean(int n)
                 whyclosed = 1;
                 if (mxlook(mactab, "on_close", nmac) > -1) {
                     wasclosed = 0;
-                    runspecial("on_close", "", "1");
+                    runspecial("on_close", "1");
                 }
                 wasclosed = 0;
             }
@@ -115,7 +125,7 @@ void doclean(int n)
     ftpbye();
     if (inserver)
         ttclos(0);
-    runspecial("on_exit", "on_exxx", nullptr);
+    runspecial("on_exit", nullptr);
     conres();
     if (DeleteStartupFile && cmdfil[0])
         zdelet(cmdfil);
@@ -139,7 +149,7 @@ void doexit(int status, int code)
         debug(F101, "doexit xitsta", "", xitsta);
     }
     if (inserver && x_logged) {
-        runspecial("on_logout", "", nullptr);
+        runspecial("on_logout", nullptr);
         zvlogout();
     }
     doclean(1);

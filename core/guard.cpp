@@ -17,7 +17,9 @@
 #include "interp/eval.h"
 #include "interp/vars.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 qzjmpbuf cmjbuf = {"cmjbuf", 0};
@@ -33,11 +35,43 @@ int what = W_NOTHING;
 static qzhandler sigacts[NSIG];
 static volatile sig_atomic_t sigseen[NSIG];
 
+// The self-pipe: a signal that arrives just before a wait begins must still end the
+// wait, so the catcher also writes a byte that the wait sees (qzpoll watches it).
+static int sigpipe[2] = {-1, -1};
+
+static void sigpipeopen()
+{
+    if (sigpipe[0] >= 0)
+        return;
+    if (pipe2(sigpipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        sigpipe[0] = sigpipe[1] = -1;
+}
+
 static void sigcatch(int sig)
 {
+    int saved = errno;
     if (sig > 0 && sig < NSIG)
         sigseen[sig] = 1;
     qzsigany = 1;
+    if (sigpipe[1] >= 0) {
+        char b = 1;
+        ssize_t w = write(sigpipe[1], &b, 1);   // a full pipe already says enough
+        (void)w;
+    }
+    errno = saved;
+}
+
+int qzsigfd()
+{
+    return sigpipe[0];
+}
+
+void qzsigdrain()
+{
+    char buf[64];
+    if (sigpipe[0] >= 0)
+        while (read(sigpipe[0], buf, sizeof buf) > 0) {
+        }
 }
 
 qzhandler qzgetsignal(int sig)
@@ -64,6 +98,7 @@ qzhandler qzsignal(int sig, qzhandler h)
         sigseen[sig] = 0;   // a signal recorded but not yet handled is dropped with it
         return prev;
     }
+    sigpipeopen();
     sigacts[sig] = h;
     sa.sa_handler = sigcatch;
     // Waits must be cut short by these; a window change only needs noting.

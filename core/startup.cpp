@@ -215,7 +215,7 @@ void doicp(void *)
     if (clcmds) {
         if (addmac("cl_commands", clcmds) > -1) {
             int x = mxlook(mactab, "cl_commands", nmac);
-            if (x > -1 && dodo(x, nullptr, CF_CMDL) > -1) {
+            if (x > -1 && dodo(x, nullptr, CF_CMDL) > 0) {
                 while (maclvl > -1) {
                     sstate = parser(1);
                     if (sstate)

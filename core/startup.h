@@ -45,6 +45,11 @@ inline void qzchkjump()
 qzhandler qzsignal(int sig, qzhandler h);
 // The disposition qzsignal would return, without changing it.
 qzhandler qzgetsignal(int sig);
+// The read end of the self-pipe that every recorded signal writes a byte to (-1 before
+// the first handler is installed): a wait that watches it cannot miss a signal that
+// came just before it began. qzsigdrain empties it.
+int qzsigfd();
+void qzsigdrain();
 
 // ---- Interrupt trap ---------------------------------------------------------------
 extern int cmdint;     // SET COMMAND INTERRUPTION (1: keyboard interrupt honoured)

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
@@ -99,18 +99,13 @@ static int waitms(long ms)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+        qzchkjump();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         until - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             return 0;
-        struct timeval tv;
-        tv.tv_sec = left / 1000000;
-        tv.tv_usec = left % 1000000;
-        if (select(0, nullptr, nullptr, nullptr, &tv) < 0) {
-            if (errno != EINTR)
-                return -1;
-            qzchkjump();
-        }
+        if (qzpoll(nullptr, 0, (int)left) < 0)
+            return -1;
     }
 }
 
@@ -241,18 +236,33 @@ int qzpoll(struct pollfd *fds, int nfds, int timeout_ms)
 {
     using clock = std::chrono::steady_clock;
     auto until = clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+    // The caller's descriptors and, last, the self-pipe of recorded signals.
+    std::vector<struct pollfd> set(fds, fds + (nfds > 0 ? nfds : 0));
+    set.push_back({qzsigfd(), POLLIN, 0});
     for (;;) {
+        qzchkjump();
         int wait = -1;
         if (timeout_ms >= 0) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                             until - clock::now()).count();
             wait = left > 0 ? (int)left : 0;
         }
-        int n = poll(fds, (nfds_t)nfds, wait);
-        if (n >= 0)
+        for (auto &p : set)
+            p.revents = 0;
+        int n = poll(set.data(), (nfds_t)set.size(), wait);
+        if (n < 0) {
+            if (errno != EINTR)
+                return -1;
+            continue;
+        }
+        for (int i = 0; i < nfds; i++)
+            fds[i].revents = set[i].revents;
+        if (set.back().revents) {
+            qzsigdrain();
+            n--;
+            qzrunsigs();   // the flags are set even when the check before the wait missed them
+        }
+        if (n > 0 || wait == 0)
             return n;
-        if (errno != EINTR)
-            return -1;
-        qzchkjump();
     }
 }

@@ -297,3 +297,26 @@ TEST(StartupPrivileges, SetUserIdToAnotherUserRunsWithTheCallersIdentity)
     ASSERT_NE(pw, nullptr);
     EXPECT_EQ(sb.st_uid, pw->pw_uid);
 }
+
+TEST(StartupPersonality, NameComparedWholeAndWithoutCase)
+{
+    // Under a client's name the pre-scan stops at the first word, a host: "-d" opens
+    // no log. Under any other name that word is a script file, which does not exist.
+    TempDir d;
+    RunOptions o = in(d, {"somehost", "-d"});
+    o.personality = "TELNET";
+    o.input = "exit\n";
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    struct stat st;
+    EXPECT_NE(stat(d.file("debug.log").c_str(), &st), 0);
+
+    TempDir e;
+    RunOptions p = in(e, {"somehost", "-d"});
+    p.personality = "telnetx";
+    p.input = "exit\n";
+    r = run(p);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+}

@@ -145,6 +145,36 @@ TEST_F(Guard, AlarmExecuteKeepsOuterAlarm)
     EXPECT_EQ(qzgetsignal(SIGALRM), alarm_jumps);
 }
 
+// A signal that came after the last check but before the wait began still ends it.
+void usr1_jumps(int) { qzlongjmp(&testbuf, 1); }
+void wait_after_missed_check(void *)
+{
+    raise(SIGUSR1);
+    qzsigany = 0;   // as if the check had run just before the signal
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    struct pollfd p = {fds[0], POLLIN, 0};
+    try {
+        qzpoll(&p, 1, 10000);
+    } catch (...) {
+        close(fds[0]);
+        close(fds[1]);
+        throw;
+    }
+    close(fds[0]);
+    close(fds[1]);
+    worked += 100;
+}
+
+TEST_F(Guard, SignalJustBeforeWaitIsNotMissed)
+{
+    qzsignal(SIGUSR1, usr1_jumps);
+    rftimer();
+    EXPECT_EQ(cc_execute(&testbuf, wait_after_missed_check, on_fail), -1);
+    EXPECT_EQ(failed, 1);
+    EXPECT_LT(gftimer(), 5.0);   // well before the wait's own limit
+}
+
 TEST_F(Guard, PollWithoutSignalTimesOut)
 {
     int fds[2];
