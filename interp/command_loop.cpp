@@ -833,10 +833,10 @@ int parser(int m)
             autopath = 0;
         }
         remfile = remappd = rempipe = 0;
-        snd_move = g_snd_move;
-        rcv_move = g_rcv_move;
-        snd_rename = g_snd_rename;
-        rcv_rename = g_rcv_rename;
+        makestr(&snd_move, g_snd_move);
+        makestr(&rcv_move, g_rcv_move);
+        makestr(&snd_rename, g_snd_rename);
+        makestr(&rcv_rename, g_rcv_rename);
         setint();
         if (wasclosed) {
             int x = mlook(mactab, "on_close", nmac);
