@@ -91,9 +91,12 @@ int zopeni(int n, const char *name)
         return 0;
     if (zbufalloc() < 0)
         return 0;
-    zin_reset();
     if (n == ZSYSFN)   // a command pipe is opened only by zxcmd
         return 0;
+    // The transfer input buffer belongs to channel 2: opening another channel
+    // must not throw away what a transfer has buffered.
+    if (n == ZIFILE || n == ZSTDIO)
+        zin_reset();
     if (n == ZSTDIO) {
         if (is_a_tty(0)) {
             qzxfprintf(stderr, "Terminal input not allowed");

@@ -137,6 +137,9 @@ struct walkstate {
     bool dotok;                      // names beginning with "." may match
     bool simple;                     // one segment, no recursion, no type restriction
     bool lastisstar;                 // the last segment is exactly "*"
+    // Directories the recursive walk is inside, so that a link back to one of them
+    // is not entered again (a loop of links would never end).
+    std::vector<std::pair<dev_t, ino_t>> inside;
 };
 
 // Type of a directory entry, asking the file system at most once for it:
@@ -288,6 +291,19 @@ static void walk_recursive(std::string &path, walkstate &w)
     dirhandle dp = walk_open(path);
     if (!dp)
         return;
+    size_t depth = w.inside.size();
+    struct stat here;
+    if (fstat(dirfd(dp.get()), &here) == 0) {
+        for (const auto &d : w.inside)
+            if (d.first == here.st_dev && d.second == here.st_ino)
+                return;
+        w.inside.emplace_back(here.st_dev, here.st_ino);
+    }
+    struct popper {
+        walkstate &w;
+        size_t n;
+        ~popper() { w.inside.resize(n); }
+    } pop{w, depth};
     size_t mark = path.size();
     while (struct dirent *d = readdir(dp.get())) {
         if (d->d_ino == 0)

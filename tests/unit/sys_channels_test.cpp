@@ -102,6 +102,22 @@ TEST_F(Channels, OpeningAnOpenChannelFailsAndClosingOneLeavesTheOthers)
     EXPECT_EQ(zchout(ZRFILE, 'x'), -1);
 }
 
+TEST_F(Channels, OpeningAnotherChannelKeepsTheTransferBuffer)
+{
+    dir.write("in", "abcdef");
+    dir.write("other", "x");
+    ASSERT_EQ(zopeni(ZIFILE, path("in").c_str()), 1);
+    EXPECT_EQ(zminchar(), 'a');
+    ASSERT_EQ(zopeni(ZRFILE, path("other").c_str()), 1);
+    ASSERT_EQ(zopeno(ZWFILE, path("w").c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(zclose(ZRFILE), 1);
+    std::string rest;
+    int c;
+    while ((c = zminchar()) >= 0)
+        rest += (char)c;
+    EXPECT_EQ(rest, "bcdef");
+}
+
 TEST_F(Channels, AppendDispositionKeepsWhatWasThere)
 {
     dir.write("log", "old\n");

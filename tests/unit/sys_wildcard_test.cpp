@@ -5,6 +5,7 @@
 #include "xfercmd/xfer.h"
 #include "tests/unit/sys_tempcwd.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <sys/stat.h>
@@ -111,6 +112,19 @@ TEST_F(Wildcard, RecursiveDescent)
     };
     for (const auto &c : cases)
         EXPECT_EQ(expand(c.pattern, c.options), c.expect) << c.pattern << " options " << c.options;
+}
+
+// Links that lead back up the tree are followed once, never round and round.
+TEST_F(Wildcard, RecursionThroughLinkLoopsEnds)
+{
+    symlink("..", "sub/up");
+    symlink(".", "sub/deep/here");
+    symlink("../deep", "sub/deep/again");
+    Names got = expand("z.c", ZX_RECURSE);
+    EXPECT_FALSE(got.empty());
+    for (const auto &n : got)
+        EXPECT_LT(n.size(), 40u) << n;
+    EXPECT_NE(std::find(got.begin(), got.end(), "sub/deep/z.c"), got.end());
 }
 
 TEST_F(Wildcard, AbsolutePatternsGiveAbsoluteNames)
