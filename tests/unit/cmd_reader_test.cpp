@@ -1,6 +1,9 @@
 // The word reader on a keyboard: standard input as a pipe (no editing) and as a
 // pseudo-terminal (editing, completion, help), with the keystrokes queued up front.
 #include "cmd/parser.h"
+#include "conn/connections.h"
+#include "core/startup.h"
+#include "core/strings.h"
 #include "interp/loop.h"
 #include "tests/unit/cmd_stdin.h"
 #include <gtest/gtest.h>
@@ -143,6 +146,21 @@ TEST_F(PipeKeyboard, ArbitraryBytesEndCleanly)
     int n = parseall(100000);
     testing::internal::GetCapturedStdout();
     EXPECT_GT(n, 0);
+}
+
+TEST_F(PipeKeyboard, TelnetConsoleLineEnds)
+{
+    // A console that is a Telnet connection: CR NUL and CR LF each arrive as one LF.
+    type(std::string("a\r\0b\r\nc\rd", 9));
+    int saved_st = sstelnet, saved_local = local;
+    sstelnet = 1;
+    local = 0;
+    std::string got;
+    for (int c; (c = cmdgetc(0)) >= 0;)
+        got += (char)c;
+    sstelnet = saved_st;
+    local = saved_local;
+    EXPECT_EQ(got, "a\nb\nc\nd");
 }
 
 // Keys through a pseudo-terminal: the editing keys, completion and help work.
@@ -352,6 +370,15 @@ TEST_F(TtyKeyboard, RecallKeysWithoutRecallRingTheBell)
     EXPECT_EQ(keyword(), XSET);
     std::string out = shown();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2);
+}
+
+TEST_F(TtyKeyboard, BufferedTextIsNotEchoedAndTypingGoesOnAtItsEnd)
+{
+    // As after a recall: the buffer holds a command and the keyboard continues it.
+    type("t\r");
+    qzstrncpy(cmdbuf, "se", CMDBL);
+    EXPECT_EQ(keyword(), XSET);
+    EXPECT_EQ(shown(), "t\n");
 }
 
 TEST_F(TtyKeyboard, ConfirmationHelp)
