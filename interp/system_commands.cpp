@@ -3,6 +3,7 @@
 #include "interp/loop.h"
 #include "settings/set.h"
 #include "xfercmd/xfer.h"
+#include "proto/protocol.h"
 
 // PENDING: these commands come with their own issue; until then each fails with
 // a message naming it.
@@ -26,6 +27,7 @@ int docmd_nopush(int cx)
     } else {
         nopush = 1;
         en_hos = 0;
+        usepipes = 0;
     }
     return success = 1;
 }

@@ -115,3 +115,14 @@ extern int64_t ffc;                           // file bytes of the current file
 extern double fpxfsecs;                       // seconds of the last file transfer
 int errpkt(const char *s);                    // sends an error packet carrying the text
 int qzmkdir(int mode, const char *path, char **result, int msg, int x);   // 0 make, 1 remove
+
+// ---- The pending request, filled by the transfer commands and the command line (transaction.cpp) ----
+extern char *cmarg, *cmarg2;                  // file specification or operand; as-name
+extern int nfils;                             // names in the send list, negative: cmarg is a pattern
+extern int sendmode;                          // 2 while sending with RESEND
+extern int64_t sendstart;                     // offset of a partial send (PSEND)
+extern int epktflg;                           // an error packet is to be sent (E-PACKET)
+extern int pipesend, usepipes;                // a command's output is sent; commands allowed as sources
+extern int qzdelay;                           // seconds to wait before sending in remote mode
+extern int stdouf, stdinf;                    // received data to standard output; sent from standard input
+extern int filepeek, nolinks;                 // scan file contents; leave symbolic links alone

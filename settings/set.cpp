@@ -32,3 +32,4 @@ const char *gfmode(int mode, int upper)
         return upper ? "BINARY" : "binary";
     return upper ? "TEXT" : "text";
 }
+int ignflag = 0, dblflag = 0;

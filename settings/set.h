@@ -69,3 +69,4 @@ extern const kwentry ttcstab[];      // terminal character sets
 extern const int ntermc;
 const char *gfmode(int mode, int upper);   // "text" or "binary"
 const char *gmdmtyp();                     // name of the current modem type
+extern int ignflag, dblflag;   // some byte is ignored on receipt / doubled when sent
