@@ -275,6 +275,7 @@ TEST_F(FileOps, RootConfinesEveryOperation)
         {"change directory through link", [&] { return zchdir("link_out") == 1; }, false},
         {"listing outside", [&] { return nzxpand("../outside/*", 0) > 0; }, false},
         {"listing through link", [&] { return nzxpand("link_out/*", 0) > 0; }, false},
+        {"literal name through link", [&] { return nzxpand("link_out/secret.txt", 0) > 0; }, false},
     };
     for (const auto &c : cases) {
         qzrooterr = 0;
@@ -292,6 +293,10 @@ TEST_F(FileOps, RootConfinesEveryOperation)
     EXPECT_FALSE(exists("outside/newdir"));
     EXPECT_FALSE(exists("root/stolen"));
     EXPECT_EQ(std::string(zgtdir()), at("root"));
+
+    // A pattern whose directory part matches the link out does not reach through it.
+    EXPECT_EQ(nzxpand("*/secret.txt", 0), 0);
+    EXPECT_EQ(nzxpand("*_out", 0), 0);
 
     // A recursive listing inside the root neither lists nor enters the link out.
     int n = nzxpand("*", ZX_RECURSE);
