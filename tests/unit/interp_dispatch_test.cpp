@@ -3,6 +3,8 @@
 // locus routing and the command statistics.
 #include "interp/commands.h"
 #include "interp/loop.h"
+#include "interp/vars.h"
+#include "tests/unit/interp_fixture.h"
 #include "core/service.h"
 #include "core/startup.h"
 #include "conn/connections.h"
@@ -12,6 +14,7 @@
 #include "xfercmd/xfer.h"
 #include <gtest/gtest.h>
 #include <functional>
+#include "core/strings.h"
 #include <string>
 
 namespace {
@@ -147,6 +150,55 @@ TEST(DispatchConnections, OpeningCommandsAreMarked)
     docmd(XXSHO);
     EXPECT_EQ(doconx, 0);
     testing::internal::GetCapturedStdout();
+}
+
+// A first word that names no command is tried as a macro name.
+class ImplicitCall : public InterpStack {
+protected:
+    // Parses this text as the loop would and hands the unmatched word on.
+    int unknown(const char *text)
+    {
+        cmini(0);
+        qzstrncpy(cmdbuf, text, CMDBL + 1);
+        cmres();
+        cmkwflgs = 0;
+        return docmd(CM_INVALID);
+    }
+};
+
+TEST_F(ImplicitCall, UniqueAbbreviationOfAMacroRunsIt)
+{
+    ASSERT_GE(addmac("greeting", "echo hi"), 0);
+    ASSERT_GE(addmac("other", "echo no"), 0);
+    EXPECT_EQ(unknown("greet one two\r"), 1);
+    ASSERT_EQ(maclvl, 0);
+    EXPECT_STREQ(m_arg[0][0], "greeting");
+    EXPECT_STREQ(m_arg[0][1], "one");
+    EXPECT_STREQ(m_arg[0][2], "two");
+}
+
+TEST_F(ImplicitCall, UnknownWordAndTheHook)
+{
+    ASSERT_GE(addmac("other", "echo no"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(unknown("zork now\r"), CM_FAILED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "?Not a command or macro name: \"zork\"\n");
+
+    ASSERT_GE(addmac("on_unknown_command", "echo hooked"), 0);
+    success = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(unknown("zork now\r"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "hooked\n");
+    EXPECT_EQ(maclvl, -1) << "the hook ran to its end";
+}
+
+TEST_F(ImplicitCall, BracedListBecomesATemporaryMacro)
+{
+    ASSERT_GE(addmac("other", "echo no"), 0);
+    EXPECT_EQ(unknown("{echo a, echo b}\r"), 1);
+    ASSERT_EQ(maclvl, 0);
+    EXPECT_STREQ(m_arg[0][0], " ..tmp:000");
+    EXPECT_GE(mxlook(mactab, " ..tmp:000", nmac), 0);
 }
 
 }  // namespace
