@@ -113,11 +113,12 @@ TEST(StartupDebugLog, RecordsFromTheFirstMoment)
 {
     TempDir d;
     RunOptions o = in(d, {"-d"});
-    o.input = "exit\n";
+    o.input = "echo hi\nexit\n";
     RunResult r = run(o);
     EXPECT_EQ(problems(r), "");
     std::vector<std::string> l = lines(slurp(d.file("debug.log")));
     ASSERT_GT(l.size(), 5u);
+    EXPECT_TRUE(has_line(l, "CMSTATS[10]=1"));                       // label[text]=number
     EXPECT_EQ(l[0], std::string("Debug Log [") + kVersion + "]");   // label and [text]
     EXPECT_TRUE(has_line(l, " Linux"));                              // label alone
     EXPECT_TRUE(has_line(l, "build target[linux]"));
