@@ -317,7 +317,7 @@ int prepop()
     while (cmdlvl > 0) {
         const cmdframe &f = cmdstk[cmdlvl];
         if (f.src == CMD_TF && f.lvl >= 0 && f.lvl < MAXTAKE &&
-            (!tfile[f.lvl] || std::feof(tfile[f.lvl]))) {
+            (!tfile[f.lvl] || std::feof(tfile[f.lvl]) || std::ferror(tfile[f.lvl]))) {
             popclvl();
         } else if (f.src == CMD_MD && f.lvl >= 0 && f.lvl < MACLEVEL && macdone(macp[f.lvl])) {
             popclvl();
@@ -865,10 +865,11 @@ int parser(int m)
                     return sstate;
             }
         }
-        // A command file that reached its end is popped here.
+        // A command file that reached its end is popped here; so is one whose
+        // reads fail (a directory, an I/O error), which can deliver nothing more.
         while (cmdstk[cmdlvl].src == CMD_TF) {
             int t = cmdstk[cmdlvl].lvl;
-            if (t >= 0 && tfile[t] && !std::feof(tfile[t]))
+            if (t >= 0 && tfile[t] && !std::feof(tfile[t]) && !std::ferror(tfile[t]))
                 break;
             popclvl();
             cmini(qzxech);

@@ -184,7 +184,8 @@ TEST(HarnessPty, TerminalSizeResizeAndSigwinch)
 
 TEST(HarnessPty, KeysReachTheLineDiscipline)
 {
-    Pty t(sh("stty -echo; echo ready; read a; echo \"[$a]\"; read b; echo \"[$b]\"; cat"));
+    Pty t(sh("stty -echo; echo ready; read a; echo \"[$a]\"; read b; echo \"[$b]\"; "
+             "trap 'exit 7' INT; echo armed; while :; do sleep 0.05; done"));
     ASSERT_TRUE(t.expect("ready"));
     t.send("abx");
     t.send(key::Backspace);
@@ -198,8 +199,9 @@ TEST(HarnessPty, KeysReachTheLineDiscipline)
     t.send("three");
     t.send(key::Return);
     EXPECT_TRUE(t.expect("[one three]"));
-    t.send(key::CtrlC);
-    EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
+    ASSERT_TRUE(t.expect("armed"));
+    t.send(key::CtrlC);   // the interrupt character becomes SIGINT
+    EXPECT_EQ(t.wait_exit(), 7);
 }
 
 TEST(HarnessPty, ModesReadableAfterExit)

@@ -271,6 +271,24 @@ TEST_F(Channels, OutputBufferWriteErrorIsReportedAndTheFileStillClosed)
     EXPECT_EQ(chkfn(ZOFILE), 0);
 }
 
+TEST_F(Channels, OutputFileWritingMethodFollowsTheSetting)
+{
+    zofblock = 0;
+    ASSERT_EQ(zopeno(ZOFILE, path("nb").c_str(), nullptr, nullptr), 1);
+    EXPECT_NE(fcntl(fileno(fp[ZOFILE]), F_GETFL) & O_NONBLOCK, 0);
+    zclose(ZOFILE);
+    zofblock = 1;
+    ASSERT_EQ(zopeno(ZOFILE, path("b").c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(fcntl(fileno(fp[ZOFILE]), F_GETFL) & O_NONBLOCK, 0);
+    zclose(ZOFILE);
+    zofbuffer = 0;
+    ASSERT_EQ(zopeno(ZOFILE, path("u").c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(zchout(ZOFILE, 'x'), 0);
+    EXPECT_EQ(dir.read("u"), "x");   // no stream buffer holds it back
+    zclose(ZOFILE);
+    zofbuffer = 1;
+}
+
 TEST_F(Channels, SessionLogWritesWholeTextInOneWrite)
 {
     ASSERT_EQ(zopeno(ZSFILE, path("ses").c_str(), nullptr, nullptr), 1);

@@ -1,0 +1,199 @@
+// Typing at the prompt on a terminal: abbreviations, completion, "?" help,
+// editing keys, continuation lines, and the messages for words that match no
+// command or more than one.
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace qztest;
+
+namespace {
+
+struct Typed {
+    std::string keys;     // what the user types before Return
+    std::string shown;    // the output line that follows
+};
+
+// A session at its first prompt, no initialization file.
+class AtPrompt : public ::testing::Test {
+protected:
+    Pty t{RunOptions{}, 24, 80};
+    void SetUp() override { ASSERT_TRUE(t.expect(kPrompt)) << t.text(); }
+    void TearDown() override
+    {
+        if (t.running()) {
+            t.send(key::CtrlU);
+            t.send("exit\r");
+            EXPECT_EQ(t.wait_exit(), 0) << t.text();
+        }
+    }
+    // Types each command with Return; its output line and the prompt follow.
+    template <size_t N>
+    void type_each(const Typed (&cases)[N])
+    {
+        for (const auto &c : cases) {
+            t.send(c.keys);
+            t.send(key::Return);
+            EXPECT_TRUE(t.expect("\n" + c.shown + "\n")) << c.keys << "\n" << t.since_mark();
+            EXPECT_TRUE(t.expect(kPrompt)) << c.keys;
+        }
+    }
+    // The last screen line that holds the prompt, from the prompt's end on
+    // (trailing blanks cut, as on the screen).
+    std::string prompt_line() const
+    {
+        auto s = t.screen();
+        for (size_t i = s.size(); i-- > 0;)
+            if (s[i].find(kPrompt) != std::string::npos)
+                return s[i].substr(s[i].find(kPrompt));
+        return "";
+    }
+};
+
+}  // namespace
+
+// The command word by its unique abbreviation, in any case, and the text
+// field with its braces stripped.
+TEST_F(AtPrompt, CommandWordsAndAbbreviations)
+{
+    const Typed cases[] = {
+        {"echo plain words", "plain words"},
+        {"ec short form", "short form"},
+        {"ECHO Upper Case", "Upper Case"},
+        {"echo {  kept blanks}", "  kept blanks"},
+    };
+    type_each(cases);
+}
+
+// A word that abbreviates several commands, and one that is no command nor
+// macro: the message, and the prompt again (an interactive failure does not
+// end the program).
+TEST_F(AtPrompt, AmbiguousWord)
+{
+    t.send("se\r");
+    EXPECT_TRUE(t.expect("?Ambiguous - se")) << t.since_mark();
+    EXPECT_TRUE(t.expect(kPrompt));
+    EXPECT_TRUE(t.running());
+}
+
+TEST_F(AtPrompt, UnknownWord)
+{
+    t.send("blorp\r");
+    EXPECT_TRUE(t.expect("?Not a command or macro name: \"blorp\"")) << t.since_mark();
+    EXPECT_TRUE(t.expect(kPrompt));
+    EXPECT_TRUE(t.running());
+}
+
+TEST_F(AtPrompt, TabCompletesTheCommandWord)
+{
+    t.send("ech");
+    t.send(key::Tab);
+    EXPECT_TRUE(t.expect("o ")) << t.since_mark();
+    EXPECT_EQ(prompt_line(), std::string(kPrompt) + "echo");
+    t.send("done");
+    t.send(key::Return);
+    EXPECT_TRUE(t.expect("\ndone\n")) << t.text();
+
+    // An abbreviation row completes to the keyword it stands for.
+    ASSERT_TRUE(t.expect(kPrompt));
+    t.send("ex");
+    t.send(key::Tab);
+    EXPECT_TRUE(t.expect("it ")) << t.since_mark();
+    EXPECT_EQ(prompt_line(), std::string(kPrompt) + "exit");
+}
+
+// On an ambiguous word Tab adds what all its keywords share, and nothing more.
+TEST_F(AtPrompt, TabOnAmbiguousWordAddsTheCommonPart)
+{
+    t.send("tr");
+    t.send(key::Tab);   // trace, translate, transmit
+    EXPECT_TRUE(t.expect("tra")) << t.since_mark();
+    EXPECT_EQ(prompt_line(), std::string(kPrompt) + "tra");
+    t.send(key::CtrlU);
+    t.send("se");
+    t.send(key::Tab);   // search, send, server, set: nothing to add
+    t.send("q");
+    EXPECT_TRUE(t.expect("seq")) << t.since_mark();
+    EXPECT_EQ(prompt_line(), std::string(kPrompt) + "seq");
+    t.send(key::CtrlU);
+    t.send("echo still here\r");
+    EXPECT_TRUE(t.expect("\nstill here\n")) << t.text();
+}
+
+TEST_F(AtPrompt, QuestionMarkListsTheAlternatives)
+{
+    t.send("sh?");
+    EXPECT_TRUE(t.expect(" Command, one of the following:\n")) << t.since_mark();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.since_mark();
+    std::string listing = t.text();
+    size_t from = listing.rfind("one of the following:");
+    listing = listing.substr(from, listing.rfind(kPrompt) - from);
+    EXPECT_NE(listing.find("shift"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("show"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("set"), std::string::npos) << listing;
+    // The command so far is shown again and reading goes on.
+    EXPECT_TRUE(t.expect("sh")) << t.since_mark();
+    EXPECT_EQ(prompt_line(), std::string(kPrompt) + "sh");
+    t.send(key::CtrlU);
+    t.send("echo after help\r");
+    EXPECT_TRUE(t.expect("\nafter help\n")) << t.text();
+}
+
+// Editing keys change the command before it is run.
+TEST_F(AtPrompt, EditingKeys)
+{
+    const Typed cases[] = {
+        {"echo hellx" + std::string(key::Backspace) + "o", "hello"},
+        {"echo hellx" + std::string(key::CtrlH) + "o", "hello"},
+        // erasing back over a field and the blank before it: the command is
+        // parsed again from its start and typing goes on
+        {"echo ab" + std::string(3 * key::Backspace.size(), key::Backspace[0]) + " cd", "cd"},
+        {"echo junk" + std::string(key::CtrlU) + "echo fresh", "fresh"},
+        {"echo one two" + std::string(key::CtrlW) + "three", "one three"},
+        {"echo one two, " + std::string(key::CtrlW) + "four", "one four"},
+    };
+    type_each(cases);
+}
+
+TEST_F(AtPrompt, CtrlRShowsThePromptAndLineAgain)
+{
+    t.send("echo redrawn");
+    EXPECT_TRUE(t.expect("echo redrawn"));
+    t.send(key::CtrlR);
+    EXPECT_TRUE(t.expect(std::string(kPrompt) + "echo redrawn")) << t.text();
+    t.send(key::Return);
+    EXPECT_TRUE(t.expect("\nredrawn\n")) << t.text();
+}
+
+TEST_F(AtPrompt, LineEndingInHyphenContinues)
+{
+    t.send("echo abc-");
+    t.send(key::Return);
+    t.send("def");
+    t.send(key::Return);
+    EXPECT_TRUE(t.expect("\nabcdef\n")) << t.text();
+}
+
+TEST_F(AtPrompt, ExitRestoresTheTerminalModes)
+{
+    t.send("exit 3\r");
+    EXPECT_EQ(t.wait_exit(), 3) << t.text();
+    EXPECT_TRUE(same_modes(t.initial_modes(), t.modes()));
+}
+
+// "?" on an empty command: every command, then the macro and token lines.
+TEST(CommandReader, QuestionMarkOnEmptyCommand)
+{
+    Pty t(RunOptions{}, 200, 80);   // tall enough that the listing needs no paging
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("?");
+    EXPECT_TRUE(t.expect(" Command, one of the following:\n")) << t.since_mark();
+    EXPECT_TRUE(t.expect("or a macro name (\"do ?\" for a list)")) << t.since_mark();
+    EXPECT_TRUE(t.expect("or one of the tokens: ! # ( . ; : < @ ^ {")) << t.since_mark();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.since_mark();
+    std::string all = t.text();
+    for (const char *word : {"echo", "exit", "quit", "set", "show"})
+        EXPECT_NE(all.find(word), std::string::npos) << word;
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
