@@ -96,7 +96,7 @@ const char *cmddisplay(const char *s)
 }
 
 // The values a newly pushed command level starts with.
-static void initlevel(int lvl)
+void initclvl(int lvl)
 {
     ifcmd[lvl] = 0;
     iftest[lvl] = 0;
@@ -152,7 +152,7 @@ int dodo(int mx, char *s, int flags)
         qzxprintf("?TAKE files and DO commands nested too deeply\n");
         return 0;
     }
-    initlevel(cmdlvl);
+    initclvl(cmdlvl);
     xcmdsrc = CMD_MD;
     cmdstk[cmdlvl] = cmdframe{CMD_MD, maclvl, flags & ~CF_IMAC};
     if (!(flags & CF_IMAC)) {
@@ -227,7 +227,7 @@ int dotake(const char *s)
         success = 0;
         return 0;
     }
-    initlevel(cmdlvl);
+    initclvl(cmdlvl);
     xcmdsrc = CMD_TF;
     cmdstk[cmdlvl] = cmdframe{CMD_TF, tlevel, cmdstk[cmdlvl - 1].ccflgs};
     if (tra_cmd)

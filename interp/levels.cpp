@@ -19,11 +19,6 @@ char *sexpval = nullptr;   // result text of the last S-expression
 // PENDING: these commands come with their own issue; until then each fails with
 // a message naming it.
 int docmd_goto(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_return(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_prompt(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_continue(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_preset(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_shift(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_eval(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_sexp(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_redo(int cx) { return cmdpending(cmdname(cx)); }
@@ -305,4 +300,96 @@ int docmd_take(int)
         runmacro(level);
     delmac(name.c_str(), 1);
     return success;
+}
+
+// ---------------------------------------------------------------- small level commands
+
+// RETURN leaves a command file here; a macro's return value is the flow-control Part's.
+int docmd_return(int)
+{
+    char *s = nullptr;
+    int y = cmtxt("Optional return value", "", &s, nullptr);
+    if (y < 0)
+        return y;
+    s = brstrip(s);
+    if (cmdlvl == 0)
+        return success = 1;
+    switch (cmdstk[cmdlvl].src) {
+    case CMD_KB:
+    case CMD_MD:
+        return doreturn(s);
+    case CMD_TF:
+        popclvl();
+        return success = 1;
+    default:
+        return CM_INVALID;
+    }
+}
+
+// PROMPT pushes a keyboard level in the middle of a script.
+int docmd_prompt(int)
+{
+    char *s = nullptr;
+    int y = cmtxt("Optional message", "", &s, xxstring);
+    if (y < 0)
+        return y;
+    if (cmdlvl + 1 > CMDSTKL - 1) {
+        qzxprintf("?Command stack overflow: %d\n", cmdlvl + 1);
+        return CM_FAILED;
+    }
+    cmdlvl++;
+    initclvl(cmdlvl);
+    cmdstk[cmdlvl] = cmdframe{CMD_KB, 0, cmdstk[cmdlvl - 1].ccflgs};
+    xcmdsrc = CMD_KB;
+    if (tra_cmd)
+        qzxprintf("[%d] +P: \"(prompt)\"\n", cmdlvl);
+    concb((char)escchr);
+    if (!quiet)
+        qzxprintf("(Recursive command prompt: Resume script with CONTINUE, STOP to stop...)\n");
+    if (s && *s) {
+        char saved[PROMPTSIZ];
+        saved[0] = '\0';
+        cmsavp(saved, sizeof saved);
+        makestr(&prstring[cmdlvl - 1], saved);
+        cmsetp(s);
+    }
+    return success = 1;
+}
+
+// CONTINUE goes on with a loop from inside it, or leaves a PROMPT level.
+int docmd_continue(int)
+{
+    int y = cmcfm();
+    if (y < 0)
+        return y;
+    if (xcmdsrc) {
+        int x = mxlook(mactab, "continue", nmac);
+        return dodo(x, nullptr, cmdstk[cmdlvl].ccflgs);
+    }
+    if (cmdlvl > 0)
+        popclvl();
+    return success = 1;
+}
+
+// FAST, CAUTIOUS and ROBUST run the preset macros defined at start-up.
+int docmd_preset(int cx)
+{
+    int y = cmcfm();
+    if (y < 0)
+        return y;
+    const char *name = cx == XXFAST ? "fast" : cx == XXCAU ? "cautious" : "robust";
+    int x = mxlook(mactab, name, nmac);
+    return success = dodo(x, nullptr, cmdstk[cmdlvl].ccflgs) > 0;
+}
+
+int docmd_shift(int)
+{
+    int n = 0;
+    int y = cmnum("Number of arguments to shift", "1", 10, &n, xxstring);
+    if (y < 0)
+        return y;
+    y = cmcfm();
+    if (y < 0)
+        return y;
+    return success = doshift(n);
 }

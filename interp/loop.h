@@ -78,6 +78,7 @@ int getnct(char *buf, int n, FILE *f, int dirflag);
 int dodo(int mx, char *s, int flags);
 int dotake(const char *s);
 int popclvl();
+void initclvl(int lvl);     // the values a newly pushed command level starts with
 int prepop();
 int dostop();
 int domac(const char *name, const char *def, int flags);

@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                " FAILURE\n SUCCESS\n", ""},
         Script{"NopushClosesSystemCommands", "nopush\npush ls\n", 1,
                "?Access to system disabled", ""},
+        Script{"PromptLevelEndsWithContinue", "prompt\necho inner\ncontinue\necho outer\n", 0,
+               "(Recursive command prompt: Resume script with CONTINUE, STOP to stop...)\n"
+               "inner\nouter\n", ""},
         Script{"BracedListRunsItsCommands", "{ echo one, echo two }\n", 0, "one\ntwo\n", ""}),
     [](const ::testing::TestParamInfo<Script> &info) { return std::string(info.param.name); });
 
@@ -119,10 +122,15 @@ TEST(Take, RunsAFileAndReturns)
     qztest::TempDir dir;
     dir.write("sub", "echo inside\n");
     dir.write("quit", "echo leaving\nexit 6\n");
+    dir.write("early", "echo part\nreturn\necho skipped\n");
     qztest::RunResult r = run_input("take " + dir.file("sub") + "\necho back\n");
     ASSERT_EQ(qztest::problems(r), "");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("inside\nback\n"), std::string::npos) << r.out;
+
+    qztest::RunResult e = run_input("take " + dir.file("early") + "\necho back\n");
+    ASSERT_EQ(qztest::problems(e), "");
+    EXPECT_NE(e.out.find("part\nback\n"), std::string::npos) << e.out;
 
     qztest::RunResult q = run_input("take " + dir.file("quit") + "\necho not reached\n");
     ASSERT_EQ(qztest::problems(q), "");
