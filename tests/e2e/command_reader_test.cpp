@@ -26,6 +26,7 @@ protected:
             t.send("exit\r");
             EXPECT_EQ(t.wait_exit(), 0) << t.text();
         }
+        EXPECT_EQ(sanitizer_report(t.text()), "");
     }
     // Types each command with Return; its output line and the prompt follow.
     template <size_t N>
@@ -137,6 +138,16 @@ TEST_F(AtPrompt, QuestionMarkListsTheAlternatives)
     t.send(key::CtrlU);
     t.send("echo after help\r");
     EXPECT_TRUE(t.expect("\nafter help\n")) << t.text();
+}
+
+// "?" in a field after the command word shows that field's help and keeps the command.
+TEST_F(AtPrompt, QuestionMarkInATextField)
+{
+    t.send("echo ?");
+    EXPECT_TRUE(t.expect(" Text to be echoed")) << t.since_mark();
+    EXPECT_TRUE(t.expect(std::string(kPrompt) + "echo ")) << t.since_mark();
+    t.send("ok\r");
+    EXPECT_TRUE(t.expect("\nok\n")) << t.text();
 }
 
 // Editing keys change the command before it is run.

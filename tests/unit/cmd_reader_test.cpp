@@ -381,6 +381,17 @@ TEST_F(TtyKeyboard, BufferedTextIsNotEchoedAndTypingGoesOnAtItsEnd)
     EXPECT_EQ(shown(), "t\n");
 }
 
+TEST_F(TtyKeyboard, NoKeystrokeWithinTheTimeLimit)
+{
+    type("");
+    timelimit = 1;
+    EXPECT_EQ(cmkey(cmds, ncmds, "", "", nullptr), CM_TIMEOUT);
+    char *s = nullptr;
+    EXPECT_EQ(cmtxt("", "", &s, nullptr), CM_TIMEOUT);
+    timelimit = 0;
+    shown();
+}
+
 TEST_F(TtyKeyboard, ConfirmationHelp)
 {
     type("?\r");

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <memory>
+#include <pty.h>
+#include <termios.h>
 #include <string>
 #include <unistd.h>
 
@@ -77,6 +79,67 @@ TEST_F(PipeConsole, NotATerminalCountsAsBackground)
     conbgt(1);
     EXPECT_EQ(backgrd, 0);
     inserver = 0;
+}
+
+// Standard input on a pseudo-terminal: the three states and their transitions.
+TEST(TtyConsole, ModesAreAppliedOnceAndRestored)
+{
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    struct termios t;
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    ASSERT_TRUE(t.c_lflag & ICANON);
+    {
+        StdinFrom in(slave);
+        cgmf = 0;
+        constate = 0;
+        backgrd = 0;
+        EXPECT_EQ(concb(28), 0);
+        EXPECT_EQ(constate, 1);
+        EXPECT_EQ(qzxech, 1);
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        EXPECT_FALSE(t.c_lflag & (ICANON | ECHO));
+        EXPECT_TRUE(t.c_lflag & ISIG);
+        EXPECT_EQ(t.c_cc[VQUIT], 28);
+
+        // Already in cbreak mode: nothing is applied again.
+        t.c_lflag |= ICANON;
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+        EXPECT_EQ(concb(28), 0);
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        EXPECT_TRUE(t.c_lflag & ICANON);
+
+        EXPECT_EQ(conres(), 0);
+        EXPECT_EQ(constate, 0);
+        EXPECT_EQ(qzxech, 0);
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        EXPECT_TRUE(t.c_lflag & (ICANON | ECHO));
+
+        EXPECT_EQ(concb(28), 0);   // applied again after the restore
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        EXPECT_FALSE(t.c_lflag & ICANON);
+
+        EXPECT_EQ(conbin(29), 0);
+        EXPECT_EQ(constate, 2);
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        EXPECT_FALSE(t.c_lflag & ISIG);
+        EXPECT_FALSE(t.c_oflag & OPOST);
+        EXPECT_FALSE(t.c_iflag & ICRNL);
+        EXPECT_EQ(conres(), 0);
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        EXPECT_TRUE(t.c_lflag & ICANON);
+        EXPECT_TRUE(t.c_oflag & OPOST);
+
+        ASSERT_EQ(write(master, "xyz", 3), 3);
+        EXPECT_EQ(concb(28), 0);
+        for (int i = 0; i < 100 && conchk() < 3; i++)
+            usleep(10000);
+        EXPECT_EQ(conchk(), 3);
+        EXPECT_EQ(coninc(0), 'x');
+        conres();
+    }
+    close(master);
+    close(slave);
 }
 
 TEST(ConsoleOutput, WriteHelpers)
