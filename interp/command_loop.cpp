@@ -748,6 +748,8 @@ static void percommand()
 
 // The command word, its token if it began with one.  Returns the code or a status;
 // *fail is set when parser must return that status itself.
+static int tokencode(int tok, int *fail);
+
 static int cmdword(int *fail)
 {
     int x = cmkey2(cmdtab, ncmd, "Command", "", cmdtokens, xxstring, KWO_MSG);
@@ -755,6 +757,17 @@ static int cmdword(int *fail)
         return x;
     havetoken = 1;
     int tok = chktok(cmdtokens);
+    x = tokencode(tok, fail);
+    // The dispatcher's entry checks read the flags of the row that matched: for a
+    // token that is the token's own row, not whatever the previous command matched.
+    char word[2] = {(char)tok, '\0'};
+    int idx = -1;
+    cmkwflgs = (x >= 0 && x != XXCOM && lookup(cmdtab, word, ncmd, &idx) >= 0) ? cmdtab[idx].flgs : 0;
+    return x;
+}
+
+static int tokencode(int tok, int *fail)
+{
     switch (tok) {
     case '!':
     case '@':

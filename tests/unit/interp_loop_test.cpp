@@ -1,6 +1,7 @@
 // The command-source stack: macro text cut into commands, command-file lines
 // joined into logical lines, nesting limits, and the display of long commands.
 #include "tests/unit/interp_fixture.h"
+#include "settings/set.h"
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -223,6 +224,22 @@ TEST_F(Stack, InterruptRecoveryRunsTheMacroOnce)
     testing::internal::CaptureStdout();
     fixcmd();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A command that begins with a token is checked with the token's own row flags,
+// not with those of the word the previous command matched.
+TEST_F(Stack, TokenCommandsUseTheirOwnRowFlags)
+{
+    ASSERT_GE(addmac("m", "# note,echo ok"), 0);
+    nolocal = 1;
+    cmkwflgs = KW_CONNECT;
+    success = 1;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(dodo(mxlook(mactab, "m", nmac), nullptr, 0), 1);
+    parser(1);
+    std::string out = testing::internal::GetCapturedStdout();
+    nolocal = 0;
+    EXPECT_EQ(out, "ok\n");
 }
 
 // Where a failing command came from, at each SET COMMAND ERROR level.
