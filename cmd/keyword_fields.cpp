@@ -11,6 +11,7 @@
 #include "sys/timers.h"
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,28 @@ int kwdhelp(const kwentry table[], int n, const char *pat, const char *pre, cons
         post = "";
     std::vector<std::string> items;
     size_t longest = 0;
+    int lines_shown = off < 0 ? 0 : off;
+    auto page = [&]() -> bool {
+        if (++lines_shown > cmd_rows - 2) {
+            if (!askmore())
+                return false;
+            lines_shown = 0;
+        }
+        return true;
+    };
+    try {
+        items.reserve((size_t)(n > 0 ? n : 0));
+    } catch (const std::bad_alloc &) {
+        // No room for the columns: one visible row per line.
+        for (int i = 0; i < n; i++) {
+            if (table[i].kwd && !(table[i].flgs & KW_HIDDEN)) {
+                qzxprintf("%s%s%s\n", pre, table[i].kwd, post);
+                if (!page())
+                    return 0;
+            }
+        }
+        return 1;
+    }
     for (int i = 0; i < n; i++) {
         const kwentry &r = table[i];
         if (!r.kwd || !*r.kwd || !kwbegins(r.kwd, pat))
@@ -408,15 +431,6 @@ int kwdhelp(const kwentry table[], int n, const char *pat, const char *pre, cons
         longest = std::max(longest, s.size());
         items.push_back(std::move(s));
     }
-    int lines_shown = off < 0 ? 0 : off;
-    auto page = [&]() -> bool {
-        if (++lines_shown > cmd_rows - 2) {
-            if (!askmore())
-                return false;
-            lines_shown = 0;
-        }
-        return true;
-    };
     if (items.empty())
         return 1;
     int screen = cmd_cols > 0 ? cmd_cols : 80;

@@ -634,7 +634,7 @@ int gtword(int mode)
 
         if (c == '\r' || c == '\n') {
             if (echo)
-                cmdecho('\n', 0);
+                conoc('\n');   // a line end, not a star, even while a password is typed
             if (!typed) {
                 // Buffered text passes over a continuation line end.
                 const char *e = bp;
@@ -759,7 +759,14 @@ int gtword(int mode)
                 return CM_REPARSE;
             }
             case 18:   // Ctrl-R
-                qzxprintf("\n%s%s", cmprom, cmdbuf);
+                qzxprintf("\n%s", cmprom);
+                if (echostars) {
+                    // A password being typed is shown again only as stars.
+                    for (const char *s = cmdbuf; s < bp; s++)
+                        conoc((char)echostars);
+                } else {
+                    qzxprintf("%s", cmdbuf);
+                }
                 std::fflush(stdout);
                 continue;
             case 11:   // Ctrl-K

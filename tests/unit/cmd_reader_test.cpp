@@ -392,6 +392,19 @@ TEST_F(TtyKeyboard, NoKeystrokeWithinTheTimeLimit)
     shown();
 }
 
+TEST_F(TtyKeyboard, PasswordIsShownOnlyAsStars)
+{
+    type("pw\022d\r");   // Ctrl-R shows the line again
+    askflag = 1;
+    echostars = '*';
+    char *s = nullptr;
+    EXPECT_EQ(cmtxt("", "", &s, nullptr), 1);
+    echostars = 0;
+    askflag = 0;
+    EXPECT_STREQ(s, "pwd");
+    EXPECT_EQ(shown(), "**\nQ> ***\n");
+}
+
 TEST_F(TtyKeyboard, ConfirmationHelp)
 {
     type("?\r");
