@@ -176,7 +176,7 @@ static void topargs()
         }
     }
     int nscript = first < 0 || first >= xargs ? 0 : xargs - first;
-    const char *zero = cfilef ? cmdfil : xargv[0];
+    const char *zero = cfilef ? cmdfil : xargv && xargs > 0 ? xargv[0] : "";
     addmac("\\%0", zero);
     toparg = static_cast<char **>(std::calloc((size_t)nscript + 2, sizeof(char *)));
     if (toparg)

@@ -5,12 +5,14 @@
 #include "core/options.h"
 #include "core/startup.h"
 #include "conn/connections.h"
+#include "cmd/parser.h"
 #include "interp/loop.h"
 #include "settings/set.h"
 #include "sys/console.h"
 #include "sys/files.h"
 #include "sys/sysinit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,13 +51,23 @@ TEST(Startup, FlowDefaultsByConnectionType)
 struct Prescan : ::testing::Test {
     std::vector<std::string> words;
     std::vector<char *> argv;
-    void scan(std::vector<std::string> args)
+    static void reset()
     {
         x_prescan = rcflag = noinit = inserver = srvcdmsg = sstelnet = quiet = 0;
         remonly = stayflg = arg_x = haveurl = 0;
         bgset = -1;
         backgrd = 0;
         howcalled = I_AM_QUENZO;
+    }
+    void TearDown() override
+    {
+        reset();           // later tests expect no service mode and no quiet
+        xargv = nullptr;   // the vector goes with the test
+        xargc = xargs = 0;
+    }
+    void scan(std::vector<std::string> args)
+    {
+        reset();
         words = std::move(args);
         words.insert(words.begin(), "quenzo");
         argv.clear();
@@ -291,6 +303,23 @@ TEST(Util, TimeOfDayAndPagerOff)
     xaskmore = 0;
     EXPECT_EQ(askmore(), 1);   // paging off: go on without asking
     xaskmore = saved;
+}
+
+TEST(Startup, SpeedKeywordsInByteOrder)
+{
+    cmdini();
+    ASSERT_NE(spdtab, nullptr);
+    ASSERT_EQ(nspd, 20);
+    std::vector<std::string> kw;
+    for (int i = 0; i < nspd; i++)
+        kw.push_back(spdtab[i].kwd);
+    for (int i = 1; i < nspd; i++)
+        EXPECT_LT(kw[i - 1], kw[i]);
+    auto at = [&](const char *k) { return std::find(kw.begin(), kw.end(), k) - kw.begin(); };
+    EXPECT_LT(at("110"), at("1200"));
+    EXPECT_LT(at("1200"), at("134.5"));
+    EXPECT_LT(at("134.5"), at("150"));
+    EXPECT_EQ(spdtab[at("9600")].kwval, 960);
 }
 
 TEST(Privileges, NothingToSwitchWithoutSetId)
