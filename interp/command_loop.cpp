@@ -889,6 +889,9 @@ int parser(int m)
             if (cmdlvl == 0)
                 return 0;
         }
+        // A nested run ends as soon as its level is gone, whatever popped it.
+        if (m && cmdlvl < inlevel)
+            return sstate;
 
         // The text of the next command.
         int src = cmdstk[cmdlvl].src;

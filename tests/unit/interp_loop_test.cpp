@@ -151,7 +151,7 @@ TEST_F(Stack, TakePushesAFileFrameAndPopsIt)
 // ---------------------------------------------------------------- running levels
 
 // Runs a command file through the nested loop and returns what it printed.
-static std::string runfile(const qztest::TempDir &dir, const char *text, int stoponerror)
+static std::string runfile(const qztest::TempDir &dir, const std::string &text, int stoponerror)
 {
     dir.write("run.txt", text);
     takerr[0] = stoponerror;
@@ -179,6 +179,16 @@ TEST_F(Stack, TakeErrorEndsTheFile)
     EXPECT_EQ(out, "a\nCommand file terminated by error.\n");
     EXPECT_EQ(cmdlvl, 0);
     EXPECT_EQ(tlevel, -1);
+}
+
+// A file that cannot be read as commands is reported and every level is left;
+// the nested run then returns instead of reading the keyboard.
+TEST_F(Stack, UnreadableFileLineEndsAllLevels)
+{
+    qztest::TempDir dir;
+    std::string out = runfile(dir, std::string("echo a\nab\0cd\necho b\n", 20), 0);
+    EXPECT_EQ(out, "a\n?Error in TAKE command file: Line too long or contains NUL characters\n");
+    EXPECT_EQ(cmdlvl, 0);
 }
 
 TEST_F(Stack, MacroErrorEndsTheMacro)
