@@ -117,6 +117,17 @@ RunResult script(const std::string &text, const std::string &input = "")
 
 }  // namespace
 
+TEST(ScriptFile, RunsItsCommandsThenStandardInput)
+{
+    RunResult r = script("echo from file\n", "echo from input\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0);
+    size_t file = r.out.find("from file\n"), input = r.out.find("from input\n");
+    ASSERT_NE(file, std::string::npos) << r.out;
+    ASSERT_NE(input, std::string::npos) << r.out;
+    EXPECT_LT(file, input) << r.out;
+}
+
 TEST(ScriptFile, LineSyntax)
 {
     const ReaderCase cases[] = {
