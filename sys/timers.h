@@ -17,7 +17,10 @@ void ztime(char **out);
 struct tm *cmdate2tm(const char *text, int utc);
 int msleep(int ms);
 
-// Timed operations of the line and console layers.
+// Timed operations of the line and console layers. A wait through qzpoll with a
+// deadline needs none of this; an operation that must be cut off by the alarm runs as
+// alrm_execute(&sjbuf, seconds, timerh, work, fail): when the alarm fires during a wait,
+// timerh puts the previous handler back and jumps, and fail runs instead of the rest.
 extern qzjmpbuf sjbuf;         // the one jump target of timed operations
 extern qzhandler saval;        // SIGALRM handler in force before the timed operation
 void timerh(int sig);          // ttimoff, then jump to sjbuf

@@ -321,3 +321,15 @@ TEST(StartupPersonality, NameComparedWholeAndWithoutCase)
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
 }
+
+TEST(StartupPersonality, ProtocolServerNeverReadsTheInitFile)
+{
+    TempDir d;
+    d.write(".quezrc", "echo from the init file\n");
+    RunOptions o = in(d, {});
+    o.personality = "quenzo-sshsub";
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_FALSE(has_line(all_lines(r), "from the init file")) << r.out << r.err;
+    EXPECT_FALSE(has_line(all_lines(r), "Type ? or HELP for help."));
+}

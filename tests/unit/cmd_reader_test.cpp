@@ -405,6 +405,19 @@ TEST_F(TtyKeyboard, PasswordIsShownOnlyAsStars)
     EXPECT_EQ(shown(), "**\nQ> ***\n");
 }
 
+TEST_F(TtyKeyboard, SwitchCompletionEndsWithAColonAndTheValueFollows)
+{
+    constexpr kwentry sw[] = {{"/binary", 1, 0}, {"/protocol", 2, KW_ARG}};
+    type("/pro\tquenzo\r");
+    EXPECT_EQ(cmswi(sw, 2, "", "", nullptr), 2);
+    EXPECT_EQ(cmgbrk(), ':');
+    char *s = nullptr;
+    EXPECT_EQ(cmfld("", "", &s, nullptr), 1);
+    EXPECT_STREQ(s, "quenzo");
+    EXPECT_STREQ(cmdbuf, "/protocol:quenzo");
+    EXPECT_NE(shown().find("tocol:quenzo"), std::string::npos);
+}
+
 TEST_F(TtyKeyboard, ConfirmationHelp)
 {
     type("?\r");
