@@ -824,6 +824,7 @@ static int retrykeep()
     if (pflag)
         prompt(xxstring);
     qzxprintf("%s", cmdbuf);
+    std::fflush(stdout);
     return 1;
 }
 

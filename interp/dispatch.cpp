@@ -29,8 +29,21 @@ char *hlptok = nullptr;
 int repars = 0;
 int unkmacro = 0;
 
+// Handlers running under docmd; an interrupt may leave them through an exception.
+static int indispatch = 0;
+struct dispatching {
+    dispatching() { indispatch++; }
+    ~dispatching() { indispatch--; }
+};
+
 int cmdpending(const char *name)
 {
+    // The rest of the command goes with it, so that what was typed after the
+    // command word is not taken for the next command.
+    if (indispatch > 0) {
+        char *rest = nullptr;
+        (void)cmtxt("", "", &rest, nullptr);
+    }
     qzxprintf("?Sorry, %s is not available in this version\n", name);
     success = 0;
     return CM_FAILED;
@@ -543,6 +556,7 @@ int docmd(int cx)
         qzxprintf("?Sorry, CRECEIVE works only with Quenzo protocol\n");
         return CM_FAILED;
     }
+    dispatching running;
     return h.fn(cx);
 }
 

@@ -106,20 +106,18 @@ TEST(CommandLoop, BinaryInputEndsCleanly)
 
 /* ---- command files named on the command line ---- */
 
-class ScriptFile : public ::testing::Test {
-protected:
-    TempDir dir;
-    RunResult take(const std::string &name, const std::string &input = "")
-    {
-        RunOptions o;
-        o.args = {dir.file(name)};
-        o.input = input;
-        o.cwd = dir.path;
-        return run(o);
-    }
-};
+namespace {
 
-TEST_F(ScriptFile, LineSyntax)
+RunResult script(const std::string &text, const std::string &input = "")
+{
+    RunOptions o;
+    o.input = input;
+    return run_script(text, o);
+}
+
+}  // namespace
+
+TEST(ScriptFile, LineSyntax)
 {
     const ReaderCase cases[] = {
         {"echo abc-\ndef\n", "abcdef"},
@@ -130,8 +128,7 @@ TEST_F(ScriptFile, LineSyntax)
         {"echo crlf\r\n", "crlf"},
     };
     for (const auto &c : cases) {
-        dir.write("s.qz", c.input);
-        RunResult r = take("s.qz");
+        RunResult r = script(c.input);
         EXPECT_EQ(problems(r), "") << c.input;
         EXPECT_EQ(r.status, 0) << c.input;
         auto l = all_lines(r);
@@ -141,15 +138,14 @@ TEST_F(ScriptFile, LineSyntax)
 
 // A line too long for the command buffer, or one holding a NUL, ends the
 // file with its message; the program goes on with standard input.
-TEST_F(ScriptFile, OverlongOrNulLineEndsTheFile)
+TEST(ScriptFile, OverlongOrNulLineEndsTheFile)
 {
     const std::string bad[] = {
         "echo " + std::string(40000, 'x') + "\necho after\n",
         std::string("echo a\0b\necho after\n", 20),
     };
     for (const auto &text : bad) {
-        dir.write("bad.qz", text);
-        RunResult r = take("bad.qz", "echo from input\n");
+        RunResult r = script(text, "echo from input\n");
         EXPECT_EQ(problems(r), "");
         EXPECT_EQ(r.status, 0);
         auto l = all_lines(r);
@@ -162,10 +158,14 @@ TEST_F(ScriptFile, OverlongOrNulLineEndsTheFile)
 
 // A directory named as the command file gives nothing to run: the program
 // goes on with standard input instead of reading it for ever.
-TEST_F(ScriptFile, DirectoryEndsCleanly)
+TEST(ScriptFile, DirectoryEndsCleanly)
 {
+    TempDir dir;
     ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0755), 0);
-    RunResult r = take("adir", "echo from input\n");
+    RunOptions o;
+    o.args = {dir.file("adir")};
+    o.input = "echo from input\n";
+    RunResult r = run(o);
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(has_line(all_lines(r), "from input")) << r.out;

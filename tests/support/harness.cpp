@@ -377,6 +377,18 @@ RunResult run_input(const std::string &input, std::vector<std::string> args)
     return run(o);
 }
 
+RunResult run_script(const std::string &text, RunOptions opt)
+{
+    TempDir dir;
+    dir.write("script.qz", text);
+    opt.args.insert(opt.args.begin(), dir.file("script.qz"));
+    if (opt.home.empty())
+        opt.home = dir.path;
+    if (opt.cwd.empty())
+        opt.cwd = dir.path;
+    return run(opt);
+}
+
 std::string problems(const RunResult &r)
 {
     if (r.timed_out)

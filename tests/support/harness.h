@@ -76,6 +76,11 @@ RunResult run(const RunOptions &opt);
 // Runs the program with commands on standard input, no terminal.
 RunResult run_input(const std::string &input, std::vector<std::string> args = {});
 
+// Runs a command file named on the command line: the text is written to
+// "script.qz" in a fresh temp dir, which is also HOME and the working
+// directory unless the options say otherwise; opt.args follow the file name.
+RunResult run_script(const std::string &text, RunOptions opt = {});
+
 // "" for a run that ended by itself without a signal or sanitizer report,
 // else what went wrong (time-out, the signal, the report line).
 std::string problems(const RunResult &r);

@@ -19,6 +19,15 @@
 
 namespace {
 
+// A command line already in the buffer, so that no handler waits for the keyboard.
+void bufferedline()
+{
+    ASSERT_EQ(cmsetup(), 0);
+    cmini(0);
+    qzstrncpy(cmdbuf, "command\r", CMDBL + 1);
+    cmres();
+}
+
 // The settings the guards read, put back as a program starts.
 void defaults()
 {
@@ -52,8 +61,7 @@ class Guards : public ::testing::TestWithParam<GuardCase> {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(cmsetup(), 0);
-        cmini(0);
+        bufferedline();
         defaults();
     }
     void TearDown() override { defaults(); }
@@ -119,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DispatchStats, ClearedOnFirstUseAndCountedBelow256)
 {
-    ASSERT_EQ(cmsetup(), 0);
-    cmini(0);
+    bufferedline();
     defaults();
     cmdstats[0] = -1;
     cmdstats[XXCOM] = 77;
@@ -139,14 +146,14 @@ TEST(DispatchStats, ClearedOnFirstUseAndCountedBelow256)
 
 TEST(DispatchConnections, OpeningCommandsAreMarked)
 {
-    ASSERT_EQ(cmsetup(), 0);
-    cmini(0);
     defaults();
     testing::internal::CaptureStdout();
     for (int cx : {XXCON, XXTEL, XXRLOG, XXPIPE, XXIQSD, XXPTY}) {
+        bufferedline();
         docmd(cx);
         EXPECT_EQ(doconx, 1) << cx;
     }
+    bufferedline();
     docmd(XXSHO);
     EXPECT_EQ(doconx, 0);
     testing::internal::GetCapturedStdout();

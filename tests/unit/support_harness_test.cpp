@@ -56,6 +56,20 @@ TEST(HarnessRun, GivenHomeAndWorkingDirectory)
     EXPECT_EQ(r.out, "echo hi\n" + work.path + "\n");
 }
 
+TEST(HarnessRun, ScriptFileNamedFirst)
+{
+    RunOptions o;
+    o.program = "/bin/sh";
+    o.args = {"a b"};
+    o.input = "from input\n";
+    RunResult r = run_script("echo \"$1\"; pwd; echo \"$HOME\"; cat\n", o);
+    auto l = lines(r.out);
+    ASSERT_EQ(l.size(), 4u) << r.out;
+    EXPECT_EQ(l[0], "a b");
+    EXPECT_EQ(l[1], l[2]);   // its directory is home and working directory
+    EXPECT_EQ(l[3], "from input");
+}
+
 TEST(HarnessRun, LargeInputAndOutputDoNotDeadlock)
 {
     RunOptions o;
