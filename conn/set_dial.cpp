@@ -1,7 +1,7 @@
 // Connection settings used by the command loop.
 #include "conn/connections.h"
 
-int carrier = -1;   // automatic
+int carrier = 2;   // automatic
 int cxtype = 0;
 
 // PENDING: dialing defaults and directories come with the dialing issue.

@@ -6,9 +6,10 @@ int qzmain(int argc, char **argv);
 
 // ---- Guarded execution ------------------------------------------------------------
 // A signal handler never jumps: the handler the system calls only records the signal
-// (qzsignal below) and returns. A wait that is cut short by it sees EINTR and calls
-// qzchkjump(), which runs the program's handler for that signal (trap, timerh, sighup,
-// winchh, ...) in the normal flow. A handler that must abandon work calls qzlongjmp(),
+// (qzsignal below) and returns. Every wait goes through qzpoll (sys/timers.h), which
+// also wakes on the signal self-pipe and calls qzchkjump(); that runs the program's
+// handler for the signal (trap, timerh, sighup, winchh, ...) in the normal flow. Long
+// computations call qzchkjump() at their natural steps. A handler that must abandon work calls qzlongjmp(),
 // which throws qzjump naming its target; the guarded call that owns the target
 // (cc_execute and friends) catches it and runs its failure function.
 // Never call qzchkjump() from a destructor or a noexcept function.

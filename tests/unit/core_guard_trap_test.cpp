@@ -5,6 +5,12 @@
 #include "conn/connections.h"
 #include "interp/loop.h"
 #include "sys/files.h"
+#include "core/logs.h"
+#include "xfercmd/xfer.h"
+#include "core/strings.h"
+#include "proto/protocol.h"
+#include "settings/set.h"
+#include <sys/stat.h>
 #include "tests/support/harness.h"
 
 #include <csignal>
@@ -112,6 +118,57 @@ TEST_F(Trap, InterruptWhileOptionsAreParsedEndsWithOne)
             std::exit(7);
         },
         testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Exit, StatusIsOredWithTheCodeUnlessMinusOne)
+{
+    struct Case {
+        int status, code, want;
+    } cases[] = {{0, -1, 0}, {0, 6, 6}, {1, -1, 1}, {1, 8, 9}, {0, 0, 0}};
+    for (const Case &c : cases)
+        EXPECT_EXIT(doexit(c.status, c.code), testing::ExitedWithCode(c.want), "")
+            << c.status << "," << c.code;
+}
+
+// An incompletely received file is removed at exit unless such files are kept.
+TEST(Exit, IncompleteReceivedFile)
+{
+    for (int keepit : {0, 1}) {
+        qztest::TempDir d;
+        std::string name = d.file("partial.bin");
+        EXPECT_EXIT(
+            {
+                keep = keepit;
+                if (zopeno(ZOFILE, name.c_str(), nullptr, nullptr) <= 0)
+                    std::exit(9);
+                zsout(ZOFILE, "half");
+                qzstrncpy(filnam, name.c_str(), 4097);
+                doexit(0, -1);
+            },
+            testing::ExitedWithCode(0), "");
+        struct stat st;
+        EXPECT_EQ(stat(name.c_str(), &st) == 0, keepit == 1) << "keep " << keepit;
+    }
+}
+
+// The RESET form of the clean-up: logs and files closed, the debug log too.
+TEST(Exit, CleanUpWithoutExitClosesLogsAndFiles)
+{
+    qztest::TempDir d;
+    d.write("read.txt", "x\n");
+    ASSERT_NE(debopn(d.file("debug.log").c_str(), 0), 0);
+    ASSERT_EQ(deblog, 1);
+    ASSERT_GT(zopeni(ZRFILE, d.file("read.txt").c_str()), 0);
+    doclean(0);
+    EXPECT_EQ(deblog, 0);
+    EXPECT_LE(chkfn(ZDFILE), 0);
+    EXPECT_LE(chkfn(ZRFILE), 0);
+    doclean(0);   // a second run finds nothing to close
+    EXPECT_EQ(deblog, 0);
 }
 
 }  // namespace
