@@ -166,8 +166,8 @@ public:
     // then moves the mark past it. False on time-out or when the program ended without it.
     bool expect(std::string_view text, int ms = 10000);
     void mark();                             // move the mark to the end of what was read
-    std::string raw() const { return raw_; } // everything read, escapes kept
-    std::string text() const;                // everything read, escapes stripped
+    const std::string &raw() const { return raw_; }   // everything read, escapes kept
+    const std::string &text() const { return text_; }  // everything read, escapes stripped
     std::string since_mark() const;          // stripped text past the mark
     std::vector<std::string> screen() const { return render(raw_, cols_, rows_); }
 
@@ -187,7 +187,9 @@ private:
     int master_ = -1, slave_ = -1;
     int rows_, cols_;
     std::string raw_;
-    size_t mark_ = 0;                        // in stripped text
+    std::string text_;                       // raw_ stripped up to stripped_
+    size_t stripped_ = 0;
+    size_t mark_ = 0;                        // in text_
     termios initial_{};
     std::vector<std::unique_ptr<TempDir>> keep_;
 };
