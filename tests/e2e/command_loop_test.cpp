@@ -58,6 +58,7 @@ TEST(CommandLoop, ReaderOnAPipe)
         {"echo a\x01" "b\x7f" "c\n", "abc"},
         {std::string("echo a\0b\n", 9), "ab"},
         {"echo abc-\ndef\n", "abcdef"},
+        {"{\necho one\necho block\n}\n", "block"},
         {"# a comment line\necho x\n", "x"},
         {"; another\necho y\n", "y"},
         {"ECH mixed\n", "mixed"},

@@ -185,6 +185,18 @@ TEST_F(AtPrompt, LineEndingInHyphenContinues)
     EXPECT_TRUE(t.expect("\nabcdef\n")) << t.text();
 }
 
+// A line ending in an open brace opens a block; its lines become one
+// command list, closed by a line that begins with the close brace.
+TEST_F(AtPrompt, BlockOfLinesRunsAsOneList)
+{
+    for (const char *line : {"{", "echo one", "echo two", "}"}) {
+        t.send(line);
+        t.send(key::Return);
+    }
+    EXPECT_TRUE(t.expect("\none\ntwo\n")) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt));
+}
+
 TEST_F(AtPrompt, ExitRestoresTheTerminalModes)
 {
     t.send("exit 3\r");
