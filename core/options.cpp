@@ -7,6 +7,7 @@
 
 int cflg = 0, cnflg = 0;
 char **cmlist = nullptr;
+int haveftpuid = 0;
 int exitonclose = 0, tn_exit = 0, displa = 0;
 
 // PENDING: the option parser comes with its issue. The pre-scan has acted on its

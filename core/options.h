@@ -26,3 +26,11 @@ extern int qzxsyslog;   // syslog level of service-mode records (0 none)
 extern int qzxperms;    // permission bits of a service guest's new files
 
 extern char *anonfile;   // initialization file of anonymous service users
+
+// Service settings of the extended options.
+extern int qzxanon, qzxpriv, qzxwtmp, dbenabled, logintimo, haveftpuid;
+extern char *dbfile, *dbdir, *anonroot, *userfile, *wtmpfile, *helpfile;
+// Help texts of the options: by letter, and of the extended options by code.
+extern const char *opthlp[128], *arghlp[128];
+extern int optact[128];
+extern const char *xopthlp[50], *xarghlp[50];

@@ -333,3 +333,24 @@ TEST(StartupPersonality, ProtocolServerNeverReadsTheInitFile)
     EXPECT_FALSE(has_line(all_lines(r), "from the init file")) << r.out << r.err;
     EXPECT_FALSE(has_line(all_lines(r), "Type ? or HELP for help."));
 }
+
+TEST(StartupPrescan, ExtendedOptionsInThePrescan)
+{
+    TempDir d;
+    // --unbuffered is for the program entry: the pre-scan lets it pass.
+    RunOptions o = in(d, {"--unbuffered"});
+    o.input = "echo went on\nexit\n";
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_TRUE(has_line(all_lines(r), "went on")) << r.out << r.err;
+    EXPECT_EQ(r.status, 0);
+    // Written with a dash and a plus sign, help acts in the pre-scan and ends there.
+    RunOptions h = in(d, {"-+help"});
+    h.input = "echo should not run\n";
+    r = run(h);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> l = all_lines(r);
+    EXPECT_TRUE(has_line(l, "--unbuffered")) << r.out;
+    EXPECT_TRUE(has_line(l, "   Force unbuffered console i/o."));
+    EXPECT_FALSE(has_line(l, "should not run"));
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/options.h"
+#include "settings/set.h"
 #include "core/startup.h"
 #include "conn/connections.h"
 #include "cmd/parser.h"
@@ -320,6 +321,75 @@ TEST(Startup, SpeedKeywordsInByteOrder)
     EXPECT_LT(at("1200"), at("134.5"));
     EXPECT_LT(at("134.5"), at("150"));
     EXPECT_EQ(spdtab[at("9600")].kwval, 960);
+}
+
+// Extended options: phase, value rules, abbreviations and their effects.
+TEST(ExtendedOptions, PhaseAndValueRules)
+{
+    struct Case {
+        const char *arg;
+        int pre, result;
+    } cases[] = {
+        {"--nopush", 1, 0},        {"--nopush:x", 1, -1},      {"--bannerfile", 0, -1},
+        {"--bannerfile", 1, 0},    {"--xferl:on", 1, 0},       {"--anonymous:maybe", 1, -1},
+        {"--timeout:12x", 1, -1},  {"--bogus", 1, -1},         {"--unbuffered", 1, 0},
+        {"--unbuffered", 0, 0},    {"--timeout:45", 0, 0},     {"-+unbuffered", 0, 0},
+        {"--abcdefghijklmnopqrstuvwxyzabcdefg", 1, -1},
+    };
+    for (const Case &c : cases) {
+        std::string a = c.arg;
+        EXPECT_EQ(doxarg(a.data(), c.pre), c.result) << c.arg << " pre " << c.pre;
+    }
+}
+
+TEST(ExtendedOptions, Effects)
+{
+    nopush = 0;
+    xferlog = 0;
+    std::string a = "--nopush", b = "--xferl:on", t = "--timeout:45", u = "--user:alice",
+                q = "--syslog:9", n = "-+nointerrupts";
+    ASSERT_EQ(doxarg(a.data(), 1), 0);
+    EXPECT_EQ(nopush, 1);
+    ASSERT_EQ(doxarg(b.data(), 1), 0);
+    EXPECT_EQ(xferlog, 1);
+    ASSERT_EQ(doxarg(t.data(), 1), 0);
+    EXPECT_EQ(logintimo, 45);
+    ASSERT_EQ(doxarg(u.data(), 0), 0);
+    EXPECT_STREQ(uidbuf, "alice");
+    EXPECT_EQ(haveftpuid, 1);
+    inserver = 0;
+    ASSERT_EQ(doxarg(q.data(), 1), 0);
+    EXPECT_EQ(qzxsyslog, 6);   // outside service mode at most 6
+    ASSERT_EQ(doxarg(n.data(), 1), 0);   // a dash and a plus: acted on in the pre-scan
+    EXPECT_EQ(cmdint, 0);
+    EXPECT_EQ(xsuspend, 0);
+    cmdint = xsuspend = 1;
+    nopush = xferlog = 0;
+    logintimo = 300;
+    qzxsyslog = 6;
+    uidbuf[0] = '\0';
+    haveftpuid = 0;
+}
+
+TEST(ExtendedOptions, VersionAndHelpWithStay)
+{
+    stayflg = 1;
+    makever();
+    iniopthlp();
+    std::string v = "--version", h = "--help";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(doxarg(v.data(), 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1.0.100 [1.0.100]\n\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(doxarg(h.data(), 0), 0);
+    std::string help = testing::internal::GetCapturedStdout();
+    EXPECT_NE(help.find("--unbuffered\n   Force unbuffered console i/o.\n\n"), std::string::npos);
+    EXPECT_EQ(help.find("version"), std::string::npos);   // no help text for it
+    stayflg = 0;
+    EXPECT_EXIT(doxarg(v.data(), 0), testing::ExitedWithCode(0), "");
+    EXPECT_STREQ(opthlp['d'], "Create debug.log file (a second -d adds timestamps)");
+    EXPECT_EQ(optact['s'], 1);
+    EXPECT_EQ(arghlp['q'], nullptr);
 }
 
 TEST(Privileges, NothingToSwitchWithoutSetId)
