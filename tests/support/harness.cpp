@@ -948,4 +948,22 @@ bool Linked::start(const RunOptions &a_opt, const RunOptions &b_opt, int fd, Fau
     return true;
 }
 
+// The options with every "{line}" in the arguments replaced by the name.
+static RunOptions with_line(const RunOptions &o, const std::string &name)
+{
+    RunOptions r = o;
+    for (auto &a : r.args)
+        for (size_t at; (at = a.find("{line}")) != std::string::npos;)
+            a.replace(at, 6, name);
+    return r;
+}
+
+bool Linked::start_over_ptys(const RunOptions &a_opt, const RunOptions &b_opt, Fault a_to_b, Fault b_to_a)
+{
+    if (!a_line_.open() || !b_line_.open())
+        return false;
+    return relay.start(a_line_.master, b_line_.master, a_to_b, b_to_a) &&
+           a.start(with_line(a_opt, a_line_.slave_name)) && b.start(with_line(b_opt, b_line_.slave_name));
+}
+
 }  // namespace qztest

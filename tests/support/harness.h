@@ -260,14 +260,19 @@ private:
 };
 
 // Two copies joined by a stream through a relay: each copy has its end of
-// the stream as descriptor `fd`, and the relay applies the faults.
+// the stream as descriptor `fd`, and the relay applies the faults. Or joined over two pseudo-terminals: each copy opens its own pty's slave
+// by the name put in place of "{line}" in its arguments, and the relay
+// copies between the two masters.
 class Linked {
     // First, so that they close last: after the copies end and the relay stops.
     FdPair a_side_, b_side_;
+    PtyLine a_line_, b_line_;
 
 public:
     bool start(const RunOptions &a_opt, const RunOptions &b_opt, int fd = 3,
                Fault a_to_b = {}, Fault b_to_a = {});
+    bool start_over_ptys(const RunOptions &a_opt, const RunOptions &b_opt,
+                         Fault a_to_b = {}, Fault b_to_a = {});
     Relay relay;
     Proc a, b;
 };
