@@ -225,7 +225,7 @@ static bool wait_text(Text text, size_t &mark, std::string_view want, int ms, Pu
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (bool more = true;;) {
-        std::string t = text();
+        const std::string &t = text();
         size_t at = t.find(want, mark);
         if (at != std::string::npos) {
             mark = at + want.size();
@@ -337,12 +337,14 @@ void Proc::close_input()
 
 bool Proc::expect(std::string_view text, int ms)
 {
-    return wait_text([this] { return out_; }, out_mark_, text, ms, [this](int t) { return pump(t); });
+    return wait_text([this]() -> const std::string & { return out_; }, out_mark_, text, ms,
+                     [this](int t) { return pump(t); });
 }
 
 bool Proc::expect_err(std::string_view text, int ms)
 {
-    return wait_text([this] { return err_; }, err_mark_, text, ms, [this](int t) { return pump(t); });
+    return wait_text([this]() -> const std::string & { return err_; }, err_mark_, text, ms,
+                     [this](int t) { return pump(t); });
 }
 
 int Proc::wait_exit(int ms)
@@ -447,10 +449,12 @@ static size_t escape_length(std::string_view raw, size_t i)
     return 2;
 }
 
-std::string strip_escapes(std::string_view raw)
+// Appends raw[from..] to out without escapes, CR, BEL and NUL; stops before an
+// unfinished escape sequence and returns where it stopped.
+static size_t strip_into(std::string_view raw, size_t from, std::string &out)
 {
-    std::string s;
-    for (size_t i = 0; i < raw.size(); i++) {
+    size_t i = from;
+    for (; i < raw.size(); i++) {
         char c = raw[i];
         if (c == '\x1b') {
             size_t n = escape_length(raw, i);
@@ -458,9 +462,16 @@ std::string strip_escapes(std::string_view raw)
                 break;   // unfinished: wait for the rest
             i += n - 1;
         } else if (c != '\r' && c != '\a' && c != '\0') {
-            s += c;
+            out += c;
         }
     }
+    return i;
+}
+
+std::string strip_escapes(std::string_view raw)
+{
+    std::string s;
+    strip_into(raw, 0, s);
     return s;
 }
 
@@ -642,8 +653,10 @@ bool Pty::pump(int ms)
     if (master_ < 0)
         return false;
     pollfd p = {master_, POLLIN, 0};
-    if (poll(&p, 1, ms) > 0)
+    if (poll(&p, 1, ms) > 0) {
         drain(master_, raw_);
+        stripped_ = strip_into(raw_, stripped_, text_);
+    }
     // The slave stays open here, so the master never reaches end of file:
     // an ended child with nothing left to read is the end.
     if (ch_.exited) {
@@ -658,26 +671,21 @@ void Pty::send(std::string_view bytes)
     send_all(master_, bytes, [this](int ms) { return pump(ms); });
 }
 
-std::string Pty::text() const
-{
-    return strip_escapes(raw_);
-}
-
 std::string Pty::since_mark() const
 {
-    std::string t = text();
-    return mark_ < t.size() ? t.substr(mark_) : "";
+    return mark_ < text_.size() ? text_.substr(mark_) : "";
 }
 
 void Pty::mark()
 {
     pump(0);
-    mark_ = text().size();
+    mark_ = text_.size();
 }
 
 bool Pty::expect(std::string_view want, int ms)
 {
-    return wait_text([this] { return text(); }, mark_, want, ms, [this](int t) { return pump(t); });
+    return wait_text([this]() -> const std::string & { return text_; }, mark_, want, ms,
+                     [this](int t) { return pump(t); });
 }
 
 void Pty::resize(int rows, int cols)
@@ -938,6 +946,24 @@ bool Linked::start(const RunOptions &a_opt, const RunOptions &b_opt, int fd, Fau
     a_side_.close_b();
     b_side_.close_b();
     return true;
+}
+
+// The options with every "{line}" in the arguments replaced by the name.
+static RunOptions with_line(const RunOptions &o, const std::string &name)
+{
+    RunOptions r = o;
+    for (auto &a : r.args)
+        for (size_t at; (at = a.find("{line}")) != std::string::npos;)
+            a.replace(at, 6, name);
+    return r;
+}
+
+bool Linked::start_over_ptys(const RunOptions &a_opt, const RunOptions &b_opt, Fault a_to_b, Fault b_to_a)
+{
+    if (!a_line_.open() || !b_line_.open())
+        return false;
+    return relay.start(a_line_.master, b_line_.master, a_to_b, b_to_a) &&
+           a.start(with_line(a_opt, a_line_.slave_name)) && b.start(with_line(b_opt, b_line_.slave_name));
 }
 
 }  // namespace qztest

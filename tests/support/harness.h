@@ -166,8 +166,8 @@ public:
     // then moves the mark past it. False on time-out or when the program ended without it.
     bool expect(std::string_view text, int ms = 10000);
     void mark();                             // move the mark to the end of what was read
-    std::string raw() const { return raw_; } // everything read, escapes kept
-    std::string text() const;                // everything read, escapes stripped
+    const std::string &raw() const { return raw_; }   // everything read, escapes kept
+    const std::string &text() const { return text_; }  // everything read, escapes stripped
     std::string since_mark() const;          // stripped text past the mark
     std::vector<std::string> screen() const { return render(raw_, cols_, rows_); }
 
@@ -187,7 +187,9 @@ private:
     int master_ = -1, slave_ = -1;
     int rows_, cols_;
     std::string raw_;
-    size_t mark_ = 0;                        // in stripped text
+    std::string text_;                       // raw_ stripped up to stripped_
+    size_t stripped_ = 0;
+    size_t mark_ = 0;                        // in text_
     termios initial_{};
     std::vector<std::unique_ptr<TempDir>> keep_;
 };
@@ -258,14 +260,19 @@ private:
 };
 
 // Two copies joined by a stream through a relay: each copy has its end of
-// the stream as descriptor `fd`, and the relay applies the faults.
+// the stream as descriptor `fd`, and the relay applies the faults. Or joined over two pseudo-terminals: each copy opens its own pty's slave
+// by the name put in place of "{line}" in its arguments, and the relay
+// copies between the two masters.
 class Linked {
     // First, so that they close last: after the copies end and the relay stops.
     FdPair a_side_, b_side_;
+    PtyLine a_line_, b_line_;
 
 public:
     bool start(const RunOptions &a_opt, const RunOptions &b_opt, int fd = 3,
                Fault a_to_b = {}, Fault b_to_a = {});
+    bool start_over_ptys(const RunOptions &a_opt, const RunOptions &b_opt,
+                         Fault a_to_b = {}, Fault b_to_a = {});
     Relay relay;
     Proc a, b;
 };

@@ -301,6 +301,20 @@ TEST(HarnessRelay, LinkedCopiesTalkThroughTheirDescriptor)
     EXPECT_EQ(l.relay.faults(1), 1u);
 }
 
+TEST(HarnessRelay, LinkedCopiesTalkOverTwoPtys)
+{
+    Linked l;
+    Fault drop;
+    drop.drop_every = 2;
+    drop.max_faults = 1;   // "ping" arrives as "png"
+    ASSERT_TRUE(l.start_over_ptys(sh("echo ping > {line}; read x < {line}; echo \"$x\""),
+                                  sh("read x < {line}; echo \"got $x\"; echo pong > {line}"), drop));
+    EXPECT_EQ(l.b.wait_exit(), 0);
+    EXPECT_EQ(l.a.wait_exit(), 0);
+    EXPECT_EQ(l.b.out(), "got png\n");
+    EXPECT_EQ(l.a.out(), "pong\n");
+}
+
 TEST(HarnessNet, FreePortListenAndConnect)
 {
     int port = free_port();
