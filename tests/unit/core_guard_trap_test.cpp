@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "conn/connections.h"
 #include "interp/loop.h"
+#include "interp/vars.h"
 #include "sys/files.h"
 #include "core/logs.h"
 #include "xfercmd/xfer.h"
@@ -169,6 +170,43 @@ TEST(Exit, CleanUpWithoutExitClosesLogsAndFiles)
     EXPECT_LE(chkfn(ZRFILE), 0);
     doclean(0);   // a second run finds nothing to close
     EXPECT_EQ(deblog, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The interrupt macro runs once, from the command level's failure function, and the
+// command levels are unwound.
+// Interrupted inside a macro two levels down.
+void nested_work(void *)
+{
+    int x = mxlook(mactab, "inner", nmac);
+    ASSERT_GE(x, 0);
+    ASSERT_GT(dodo(x, nullptr, 0), 0);
+    ASSERT_GT(dodo(x, nullptr, 0), 0);
+    ASSERT_EQ(cmdlvl, 2);
+    raise(SIGINT);
+    qzchkjump();
+}
+
+TEST(TrapMacro, OnCtrlcRunsOnceAndLevelsAreUnwound)
+{
+    cmdini();
+    ASSERT_GE(addmac("on_ctrlc", "echo CTRLC-RAN"), 0);
+    ASSERT_GE(addmac("inner", "echo never"), 0);
+    qzsignal(SIGINT, trap);
+    for (int round = 0; round < 2; round++) {
+        testing::internal::CaptureStdout();
+        int rc = cc_execute(&cmjbuf, nested_work, failicp);
+        std::string shown = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(cmdlvl, 0);
+        EXPECT_EQ(maclvl, -1);
+        EXPECT_EQ(shown.find("CTRLC-RAN") != std::string::npos, round == 0) << shown;
+        EXPECT_NE(shown.find("^C..."), std::string::npos) << shown;
+    }
+    qzsignal(SIGINT, SIG_DFL);
 }
 
 }  // namespace
