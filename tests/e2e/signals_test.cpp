@@ -178,3 +178,19 @@ TEST(SignalsWindow, SizeChangeIsSeen)
     EXPECT_NE(log.find("winchh rows=30"), std::string::npos) << log;
     EXPECT_NE(log.find("winchh cols=100"), std::string::npos);
 }
+
+TEST(SignalsInterrupt, DuringAScriptEndsItQuietly)
+{
+    // A script named after "+" runs as a program of its own: an interrupt ends it with
+    // status 1 and without the start-up messages.
+    TempDir d;
+    d.write("job.qz", "echo job started\npause 60\necho job after the pause\n");
+    Pty t(in(d, {"+", d.file("job.qz")}));
+    ASSERT_TRUE(t.expect("job started")) << t.text();
+    settle();
+    t.send(key::CtrlC);
+    EXPECT_EQ(t.wait_exit(5000), 1);
+    EXPECT_EQ(t.text().find("job after the pause"), std::string::npos) << t.text();
+    EXPECT_EQ(t.text().find("Interrupted during initialization"), std::string::npos) << t.text();
+    EXPECT_TRUE(same_modes(t.modes(), t.initial_modes()));
+}

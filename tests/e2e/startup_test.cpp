@@ -354,3 +354,21 @@ TEST(StartupPrescan, ExtendedOptionsInThePrescan)
     EXPECT_TRUE(has_line(l, "   Force unbuffered console i/o."));
     EXPECT_FALSE(has_line(l, "should not run"));
 }
+
+TEST(StartupScript, FirstArgumentIsAScriptFile)
+{
+    TempDir d;
+    d.write("job.qz", "echo from the script\nexit 3\n");
+    d.write(".quezrc", "echo from the init file\n");
+    RunResult r = run(in(d, {"job.qz"}));
+    EXPECT_EQ(problems(r), "");
+    std::vector<std::string> l = all_lines(r);
+    EXPECT_TRUE(has_line(l, "from the init file")) << r.out << r.err;   // the init file first
+    EXPECT_TRUE(has_line(l, "from the script"));
+    EXPECT_LT(r.out.find("from the init file"), r.out.find("from the script"));
+    EXPECT_EQ(r.status, 3);
+
+    r = run(in(d, {"no-such-script.qz"}));
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 1);
+}
