@@ -222,6 +222,39 @@ TEST(CommandReader, QuestionMarkOnEmptyCommand)
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+// The widest line of the last "?" listing.
+static size_t widest_listing_line(const Pty &t)
+{
+    auto scr = lines(t.text());
+    size_t from = scr.size();
+    while (from > 0 && scr[from - 1].find("one of the following:") == std::string::npos)
+        from--;
+    size_t w = 0;
+    for (size_t i = from; i < scr.size() && scr[i].rfind("or a macro name", 0) != 0; i++)
+        w = std::max(w, scr[i].size());
+    return w;
+}
+
+// A change of window size reaches the program: "?" lays its columns out
+// for the new width.
+TEST(CommandReader, HelpListingFollowsTheWindowWidth)
+{
+    Pty t(RunOptions{}, 60, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("s?");
+    ASSERT_TRUE(t.expect(std::string(kPrompt) + "s")) << t.text();
+    EXPECT_GT(widest_listing_line(t), 30u) << t.text();
+    t.send(key::CtrlU);
+    t.resize(60, 30);
+    t.send("s?");
+    ASSERT_TRUE(t.expect(std::string(kPrompt) + "s")) << t.text();
+    EXPECT_LE(widest_listing_line(t), 30u) << t.text();
+    EXPECT_GT(widest_listing_line(t), 0u) << t.text();
+    t.send(key::CtrlU);
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 // Arbitrary keys at the prompt (completion, help, editing, interrupts, bytes
 // above 127) leave the program able to take a command. Left out: the keys
 // that would end a line and so run random commands (CR, LF, FF, VT), and
