@@ -4,6 +4,7 @@
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace qztest;
 
@@ -219,4 +220,31 @@ TEST(CommandReader, QuestionMarkOnEmptyCommand)
         EXPECT_NE(all.find(word), std::string::npos) << word;
     t.send("exit\r");
     EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// Arbitrary keys at the prompt (completion, help, editing, interrupts, bytes
+// above 127) leave the program able to take a command. Left out: the keys
+// that would end a line and so run random commands (CR, LF, FF, VT), and
+// those that stop the program or its output (suspend, quit, XON/XOFF,
+// literal-next, discard).
+TEST(CommandReader, ArbitraryKeysThenExit)
+{
+    constexpr std::string_view left_out = "\r\n\f\v\x1a\x1c\x11\x13\x16\x0f";
+    for (unsigned seed = 1; seed <= 8; seed++) {
+        Pty t(RunOptions{}, 200, 80);   // tall: no "more?" pause in long help listings
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        std::mt19937 gen(seed);
+        std::string keys;
+        while (keys.size() < 3000) {
+            char c = (char)(gen() & 0xff);
+            if (left_out.find(c) == std::string_view::npos)
+                keys += c;
+        }
+        t.send(keys);
+        t.send(key::CtrlU);
+        t.send("exit 5\r");
+        const std::string &tx = t.text();
+        EXPECT_EQ(t.wait_exit(), 5) << "seed " << seed << "\n" << tx.substr(tx.size() > 500 ? tx.size() - 500 : 0);
+        EXPECT_EQ(sanitizer_report(t.text()), "") << "seed " << seed;
+    }
 }
