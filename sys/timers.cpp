@@ -15,6 +15,7 @@
 #include <vector>
 #include <sys/ioctl.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -264,5 +265,17 @@ int qzpoll(struct pollfd *fds, int nfds, int timeout_ms)
         }
         if (n > 0 || wait == 0)
             return n;
+    }
+}
+
+int qzwaitpid(int pid, int *status, int options)
+{
+    for (;;) {
+        qzchkjump();
+        pid_t r = waitpid((pid_t)pid, status, options);
+        if (r >= 0)
+            return (int)r;
+        if (errno != EINTR)
+            return -1;
     }
 }

@@ -41,3 +41,6 @@ void restorsigs();
 // its handler runs (qzchkjump, which may throw qzjump); then the wait goes on for the
 // time that is left. Returns the count of ready descriptors, 0 on time-out, -1 on error.
 int qzpoll(struct pollfd *fds, int nfds, int timeout_ms);
+// Waits for a child as waitpid does; a signal runs its handler (qzchkjump, which may
+// throw), then the wait goes on. The child's pid, 0 (WNOHANG, still running) or -1.
+int qzwaitpid(int pid, int *status, int options);

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -199,6 +201,27 @@ TEST_F(Guard, SleepGoesOnAfterHarmlessSignal)
     rftimer();
     EXPECT_EQ(msleep(120), 0);
     EXPECT_GE(gftimer(), 0.11);
+    EXPECT_EQ(usr1_seen, SIGALRM);
+}
+
+// A signal during the wait for a child runs its handler, and the wait goes on.
+TEST_F(Guard, ChildWaitGoesOnAfterHarmlessSignal)
+{
+    usr1_seen = 0;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        usleep(300000);
+        _exit(5);
+    }
+    qzsignal(SIGALRM, on_usr1);
+    struct itimerval it {};
+    it.it_value.tv_usec = 50000;
+    setitimer(ITIMER_REAL, &it, nullptr);
+    int st = 0;
+    EXPECT_EQ(qzwaitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 5);
     EXPECT_EQ(usr1_seen, SIGALRM);
 }
 
