@@ -375,7 +375,7 @@ void herald()
         return;
     qzxprintf("%s, for%s\n\r", versio, qzxsys);
     qzxprintf(" Copyright (C) 2026, the C-Quenzo developers.\n");
-    qzxprintf("   Open source: see the COPYING file for terms.\n");
+    qzxprintf(" This program comes with ABSOLUTELY NO WARRANTY.\n");
     if (backgrd)
         return;
     if (srvcdmsg)

@@ -54,7 +54,7 @@ TEST(StartupHerald, VersionNoticesHelpLineThenPrompt)
     ASSERT_LT(at + 4, l.size()) << t.text();
     EXPECT_EQ(l[at], std::string(kVersion) + ", for Linux");
     EXPECT_EQ(l[at + 1], " Copyright (C) 2026, the C-Quenzo developers.");
-    EXPECT_EQ(l[at + 2], "   Open source: see the COPYING file for terms.");
+    EXPECT_EQ(l[at + 2], " This program comes with ABSOLUTELY NO WARRANTY.");
     EXPECT_EQ(l[at + 3], "Type ? or HELP for help.");
     EXPECT_NE(l[at + 4].find(kPrompt), std::string::npos);
     t.send("exit\r");
