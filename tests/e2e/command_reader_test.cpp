@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
+#include <sstream>
 
 using namespace qztest;
 
@@ -222,17 +224,72 @@ TEST(CommandReader, QuestionMarkOnEmptyCommand)
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
-// The widest line of the last "?" listing.
+// The lines of the last "?" listing of commands.
+static std::vector<std::string> last_listing(const Pty &t)
+{
+    auto l = lines(t.text());
+    size_t from = l.size();
+    while (from > 0 && l[from - 1].find("one of the following:") == std::string::npos)
+        from--;
+    std::vector<std::string> v;
+    for (size_t i = from; i < l.size() && l[i].rfind("or a macro name", 0) != 0; i++)
+        v.push_back(l[i]);
+    return v;
+}
+
 static size_t widest_listing_line(const Pty &t)
 {
-    auto scr = lines(t.text());
-    size_t from = scr.size();
-    while (from > 0 && scr[from - 1].find("one of the following:") == std::string::npos)
-        from--;
     size_t w = 0;
-    for (size_t i = from; i < scr.size() && scr[i].rfind("or a macro name", 0) != 0; i++)
-        w = std::max(w, scr[i].size());
+    for (auto &l : last_listing(t))
+        w = std::max(w, l.size());
     return w;
+}
+
+static std::set<std::string> listing_words(const Pty &t)
+{
+    std::set<std::string> words;
+    for (auto &l : last_listing(t)) {
+        std::istringstream in(l);
+        for (std::string w; in >> w;)
+            words.insert(w);
+    }
+    return words;
+}
+
+// NOPUSH and NOLOCAL take the commands that need the shell or make a
+// connection out of the "?" listing, and the dispatcher refuses them.
+TEST_F(AtPrompt, ShellAndConnectionCommandsDisabled)
+{
+    t.send("p?");
+    ASSERT_TRUE(t.expect(std::string(kPrompt) + "p"));
+    auto before = listing_words(t);
+    for (const char *w : {"push", "pty", "pipe", "ping", "print"})
+        EXPECT_TRUE(before.count(w)) << w;
+    t.send(key::CtrlU);
+    t.send("nopush\r");
+    ASSERT_TRUE(t.expect(kPrompt));
+    t.send("p?");
+    ASSERT_TRUE(t.expect(std::string(kPrompt) + "p"));
+    auto after = listing_words(t);
+    for (const char *w : {"push", "pty", "pipe", "ping"})
+        EXPECT_FALSE(after.count(w)) << w;
+    EXPECT_TRUE(after.count("print"));
+    t.send(key::CtrlU);
+    t.send("push\r");
+    EXPECT_TRUE(t.expect("?Access to system disabled")) << t.since_mark();
+    ASSERT_TRUE(t.expect(kPrompt));
+
+    t.send("nolocal\r");
+    ASSERT_TRUE(t.expect(kPrompt));
+    t.send("co?");
+    ASSERT_TRUE(t.expect(std::string(kPrompt) + "co"));
+    auto c = listing_words(t);
+    EXPECT_FALSE(c.count("connect"));
+    EXPECT_TRUE(c.count("copy"));
+    t.send(key::CtrlU);
+    t.send("connect\r");
+    EXPECT_TRUE(t.expect("?Connections disabled")) << t.since_mark();
+    ASSERT_TRUE(t.expect(kPrompt));
 }
 
 // A change of window size reaches the program: "?" lays its columns out
