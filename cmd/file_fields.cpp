@@ -20,12 +20,6 @@
 
 static constexpr int FILBL = 4096;   // longest name kept in filbuf by the completion
 
-static void bell()
-{
-    if (tt_bell)
-        conoc(7);
-}
-
 // Expander options of a field: the base (type restriction, no links) plus the dot-file
 // and recursion switches of the command being parsed.
 static int xpopts(int base)
@@ -221,7 +215,7 @@ static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
         return 0;
     }
     if (work == ".") {
-        bell();
+        bleep();
         return CM_REPARSE;
     }
 
@@ -236,7 +230,7 @@ static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
     int y = nzxpand(pat.c_str(), xpopts(xopts | tsel));
     if (y == 0) {
         if (nomsg) {
-            bell();
+            bleep();
             return CM_REPARSE;
         }
         nomatchmsg("No", dirflg, atmbuf);
@@ -306,7 +300,7 @@ static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
             qzstrncpy(atmbuf, comp.c_str(), ATMBUFSIZ);
             cc = (int)comp.size();
         }
-        bell();
+        bleep();
         return 1;
     }
 
@@ -462,7 +456,7 @@ int cmifi2(const char *help, const char *dflt, char **xp, int *wild, int opts,
                     cmflgs = 0;
                     inword = 0;
                 } else {
-                    bell();
+                    bleep();
                 }
             } else {
                 int y = filcomplete(dflt, xp, wild, f, dirflg, xopts);

@@ -18,12 +18,6 @@
 int cmkwflgs = 0;
 char ppvnambuf[PPVNAMSIZ];
 
-static void bleep()
-{
-    if (tt_bell)
-        conoc(7);
-}
-
 // Evaluates the field through the string processor into atxbuf and makes the result
 // (or the default, when it is empty) the field again. 0, -2 evaluation failed, -9 too long.
 static int kwevaluate(xstrfn f, const char *dflt)

@@ -151,6 +151,7 @@ int cmdgetc(int timelimit);
 int cmdconchk();
 void cmdecho(char c, int replacing);
 void cmdchardel();
+void bleep();                 // rings the bell when tt_bell is on
 void untab(char *s);
 int test(int x, int m);
 

@@ -43,7 +43,7 @@ char *lastfile = nullptr;
 static int frompushc = 0;   // the last cmdgetc character was the pushed-back one
 static int peekc = 0;       // a key read ahead while telling an arrow key from ESC
 
-static void bleep()
+void bleep()
 {
     if (tt_bell)
         conoc(7);

@@ -11,12 +11,6 @@
 #include <climits>
 #include <cstring>
 
-static void bleep()
-{
-    if (tt_bell)
-        conoc(7);
-}
-
 static void keepdefault(const char *dflt)
 {
     qzstrncpy(cmdefault, dflt ? dflt : "", CMDEFAULTSIZ);
