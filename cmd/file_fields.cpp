@@ -177,11 +177,7 @@ static int fieldtimeout(int t0)
 {
     if (timelimit <= 0 || gtimer() - t0 <= timelimit)
         return 0;
-    if (inserver) {
-        qzxprintf("\r\nIQSD IDLE TIMEOUT: %d sec\r\n", timelimit);
-        doexit(0, -1);
-    }
-    return CM_TIMEOUT;
+    return cmidle();
 }
 
 // The completion key on a field with something typed. Returns 1 to read on, or the

@@ -94,11 +94,7 @@ int cmkey2(const kwentry table[], int n, const char *xhlp, const char *xdef, con
                 zz = gtword(mode);
                 continue;
             }
-            if (inserver) {
-                qzxprintf("\r\nIQSD IDLE TIMEOUT: %d sec\r\n", timelimit);
-                doexit(0, -1);
-            }
-            return CM_TIMEOUT;
+            return cmidle();
         case CM_FAILED:
             qzxprintf("Command or field too long\n");
             cmflgs = CM_FAILED;

@@ -152,6 +152,8 @@ int cmdconchk();
 void cmdecho(char c, int replacing);
 void cmdchardel();
 void bleep();                 // rings the bell when tt_bell is on
+// A field's time limit has passed: an idle service session ends here, else CM_TIMEOUT.
+int cmidle();
 void untab(char *s);
 int test(int x, int m);
 

@@ -49,6 +49,15 @@ void bleep()
         conoc(7);
 }
 
+int cmidle()
+{
+    if (inserver) {
+        qzxprintf("\r\nIQSD IDLE TIMEOUT: %d sec\r\n", timelimit);
+        doexit(0, -1);
+    }
+    return CM_TIMEOUT;
+}
+
 int cmsetup()
 {
     if (cmdbuf)

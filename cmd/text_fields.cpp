@@ -150,11 +150,7 @@ int cmtxt(const char *xhlp, const char *xdef, char **result, xstrfn f)
             case CM_TIMEOUT:
                 if (gtimer() <= timelimit)
                     continue;
-                if (inserver) {
-                    qzxprintf("\r\nIQSD IDLE TIMEOUT: %d sec\r\n", timelimit);
-                    doexit(0, -1);
-                }
-                return CM_TIMEOUT;
+                return cmidle();
             case CM_FAILED:
                 qzxprintf("Command or field too long\n");
                 return CM_FAILED;
