@@ -9,6 +9,7 @@
 #include "settings/set.h"
 #include "sys/console.h"
 #include "sys/timers.h"
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -220,12 +221,7 @@ int cmkey2(const kwentry table[], int n, const char *xhlp, const char *xdef, con
                         int fl = table[j].flgs;
                         if ((fl & KW_ABBREV) || ((fl & KW_TOPIC) && !topics))
                             continue;
-                        int k = 0;
-                        const char *t = table[j].kwd;
-                        while (k < common && t[k] &&
-                               std::tolower((unsigned char)t[k]) == std::tolower((unsigned char)ft[k]))
-                            k++;
-                        common = k;
+                        common = std::min(common, qzstrpre(table[j].kwd, ft));
                     }
                     if (common > typed)
                         kwappend(ft + typed, common - typed);
