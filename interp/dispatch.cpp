@@ -587,17 +587,35 @@ static int dohelp(int)
     return dohlp(x);
 }
 
+// The keyword a command cannot do without; when none was given, the command's own
+// message and CM_FAILED.
+static int needkey(const kwentry *tab, int n, const char *help, const char *dflt, const char *missing)
+{
+    int x = cmkey(tab, n, help, dflt, xxstring);
+    if (x == CM_MISSING) {
+        qzxprintf("%s\n", missing);
+        return CM_FAILED;
+    }
+    return x;
+}
+
+// The result of a handler whose keyword wanted more fields than were given.
+static int morefields(int x)
+{
+    if (x == CM_MISSING) {
+        qzxprintf("?More fields required\n");
+        return CM_FAILED;
+    }
+    return x;
+}
+
 // The keyword tables of SET, SHOW and LOG belong to their subsystems; while a
 // table is still empty its command is not available rather than misreported.
 static int dolog_cmd(int)
 {
     if (nlog == 0)
         return cmdpending("LOG");
-    int x = cmkey(logtab, nlog, "What to log", "", xxstring);
-    if (x == CM_MISSING) {
-        qzxprintf("?Type of log required\n");
-        return CM_FAILED;
-    }
+    int x = needkey(logtab, nlog, "What to log", "", "?Type of log required");
     if (x < 0)
         return x;
     x = dolog(x);
@@ -610,19 +628,10 @@ static int doset_cmd(int)
 {
     if (nprm == 0)
         return cmdpending("SET");
-    int x = cmkey(prmtab, nprm, "Parameter", "", xxstring);
-    if (x == CM_MISSING) {
-        qzxprintf("?You must specify a parameter to set\n");
-        return CM_FAILED;
-    }
+    int x = needkey(prmtab, nprm, "Parameter", "", "?You must specify a parameter to set");
     if (x < 0)
         return x;
-    x = doprm(x, 0);
-    if (x == CM_MISSING) {
-        qzxprintf("?More fields required\n");
-        return CM_FAILED;
-    }
-    return x;
+    return morefields(doprm(x, 0));
 }
 
 static int doshow_cmd(int)
@@ -651,19 +660,10 @@ static int dostat_cmd(int)
 
 static int dosave_cmd(int)
 {
-    int x = cmkey(savtab, 2, "option", "keymap", xxstring);
-    if (x == CM_MISSING) {
-        qzxprintf("?You must specify an option to save\n");
-        return CM_FAILED;
-    }
+    int x = needkey(savtab, 2, "option", "keymap", "?You must specify an option to save");
     if (x < 0)
         return x;
-    x = dosave(x);
-    if (x == CM_MISSING) {
-        qzxprintf("?More fields required\n");
-        return CM_FAILED;
-    }
-    return x;
+    return morefields(dosave(x));
 }
 
 static int dohmsg(int cx)
