@@ -66,10 +66,8 @@ const char *cmdname(int cx)
     }
     if (!kw)
         kw = "command";
-    int n = 0;
-    for (; kw[n] && n < (int)sizeof(name) - 1; n++)
-        name[n] = (char)std::toupper((unsigned char)kw[n]);
-    name[n] = '\0';
+    qzstrncpy(name, kw, sizeof name);
+    qzupper(name);
     return name;
 }
 
