@@ -25,15 +25,6 @@ static int lc(int c) { return std::tolower((unsigned char)c); }
 // Case-insensitive comparison of two names, as the table is sorted.
 static int namecmp(const char *a, const char *b) { return qzstrcmp(a, b, -1, 0); }
 
-static char *dupstr(const char *s)
-{
-    size_t n = std::strlen(s);
-    char *p = (char *)std::malloc(n + 1);
-    if (p)
-        std::memcpy(p, s, n + 1);
-    return p;
-}
-
 int macini()
 {
     if (mactab)
@@ -197,8 +188,8 @@ static int setdigitvar(int d, const char *value)
 {
     char *copy = nullptr, *copy2 = nullptr;
     if (value && *value) {
-        copy = dupstr(value);
-        copy2 = dupstr(value);
+        copy = strdup(value);
+        copy2 = strdup(value);
         if (!copy || !copy2) {
             std::free(copy);
             std::free(copy2);
@@ -331,7 +322,7 @@ int addmac(const char *name, const char *value)
             if (k < 0)
                 return -1;
             if (!empty) {
-                g_var[k] = dupstr(value);
+                g_var[k] = strdup(value);
                 if (!g_var[k]) {
                     qzxprintf("?addmac malloc error 2\n");
                     return -1;
@@ -349,7 +340,7 @@ int addmac(const char *name, const char *value)
         std::free(a_ptr[slot][n]);
         a_ptr[slot][n] = nullptr;
         if (!empty) {
-            a_ptr[slot][n] = dupstr(value);
+            a_ptr[slot][n] = strdup(value);
             if (!a_ptr[slot][n]) {
                 qzxprintf("addmac macro error 7: %s\n", name);
                 return -4;
@@ -367,7 +358,7 @@ int addmac(const char *name, const char *value)
                 return -1;
             return 0;
         }
-        char *v = dupstr(value);
+        char *v = strdup(value);
         if (!v) {
             qzxprintf("?Space exhausted - \"%s\"\n", name);
             return -1;
@@ -395,12 +386,12 @@ int addmac(const char *name, const char *value)
         else
             break;
     }
-    char *nm = dupstr(name);
+    char *nm = strdup(name);
     if (!nm) {
         qzxprintf("?Addmac: Out of memory - \"%s\"\n", name);
         return -1;
     }
-    char *v = dupstr(value);
+    char *v = strdup(value);
     if (!v) {
         std::free(nm);
         qzxprintf("?Space exhausted - \"%s\"\n", name);
@@ -469,7 +460,7 @@ static void setarg(int n, const char *w)
         addmac(varnam, w);
     } else if (maclvl >= 0 && n <= MAXARGLIST) {
         std::free(m_xarg[maclvl][n]);
-        m_xarg[maclvl][n] = dupstr(w);
+        m_xarg[maclvl][n] = strdup(w);
     }
 }
 
@@ -577,7 +568,7 @@ int doshift(int n)
     for (int i = 1; i <= 9; i++) {
         char **slot = maclvl < 0 ? &g_var['0' + i] : &m_arg[maclvl][i];
         std::free(*slot);
-        *slot = (i <= args - n && vec[i]) ? dupstr(vec[i]) : nullptr;
+        *slot = (i <= args - n && vec[i]) ? strdup(vec[i]) : nullptr;
     }
     if (maclvl < 0)
         topargc -= n;
