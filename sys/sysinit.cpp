@@ -32,6 +32,17 @@ char startupdir[STARTUPDIRL] = "";
 
 extern qzhandler savquit, savpipe, savusr1, savusr2;
 
+void unmfill()
+{
+    struct utsname u {};
+    if (uname(&u) == 0) {
+        qzstrncpy(unm_mch, u.machine, UNMLEN);
+        qzstrncpy(unm_nam, u.sysname, UNMLEN);
+        qzstrncpy(unm_rel, u.release, UNMLEN);
+        qzstrncpy(unm_ver, u.version, UNMLEN);
+    }
+}
+
 int priv_off()
 {
     int bits = 0;
@@ -170,13 +181,7 @@ int sysinit()
 
     ttgwsiz();
     qzmaxfiles = (int)sysconf(_SC_OPEN_MAX);
-    struct utsname u {};
-    if (uname(&u) == 0) {
-        qzstrncpy(unm_mch, u.machine, UNMLEN);
-        qzstrncpy(unm_nam, u.sysname, UNMLEN);
-        qzstrncpy(unm_rel, u.release, UNMLEN);
-        qzstrncpy(unm_ver, u.version, UNMLEN);
-    }
+    unmfill();
 
     if (!inserver) {
         const char *who = std::getenv("USER");

@@ -10,6 +10,7 @@ extern int jcshell;
 extern int qzmaxfiles;
 constexpr int UNMLEN = 65;
 extern char unm_mch[UNMLEN], unm_nam[UNMLEN], unm_rel[UNMLEN], unm_ver[UNMLEN];
+void unmfill();   // the four from uname; left as they were when uname fails
 constexpr int UIDBUFLEN = 256;
 extern char uidbuf[UIDBUFLEN];
 constexpr int TNENVL = 64;

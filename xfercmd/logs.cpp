@@ -14,7 +14,6 @@
 #include "sys/timers.h"
 
 #include <cstring>
-#include <sys/utsname.h>
 
 int pktlog = 0;
 
@@ -37,16 +36,8 @@ static void debheader()
 {
     debug(F110, "Debug Log ", versio, 0);
     debug(F100, qzxsys, "", 0);
-    if (!unm_mch[0]) {
-        // Opened by the pre-scan, before the system interface has taken these.
-        struct utsname u {};
-        if (uname(&u) == 0) {
-            qzstrncpy(unm_mch, u.machine, UNMLEN);
-            qzstrncpy(unm_nam, u.sysname, UNMLEN);
-            qzstrncpy(unm_rel, u.release, UNMLEN);
-            qzstrncpy(unm_ver, u.version, UNMLEN);
-        }
-    }
+    if (!unm_mch[0])
+        unmfill();   // opened by the pre-scan, before the system interface has taken these
     if (unm_mch[0]) {
         debug(F110, "uname machine", unm_mch, 0);
         debug(F110, "uname sysname", unm_nam, 0);
