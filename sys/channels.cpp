@@ -431,16 +431,14 @@ int zchout(int n, int c)
     return 0;
 }
 
-// Writes all of s[0..len) to fd in system writes.
-static int writeall(int fd, const char *s, size_t len)
+int writeall(int fd, const char *s, size_t len)
 {
     while (len > 0) {
         ssize_t w = write(fd, s, len);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return -1;   // a write that takes nothing would loop for ever
         s += w;
         len -= (size_t)w;
     }
@@ -455,10 +453,8 @@ int zsout(int n, const char *s)
         return -1;
     if (!s || !*s)
         return 0;
-    if (n == ZSFILE) {
-        size_t len = std::strlen(s);
-        return write(fileno(fp[n]), s, len) == (ssize_t)len ? 0 : -1;
-    }
+    if (n == ZSFILE)
+        return writeall(fileno(fp[n]), s, std::strlen(s));
     if (std::fputs(s, fp[n]) == EOF)
         return -1;
     if (n == ZWFILE)
@@ -473,7 +469,7 @@ int zsoutl(int n, const char *s)
     if (inservice() && (n == ZCTERM || n == ZSTDIO))
         return 0;
     if (n == ZSFILE)
-        return write(fileno(fp[n]), "\n", 1) == 1 ? 0 : -1;
+        return writeall(fileno(fp[n]), "\n", 1);
     if (std::fputs("\n", fp[n]) == EOF)
         return -1;
     if (n == ZWFILE || n == ZDIFIL)

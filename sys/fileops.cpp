@@ -404,19 +404,10 @@ int zcopy(const char *source, const char *destination)
         }
         if (r == 0)
             break;
-        ssize_t off = 0;
-        while (off < r) {
-            ssize_t w = write(out, buf + off, r - off);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                rc = -6;
-                break;
-            }
-            off += w;
-        }
-        if (rc < 0)
+        if (writeall(out, buf, (size_t)r) < 0) {
+            rc = -6;
             break;
+        }
     }
     close(in);
     if (close(out) < 0)

@@ -73,6 +73,8 @@ int zsout(int n, const char *s);
 int zsoutl(int n, const char *s);
 int zsoutx(int n, const char *s, int x);
 int zoutdump();
+// Writes all of s[0..len) to fd, through partial and interrupted writes: 0, or -1.
+int writeall(int fd, const char *s, size_t len);
 int zfseek(int64_t offset);
 [[noreturn]] void zkself();
 int zbufalloc();   // makes the bulk buffers when start-up has not (0, or -1)
