@@ -209,6 +209,21 @@ static dirhandle walk_open(const std::string &path)
     return dirhandle(opendir(path.empty() ? "." : path.c_str()));
 }
 
+// The next entry of a directory the walk may list: not "." or "..", and not a dot
+// name unless those are wanted; null at the end.
+static struct dirent *walk_next(DIR *dp, const walkstate &w)
+{
+    while (struct dirent *d = readdir(dp)) {
+        const char *name = d->d_name;
+        if (d->d_ino == 0 || hidden_skip(name, w))
+            continue;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        return d;
+    }
+    return nullptr;
+}
+
 // Non-recursive walk: segment k of the pattern against the entries of path
 // (which ends in "/", or is empty for the current directory).
 static void walk_level(std::string &path, size_t k, walkstate &w)
@@ -251,13 +266,9 @@ static void walk_level(std::string &path, size_t k, walkstate &w)
     if (!dp)
         return;   // an unreadable directory contributes nothing
     size_t mark = path.size();
-    while (struct dirent *d = readdir(dp.get())) {
-        if (d->d_ino == 0)
-            continue;
+    while (struct dirent *d = walk_next(dp.get(), w)) {
         const char *name = d->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        if (hidden_skip(name, w) || !matches(seg, name, w))
+        if (!matches(seg, name, w))
             continue;
         path.resize(mark);
         path.append(name, strnlen(name, 254));
@@ -305,14 +316,8 @@ static void walk_recursive(std::string &path, walkstate &w)
         ~popper() { w.inside.resize(n); }
     } pop{w, depth};
     size_t mark = path.size();
-    while (struct dirent *d = readdir(dp.get())) {
-        if (d->d_ino == 0)
-            continue;
+    while (struct dirent *d = walk_next(dp.get(), w)) {
         const char *name = d->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        if (hidden_skip(name, w))
-            continue;
         path.resize(mark);
         path.append(name, strnlen(name, 254));
         bool islnk;
