@@ -54,6 +54,23 @@ int congm()
     return -1;
 }
 
+// The part character and binary modes share: Ctrl-C interrupts, the escape
+// character quits, one byte at a time; the mode is applied and recorded in constate.
+static int conkeys(struct termios &t, char esc, int state, const char *who)
+{
+    escchr = esc;
+    qzxech = 1;
+    t.c_cc[VINTR] = 3;
+    t.c_cc[VQUIT] = (cc_t)esc;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 1;
+    int x = tcsetattr(0, TCSADRAIN, &t);
+    if (x == 0)
+        constate = state;
+    debug(F101, who, "", x);
+    return x;
+}
+
 int concb(char esc)
 {
     if (constate == 1)
@@ -66,21 +83,11 @@ int concb(char esc)
     }
     if (!isatty(0) || backgrd)
         return 0;
-    escchr = esc;
-    qzxech = 1;
     cccbrk.c_lflag &= ~(ICANON | ECHO | IEXTEN);
     cccbrk.c_lflag |= ISIG;
     cccbrk.c_iflag |= IGNBRK;
     cccbrk.c_iflag &= ~BRKINT;
-    cccbrk.c_cc[VINTR] = 3;
-    cccbrk.c_cc[VQUIT] = (cc_t)esc;
-    cccbrk.c_cc[VMIN] = 1;
-    cccbrk.c_cc[VTIME] = 1;
-    int x = tcsetattr(0, TCSADRAIN, &cccbrk);
-    if (x == 0)
-        constate = 1;
-    debug(F101, "concb", "", x);
-    return x;
+    return conkeys(cccbrk, esc, 1, "concb");
 }
 
 int conbin(char esc)
@@ -89,21 +96,11 @@ int conbin(char esc)
         return 0;
     if (cgmf < 1 && congm() < 0)
         return 0;
-    escchr = esc;
-    qzxech = 1;
     ccraw.c_lflag &= ~(ISIG | ICANON | ECHO | IEXTEN);
     ccraw.c_iflag |= IGNPAR;
     ccraw.c_iflag &= ~(IGNBRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     ccraw.c_oflag &= ~OPOST;
-    ccraw.c_cc[VINTR] = 3;
-    ccraw.c_cc[VQUIT] = (cc_t)esc;
-    ccraw.c_cc[VMIN] = 1;
-    ccraw.c_cc[VTIME] = 1;
-    int x = tcsetattr(0, TCSADRAIN, &ccraw);
-    if (x == 0)
-        constate = 2;
-    debug(F101, "conbin", "", x);
-    return x;
+    return conkeys(ccraw, esc, 2, "conbin");
 }
 
 int conres()
