@@ -11,6 +11,13 @@
 #include <climits>
 #include <cstring>
 
+// "?" in a field: its help (or the field type's own), then the command so far again.
+static void fieldhelp(const char *xhlp, const char *what)
+{
+    qzxprintf(" %s\n%s%s", xhlp && *xhlp ? xhlp : what, cmprom, cmdbuf);
+    std::fflush(stdout);
+}
+
 static void keepdefault(const char *dflt)
 {
     qzstrncpy(cmdefault, dflt ? dflt : "", CMDEFAULTSIZ);
@@ -81,12 +88,7 @@ int cmfld(const char *xhlp, const char *xdef, char **result, xstrfn f)
             x = gtword(0);
             continue;
         case 3:
-            if (xhlp && *xhlp)
-                qzxprintf(" %s", xhlp);
-            else
-                qzxprintf(" Please complete this field");
-            qzxprintf("\n%s%s", cmprom, cmdbuf);
-            std::fflush(stdout);
+            fieldhelp(xhlp, "Please complete this field");
             x = gtword(0);
             continue;
         case CM_FAILED:
@@ -140,12 +142,7 @@ int cmtxt(const char *xhlp, const char *xdef, char **result, xstrfn f)
                 std::fflush(stdout);
                 continue;
             case 3:
-                if (xhlp && *xhlp)
-                    qzxprintf(" %s", xhlp);
-                else
-                    qzxprintf(" Text string");
-                qzxprintf("\n%s%s", cmprom, cmdbuf);
-                std::fflush(stdout);
+                fieldhelp(xhlp, "Text string");
                 continue;
             case CM_TIMEOUT:
                 if (gtimer() <= timelimit)
