@@ -172,6 +172,7 @@ public:
     std::vector<std::string> screen() const { return render(raw_, cols_, rows_); }
 
     void resize(int rows, int cols);         // the child gets SIGWINCH
+    void hangup();                           // close the terminal's master side: the child gets SIGHUP
     void signal(int sig) { ch_.signal(sig); }
     int wait_exit(int ms = 10000);           // exit status (128+signal), or -1 on time-out
     void kill_now() { ch_.kill_now(); }
