@@ -168,6 +168,23 @@ TEST(ScriptFile, OverlongOrNulLineEndsTheFile)
     }
 }
 
+// Arbitrary bytes as a command file: every line is tried (failures do not
+// end a file), and the program still ends cleanly. Shell access and
+// connections are turned off first, so that no line can reach outside; no
+// NULs, which would end the file at once (they have their own test).
+TEST(ScriptFile, BinaryContentEndsCleanly)
+{
+    std::mt19937 gen(777);
+    for (int round = 0; round < 4; round++) {
+        std::string text = "nopush\nnolocal\n";
+        for (int i = 0; i < 8192; i++)
+            text += (char)(gen() % 255 + 1);
+        RunResult r = script(text);
+        EXPECT_EQ(problems(r), "") << "round " << round;
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    }
+}
+
 // A directory named as the command file gives nothing to run: the program
 // goes on with standard input instead of reading it for ever.
 TEST(ScriptFile, DirectoryEndsCleanly)

@@ -200,6 +200,19 @@ TEST_F(AtPrompt, BlockOfLinesRunsAsOneList)
     EXPECT_TRUE(t.expect(kPrompt));
 }
 
+// The terminal going away in the middle of a command ends the program
+// rather than leaving it reading a dead line. (The end of input and the
+// hang-up signal arrive together; whichever the program sees first decides
+// between status 0 and 1.)
+TEST_F(AtPrompt, TerminalHangupEndsTheProgram)
+{
+    t.send("echo half typed");
+    ASSERT_TRUE(t.expect("half typed"));
+    t.hangup();
+    int st = t.wait_exit();
+    EXPECT_TRUE(st == 0 || st == 1) << st;
+}
+
 TEST_F(AtPrompt, ExitRestoresTheTerminalModes)
 {
     t.send("exit 3\r");

@@ -650,8 +650,12 @@ bool Pty::pump(int ms)
 {
     if (ch_.exited || ch_.reap())
         ms = 0;
-    if (master_ < 0)
-        return false;
+    if (master_ < 0) {   // hung up: only the child's end is left to wait for
+        if (ch_.exited)
+            return false;
+        poll(nullptr, 0, std::min(ms, 20));
+        return true;
+    }
     pollfd p = {master_, POLLIN, 0};
     if (poll(&p, 1, ms) > 0) {
         drain(master_, raw_);
@@ -686,6 +690,12 @@ bool Pty::expect(std::string_view want, int ms)
 {
     return wait_text([this]() -> const std::string & { return text_; }, mark_, want, ms,
                      [this](int t) { return pump(t); });
+}
+
+void Pty::hangup()
+{
+    pump(0);
+    close_fd(master_);
 }
 
 void Pty::resize(int rows, int cols)

@@ -44,6 +44,9 @@ inline constexpr std::string_view Up = "\x1b[A";
 inline constexpr std::string_view Down = "\x1b[B";
 }  // namespace key
 
+// The program's prompt ends with this text.
+inline constexpr std::string_view kPrompt = "C-Quenzo>";
+
 struct RunResult {
     std::string out;     // standard output
     std::string err;     // standard error
@@ -95,9 +98,6 @@ std::vector<std::string> lines(std::string_view text);       // split at LF, CRs
 bool has_line(const std::vector<std::string> &v, std::string_view line);
 // Standard output then standard error, escapes stripped, as lines.
 std::vector<std::string> all_lines(const RunResult &r);
-
-// The program's prompt ends with this text.
-inline constexpr std::string_view kPrompt = "C-Quenzo>";
 // What a terminal of the given width would show: CR, BS, TAB, wrap, erase
 // and cursor-movement sequences applied; one string per line, trailing blanks cut.
 std::vector<std::string> render(std::string_view raw, int cols = 80, int rows = 24);
@@ -172,6 +172,7 @@ public:
     std::vector<std::string> screen() const { return render(raw_, cols_, rows_); }
 
     void resize(int rows, int cols);         // the child gets SIGWINCH
+    void hangup();                           // close the terminal's master side: the child gets SIGHUP
     void signal(int sig) { ch_.signal(sig); }
     int wait_exit(int ms = 10000);           // exit status (128+signal), or -1 on time-out
     void kill_now() { ch_.kill_now(); }

@@ -218,6 +218,14 @@ TEST(HarnessPty, KeysReachTheLineDiscipline)
     EXPECT_EQ(t.wait_exit(), 7);
 }
 
+TEST(HarnessPty, HangupReachesTheChild)
+{
+    Pty t(sh("trap 'exit 9' HUP; echo ready; while :; do sleep 0.05; done"));
+    ASSERT_TRUE(t.expect("ready"));
+    t.hangup();
+    EXPECT_EQ(t.wait_exit(), 9);
+}
+
 TEST(HarnessPty, ModesReadableAfterExit)
 {
     {
