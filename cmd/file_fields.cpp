@@ -95,10 +95,7 @@ static const char *evalname(const char *s, xstrfn f, const char *dflt)
 {
     if (!f || !chkvar(s))
         return s;
-    char *dest = atxbuf;
-    int room = CMDBL;
-    atxbuf[0] = 0;
-    if ((*f)(s, &dest, &room) < 0)
+    if (cmeval(s, f) < 0)
         return nullptr;
     return atxbuf[0] ? atxbuf : dflt;
 }

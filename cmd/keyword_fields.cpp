@@ -25,10 +25,7 @@ static int kwevaluate(xstrfn f, const char *dflt)
 {
     if (!f)
         return 0;
-    char *dest = atxbuf;
-    int room = CMDBL;
-    atxbuf[0] = 0;
-    if ((*f)(atmbuf, &dest, &room) < 0)
+    if (cmeval(atmbuf, f) < 0)
         return CM_INVALID;
     qzstrncpy(ppvnambuf, atmbuf, PPVNAMSIZ - 1);
     const char *r = *atxbuf ? atxbuf : dflt;

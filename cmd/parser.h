@@ -154,6 +154,8 @@ void cmdchardel();
 void bleep();                 // rings the bell when tt_bell is on
 // A field's time limit has passed: an idle service session ends here, else CM_TIMEOUT.
 int cmidle();
+// Runs s through the string processor f into atxbuf, emptied first: f's result.
+int cmeval(const char *s, xstrfn f);
 void untab(char *s);
 int test(int x, int m);
 

@@ -58,6 +58,14 @@ int cmidle()
     return CM_TIMEOUT;
 }
 
+int cmeval(const char *s, xstrfn f)
+{
+    char *dest = atxbuf;
+    int room = CMDBL;
+    atxbuf[0] = 0;
+    return (*f)(s, &dest, &room);
+}
+
 int cmsetup()
 {
     if (cmdbuf)

@@ -60,10 +60,7 @@ int cmfld(const char *xhlp, const char *xdef, char **result, xstrfn f)
             if (!*atmbuf)
                 setfield(cmdefault);
             if (f && *atmbuf) {
-                char *dest = atxbuf;
-                int room = CMDBL;
-                atxbuf[0] = 0;
-                if ((*f)(atmbuf, &dest, &room) < 0)
+                if (cmeval(atmbuf, f) < 0)
                     return CM_INVALID;
                 if ((int)std::strlen(atxbuf) > ATMBL) {
                     qzxprintf("Value too long\n");
@@ -167,10 +164,7 @@ int cmtxt(const char *xhlp, const char *xdef, char **result, xstrfn f)
         text = cmdefault;
     int rc = 1;
     if (f) {
-        char *dest = atxbuf;
-        int room = CMDBL;
-        atxbuf[0] = 0;
-        rc = (*f)(text, &dest, &room);
+        rc = cmeval(text, f);
         if (rc < 0)
             return CM_INVALID;
         text = *atxbuf ? atxbuf : cmdefault;
@@ -243,10 +237,7 @@ int cmnumw(const char *xhlp, const char *xdef, int radix, int64_t *result, xstrf
         return e;
     if (!f)
         return CM_INVALID;
-    char *dest = atxbuf;
-    int room = CMDBL;
-    atxbuf[0] = 0;
-    if ((*f)(s, &dest, &room) < 0)
+    if (cmeval(s, f) < 0)
         return CM_INVALID;
     char *t = atxbuf;
     if (!*t) {
