@@ -585,16 +585,7 @@ int iswild(const char *name)
         zxrewind();
         return std::strcmp(first, name) != 0 ? 1 : 0;
     }
-    for (const char *s = name; *s; s++) {
-        if (*s == '\\') {
-            if (!*++s)
-                break;
-            continue;
-        }
-        if (ispatchar((unsigned char)*s))
-            return 1;
-    }
-    return 0;
+    return hasmeta(name) ? 1 : 0;
 }
 
 int zsetfil(int n, int type)
