@@ -11,18 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 struct zfnfp fnfp;
 int qz_znewn = -1;
 int maxnam = 255;
-
-static bool statdir(const char *name)
-{
-    struct stat st;
-    return name && *name && stat(name, &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Qualifies a name that does not exist (or cannot be resolved) by its text alone.
 static struct zfnfp *qualify_text(const char *name, int size, char *buf)
@@ -82,7 +75,7 @@ static struct zfnfp *qualify_text(const char *name, int size, char *buf)
         slash = true;
     }
     buf[o] = '\0';
-    if (statdir(buf)) {
+    if (isdir(buf)) {
         if (buf[o - 1] != '/' && o < size - 1) {
             buf[o++] = '/';
             buf[o] = '\0';
@@ -112,7 +105,7 @@ struct zfnfp *zfnqfp(const char *name, int size, char *buf)
         if (len >= size)   // the result and its NUL must fit
             return nullptr;
         std::memcpy(buf, real, len + 1);
-        bool dir = statdir(buf);
+        bool dir = isdir(buf);
         if (dir && buf[len - 1] != '/' && len + 2 <= size) {
             buf[len++] = '/';
             buf[len] = '\0';
