@@ -19,6 +19,7 @@
 #include "core/service.h"
 #include "settings/set.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -332,13 +333,8 @@ void doinit()
     pushinifile(f, name);
     qzstrncpy(quezrc, name, QZRCL);
     const char *slash = std::strrchr(name, '/');
-    if (slash && slash != name) {
-        int len = (int)(slash - name) + 1;
-        if (len >= INIDIRL)
-            len = INIDIRL - 1;
-        std::memcpy(inidir, name, (size_t)len);
-        inidir[len] = '\0';
-    }
+    if (slash && slash != name)   // the directory part with its slash
+        qzstrncpy(inidir, name, std::min((int)(slash - name) + 2, INIDIRL));
 }
 
 void doiqsdinit()

@@ -90,8 +90,8 @@ const char *cmddisplay(const char *s)
     static char buf[72];
     if (!s || (int)std::strlen(s) <= 70)
         return s ? s : "";
-    std::memcpy(buf, s, 64);
-    qzstrncpy(buf + 64, "...", 4);
+    qzstrncpy(buf, s, 65);
+    qzstrncat(buf, "...", sizeof buf);
     return buf;
 }
 
