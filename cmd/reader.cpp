@@ -409,6 +409,15 @@ int test(int x, int m)
 }
 
 // Erases n characters on the screen.
+// Makes the word at pp the field (setatm's fcode); false after msg when it does not fit.
+static bool takefield(char *pp, int fcode, const char *msg)
+{
+    if (setatm(pp, fcode) >= 0)
+        return true;
+    qzxprintf("%s\n", msg);
+    return false;
+}
+
 static void unecho(int n)
 {
     for (int i = 0; i < n; i++)
@@ -463,10 +472,8 @@ int gtword(int mode)
             pp++;
         if (*pp)
             pp++;   // drop the token character
-        if (setatm(pp, 2) < 0) {
-            qzxprintf("?Saved word too long\n");
+        if (!takefield(pp, 2, "?Saved word too long"))
             return CM_FAILED;
-        }
         ungw = 0;
         cmflgs = cmfsav;
         return cmflgs;
@@ -609,10 +616,8 @@ int gtword(int mode)
             if (*pp == lb && n != 0)
                 continue;
             np = cmbptr = bp;
-            if (setatm(pp, 0) < 0) {
-                qzxprintf("?Field too long error 1\n");
+            if (!takefield(pp, 0, "?Field too long error 1"))
                 return CM_FAILED;
-            }
             brkchar = ' ';
             cmflgs = 0;
             inword = 0;
@@ -638,10 +643,8 @@ int gtword(int mode)
                 if (echo)
                     cmdecho((char)c, 0);
                 np = cmbptr = bp;
-                if (setatm(pp, 2) < 0) {
-                    qzxprintf("?Field too long error 1\n");
+                if (!takefield(pp, 2, "?Field too long error 1"))
                     return CM_FAILED;
-                }
                 cmflgs = 0;
                 inword = 0;
                 brkchar = c;
@@ -694,10 +697,8 @@ int gtword(int mode)
                 }
             }
             np = cmbptr = bp;
-            if (setatm(pp, 0) < 0) {
-                qzxprintf("?Field too long error 2\n");
+            if (!takefield(pp, 0, "?Field too long error 2"))
                 return CM_FAILED;
-            }
             inword = 0;
             crflag = 1;
             current = rlast;
@@ -809,10 +810,8 @@ int gtword(int mode)
                 if (quoting && !incomment) {
                     if (echo)
                         cmdecho('?', 0);
-                    if (setatm(pp, 0) < 0) {
-                        qzxprintf("?Too long\n");
+                    if (!takefield(pp, 0, "?Too long"))
                         return CM_FAILED;
-                    }
                     qmflag = 1;
                     cmflgs = 3;
                     return 3;
@@ -823,10 +822,8 @@ int gtword(int mode)
                     bleep();
                     continue;
                 }
-                if (setatm(pp, 0) < 0) {
-                    qzxprintf("?Too long\n");
+                if (!takefield(pp, 0, "?Too long"))
                     return CM_FAILED;
-                }
                 esflag = 1;
                 cmflgs = 2;
                 return 2;
