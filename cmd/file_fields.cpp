@@ -177,6 +177,20 @@ static int fieldtimeout(int t0)
     return cmidle();
 }
 
+// Shows the completion in place of the field (putfield) and makes it the field; false
+// after msg when it is too long for one.
+static bool takecompletion(const std::string &comp, bool final, const char *msg)
+{
+    if ((int)comp.size() > ATMBL) {
+        qzxprintf("%s\n", msg);
+        return false;
+    }
+    putfield(comp.c_str(), final);
+    qzstrncpy(atmbuf, comp.c_str(), ATMBUFSIZ);
+    cc = (int)comp.size();
+    return true;
+}
+
 // The completion key on a field with something typed. Returns 1 to read on, or the
 // field's result (0 when it was completed, negative on failure).
 static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
@@ -285,25 +299,15 @@ static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
     if (!complete) {
         char *start = fieldstart();
         if (comp.size() != (size_t)(bp - start) || std::strncmp(start, comp.c_str(), comp.size())) {
-            if ((int)comp.size() > ATMBL) {
-                qzxprintf("?Partial name too long\n");
+            if (!takecompletion(comp, false, "?Partial name too long"))
                 return CM_FAILED;
-            }
-            putfield(comp.c_str(), false);
-            qzstrncpy(atmbuf, comp.c_str(), ATMBUFSIZ);
-            cc = (int)comp.size();
         }
         bleep();
         return 1;
     }
 
-    if ((int)comp.size() > ATMBL) {
-        qzxprintf("?Completed name too long\n");
+    if (!takecompletion(comp, true, "?Completed name too long"))
         return CM_FAILED;
-    }
-    putfield(comp.c_str(), true);
-    qzstrncpy(atmbuf, comp.c_str(), ATMBUFSIZ);
-    cc = (int)comp.size();
     cmflgs = 0;
     inword = 0;
     *xp = brstrip(atmbuf);
