@@ -208,25 +208,23 @@ int dotake(const char *s)
         return 0;
     }
     tfline[tlevel] = 0;
-    if (++cmdlvl >= CMDSTKL) {
-        cmdlvl--;
+    const char *why = nullptr;
+    if (cmdlvl + 1 >= CMDSTKL) {
+        why = "?TAKE files and/or DO commands nested too deeply";
+    } else {
+        makestr(&tfnam[tlevel], s);
+        if (!tfnam[tlevel])
+            why = "?Memory allocation failure";
+    }
+    if (why) {
         std::fclose(tfile[tlevel]);
         tfile[tlevel] = nullptr;
         tlevel--;
-        qzxprintf("?TAKE files and/or DO commands nested too deeply\n");
+        qzxprintf("%s\n", why);
         success = 0;
         return 0;
     }
-    makestr(&tfnam[tlevel], s);
-    if (!tfnam[tlevel]) {
-        qzxprintf("?Memory allocation failure\n");
-        std::fclose(tfile[tlevel]);
-        tfile[tlevel] = nullptr;
-        tlevel--;
-        cmdlvl--;
-        success = 0;
-        return 0;
-    }
+    cmdlvl++;
     initclvl(cmdlvl);
     xcmdsrc = CMD_TF;
     cmdstk[cmdlvl] = cmdframe{CMD_TF, tlevel, cmdstk[cmdlvl - 1].ccflgs};
