@@ -46,6 +46,12 @@ static bool inservice()
     return inserver && !local;
 }
 
+// A terminal channel of a service session: the client's console, not a file.
+static bool servicetty(int n)
+{
+    return inservice() && (n == ZCTERM || n == ZSTDIO);
+}
+
 int zbufalloc()
 {
     if (!zinbuffer) {
@@ -311,7 +317,7 @@ int zinfill()
 int zchin(int n, int *c)
 {
     int a;
-    if (inservice() && (n == ZCTERM || n == ZSTDIO)) {
+    if (servicetty(n)) {
         a = coninc(0);
     } else if (n == ZIFILE) {
         a = sndarray ? agnbyte() : zminchar();
@@ -418,7 +424,7 @@ int zsinl(int n, char *buf, int x)
 
 int zchout(int n, int c)
 {
-    if (inservice() && (n == ZCTERM || n == ZSTDIO))
+    if (servicetty(n))
         return 0;
     if (chkfn(n) < 1)
         return -1;
@@ -447,7 +453,7 @@ int writeall(int fd, const char *s, size_t len)
 
 int zsout(int n, const char *s)
 {
-    if (inservice() && (n == ZCTERM || n == ZSTDIO))
+    if (servicetty(n))
         return 0;
     if (chkfn(n) < 1)
         return -1;
@@ -466,7 +472,7 @@ int zsoutl(int n, const char *s)
 {
     if (zsout(n, s) < 0)
         return -1;
-    if (inservice() && (n == ZCTERM || n == ZSTDIO))
+    if (servicetty(n))
         return 0;
     if (n == ZSFILE)
         return writeall(fileno(fp[n]), "\n", 1);
@@ -483,7 +489,7 @@ int zsoutx(int n, const char *s, int x)
         return 0;
     int len = (int)std::strlen(s);
     int count = x > len ? x : len;
-    if (inservice() && (n == ZCTERM || n == ZSTDIO))
+    if (servicetty(n))
         return count;
     if (chkfn(n) < 1)
         return -1;
