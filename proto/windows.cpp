@@ -138,6 +138,15 @@ int window(int n)
 static bool sending() { return (what & (2 | 8)) != 0; }
 static bool receiving() { return (what & 4) != 0; }
 
+// The first slot of the window not in use, or -1 when the window is full.
+static int freeslot(const int *use)
+{
+    for (int i = 0; i < wslots && i < MAXWS; i++)
+        if (!use[i])
+            return i;
+    return -1;
+}
+
 int getsbuf(int n)
 {
     if (n < 0 || n >= NSEQ)
@@ -146,11 +155,8 @@ int getsbuf(int n)
         return -1;
     if (sbufnum < 0)
         return -2;
-    int i;
-    for (i = 0; i < wslots && i < MAXWS; i++)
-        if (!sbufuse[i])
-            break;
-    if (i >= wslots || i >= MAXWS) {
+    int i = freeslot(sbufuse);
+    if (i < 0) {
         sbufnum = 0;
         return -3;
     }
@@ -172,11 +178,8 @@ int getrbuf()
         return -1;
     if (rbufnum < 0)
         return -2;
-    int i;
-    for (i = 0; i < wslots && i < MAXWS; i++)
-        if (!rbufuse[i])
-            break;
-    if (i >= wslots || i >= MAXWS) {
+    int i = freeslot(rbufuse);
+    if (i < 0) {
         rbufnum = 0;
         return -3;
     }
