@@ -159,13 +159,7 @@ int dopar(int c)
         return c;
     if (!local && sstelnet)
         return c;
-    int v = c & 0x7F;
-    switch (parity) {
-    case 'e': return p_tbl.t[v];
-    case 'm': return v | 0x80;
-    case 'o': return p_tbl.t[v] ^ 0x80;
-    default: return v;
-    }
+    return parbyte(static_cast<unsigned char>(c & 0x7F), parity);   // space and unknown codes: 7 bits
 }
 
 int parchk(const unsigned char *buf, int start, int n)
