@@ -252,11 +252,10 @@ void conbgt(int flag)
     long sys = sysconf(_SC_JOB_CONTROL);
     jc = sys > 0 ? (jcshell != 0) : (jcshell == 1);
     if (bg < 0 && !flag && !sigint_ign) {
-        struct sigaction old;
-        sigaction(SIGINT, nullptr, &old);
-        qzsignal(SIGINT, SIG_IGN);   // stays ignored until conint installs a handler
+        // Started with interrupts ignored: in the background. They stay ignored
+        // until conint installs a handler.
+        bg = qzsignal(SIGINT, SIG_IGN) == SIG_IGN ? 1 : 0;
         sigint_ign = 1;
-        bg = old.sa_handler == SIG_IGN ? 1 : 0;
     }
     if (inserver)
         backgrd = 0;
