@@ -127,8 +127,7 @@ static void showargs()
     }
 }
 
-// Names of the flow-control drivers and loop bodies.
-static int isdriver(const char *name)
+int isdriver(const char *name)
 {
     return name && (!std::strncmp(name, "_xif", 4) || !std::strncmp(name, "_for", 4) ||
                     !std::strncmp(name, "_swi", 4) || !std::strncmp(name, "_whi", 4));
@@ -342,13 +341,17 @@ int domac(const char *name, const char *def, int flags)
     if (mx < 0)
         return success;
     int start = maclvl;
-    if (dodo(mx, nullptr, flags) < 1)
-        return success;
-    while (maclvl > start) {
+    if (dodo(mx, nullptr, flags) > 0)
+        runmacro(start);
+    return success;
+}
+
+void runmacro(int level)
+{
+    while (maclvl > level) {
         if (parser(1))
             proto();
     }
-    return success;
 }
 
 void fixcmd()

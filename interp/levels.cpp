@@ -55,12 +55,6 @@ static int statusfields(const char *dflt, const char *msghelp, int *n, char **ms
     return 0;
 }
 
-static int isdriver(const char *name)
-{
-    return name && (!std::strncmp(name, "_xif", 4) || !std::strncmp(name, "_for", 4) ||
-                    !std::strncmp(name, "_whi", 4) || !std::strncmp(name, "_swi", 4));
-}
-
 // END and POP leave the current macro (through the drivers of a structured
 // command around it); STOP leaves every level.
 int docmd_end(int cx)
@@ -111,15 +105,6 @@ int docmd_exit(int)
 }
 
 // ---------------------------------------------------------------- DO and braced lists
-
-// Runs a pushed macro in a nested loop until the macro level is back at `level`.
-static void runmacro(int level)
-{
-    while (maclvl > level) {
-        if (parser(1))
-            proto();
-    }
-}
 
 // A braced list of commands runs as a temporary macro at this command level.
 static int dolist(const char *text)

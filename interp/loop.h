@@ -82,6 +82,8 @@ void initclvl(int lvl);     // the values a newly pushed command level starts wi
 int prepop();
 int dostop();
 int domac(const char *name, const char *def, int flags);
+void runmacro(int level);   // runs pushed macros until the macro level is back at level
+int isdriver(const char *name);   // a flow-control driver or loop-body macro's name
 void fixcmd();
 void cmderr();
 int cmdsrc();
