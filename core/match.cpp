@@ -40,31 +40,28 @@ static const char *buildset(const char *p, bool members[256])
             members[toupper(c)] = true;
         }
     };
+    // One member at q, taken as it stands after a backslash; -1 for a lone backslash.
+    auto member = [](const char *&q) -> int {
+        if (*q != '\\')
+            return mlow((unsigned char)*q++);
+        if (!q[1])
+            return -1;
+        q += 2;
+        return (unsigned char)q[-1];
+    };
     while (*p && *p != ']') {
         if (*p == '-') {   // first, or not following a member: adds nothing
             p++;
             continue;
         }
-        int lo;
-        if (*p == '\\') {
-            if (!p[1])
-                return nullptr;
-            lo = (unsigned char)p[1];
-            p += 2;
-        } else {
-            lo = mlow((unsigned char)*p++);
-        }
+        int lo = member(p);
+        if (lo < 0)
+            return nullptr;
         if (*p == '-' && p[1] && p[1] != ']') {
-            int hi;
-            if (p[1] == '\\') {
-                if (!p[2])
-                    return nullptr;
-                hi = (unsigned char)p[2];
-                p += 3;
-            } else {
-                hi = mlow((unsigned char)p[1]);
-                p += 2;
-            }
+            p++;
+            int hi = member(p);
+            if (hi < 0)
+                return nullptr;
             if (lo <= hi) {
                 for (int c = lo; c <= hi; c++)
                     add(c);
