@@ -14,7 +14,6 @@
 #include "sys/line.h"
 #include "sys/sysinit.h"
 #include "conn/connections.h"
-#include "conn/connections.h"
 #include "ftp/ftp.h"
 #include "proto/protocol.h"
 #include "settings/set.h"

@@ -139,7 +139,7 @@ static bool sending() { return (what & (2 | 8)) != 0; }
 static bool receiving() { return (what & 4) != 0; }
 
 // The first slot of the window not in use, or -1 when the window is full.
-static int freeslot(const int *use)
+static int unusedslot(const int *use)
 {
     for (int i = 0; i < wslots && i < MAXWS; i++)
         if (!use[i])
@@ -155,7 +155,7 @@ int getsbuf(int n)
         return -1;
     if (sbufnum < 0)
         return -2;
-    int i = freeslot(sbufuse);
+    int i = unusedslot(sbufuse);
     if (i < 0) {
         sbufnum = 0;
         return -3;
@@ -178,7 +178,7 @@ int getrbuf()
         return -1;
     if (rbufnum < 0)
         return -2;
-    int i = freeslot(rbufuse);
+    int i = unusedslot(rbufuse);
     if (i < 0) {
         rbufnum = 0;
         return -3;
