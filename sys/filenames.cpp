@@ -17,15 +17,20 @@ struct zfnfp fnfp;
 int qz_znewn = -1;
 int maxnam = 255;
 
+const char *skipdotslash(const char *s)
+{
+    while (s[0] == '.' && s[1] == '/') {
+        s += 2;
+        while (*s == '/')
+            s++;
+    }
+    return s;
+}
+
 // Qualifies a name that does not exist (or cannot be resolved) by its text alone.
 static struct zfnfp *qualify_text(const char *name, int size, char *buf)
 {
-    const char *p = name;
-    while (p[0] == '.' && p[1] == '/') {
-        p += 2;
-        while (*p == '/')
-            p++;
-    }
+    const char *p = skipdotslash(name);
     if (!*p)
         return nullptr;
     char tmp[QZ_MAXPATH + 8];

@@ -111,6 +111,7 @@ extern int maxnam;     // longest received name the converting form keeps
 struct zfnfp *zfnqfp(const char *name, int size, char *buf);
 void getfullname(const char *name);
 void zstrip(const char *name, char **out);
+const char *skipdotslash(const char *s);   // s past its leading "./" groups (and their extra slashes)
 void nzltor(const char *name, char *out, int fncnv, int fnspath, int max);
 void zltor(const char *name, char *out);
 void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max);

@@ -57,16 +57,6 @@ static bool hasmeta(const char *s)
     return false;
 }
 
-static const char *skip_dotslash(const char *s)
-{
-    while (s[0] == '.' && s[1] == '/') {
-        s += 2;
-        while (*s == '/')
-            s++;
-    }
-    return s;
-}
-
 int initspace(char **list, int size)
 {
     if (size < 1024)
@@ -110,7 +100,7 @@ int addresult(const char *name, int type)
         return 0;
     if (xdironly && type != 1)
         return 0;
-    name = skip_dotslash(name);
+    name = skipdotslash(name);
     size_t len = std::strlen(name);
     size_t need = len + 1 + (type == 1 ? 1 : 0);
     if (freeptr + need > sspace + ssplen) {
@@ -332,7 +322,7 @@ static void walk_recursive(std::string &path, walkstate &w)
             path += '/';
             walk_recursive(path, w);
         } else {
-            const char *text = xpatslash ? skip_dotslash(path.c_str()) : name;
+            const char *text = xpatslash ? skipdotslash(path.c_str()) : name;
             if (matches(xpat, text, w))
                 addresult(path.c_str(), 0);
         }
@@ -347,7 +337,7 @@ static int ownwalk(const char *pattern)
     walkstate w;
     const char *p = pattern;
     xpatabsolute = *p == '/';
-    xpat = xpatabsolute ? pattern : skip_dotslash(pattern);
+    xpat = xpatabsolute ? pattern : skipdotslash(pattern);
     xpatslash = 0;
     for (const char *s = xpat; *s; s++)
         if (*s == '/')
