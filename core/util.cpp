@@ -131,8 +131,7 @@ char *qz_time()
         tbuf[0] = '\0';
         return tbuf;
     }
-    std::memcpy(tbuf, t + 11, 8);
-    tbuf[8] = '\0';
+    qzstrncpy(tbuf, t + 11, sizeof tbuf);   // hh:mm:ss of the date line
     return tbuf;
 }
 
