@@ -100,15 +100,10 @@ void makever()
     debug(F110, "Quenzo version", versio, 0);
 }
 
+// The channels allocate the same buffers on first use when start-up has not.
 int getiobs()
 {
-    zinbuffer = static_cast<char *>(std::malloc(INBUFSIZE));
-    if (!zinbuffer)
-        return -1;
-    zoutbuffer = static_cast<char *>(std::malloc((size_t)zobufsize));
-    if (!zoutbuffer)
-        return -1;
-    return 0;
+    return zbufalloc();
 }
 
 void initxlist()
