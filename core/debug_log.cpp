@@ -285,10 +285,7 @@ static void pardump(const char *head, const unsigned char *data, int len, const 
         len = 0;
     // The packet data need not be terminated: show a bounded copy.
     char text[MAXTEXT + 1];
-    int l = 0;
-    for (; data && l < len && l < MAXTEXT && data[l]; l++)
-        text[l] = (char)data[l];
-    text[l] = '\0';
+    qzstrncpy(text, (const char *)data, (len < MAXTEXT ? len : MAXTEXT) + 1);
     debug(F111, head, text, len);
     for (int i = 0; i < nrows && deblog; i++) {
         const parrow &r = rows[i];
