@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-// Bounded copying and joining: n is always the full size of the destination, and a
-// null string reads as empty.
+// Bounded copying and joining: n is always the full size of the destination.
+// A null source makes the destination empty and gives 0 (for qzstrncat too).
 int qzstrncpy(char *dest, const char *src, int n);   // characters copied
 int qzstrncat(char *dest, const char *src, int n);   // characters appended
 // Joins the pieces (null ones skipped): the total length, or minus the characters
