@@ -49,7 +49,7 @@ static int digits(const char *s, int n)
 // Seconds since 1970 of a date text read as UTC; -1 when it is not a valid date.
 static time_t utcsecs(const char *s, int len)
 {
-    if (!s || len != 17 || (int)strnlen(s, 18) < 17 || s[8] != ' ' || s[11] != ':' || s[14] != ':')
+    if (!s || len != 17 || (int)strnlen(s, 17) < 17 || s[8] != ' ' || s[11] != ':' || s[14] != ':')
         return -1;
     int year = digits(s, 4), mon = digits(s + 4, 2), day = digits(s + 6, 2);
     int hour = digits(s + 9, 2), min = digits(s + 12, 2), sec = digits(s + 15, 2);
@@ -183,9 +183,8 @@ static int received_perms(const struct fileattr *xx)
         for (int i = 0; i < n; i++) {
             if (lp.val[i] < '0' || lp.val[i] > '7')
                 return -1;   // anything but octal digits applies nothing
-            v = v * 8 + (lp.val[i] - '0');
+            v = ((v * 8) + (lp.val[i] - '0')) & 0777;   // a long text from the peer must not overflow
         }
-        v &= 0777;
         if (lp.len > 0)   // digits from the peer; a negative length is the local file's own
             v &= ~current_umask();
         return v;

@@ -161,6 +161,7 @@ TEST_F(Attrs, ReceivedPermissionsAreSafeAndFollowTheUmask)
         {"generic execute", "", 0, "UX", "%", 022, 0755},
         {"generic under a strict umask", "", 0, "UX", "'", 077, 0700},
         {"local digits whatever the system", "640", 1, "XX", "", 077, 0640},
+        {"a long run of digits keeps its last three", "7777777777777777777777644", 0, "U1", "", 022, 0644},
     };
     for (const auto &c : cases) {
         dir.write("r", "x");

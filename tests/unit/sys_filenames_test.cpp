@@ -211,6 +211,15 @@ TEST_F(Names, ReceivedNamesNeverLeadOutOfTheDownloadDirectory)
         {"..", 1, 0, "NONAME"},
         {"x/..", 0, 0, ""},
         {"/../x", 1, 4, "./x"},
+        // Blanks at the ends are dropped by the conversion, after the path rule.
+        {" /etc/passwd", 1, 1, "etc/passwd"},
+        {" /etc/passwd", -1, 4, "etc/passwd"},
+        {" ../x", -1, 1, "x"},
+        {"a/.. ", -1, 1, "a"},
+        {".. ", -1, 0, "NONAME"},
+        {" ~root", 1, 0, "root"},
+        {"x/~root", 0, 0, "root"},
+        {"~~root", 1, 0, "root"},
     };
     for (const auto &c : cases) {
         char out[QZ_MAXPATH + 1];

@@ -235,6 +235,8 @@ TEST_F(FileOps, RootConfinesEveryOperation)
     symlink("sub", at("root/link_in").c_str());
     symlink("../outside/newfile", at("root/dangling_out").c_str());
     symlink("../outside/secret.txt", at("root/file_out").c_str());
+    mkdir("root/drop", 0755);
+    symlink("../../outside/secret.txt", at("root/drop/a.txt").c_str());
     ASSERT_EQ(zsetroot("root"), 1);
     const std::string out = at("outside");
 
@@ -269,6 +271,7 @@ TEST_F(FileOps, RootConfinesEveryOperation)
         {"rename in", [&] { return zrename((out + "/secret.txt").c_str(), "stolen") == 0; }, false},
         {"copy out", [&] { return zcopy("a.txt", "link_out/copy") == 0; }, false},
         {"copy in", [&] { return zcopy("file_out", "copy") == 0; }, false},
+        {"copy into a directory onto a link out", [&] { return zcopy("a.txt", "drop") == 0; }, false},
         {"make directory", [&] { return zmkdir("link_out/newdir/") >= 0; }, false},
         {"remove directory", [&] { return zrmdir(out.c_str()) == 0; }, false},
         {"change directory up", [&] { return zchdir("..") == 1; }, false},
