@@ -26,7 +26,9 @@ char *zdtstr(time_t t)
     if (t < 0)
         return buf;
     struct tm *tm = localtime(&t);
-    if (!tm || tm->tm_mon > 11 || tm->tm_mday > 31 || tm->tm_hour > 23 || tm->tm_min > 59)
+    // A year of more than four digits would be cut into a wrong date, not a short one.
+    if (!tm || tm->tm_year > 9999 - 1900 || tm->tm_mon > 11 || tm->tm_mday > 31 || tm->tm_hour > 23 ||
+        tm->tm_min > 59)
         return buf;
     int sec = tm->tm_sec > 59 ? 0 : tm->tm_sec;
     std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d:%02d:%02d", tm->tm_year + 1900, tm->tm_mon + 1,

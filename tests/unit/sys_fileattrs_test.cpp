@@ -104,6 +104,9 @@ TEST_F(Attrs, DateTextToTimeAcrossZones)
     EXPECT_EQ(zstrdt("19700101 00:00:00", 16), -1);
     EXPECT_EQ(zstrdt(nullptr, 17), -1);
     EXPECT_STREQ(zdtstr(-1), "");
+    // A time past the year 9999 has no date text: no digits cut off the year.
+    EXPECT_STREQ(zdtstr((time_t)253402300800 + 2 * 86400), "");
+    EXPECT_STREQ(zdtstr((time_t)1000000000000000), "");
 }
 
 TEST_F(Attrs, UtcDateTextInLocalTime)
