@@ -542,6 +542,11 @@ void znewn(const char *name, char **out)
     if (!zfnqfp(work, QZ_MAXPATH, nbuf))
         return;
     int q = (int)std::strlen(nbuf);
+    // The limit of 255 is the system's limit on one name: it is the last component
+    // that must leave room for the suffix, not the whole path (cutting a long path
+    // would put the backup into another directory under a made-up name).
+    const char *lastslash = std::strrchr(nbuf, '/');
+    g = q - (lastslash ? (int)(lastslash + 1 - nbuf) : 0);
     int pos = q, h;
     if (g <= 246) {
         h = highest_backup(nbuf, q);

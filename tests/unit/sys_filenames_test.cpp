@@ -281,6 +281,19 @@ TEST_F(Names, BackupOfALongNameStaysWithinTheNameLimit)
     EXPECT_EQ(second.substr(second.size() - 4), ".~2~");
 }
 
+TEST_F(Names, BackupOfAShortNameOnALongPathStaysBesideIt)
+{
+    const std::string a(200, 'a'), b(200, 'b');
+    ASSERT_EQ(mkdir(a.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((a + "/" + b).c_str(), 0755), 0);
+    const std::string name = a + "/" + b + "/f";
+    dir.write(name, "x");
+    char *out;
+    znewn(name.c_str(), &out);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::string(out), root + "/" + name + ".~1~");
+}
+
 TEST_F(Names, SameFileThroughLinksAndOtherSpellings)
 {
     dir.write("f", "x");
