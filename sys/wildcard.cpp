@@ -239,7 +239,8 @@ static void walk_level(std::string &path, size_t k, walkstate &w)
         size_t mark = path.size();
         path += lit;
         struct stat st;
-        if (lstat(path.c_str(), &st) == 0) {
+        // A literal ".." after a link inside the root can still climb out of it.
+        if (lstat(path.c_str(), &st) == 0 && (!qzrootset || zinroot(path.c_str()))) {
             bool islnk = S_ISLNK(st.st_mode);
             int type = S_ISDIR(st.st_mode) ? 1 : 0;
             if (islnk && !xnolinks) {

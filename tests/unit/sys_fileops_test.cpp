@@ -235,6 +235,9 @@ TEST_F(FileOps, RootConfinesEveryOperation)
     symlink("sub", at("root/link_in").c_str());
     symlink("../outside/newfile", at("root/dangling_out").c_str());
     symlink("../outside/secret.txt", at("root/file_out").c_str());
+    mkdir("root/d1", 0755);
+    mkdir("root/d1/d2", 0755);
+    symlink(at("root").c_str(), at("root/d1/d2/up").c_str());   // inside, but pointing at the top
     mkdir("root/drop", 0755);
     symlink("../../outside/secret.txt", at("root/drop/a.txt").c_str());
     ASSERT_EQ(zsetroot("root"), 1);
@@ -279,6 +282,8 @@ TEST_F(FileOps, RootConfinesEveryOperation)
         {"listing outside", [&] { return nzxpand("../outside/*", 0) > 0; }, false},
         {"listing through link", [&] { return nzxpand("link_out/*", 0) > 0; }, false},
         {"literal name through link", [&] { return nzxpand("link_out/secret.txt", 0) > 0; }, false},
+        {"listing up past the root through a link", [&] { return nzxpand("d1/d2/u*/../*", 0) > 0; }, false},
+        {"literal name up past the root through a link", [&] { return nzxpand("d1/d2/u*/../outside", 0) > 0; }, false},
     };
     for (const auto &c : cases) {
         qzrooterr = 0;
