@@ -113,6 +113,7 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
     bool found = false;      // single-word mode: the wanted word is in slot 1
     int ws = 0, wp = 0;      // start and write position of the word being built in work
     bool quoted = false;     // a quote mark is at the front of the next word or group
+    bool grouped = false;    // a group just ended: the next break character is its end
     int depth = 0;
     char expect[MAXGROUPDEPTH + 1];
 
@@ -145,6 +146,7 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
             // backslash is classified like any other character instead.
             if (state == BETWEEN && work[i + 1] != '\\') {
                 state = INWORD;
+                grouped = false;
                 ws = wp = i;
                 if (quoted) {
                     ws = i - 1;   // the quote mark was met before: keep it in front
@@ -161,10 +163,12 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
         if (state == BETWEEN) {
             if (group && !esc && quote && c == quote) {
                 quoted = true;
+                grouped = false;
                 continue;
             }
             int cl = group && !esc ? closerof(c, group) : 0;
             if (cl || wordch) {
+                grouped = false;
                 // Words are rebuilt in place: the write position never passes the
                 // character being read.
                 ws = wp = i;
@@ -187,12 +191,15 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
                 }
                 continue;
             }
-            // A break character; with empty fields each one ends a field, the final NUL too.
-            if (emptyf) {
+            // A break character; with empty fields each one ends a field, the final NUL too,
+            // except the one that closes a group just stored, as a break closes a word:
+            // a,"b,c",d holds three fields, not an empty one after the group.
+            if (emptyf && !grouped) {
                 ws = wp = i;
                 if (!endword())
                     break;
             }
+            grouped = false;
             if (c == 0)
                 break;
             continue;
@@ -225,6 +232,7 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
                     i++;   // the one character after the closer goes with it
             }
             state = BETWEEN;
+            grouped = !quoted;   // the quote mark form already took the character after it
             quoted = false;
             if (!endword())
                 break;

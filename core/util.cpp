@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <sys/utsname.h>
 
@@ -135,13 +136,22 @@ char *qz_time()
     return tbuf;
 }
 
+// Whether the match position p lies inside trigger t. A trigger set anew (SET TERMINAL
+// TRIGGER frees the old text) leaves a position into the freed string: compared as
+// addresses only, never followed, so the match starts over on the new text.
+static bool intrigger(const char *p, const char *t)
+{
+    auto at = reinterpret_cast<uintptr_t>(p), from = reinterpret_cast<uintptr_t>(t);
+    return p && at >= from && at < from + std::strlen(t);
+}
+
 int autoexitchk(int c)
 {
     for (int i = 0; i < TTTRIGGERS && tt_trigger[i]; i++) {
         const char *t = tt_trigger[i];
         if (!*t)
             continue;
-        if (!tt_trmatch[i] || !*tt_trmatch[i])
+        if (!intrigger(tt_trmatch[i], t))
             tt_trmatch[i] = t;
         if (c == (unsigned char)*tt_trmatch[i]) {
             tt_trmatch[i]++;

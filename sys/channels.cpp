@@ -101,15 +101,16 @@ int zopeni(int n, const char *name)
         return 0;
     // The transfer input buffer belongs to channel 2: opening another channel
     // must not throw away what a transfer has buffered.
-    if (n == ZIFILE || n == ZSTDIO)
+    if (n == ZIFILE)
         zin_reset();
     if (n == ZSTDIO) {
         if (is_a_tty(0)) {
             qzxfprintf(stderr, "Terminal input not allowed");
             return 0;
         }
-        if (fp[ZIFILE])   // never lose an open transfer file
+        if (fp[ZIFILE])   // never lose an open transfer file, nor what it has buffered
             return 0;
+        zin_reset();
         fp[ZIFILE] = stdin;
         ispipe[ZIFILE] = 0;
         return 1;

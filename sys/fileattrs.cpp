@@ -26,7 +26,9 @@ char *zdtstr(time_t t)
     if (t < 0)
         return buf;
     struct tm *tm = localtime(&t);
-    if (!tm || tm->tm_mon > 11 || tm->tm_mday > 31 || tm->tm_hour > 23 || tm->tm_min > 59)
+    // A year of more than four digits would be cut into a wrong date, not a short one.
+    if (!tm || tm->tm_year > 9999 - 1900 || tm->tm_mon > 11 || tm->tm_mday > 31 || tm->tm_hour > 23 ||
+        tm->tm_min > 59)
         return buf;
     int sec = tm->tm_sec > 59 ? 0 : tm->tm_sec;
     std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d:%02d:%02d", tm->tm_year + 1900, tm->tm_mon + 1,
@@ -49,7 +51,7 @@ static int digits(const char *s, int n)
 // Seconds since 1970 of a date text read as UTC; -1 when it is not a valid date.
 static time_t utcsecs(const char *s, int len)
 {
-    if (!s || len != 17 || (int)strnlen(s, 18) < 17 || s[8] != ' ' || s[11] != ':' || s[14] != ':')
+    if (!s || len != 17 || (int)strnlen(s, 17) < 17 || s[8] != ' ' || s[11] != ':' || s[14] != ':')
         return -1;
     int year = digits(s, 4), mon = digits(s + 4, 2), day = digits(s + 6, 2);
     int hour = digits(s + 9, 2), min = digits(s + 12, 2), sec = digits(s + 15, 2);
@@ -183,9 +185,8 @@ static int received_perms(const struct fileattr *xx)
         for (int i = 0; i < n; i++) {
             if (lp.val[i] < '0' || lp.val[i] > '7')
                 return -1;   // anything but octal digits applies nothing
-            v = v * 8 + (lp.val[i] - '0');
+            v = ((v * 8) + (lp.val[i] - '0')) & 0777;   // a long text from the peer must not overflow
         }
-        v &= 0777;
         if (lp.len > 0)   // digits from the peer; a negative length is the local file's own
             v &= ~current_umask();
         return v;

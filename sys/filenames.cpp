@@ -380,6 +380,7 @@ void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max)
         // "." or ".." as the whole name would name a directory, never a file.
         std::snprintf(work, sizeof work, "%s",
                       (std::strcmp(p, ".") == 0 || std::strcmp(p, "..") == 0) ? "" : p);
+        confine_relative(work);   // a second "~" of the name must not name a home directory
     } else {
         // An absolute name is taken as relative: /a/b arrives as ./a/b.
         bool absolute = name[0] == '/';
@@ -429,6 +430,12 @@ void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max)
     while (n > 0 && (unsigned char)out[n - 1] <= 32)
         n--;
     out[n] = '\0';
+    // Blanks dropped from the ends can uncover a "/", "~" or ".." that the path
+    // rule above did not see: " /etc/x" must not arrive as /etc/x.
+    if (fnrpath != 2) {
+        confine_relative(out);
+        n = (int)std::strlen(out);
+    }
     if (n == 0) {
         std::snprintf(out, max, "NONAME");
         return;
@@ -535,6 +542,11 @@ void znewn(const char *name, char **out)
     if (!zfnqfp(work, QZ_MAXPATH, nbuf))
         return;
     int q = (int)std::strlen(nbuf);
+    // The limit of 255 is the system's limit on one name: it is the last component
+    // that must leave room for the suffix, not the whole path (cutting a long path
+    // would put the backup into another directory under a made-up name).
+    const char *lastslash = std::strrchr(nbuf, '/');
+    g = q - (lastslash ? (int)(lastslash + 1 - nbuf) : 0);
     int pos = q, h;
     if (g <= 246) {
         h = highest_backup(nbuf, q);

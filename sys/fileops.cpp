@@ -377,6 +377,9 @@ int zcopy(const char *source, const char *destination)
     if (S_ISDIR(sst.st_mode))
         return -2;
     std::string target = into_dir(src, dst);
+    // The name inside a destination directory may itself be a link out of the root.
+    if (target != dst && !zinroot(target.c_str()))
+        return -1;
     if (inserver && !allowed(en_del) && zchki(target.c_str()) >= 0)
         return -4;
     auto openfail = [](int e) {

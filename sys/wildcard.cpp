@@ -31,6 +31,10 @@ static char *freeptr = nullptr;
 static char **resptr = nullptr;
 static char **mtchptr = nullptr;
 static int oldmtchs = 0;         // heap copies made by the last shell expansion
+// What was really allocated: the settings above may be changed by anyone, the
+// list and the space only through zsetfil, so a store never trusts them alone.
+static int mtchsize = 0;         // slots in mtchs
+static int sspsize = 0;          // bytes in sspace
 
 // Options and pattern facts of the running expansion.
 static int xfilonly, xdironly, xrecursive, xmatchdot, xnobackup, xnolinks;
@@ -72,7 +76,7 @@ int initspace(char **list, int size)
             std::fputs("fgen can't malloc string space\n", stderr);
             return -1;
         }
-        ssplen = size;
+        ssplen = sspsize = size;
     }
     freeptr = sspace;
     resptr = list;
@@ -81,8 +85,10 @@ int initspace(char **list, int size)
 
 static int ensure_list()
 {
-    if (!mtchs)
+    if (!mtchs && maxnames > 0) {
         mtchs = static_cast<char **>(std::calloc((size_t)maxnames + 1, sizeof(char *)));
+        mtchsize = mtchs ? maxnames : 0;
+    }
     return mtchs ? 0 : -1;
 }
 
@@ -103,13 +109,13 @@ int addresult(const char *name, int type)
     name = skipdotslash(name);
     size_t len = std::strlen(name);
     size_t need = len + 1 + (type == 1 ? 1 : 0);
-    if (freeptr + need > sspace + ssplen) {
+    if (freeptr + need > sspace + (ssplen < sspsize ? ssplen : sspsize)) {
         qzxprintf("?String space %d exhausted - use SET FILE STRINGSPACE to increase\n", ssplen);
         numfnd = -1;
         return -1;
     }
     std::memcpy(freeptr, name, len + 1);
-    if (numfnd >= maxnames) {
+    if (numfnd >= maxnames || numfnd >= mtchsize) {
         qzxprintf("?Too many files (%d max) - use SET FILE LISTSIZE to increase\n", maxnames);
         numfnd = -1;
         return -1;
@@ -233,7 +239,8 @@ static void walk_level(std::string &path, size_t k, walkstate &w)
         size_t mark = path.size();
         path += lit;
         struct stat st;
-        if (lstat(path.c_str(), &st) == 0) {
+        // A literal ".." after a link inside the root can still climb out of it.
+        if (lstat(path.c_str(), &st) == 0 && (!qzrootset || zinroot(path.c_str()))) {
             bool islnk = S_ISLNK(st.st_mode);
             int type = S_ISDIR(st.st_mode) ? 1 : 0;
             if (islnk && !xnolinks) {
@@ -525,7 +532,7 @@ int nzxpand(const char *pattern, int options)
             result = addresult(pattern, 1) < 0 ? -1 : numfnd;
     } else {
         if (wildxpand == 1 && !nopush)
-            result = shxpand(work, mtchs, maxnames);
+            result = shxpand(work, mtchs, maxnames < mtchsize ? maxnames : mtchsize);
         else
             result = ownwalk(work);
         if (onedir && result == 0) {   // an empty directory is its own one result
@@ -584,6 +591,7 @@ int zsetfil(int n, int type)
     case 1:
         std::free(sspace);
         sspace = nullptr;
+        sspsize = 0;
         nxpand = fcount = 0;   // the old names lived in the old space
         mtchptr = nullptr;
         return initspace(mtchs, n) < 0 ? -1 : ssplen;
@@ -593,6 +601,7 @@ int zsetfil(int n, int type)
         free_shell_names();
         std::free(mtchs);
         mtchs = nullptr;
+        mtchsize = 0;
         nxpand = fcount = 0;
         mtchptr = nullptr;
         if (n < 1)
@@ -600,7 +609,7 @@ int zsetfil(int n, int type)
         mtchs = static_cast<char **>(std::calloc((size_t)n + 1, sizeof(char *)));
         if (!mtchs)
             return -1;
-        maxnames = n;
+        maxnames = mtchsize = n;
         return n;
     case 4:
         return maxnames;

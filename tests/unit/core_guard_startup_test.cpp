@@ -227,6 +227,27 @@ TEST(Util, TriggerStrings)
     tt_trigger[0] = tt_trigger[1] = nullptr;
 }
 
+// A trigger replaced in the middle of a match starts over on the new text: the old
+// match position points into the freed string and must not be followed.
+TEST(Util, TriggerReplacedMidMatchRestarts)
+{
+    char *old = strdup("abc");
+    tt_trigger[0] = old;
+    tt_trigger[1] = nullptr;
+    tt_trmatch[0] = nullptr;
+    EXPECT_EQ(autoexitchk('a'), -1);
+    EXPECT_EQ(autoexitchk('b'), -1);
+    char *now = strdup("xyz");
+    tt_trigger[0] = now;
+    free(old);
+    EXPECT_EQ(autoexitchk('x'), -1);
+    EXPECT_EQ(autoexitchk('y'), -1);
+    EXPECT_EQ(autoexitchk('z'), 0);
+    tt_trigger[0] = nullptr;
+    tt_trmatch[0] = nullptr;
+    free(now);
+}
+
 TEST(Util, SkipReasons)
 {
     EXPECT_STREQ(gskreason(1), "Remote file not older");

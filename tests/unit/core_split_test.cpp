@@ -27,6 +27,11 @@ TEST(CoreSplit, BreaksAndEmptyFields)
     EXPECT_EQ(words("one,two,,three", ",", nullptr, 0, 0, 1), (W{"one", "two", "", "three"}));
     EXPECT_EQ(words("one,two,,three", ",", nullptr, 0), (W{"one", "two", "three"}));
     EXPECT_EQ(words("a,", ",", nullptr, 0, 0, 1), (W{"a", ""}));
+    // A quoted field ends at the separator after it, as a plain one does.
+    EXPECT_EQ(words("a,\"b,c\",d", ",", nullptr, 1, 0, 1), (W{"a", "b,c", "d"}));
+    EXPECT_EQ(words("\"x\",,y", ",", nullptr, 1, 0, 1), (W{"x", "", "y"}));
+    EXPECT_EQ(words("a,\"b\"", ",", nullptr, 1, 0, 1), (W{"a", "b"}));
+    EXPECT_EQ(words("\"b\"x,,y", ",", nullptr, 1, 0, 1), (W{"b", "x", "", "y"}));
     EXPECT_EQ(words("a-b.c_d", nullptr, nullptr, 0), (W{"a", "b", "c", "d"}));
     EXPECT_EQ(words("a-b.c_d", nullptr, "._", 0), (W{"a", "b.c_d"}));
     EXPECT_EQ(words("a\tb c", " ", nullptr, 0), (W{"a", "b", "c"}));   // controls always break

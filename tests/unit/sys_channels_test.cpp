@@ -111,6 +111,10 @@ TEST_F(Channels, OpeningAnotherChannelKeepsTheTransferBuffer)
     ASSERT_EQ(zopeni(ZRFILE, path("other").c_str()), 1);
     ASSERT_EQ(zopeno(ZWFILE, path("w").c_str(), nullptr, nullptr), 1);
     EXPECT_EQ(zclose(ZRFILE), 1);
+    // Standard input cannot become channel 2 while it is open, nor empty its buffer.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(zopeni(ZSTDIO, ""), 0);
+    testing::internal::GetCapturedStderr();
     std::string rest;
     int c;
     while ((c = zminchar()) >= 0)

@@ -104,6 +104,9 @@ TEST_F(Attrs, DateTextToTimeAcrossZones)
     EXPECT_EQ(zstrdt("19700101 00:00:00", 16), -1);
     EXPECT_EQ(zstrdt(nullptr, 17), -1);
     EXPECT_STREQ(zdtstr(-1), "");
+    // A time past the year 9999 has no date text: no digits cut off the year.
+    EXPECT_STREQ(zdtstr((time_t)253402300800 + 2 * 86400), "");
+    EXPECT_STREQ(zdtstr((time_t)1000000000000000), "");
 }
 
 TEST_F(Attrs, UtcDateTextInLocalTime)
@@ -161,6 +164,7 @@ TEST_F(Attrs, ReceivedPermissionsAreSafeAndFollowTheUmask)
         {"generic execute", "", 0, "UX", "%", 022, 0755},
         {"generic under a strict umask", "", 0, "UX", "'", 077, 0700},
         {"local digits whatever the system", "640", 1, "XX", "", 077, 0640},
+        {"a long run of digits keeps its last three", "7777777777777777777777644", 0, "U1", "", 022, 0644},
     };
     for (const auto &c : cases) {
         dir.write("r", "x");

@@ -211,6 +211,15 @@ TEST_F(Names, ReceivedNamesNeverLeadOutOfTheDownloadDirectory)
         {"..", 1, 0, "NONAME"},
         {"x/..", 0, 0, ""},
         {"/../x", 1, 4, "./x"},
+        // Blanks at the ends are dropped by the conversion, after the path rule.
+        {" /etc/passwd", 1, 1, "etc/passwd"},
+        {" /etc/passwd", -1, 4, "etc/passwd"},
+        {" ../x", -1, 1, "x"},
+        {"a/.. ", -1, 1, "a"},
+        {".. ", -1, 0, "NONAME"},
+        {" ~root", 1, 0, "root"},
+        {"x/~root", 0, 0, "root"},
+        {"~~root", 1, 0, "root"},
     };
     for (const auto &c : cases) {
         char out[QZ_MAXPATH + 1];
@@ -270,6 +279,19 @@ TEST_F(Names, BackupOfALongNameStaysWithinTheNameLimit)
     std::string second = out;
     EXPECT_EQ(second.substr(0, second.size() - 4), first.substr(0, first.size() - 4));
     EXPECT_EQ(second.substr(second.size() - 4), ".~2~");
+}
+
+TEST_F(Names, BackupOfAShortNameOnALongPathStaysBesideIt)
+{
+    const std::string a(200, 'a'), b(200, 'b');
+    ASSERT_EQ(mkdir(a.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((a + "/" + b).c_str(), 0755), 0);
+    const std::string name = a + "/" + b + "/f";
+    dir.write(name, "x");
+    char *out;
+    znewn(name.c_str(), &out);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::string(out), root + "/" + name + ".~1~");
 }
 
 TEST_F(Names, SameFileThroughLinksAndOtherSpellings)

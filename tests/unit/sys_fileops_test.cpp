@@ -235,6 +235,11 @@ TEST_F(FileOps, RootConfinesEveryOperation)
     symlink("sub", at("root/link_in").c_str());
     symlink("../outside/newfile", at("root/dangling_out").c_str());
     symlink("../outside/secret.txt", at("root/file_out").c_str());
+    mkdir("root/d1", 0755);
+    mkdir("root/d1/d2", 0755);
+    symlink(at("root").c_str(), at("root/d1/d2/up").c_str());   // inside, but pointing at the top
+    mkdir("root/drop", 0755);
+    symlink("../../outside/secret.txt", at("root/drop/a.txt").c_str());
     ASSERT_EQ(zsetroot("root"), 1);
     const std::string out = at("outside");
 
@@ -269,6 +274,7 @@ TEST_F(FileOps, RootConfinesEveryOperation)
         {"rename in", [&] { return zrename((out + "/secret.txt").c_str(), "stolen") == 0; }, false},
         {"copy out", [&] { return zcopy("a.txt", "link_out/copy") == 0; }, false},
         {"copy in", [&] { return zcopy("file_out", "copy") == 0; }, false},
+        {"copy into a directory onto a link out", [&] { return zcopy("a.txt", "drop") == 0; }, false},
         {"make directory", [&] { return zmkdir("link_out/newdir/") >= 0; }, false},
         {"remove directory", [&] { return zrmdir(out.c_str()) == 0; }, false},
         {"change directory up", [&] { return zchdir("..") == 1; }, false},
@@ -276,6 +282,8 @@ TEST_F(FileOps, RootConfinesEveryOperation)
         {"listing outside", [&] { return nzxpand("../outside/*", 0) > 0; }, false},
         {"listing through link", [&] { return nzxpand("link_out/*", 0) > 0; }, false},
         {"literal name through link", [&] { return nzxpand("link_out/secret.txt", 0) > 0; }, false},
+        {"listing up past the root through a link", [&] { return nzxpand("d1/d2/u*/../*", 0) > 0; }, false},
+        {"literal name up past the root through a link", [&] { return nzxpand("d1/d2/u*/../outside", 0) > 0; }, false},
     };
     for (const auto &c : cases) {
         qzrooterr = 0;

@@ -168,6 +168,11 @@ TEST_F(Wildcard, ListAndStringSpaceLimitsAreRefusedWithTheirMessage)
     EXPECT_EQ(n, -1);
     EXPECT_EQ(out, "?Too many files (2 max) - use SET FILE LISTSIZE to increase\n");
     EXPECT_EQ(nzxpand("[ab].c", 0), 2);   // exactly the list size fits
+    // A limit written without making the list again never lets a store run past it.
+    maxnames = 100000;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nzxpand("*.c", 0), -1);
+    testing::internal::GetCapturedStdout();
     zsetfil(102400, 3);
 
     EXPECT_EQ(zsetfil(10, 1), 1024);   // raised to the least size
@@ -179,6 +184,11 @@ TEST_F(Wildcard, ListAndStringSpaceLimitsAreRefusedWithTheirMessage)
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(n, -1);
     EXPECT_EQ(out, "?String space 1024 exhausted - use SET FILE STRINGSPACE to increase\n");
+    ssplen = 500000;   // the space itself stays 1024 bytes
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nzxpand("long/*", 0), -1);
+    testing::internal::GetCapturedStdout();
+    ssplen = 1024;
     EXPECT_EQ(zsetfil(0, 9), -1);
 }
 
