@@ -343,12 +343,18 @@ static void confine_relative(char *s)
     while (*p) {
         const char *e = std::strchr(p, '/');
         size_t len = e ? (size_t)(e - p) : std::strlen(p);
-        bool dotdot = len == 2 && p[0] == '.' && p[1] == '.';
-        if (!dotdot && len > 0) {
+        const char *q = p;
+        size_t qlen = len;
+        while (o == 0 && qlen > 0 && *q == '~') {   // what comes first after dropped ".." segments
+            q++;
+            qlen--;
+        }
+        bool dotdot = qlen == 2 && q[0] == '.' && q[1] == '.';
+        if (!dotdot && qlen > 0) {
             if (o > 0)
                 tmp[o++] = '/';
-            std::memcpy(tmp + o, p, len);
-            o += (int)len;
+            std::memcpy(tmp + o, q, qlen);
+            o += (int)qlen;
         }
         p += len;
         while (*p == '/')

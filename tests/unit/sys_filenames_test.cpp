@@ -220,6 +220,10 @@ TEST_F(Names, ReceivedNamesNeverLeadOutOfTheDownloadDirectory)
         {" ~root", 1, 0, "root"},
         {"x/~root", 0, 0, "root"},
         {"~~root", 1, 0, "root"},
+        {"../~", 0, 1, ""},
+        {"../~~a/b", 0, 4, "a/b"},
+        {"\t../~\t", 1, 1, "NONAME"},
+        {"../~../x", 0, 1, "x"},
     };
     for (const auto &c : cases) {
         char out[QZ_MAXPATH + 1];
