@@ -328,7 +328,8 @@ char *ziperm(const char *name)
 
 int zsetperm(const char *name, int mode)
 {
-    if (isguest || !name || !*name)
+    // Changing a file's permissions changes the file: the root holds here too.
+    if (isguest || !name || !*name || !zinroot(name))
         return 0;
     return chmod(name, (mode_t)mode) == 0 ? 1 : 0;
 }

@@ -275,6 +275,8 @@ TEST_F(FileOps, RootConfinesEveryOperation)
         {"copy out", [&] { return zcopy("a.txt", "link_out/copy") == 0; }, false},
         {"copy in", [&] { return zcopy("file_out", "copy") == 0; }, false},
         {"copy into a directory onto a link out", [&] { return zcopy("a.txt", "drop") == 0; }, false},
+        {"change permissions", [&] { return zsetperm("file_out", 0666) == 1; }, false},
+        {"change permissions by name", [&] { return zsetperm((out + "/secret.txt").c_str(), 0666) == 1; }, false},
         {"make directory", [&] { return zmkdir("link_out/newdir/") >= 0; }, false},
         {"remove directory", [&] { return zrmdir(out.c_str()) == 0; }, false},
         {"change directory up", [&] { return zchdir("..") == 1; }, false},
@@ -294,6 +296,9 @@ TEST_F(FileOps, RootConfinesEveryOperation)
         }
     }
     EXPECT_EQ(dir.read("outside/secret.txt"), "out");
+    struct stat sst;
+    ASSERT_EQ(stat(at("outside/secret.txt").c_str(), &sst), 0);
+    EXPECT_NE(sst.st_mode & 0777, 0666u);
     EXPECT_FALSE(exists("outside/newfile"));
     EXPECT_FALSE(exists("outside/new"));
     EXPECT_FALSE(exists("outside/a.txt"));
