@@ -348,8 +348,15 @@ int docmd_continue(int)
     if (y < 0)
         return y;
     if (xcmdsrc) {
+        // Outside a loop there is no "continue" macro; dodo's -1 would be taken for
+        // a re-parse and run this command again for ever.
         int x = mxlook(mactab, "continue", nmac);
-        return dodo(x, nullptr, cmdstk[cmdlvl].ccflgs);
+        if (x < 0)
+            return CM_INVALID;
+        if (dodo(x, nullptr, cmdstk[cmdlvl].ccflgs) > 0)
+            return 1;
+        success = 0;
+        return 0;
     }
     if (cmdlvl > 0)
         popclvl();
