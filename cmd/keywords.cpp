@@ -2,6 +2,7 @@
 // abbreviation, distinct codes for ambiguous and no match), exact and reverse lookups,
 // and the cache of hot words that scripts look up over and over.
 #include "cmd/parser.h"
+#include <climits>
 #include <cstring>
 
 const char *lucmd[LUCACHE];
@@ -10,6 +11,14 @@ int luval[LUCACHE];
 int luidx[LUCACHE];
 int lusize = 0;
 int lucalls = 0, luhits = 0, xxhits = 0, luloop = 0;
+
+// The statistics stop at their largest value: a long-running session must not
+// overflow them.
+static void tally(int &n)
+{
+    if (n < INT_MAX)
+        n++;
+}
 
 // ASCII letters only: keyword order and matching must not depend on the locale.
 static inline unsigned char kwfold(unsigned char c)
@@ -39,13 +48,13 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
     if (!word || n <= 0 || !table || !*word)
         return -3;
     unsigned char w = kwfold((unsigned char)*word);
-    lucalls++;
+    tally(lucalls);
 
     for (int j = 0; j < lusize; j++) {
         if ((unsigned char)lucmd[j][0] == w && lutab[j] == table && !std::strcmp(word, lucmd[j])) {
             if (idx)
                 *idx = luidx[j];
-            luhits++;
+            tally(luhits);
             return luval[j];
         }
     }
@@ -68,12 +77,12 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
         }
         start = lo + (c < w ? 1 : 0);
         if (start > 0)
-            xxhits++;
+            tally(xxhits);
     }
 
     int k = start;
     for (; k < n - 1; k++) {
-        luloop++;
+        tally(luloop);
         const char *text = kwtext(table[k]);
         if (!*text)
             continue;

@@ -2,6 +2,7 @@
 // narrowing on large tables, the cache, exact and reverse lookups.
 #include "cmd/parser.h"
 #include <gtest/gtest.h>
+#include <climits>
 #include <cctype>
 #include <string>
 
@@ -121,6 +122,21 @@ TEST(LookupEdges, NarrowingOnALargeTableFindsEveryRow)
         EXPECT_EQ(lookup(big, names[i].substr(0, 1).c_str(), n, nullptr), -2);
     }
     EXPECT_GT(xxhits, 0);
+}
+
+// The lookup statistics of a long session stop at their largest value
+// instead of overflowing.
+TEST(LookupEdges, StatisticsStopAtTheirLimit)
+{
+    int saved[] = {lucalls, luhits, xxhits, luloop};
+    lucalls = luhits = xxhits = luloop = INT_MAX;
+    EXPECT_EQ(lookup(ctab, "if", nctab, nullptr), XIF);
+    EXPECT_EQ(lucalls, INT_MAX);
+    EXPECT_EQ(luloop, INT_MAX);
+    lucalls = saved[0];
+    luhits = saved[1];
+    xxhits = saved[2];
+    luloop = saved[3];
 }
 
 TEST(LookupCache, HitOnlyForTheExactCaseAndTable)
