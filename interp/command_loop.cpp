@@ -961,12 +961,14 @@ int parser(int m)
                 doexit(0, xitsta);
             if (rc == CM_FAILED || rc == CM_INVALID || rc == CM_NOALT) {
                 if (rc != CM_FAILED) {
-                    size_t n = std::strlen(cmdbuf);
-                    if (n == 0)
+                    // The line end is judged on what is shown: a command cut short
+                    // for display has lost its own.
+                    const char *shown = cmddisplay(cmdbuf);
+                    size_t n = std::strlen(shown);
+                    if (!cmdbuf[0])
                         qzxprintf("?Invalid\n");
                     else
-                        qzxprintf("?Invalid: %s%s", cmddisplay(cmdbuf),
-                                  cmdbuf[n - 1] == '\n' || cmdbuf[n - 1] == '\r' ? "" : "\n");
+                        qzxprintf("?Invalid: %s%s", shown, shown[n - 1] == '\n' ? "" : "\n");
                 }
                 success = 0;
                 if (!pflag && tlevel < 0)

@@ -172,6 +172,19 @@ TEST_F(Stack, FileRunsToItsEndAfterAFailure)
     EXPECT_EQ(tlevel, -1);
 }
 
+// An invalid command is shown on a line of its own, also when it is shown cut
+// short: the error context that follows never joins it.
+TEST_F(Stack, InvalidCommandEndsItsLine)
+{
+    qztest::TempDir dir;
+    std::string tail(80, 'y');
+    std::string out = runfile(dir, "function x\nfunction " + tail + "\n", 0);
+    std::string file = dir.file("run.txt");
+    std::string shown = ("function " + tail).substr(0, 64) + "...";
+    EXPECT_EQ(out, "?Invalid: function x\nFile: " + file + ", Line: 1\n" +
+                       "?Invalid: " + shown + "\nFile: " + file + ", Line: 2\n");
+}
+
 TEST_F(Stack, TakeErrorEndsTheFile)
 {
     qztest::TempDir dir;
