@@ -214,10 +214,12 @@ int spar(const unsigned char *s)
 
     // MAXL
     int v = a >= 1 ? unchar(s[0]) : 80;
+    // A length of 9 or less leaves no room for data (the sender could never make
+    // progress), so it counts as no length, forced or not.
     if (!spsizf)
         spsiz = v > 9 ? v : 80;
     else if (v < spsizr)
-        spsiz = v;
+        spsiz = v > 9 ? v : (spsizr < 80 ? spsizr : 80);
     spmax = lastspmax = spsiz;
 
     // TIME

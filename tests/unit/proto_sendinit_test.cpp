@@ -74,6 +74,11 @@ const settled cases[] = {
      90, 90, 8, 13, '#', 0, '&', 1, 0, '~', 0, 0, 0, 1, 0, ""},
     {"forced length gives way to a shorter one", "P", [] { spsizf = 1; },
      48, 48, 8, 13, '#', 0, '&', 1, 0, '~', 0, 0, 0, 1, 0, ""},
+    // A length of 9 or less leaves no room for data, forced or not.
+    {"forced length and a MAXL of 9 or less", "%", [] { spsizf = 1; },
+     80, 80, 8, 13, '#', 0, '&', 1, 0, '~', 0, 0, 0, 1, 0, ""},
+    {"forced short length and a MAXL of 0", " ", [] { spsizf = 1; spsizr = 40; },
+     40, 40, 8, 13, '#', 0, '&', 1, 0, '~', 0, 0, 0, 1, 0, ""},
     {"typical peer, streaming agreed", full, nullptr,
      4000, 4000, 10, 13, '#', 0, '&', 3, 1, '~', 1, 1, 1, 20, 1, "U1"},
     {"typical peer, no streaming: slow start", full, [] { streamrq = 0; },
