@@ -426,6 +426,10 @@ int getncm(char *buf, int n)
             }
             if (c == ',' && braces == 0 && parens == 0 && !quoted) {
                 p++;
+                // An empty command between two commas is passed over: only the
+                // end of the text ends the macro.
+                if (k == 0)
+                    continue;
                 break;
             }
             if (c == '{')

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         MacroCase{"\\{65},x", {"\\{65}\r", "x\r"}},   // numeric code form counts as a brace
         MacroCase{"\\{a,b", {"\\{a\r", "b\r"}},       // a protected brace otherwise does not
         MacroCase{"a, b", {"a\r", " b\r"}},           // blanks after a comma stay
-        MacroCase{"x}},y", {"x}}\r", "y\r"}}));       // depth never goes below zero
+        MacroCase{"x}},y", {"x}}\r", "y\r"}},         // depth never goes below zero
+        MacroCase{"a,,b,", {"a\r", "b\r"}}));          // an empty command does not end it
 
 TEST_F(Stack, EmptyMacroPopsAtOnce)
 {
