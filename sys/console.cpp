@@ -144,14 +144,18 @@ int coninc(int timo)
         ssize_t n = read(0, &ch, 1);
         if (n == 1)
             return ch;
-        if (n == 0)
-            return -1;
-        if (errno == EINTR) {
+        if (n < 0 && errno == EINTR) {
             qzchkjump();
             continue;
         }
-        if (errno == EAGAIN)
+        if (n < 0 && errno == EAGAIN)
             continue;
+        // A terminal that went away reads as an I/O error, and its hang-up signal may
+        // come a moment later: take it now, so that the program ends as a hang-up and
+        // not as a plain end of input (an ignored hang-up stays ignored).
+        if (n < 0 && errno == EIO && isatty(0))
+            raise(SIGHUP);
+        qzchkjump();
         return -1;
     }
 }

@@ -200,17 +200,15 @@ TEST_F(AtPrompt, BlockOfLinesRunsAsOneList)
     EXPECT_TRUE(t.expect(kPrompt));
 }
 
-// The terminal going away in the middle of a command ends the program
-// rather than leaving it reading a dead line. (The end of input and the
-// hang-up signal arrive together; whichever the program sees first decides
-// between status 0 and 1.)
+// The terminal going away in the middle of a command ends the program as a
+// hang-up (status 1) rather than as a plain end of input, and never leaves it
+// reading a dead line.
 TEST_F(AtPrompt, TerminalHangupEndsTheProgram)
 {
     t.send("echo half typed");
     ASSERT_TRUE(t.expect("half typed"));
     t.hangup();
-    int st = t.wait_exit();
-    EXPECT_TRUE(st == 0 || st == 1) << st;
+    EXPECT_EQ(t.wait_exit(), 1);
 }
 
 TEST_F(AtPrompt, ExitRestoresTheTerminalModes)
