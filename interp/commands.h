@@ -255,6 +255,9 @@ extern char *hlptok;            // the word HELP was asked about
 extern int repars;              // the dispatcher rewound the parse
 
 int docmd(int cx);
+// 1 when a command sent by the host must be refused quietly: it could change files or the
+// connection (hostonly 0), or reach the system (hostonly 1, also while NOPUSH is set).
+int apcblocked(int hostonly);
 int dispatchable(int cx);       // the code has a handler
 
 extern int locus;               // 1 file commands act locally, 0 on the FTP server

@@ -460,8 +460,7 @@ static int permitted(int word)
     return (word & side) != 0;
 }
 
-// APC commands the program must not let change files or the connection.
-static int apcblocked(int hostonly)
+int apcblocked(int hostonly)
 {
     if (hostonly)
         return nopush || (apcactive == 1 && !(apcstatus & 2));
