@@ -6,6 +6,7 @@ extern int parity;    // 0 none, or "e" "o" "m" "s", applied in software
 extern int flow;      // flow-control type; 1 XON/XOFF
 extern int turn;      // half-duplex turnaround is awaited
 extern int turnch;    // the turnaround character
+extern int duplex;    // SET DUPLEX: 0 full (the peer echoes), 1 half (local echo)
 
 // SET FILE
 extern int feol;        // line end of local text files: 10 LF, 13 CR, 0 CR LF
