@@ -12,6 +12,8 @@ extern int duplex;    // SET DUPLEX: 0 full (the peer echoes), 1 half (local ech
 extern int feol;        // line end of local text files: 10 LF, 13 CR, 0 CR LF
 extern int eofmethod;   // 1: a Ctrl-Z ends a text file
 extern int matchfifo;   // named pipes pass the read check
+extern int fncact;      // file-collision action: 0 rename, 1 overwrite, 2 backup, 3 append, 4 discard, 6 update
+extern int fnspath;     // path handling when sending: 0 off, 1 absolute, 2 relative
 
 // SET MATCH
 extern int matchdot;    // wildcards match names beginning with "."

@@ -9,3 +9,5 @@ int wildxpand = 0;
 int stathack = 1;
 
 int keep = 0;   // PENDING: SET FILE INCOMPLETE comes with its issue
+int fncact = 2;    // PENDING: SET FILE COLLISION comes with its issue
+int fnspath = 0;   // PENDING: SET SEND PATHNAMES comes with its issue
