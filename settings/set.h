@@ -14,6 +14,8 @@ extern int eofmethod;   // 1: a Ctrl-Z ends a text file
 extern int matchfifo;   // named pipes pass the read check
 extern int fncact;      // file-collision action: 0 rename, 1 overwrite, 2 backup, 3 append, 4 discard, 6 update
 extern int fnspath;     // path handling when sending: 0 off, 1 absolute, 2 relative
+extern int patterns;    // file-name patterns choose text or binary: 0 off, 1 on, 2 auto
+extern int qzwarn;      // warn of file collisions
 
 // SET MATCH
 extern int matchdot;    // wildcards match names beginning with "."
