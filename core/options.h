@@ -9,6 +9,7 @@ int pmsg(const char *s);  // prints s and a new line
 extern int action;        // the action of the command line: 's', 'v', 'r', 'x', a finish state, 0
 extern int haveline;      // a line or host was opened from the command line
 int doxarg(char *s, int pre);
+int setiqs();              // SET IQS: the service settings as commands
 void iniopthlp();
 int dourl();
 struct urlrec;
