@@ -244,8 +244,13 @@ TEST_F(Line, BytesBothWaysWithTimeLimits)
     const unsigned char out[] = "back";
     EXPECT_EQ(ttol(out, 4), 4);
     EXPECT_EQ(read_bytes(pty.master, 4, 2000), "back");
-    feed("Z");
+    feed("Zabcdefghi");
+    EXPECT_EQ(ttwait(ttyfd, 2), 1);
+    for (int i = 0; i < 200 && ttchk() < 10; i++)
+        usleep(10000);
     EXPECT_EQ(ttinc(2), 'Z');
+    EXPECT_EQ(ttpeek(), 9) << "one read took the whole block into the buffer";
+    ttflui();
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(ttinc(1), -1);
     EXPECT_EQ(ttinctimo, 1);
@@ -399,13 +404,15 @@ protected:
 
 TEST_F(CommandLine, PtyCommandSeesATerminal)
 {
-    ASSERT_EQ(open_cmd("sh -c \"echo hi\"", -15), 0);
-    EXPECT_EQ(ttpty, 1);
-    EXPECT_GT(pty_fork_pid, 0);
-    EXPECT_EQ(readall(), "hi\r\n");
-    ttclos(0);
-    EXPECT_EQ(pexitstat, 0);
-    EXPECT_EQ(pty_fork_pid, -1);
+    for (const char *cmd : {"sh -c \"echo hi\"", "sh -c 'echo hi'"}) {
+        ASSERT_EQ(open_cmd(cmd, -15), 0) << cmd;
+        EXPECT_EQ(ttpty, 1);
+        EXPECT_GT(pty_fork_pid, 0);
+        EXPECT_EQ(readall(), "hi\r\n") << cmd;
+        ttclos(0);
+        EXPECT_EQ(pexitstat, 0);
+        EXPECT_EQ(pty_fork_pid, -1);
+    }
 }
 
 TEST_F(CommandLine, PtyCommandThatCannotRun)
