@@ -840,10 +840,14 @@ static bool typedahead()
 {
     if (cmdconchk() <= 0)
         return false;
-    if (!crflag && cmflgs != 1) {   // its line end is still to come
+    // A field that failed at a separator leaves the rest of its line to come; one
+    // that failed at Esc, Tab or "?" was answered at once, and the keys after it are
+    // the user's reply to that answer, so they stay.
+    if (!crflag && cmflgs == 0) {
         while (cmdconchk() > 0) {
             int c = cmdgetc(0);
-            if (c < 0 || c == '\r' || c == '\n')
+            // Ctrl-U kills what was typed on the line: what follows it is a new line.
+            if (c < 0 || c == '\r' || c == '\n' || c == 21)
                 break;
         }
     }
