@@ -833,21 +833,11 @@ static int retrykeep()
     return 1;
 }
 
-// Keys typed or pasted ahead of a failed keyboard command. The rest of the failed
-// command's own line goes; the lines after it then run as they were typed, rather
-// than being joined onto the text a retry would keep. True when there were any.
+// Keys typed or pasted ahead of a failed keyboard command: they are read as they were
+// typed, as without retry, rather than joined onto the text a retry would keep.
 static bool typedahead()
 {
-    if (cmdconchk() <= 0)
-        return false;
-    if (!crflag && cmflgs != 1) {   // its line end is still to come
-        while (cmdconchk() > 0) {
-            int c = cmdgetc(0);
-            if (c < 0 || c == '\r' || c == '\n')
-                break;
-        }
-    }
-    return true;
+    return cmdconchk() > 0;
 }
 
 int parser(int m)
