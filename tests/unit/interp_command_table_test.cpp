@@ -135,9 +135,10 @@ TEST(CommandTable, TokensStandForTheirRows)
 {
     for (const tokcmd &t : tokcmds) {
         char word[2] = {t.tok, '\0'};
-        for (int i = 0; i < ncmd; i++)
+        for (int i = 0; i < ncmd; i++) {
             if (std::string(cmdtab[i].kwd) == word)
                 EXPECT_EQ(cmdtab[i].kwval, t.code) << word;
+        }
         EXPECT_EQ(tokcode(t.tok), t.code) << word;
     }
     EXPECT_EQ(tokcode('x'), CM_INVALID);
