@@ -136,8 +136,9 @@ TEST(CommandTable, TokensStandForTheirRows)
     for (const tokcmd &t : tokcmds) {
         char word[2] = {t.tok, '\0'};
         for (int i = 0; i < ncmd; i++) {
-            if (std::string(cmdtab[i].kwd) == word)
+            if (std::string(cmdtab[i].kwd) == word) {
                 EXPECT_EQ(cmdtab[i].kwval, t.code) << word;
+            }
         }
         EXPECT_EQ(tokcode(t.tok), t.code) << word;
     }
