@@ -2,6 +2,7 @@
 // associative-array elements, all defined and undefined through addmac and delmac.
 #include "interp/vars.h"
 #include "interp/loop.h"
+#include "interp/commands.h"
 #include "core/logs.h"
 #include "core/strings.h"
 #include "core/startup.h"
@@ -305,6 +306,10 @@ int addmac(const char *name, const char *value)
         return -1;
     if (*name == '\\')
         name++;
+    // While host-sent commands are checked they may not leave an "on_" macro behind:
+    // it would run later with the user's rights.
+    if (apcblocked(0) && qzstrcmp(name, "on_", 3, 0) == 0 && value && *value)
+        return -1;
     bool empty = !value || !*value;
     if (*name == '%') {
         int x = (unsigned char)name[1];
