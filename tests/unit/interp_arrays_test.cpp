@@ -10,6 +10,11 @@ namespace {
 
 class Arrays : public InterpStack {
 protected:
+    void SetUp() override
+    {
+        InterpStack::SetUp();
+        msgflg = 1;   // references report their errors
+    }
     void TearDown() override
     {
         for (int c = 'a'; c <= 'z'; c++)
