@@ -1,6 +1,7 @@
 // Start-up benchmark: the time from exec to the end of `quenzo -Y` fed "exit"
 // on standard input (start-up, first prompt, EXIT), against `/bin/sh -c exit`
 // measured in the same run; prints both and their ratio.
+#include "bench/spawn.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,49 +19,8 @@ extern char **environ;
 
 namespace {
 
-struct Sample {
-    double ms = 0;
-    int status = -1;
-};
-
-// Runs argv once with the given standard input text, output discarded.
-Sample run_once(const std::vector<std::string> &args, const std::string &input, char **envp)
-{
-    Sample s;
-    int in[2];
-    if (pipe(in) != 0)
-        return s;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid;
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp);
-    close(in[0]);
-    if (rc == 0) {
-        // Small enough for the pipe buffer: the write never blocks.
-        if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
-        }
-        close(in[1]);
-        int st = 0;
-        waitpid(pid, &st, 0);
-        s.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    } else {
-        close(in[1]);
-    }
-    auto t1 = std::chrono::steady_clock::now();
-    s.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    posix_spawn_file_actions_destroy(&fa);
-    return s;
-}
+using qzbench::run_once;
+using qzbench::Sample;
 
 // Median of n runs after one warm-up run; reports the last status seen.
 Sample measure(const std::vector<std::string> &args, const std::string &input, char **envp, int n)

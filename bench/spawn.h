@@ -1,0 +1,59 @@
+// Running a peer or the program as a whole process for the benchmarks: one run with
+// a given standard input, output discarded, timed from spawn to exit.
+#pragma once
+#include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qzbench {
+
+struct Sample {
+    double ms = 0;
+    int status = -1;
+};
+
+// Runs argv once with the given standard input text (small enough for the pipe
+// buffer) and standard output to out (a file name; /dev/null by default).
+inline Sample run_once(const std::vector<std::string> &args, const std::string &input, char **envp,
+                       const char *out = "/dev/null")
+{
+    Sample s;
+    int in[2];
+    if (pipe(in) != 0)
+        return s;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp);
+    close(in[0]);
+    if (rc == 0) {
+        if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
+        }
+        close(in[1]);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        s.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    } else {
+        close(in[1]);
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    s.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    posix_spawn_file_actions_destroy(&fa);
+    return s;
+}
+
+}  // namespace qzbench
