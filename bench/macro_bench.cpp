@@ -123,21 +123,14 @@ int main(int argc, char **argv)
     int lines = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 200000;
     constexpr int extras = 10000;
 
-    // A private home, so that no initialization file of the user's is found.
-    char tmpl[] = "/tmp/qzbench.XXXXXX";
-    const char *dir = mkdtemp(tmpl);
-    if (!dir) {
+    qzbench::Home home({"LC_ALL=C"});
+    if (home.dir.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    std::string h = std::string("HOME=") + dir;
-    std::vector<std::string> envs = {h, "PATH=/usr/bin:/bin", "TERM=dumb", "LC_ALL=C"};
-    std::vector<char *> envp;
-    for (auto &e : envs)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    Files f{dir, std::string(dir) + "/bench.qz", std::string(dir) + "/bench.sh",
-            std::string(dir) + "/bench.tcl"};
+    std::vector<char *> &envp = home.envp;
+    const std::string &dir = home.dir;
+    Files f{dir, dir + "/bench.qz", dir + "/bench.sh", dir + "/bench.tcl"};
 
     std::printf("macro calls (%d lines, each a macro with two arguments)\n", lines);
     std::string why = missing(f, envp.data());
@@ -154,7 +147,5 @@ int main(int argc, char **argv)
         if (plain.qz.ms > 0)
             std::printf("  quenzo time with / without them: %6.2f\n", full.qz.ms / plain.qz.ms);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return 0;
 }

@@ -2,6 +2,8 @@
 // a given standard input, output discarded, timed from spawn to exit.
 #pragma once
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -55,5 +57,33 @@ inline Sample run_once(const std::vector<std::string> &args, const std::string &
     posix_spawn_file_actions_destroy(&fa);
     return s;
 }
+
+// A private home directory (so that no initialization file of the user's is found)
+// and the environment the measured programs get; the directory goes with the object.
+struct Home {
+    std::string dir;
+    std::vector<std::string> envs;
+    std::vector<char *> envp;
+    explicit Home(std::vector<std::string> extra = {})
+    {
+        char tmpl[] = "/tmp/qzbench.XXXXXX";
+        if (!mkdtemp(tmpl))
+            return;
+        dir = tmpl;
+        envs = {"HOME=" + dir, "PATH=/usr/bin:/bin", "TERM=dumb"};
+        envs.insert(envs.end(), extra.begin(), extra.end());
+        for (auto &e : envs)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    ~Home()
+    {
+        std::error_code ec;
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ec);
+    }
+    Home(const Home &) = delete;
+    Home &operator=(const Home &) = delete;
+};
 
 }  // namespace qzbench
