@@ -144,3 +144,30 @@ TEST(Scripting, ArithmeticErrorsAtTheKeyboardAndInAFile)
 }
 
 }  // namespace
+
+namespace {
+
+// The initialization file is found through CQUENZO.INI before CQUENZO_INI and the home
+// directory, and what it defines serves the commands that follow.
+TEST(ScriptingInitFile, EnvironmentNamesComeFirst)
+{
+    TempDir d;
+    d.write("dot.ini", "define greet echo hello from \\%0 \\m(where)\ndefine where dot\n");
+    d.write("under.ini", "echo under should not run\n");
+    d.write(".quezrc", "echo home should not run\n");
+    RunOptions o;
+    o.cwd = o.home = d.path;
+    o.env = {{"CQUENZO.INI", d.file("dot.ini")}, {"CQUENZO_INI", d.file("under.ini")}};
+    o.input = "greet\nexit\n";
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    auto v = all_lines(r);
+    EXPECT_FALSE(has_line(v, "under should not run")) << r.out;
+    EXPECT_FALSE(has_line(v, "home should not run")) << r.out;
+    bool greeted = false;
+    for (const auto &l : v)
+        greeted = greeted || l.find("hello from greet dot") != std::string::npos;
+    EXPECT_TRUE(greeted) << r.out;
+}
+
+}  // namespace
