@@ -386,6 +386,8 @@ int docmd_telopt(int cx);
 int dodef(int cx);           // DEFINE, ASSIGN and their underscore forms
 int doundef(int cx);         // UNDEFINE, _UNDEFINE
 int doincr(int cx);          // INCREMENT, DECREMENT and their underscore forms
+int xxundef(const char *name, int lst, int sim);   // 1 undefined, 0 not, -1 no such \%x
+int incvar(const char *name, int64_t amount, int up);   // 0, or -1 not numeric
 int doif(int cx);            // IF, WHILE, XIF, ASSERT
 int dofor();
 int doswitch();
