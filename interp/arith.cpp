@@ -10,3 +10,15 @@ char *evala(const char *)
     static char none[1] = "";
     return none;
 }
+
+// PENDING (with the evaluator): set by its division and modulus by zero.
+int divbyzero = 0;
+
+char *evalx(const char *s)
+{
+    int saved = x_ifnum;
+    x_ifnum = 1;
+    char *r = evala(s);
+    x_ifnum = saved;
+    return r;
+}

@@ -17,3 +17,10 @@ int addlocal(const char *) { return -1; }
 int dolocal() { return cmdpending("LOCAL"); }
 void freelocal(int) {}
 void restorelocals(int) {}
+
+// PENDING: array ranges come with array references.
+int arraybounds(const char *, int *lo, int *hi)
+{
+    *lo = *hi = -1;
+    return -1;
+}

@@ -56,3 +56,10 @@ void restorelocals(int level);   // puts back what LOCAL saved at a level being 
 // ring), or an empty text after an error.
 char *evala(const char *s);
 extern int x_ifnum;   // a number is expected: the arithmetic evaluator stays quiet
+
+// Arithmetic without messages, and what the last evaluation met.
+char *evalx(const char *s);
+extern int divbyzero;   // the last evaluation divided by zero
+// An array designator with an optional [lo:hi] range: the slot, or -1; lo and hi are -1
+// when absent.
+int arraybounds(const char *s, int *lo, int *hi);
