@@ -2,7 +2,9 @@
 // character-class scans, words, and the small parsers of an IPv4 address, a
 // keyword=value text and the address in a mail header line.
 #include "interp/functions.h"
+#include "interp/commands.h"
 #include "interp/eval.h"
+#include "interp/loop.h"
 #include "interp/vars.h"
 #include "core/strings.h"
 #include <cctype>
@@ -288,6 +290,10 @@ static int dokwvalue(fncall &f)
     }
     if (v && *v)
         result = 2;
+    // A host may not plant an "on_" macro that runs later.
+    if (qzstrcmp(kw.c_str(), "on_", 3, 0) == 0 && apcblocked(0)) {
+        return fnrefuse(f);
+    }
     qzstrncpy(lastkwval, kw.c_str(), LASTKWVALSIZ);
     if (addmac(kw.c_str(), v && *v ? v : nullptr) < 0)
         result = -1;

@@ -26,8 +26,7 @@ static int docommand(fncall &f)
         return fnfail(f, "RESULT_TOO_LONG");   // nothing was run
     if (apcblocked(1)) {
         // Refused quietly, as the dispatcher refuses a host's commands.
-        fnsuccess = 0;
-        return fnset(f, "");
+        return fnrefuse(f);
     }
     if (zxcmd(ZIFILE, f.a(0)) < 1)
         return fnfail(f, "RESULT_TOO_LONG");
@@ -72,6 +71,11 @@ static int dochannel(fncall &f)
     int mode = z_getmode(c);
     if (f.code == FN_ZSTATUS)
         return fnsetnum(mode > 0 ? (mode & 15) : 0);
+    bool put = f.code == FN_ZPUTCHAR || f.code == FN_ZPUTLINE || f.code == FN_ZPUTBLOCK;
+    if (put && apcblocked(0)) {
+        // Writing a file: refused quietly to a host's commands.
+        return fnrefuse(f);
+    }
     if (mode <= 0)
         return fnfail(f, "FILE_NOT_OPEN");
     int rc = 0;
@@ -103,11 +107,6 @@ static int dochannel(fncall &f)
     case FN_ZPUTCHAR:
     case FN_ZPUTLINE:
     case FN_ZPUTBLOCK: {
-        // Writing a file: refused quietly to a host's commands.
-        if (apcblocked(0)) {
-            fnsuccess = 0;
-            return fnset(f, "");
-        }
         const char *t = f.a(1) ? f.a(1) : "";
         rc = z_out(c, t, f.code == FN_ZPUTCHAR ? 1 : -1, f.code == FN_ZPUTLINE ? 0 : 1);
         if (rc >= 0)

@@ -249,8 +249,7 @@ static int doexecute(fncall &f)
 {
     // A host-sent command may not run macros through a function.
     if (apcblocked(1)) {
-        fnsuccess = 0;
-        return fnset(f, "");
+        return fnrefuse(f);
     }
     std::string first = f.a(0) ? f.a(0) : "";
     size_t b = first.find_first_not_of(' ');

@@ -274,6 +274,12 @@ int fnset(fncall &f, const char *s, long long n)
     return 0;
 }
 
+int fnrefuse(fncall &f)
+{
+    fnsuccess = 0;
+    return fnset(f, "");
+}
+
 int fnsetnum(long long v)
 {
     snprintf(fnval, sizeof fnval, "%lld", v);

@@ -105,6 +105,9 @@ int fn_system(fncall &f);
 // fnval; or a number in decimal. Both return 0.
 int fnset(fncall &f, const char *s, long long n = -1);
 int fnsetnum(long long v);
+// The quiet refusal of a host-sent command's function (apcblocked): no value, no
+// message, and the command fails. Returns 0.
+int fnrefuse(fncall &f);
 // Writes "<ERROR:kind:\fname()>" into fnval while diagnostics are on (else empty) and
 // returns -1: the usual way a function fails.
 int fnfail(fncall &f, const char *kind);

@@ -6,6 +6,7 @@
 #include "interp/loop.h"
 #include "interp/vars.h"
 #include "settings/set.h"
+#include "conn/connections.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -346,6 +347,43 @@ TEST_F(Functions, DefinitionOfAPasswordIsMasked)
     EXPECT_EQ(fcall("definition(greeting)").value, "hello \\%1");
     EXPECT_EQ(fcall("definition(GREETING)").value, "hello \\%1");
     EXPECT_EQ(fcall("definition(ftp_password)").value, PWMASK);
+}
+
+// While host-sent commands are checked, functions that run programs or macros, write
+// files or plant "on_" macros refuse quietly: no value, no message, the command fails.
+TEST_F(Functions, HostCommandsAreRefusedQuietly)
+{
+    ASSERT_GE(addmac("m", "echo ran"), 0);
+    int savactive = apcactive, savstatus = apcstatus;
+    apcactive = 1;
+    apcstatus = 0;
+    for (const char *call : {"command(echo hi)", "rawcommand(echo hi)", "execute(m)",
+                             "_putline(3,x)", "keywordvalue(on_exit=stop)"}) {
+        fnsuccess = 1;
+        Called c = fcall(call);
+        EXPECT_EQ(c.value, "") << call;
+        EXPECT_EQ(c.console, "") << call;
+        EXPECT_EQ(fnsuccess, 0) << call;
+    }
+    EXPECT_LT(mxlook(mactab, "on_exit", nmac), 0);
+    fnsuccess = 1;
+    EXPECT_EQ(fcall("keywordvalue(other=1)").value, "2");   // ordinary names still work
+    apcstatus = 2;   // UNCHECKED keeps the wider rights
+    EXPECT_EQ(fcall("keywordvalue(on_exit=stop)").value, "2");
+    apcactive = savactive;
+    apcstatus = savstatus;
+}
+
+TEST_F(Functions, NopushRunsNothing)
+{
+    ASSERT_GE(addmac("m", "echo ran"), 0);
+    nopush = 1;
+    Called c = fcall("command(echo hi)");
+    EXPECT_EQ(c.value, "<ERROR:RESULT_TOO_LONG:\\fcommand()>");
+    c = fcall("execute(m)");
+    EXPECT_EQ(c.value, "");
+    EXPECT_EQ(c.console, "");
+    nopush = 0;
 }
 
 TEST_F(Functions, GetpidinfoProbesProcesses)
