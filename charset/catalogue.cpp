@@ -11,3 +11,11 @@ void initcsets() {}
 // PENDING: the file character-set keywords come with the character-set issue.
 const kwentry fcstab[] = {{"", 0, 0}};
 int nfilc = 0;
+
+// Settings kept here for their later consumers.
+csinfo tcsinfo[MAXTCSETS];
+// PENDING: the languages come with the character-set issue; only none.
+langinfo langs[] = {{0, "none"}};
+const int nlangs = 1;
+const kwentry lngtab[] = {{"none", 0, 0}, {"", 0, 0}};
+const int nlng = 1;

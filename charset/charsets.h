@@ -33,3 +33,14 @@ extern const kwentry tcstab[];   // transfer character sets
 extern const int ntcs;
 void setxlatype(int tcs, int fcs);
 int xpnbyte(int c, int csi, int cso, int (*fn)(char));
+
+// Settings kept here for their later consumers.
+extern csinfo tcsinfo[MAXTCSETS];   // transfer character-set records
+struct langinfo {
+    int id;
+    const char *description;
+};
+extern langinfo langs[];
+extern const int nlangs;
+extern const kwentry lngtab[];   // languages
+extern const int nlng;

@@ -1,4 +1,5 @@
 // Local file commands and the file-command locus.
+#include "charset/charsets.h"
 #include "interp/commands.h"
 
 int locus = 1;
@@ -11,3 +12,8 @@ int docmd_mkdir(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_space(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_type(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_print(int cx) { return cmdpending(cmdname(cx)); }
+
+// PENDING: come with the file-commands issue.
+int setautolocus(int) { return -1; }
+int setlocus(int, int) { return -1; }
+int getdcset() { return fcharset; }
