@@ -13,6 +13,7 @@
 #include "xfercmd/xfer.h"
 #include "sys/console.h"
 #include <cstdlib>
+#include <cstring>
 
 int hints = 1;
 int fndiags = 1;
@@ -175,7 +176,11 @@ static int notimpl()
     int y = cmcfm();
     if (y < 0)
         return y;
-    qzxprintf("Not implemented - %s\n", cmdbuf);
+    char text[CMDBUFSIZ];
+    qzstrncpy(text, cmdbuf, sizeof text);
+    for (size_t n = strlen(text); n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ');)
+        text[--n] = 0;
+    qzxprintf("Not implemented - %s\n", text);
     success = 0;
     return 0;
 }

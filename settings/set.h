@@ -166,6 +166,14 @@ extern int xfrbel, xfrint, whereflg, docrc;
 extern char *xfrmsg;
 extern int tslevel, xfrxla, tcs_save;
 extern int xitwarn;
+extern int g_xfermode;   // transfer mode kept for after a one-shot switch
+extern char *sshcmd;     // SET SSH COMMAND, null for the built-in one
+extern const char *defsshcmd;
+// SET SEND and RECEIVE settings of this subsystem.
+extern int rttflg, mintime, maxtime;   // dynamic time-outs and their bounds
+extern int skipbup;                    // sending skips backup files
+extern char *sndfilter, *g_sfilter, *rcvfilter, *g_rfilter;
+extern int sendipkts;                  // I packets are sent
 
 extern int keep;        // keep incompletely received files
 extern int nopush;      // no shell access

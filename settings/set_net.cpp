@@ -140,6 +140,7 @@ static int douservar()
     const char *env = getenv(name);
     if ((y = cmtxt("Value of Environment Variable", env ? env : "", &s, xxstring)) < 0)
         return y;
+    s = brstrip(s);
     int freeslot = -1;
     for (int i = 0; i < 8; i++) {
         char *n = tn_env_uservar[i][0];

@@ -177,7 +177,8 @@ static int pktlen(bool rcv, int rmsflg)
 static int sendtimeout()
 {
     int x = 0;
-    int y = num(&x, "Packet timeout interval", "8");
+    // No number at all puts back the built-in 8 seconds and dynamic timing.
+    int y = num(&x, "Packet timeout interval", "");
     if (y == CM_MISSING) {
         if ((y = cmcfm()) < 0)
             return y;
