@@ -1,4 +1,6 @@
 // Extended options and the service settings they set.
+#include "interp/commands.h"
+#include "core/service.h"
 #include "core/options.h"
 #include "core/logs.h"
 #include "core/startup.h"
@@ -78,7 +80,7 @@ const char *xopthlp[XA_MAX + 1], *xarghlp[XA_MAX + 1];
 const char *opthlp[128], *arghlp[128];
 int optact[128];
 
-static int onoff(const char *v)
+static int optonoff(const char *v)
 {
     int idx = 0;
     return lookup(oktab, v, nok, &idx);
@@ -145,7 +147,7 @@ int doxarg(char *s, int pre)
     int x;
     switch (code) {
     case XA_ANON: case XA_CDMS: case XA_DBAS: case XA_PRIV: case XA_WTMP: case XA_XFLG:
-        if ((x = onoff(value)) < 0)
+        if ((x = optonoff(value)) < 0)
             return -1;
         if (code == XA_ANON) qzxanon = x;
         else if (code == XA_CDMS) srvcdmsg = x;
@@ -214,7 +216,7 @@ int doxarg(char *s, int pre)
                 return -1;
             level = (int)std::strtol(value, nullptr, 10);
         } else {
-            if ((x = onoff(value)) < 0)
+            if ((x = optonoff(value)) < 0)
                 return -1;
             level = x ? 6 : 0;
         }
@@ -346,3 +348,6 @@ void iniopthlp()
         xarghlp[h.code] = h.help;
     }
 }
+
+// PENDING: SET IQS comes with the service-settings issue.
+int setiqs() { return cmdpending("SET IQS"); }

@@ -176,3 +176,6 @@ extern char *line, *tmpbuf;    // general command work buffers
 struct kwentry;
 extern kwentry *spdtab;        // SET SPEED keywords
 extern int nspd;
+
+// A generic server command of the given type and fields: the start state "g", or "E".
+int setgen(char type, const char *s1, const char *s2, const char *s3);

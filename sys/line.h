@@ -30,3 +30,5 @@ int ttgmdm();
 int *ttspdlist();
 int syscleanup();
 void le_init();          // empties the held-input ring
+
+int ttsspd(int cx);   // sets the line speed (keyword value: speed/10, 888 for 75/1200)

@@ -25,3 +25,6 @@ int *ttspdlist()
     }
     return list;
 }
+
+// PENDING: comes with the line issue.
+int ttsspd(int) { return -1; }
