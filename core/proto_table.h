@@ -4,7 +4,7 @@
 
 // One row of the transfer-protocol table; a setting of -1 leaves it alone.
 struct protoent {
-    const char *proto_name;
+    const char *p_name;
     int rcv_pktlen;      // -> urpsiz
     int snd_pktlen;      // -> spsiz
     int snd_forced;      // -> spsizf

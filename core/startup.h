@@ -165,8 +165,7 @@ void ftreset();
 extern int g_proto;   // the protocol in force before a one-shot switch changed it, -1 none
 // Saved copies of the other one-shot settings, -1 when nothing is saved.
 extern int g_urpsiz, g_spsizf, g_spsiz, g_spsizr, g_spmax, g_wslotr, g_prefixing, g_fncact,
-    g_fncnv, g_fnspath, g_fnrpath, g_binary, g_xfermode, g_usepipes, g_displa, g_spath, g_rpath, g_patterns;
-extern int autoflow;  // flow control is chosen by the connection type
+    g_fncnv, g_fnspath, g_fnrpath, g_binary, g_usepipes, g_displa, g_spath, g_rpath, g_patterns;
 int setflow();
 // A generic server command: the type, then s1, s2, s3 as length-prefixed fields up to the
 // first empty one; 'g' with cmarg set, or 'E' when they are too long.
@@ -185,3 +184,4 @@ extern char *line, *tmpbuf;    // general command work buffers
 struct kwentry;
 extern kwentry *spdtab;        // SET SPEED keywords
 extern int nspd;
+

@@ -21,9 +21,8 @@
 // The settings a transfer command saved before its switches changed them; -1 nothing saved.
 int g_proto = -1, g_urpsiz = -1, g_spsizf = -1, g_spsiz = -1, g_spsizr = -1, g_spmax = -1,
     g_wslotr = -1, g_prefixing = -1, g_fncact = -1, g_fncnv = -1, g_fnspath = -1,
-    g_fnrpath = -1, g_binary = -1, g_xfermode = -1, g_usepipes = -1, g_displa = -1,
+    g_fnrpath = -1, g_binary = -1, g_usepipes = -1, g_displa = -1,
     g_spath = -1, g_rpath = -1, g_patterns = -1;
-int autoflow = 1;
 
 // Puts a saved copy back when one was saved.
 static void restore(int &setting, int &copy, const char *label = nullptr)
