@@ -136,6 +136,16 @@ TEST_F(Line, LockOfLiveProcessRefusesOpen)
     EXPECT_EQ(slurp(lockfile(pty.slave_name)), text) << "another's lock is never touched";
 }
 
+TEST_F(Line, UnreadableLockCountsAsLocked)
+{
+    locks.write("LCK.." + base(pty.slave_name), "abc");
+    testing::internal::CaptureStdout();
+    int r = open_line(pty.slave_name);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, -5);
+    EXPECT_EQ(slurp(lockfile(pty.slave_name)), "abc");
+}
+
 TEST_F(Line, BinaryFourBytePidIsRead)
 {
     int32_t pid = (int32_t)getppid();
