@@ -336,6 +336,27 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"SilentLineTimesOut", "", 100, 0, -1, ""}),
     [](const testing::TestParamInfo<PacketCase> &i) { return std::string(i.param.name); });
 
+TEST_F(Line, ThreeCancelCharactersInRemoteModeCancel)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    int saved[] = {xfrcan, xfrchr, xfrnum};
+    xfrcan = 1;
+    xfrchr = 3;
+    xfrnum = 3;
+    xlocal = 0;   // as when the program is the far end of someone's connection
+    feed("ab\x03\x03\x03");
+    unsigned char buf[32];
+    testing::internal::CaptureStdout();
+    int r = ttinl(buf, sizeof buf, 2, 13, 1, 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    xlocal = 1;
+    xfrcan = saved[0];
+    xfrchr = saved[1];
+    xfrnum = saved[2];
+    EXPECT_EQ(r, -2);
+    EXPECT_EQ(out, "^C...\r\n");
+}
+
 TEST_F(Line, SensedParityClearsTheEighthBit)
 {
     ASSERT_EQ(open_line(pty.slave_name), 0);
