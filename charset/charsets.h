@@ -33,3 +33,11 @@ extern const kwentry tcstab[];   // transfer character sets
 extern const int ntcs;
 void setxlatype(int tcs, int fcs);
 int xpnbyte(int c, int csi, int cso, int (*fn)(char));
+extern int xlatype;                  // translation in force: 0 none, 1 byte, 2 Japanese, 3 Unicode
+extern xlbyte sx, rx;                // byte translators for sending and receiving, null none
+extern int cseqtab[MAXTCSETS];       // file set of each transfer set's repertoire, -1 none
+int xgnbyte(int outcs, int incs, int (*fn)());   // next translated byte, or a negative code
+void zkanjf();                       // resets the sending Kanji converter
+int zkanji(int (*fn)());             // next Japanese EUC byte of a file being sent
+void xkanjf();                       // resets the receiving Kanji converter
+int xkanji(int c, int (*fn)(char));  // one received Japanese EUC byte to the sink: 0, or -1

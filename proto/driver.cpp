@@ -25,3 +25,6 @@ int proto()
 // PENDING: set by the protocol engine and its settings when they come.
 char filnam[4097] = "";
 int xreliable = -1, setreliable = 0, xfinish = 0, myindex = -1;
+
+// PENDING: set by the state machine's actions when they come.
+int cxseen = 0, czseen = 0, discard = 0, xflg = 0;

@@ -12,3 +12,7 @@ int rcvtyp = 0;
 // PENDING: fitting a time-out to the line speed comes with the packet exchange;
 // until then the time-out is used as given.
 int chktimo(int t, int) { return t; }
+
+// PENDING: sequence numbers come with the packet exchange; until then none can be opened.
+int pktnum = 0;
+int nxtpkt() { return -1; }

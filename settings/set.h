@@ -11,6 +11,7 @@ extern int turnch;    // the turnaround character
 extern int feol;        // line end of local text files: 10 LF, 13 CR, 0 CR LF
 extern int eofmethod;   // 1: a Ctrl-Z ends a text file
 extern int matchfifo;   // named pipes pass the read check
+extern int fmask;       // mask applied to file bytes: 0xFF, or 0x7F for 7-bit files
 
 // SET MATCH
 extern int matchdot;    // wildcards match names beginning with "."

@@ -9,3 +9,4 @@ int wildxpand = 0;
 int stathack = 1;
 
 int keep = 0;   // PENDING: SET FILE INCOMPLETE comes with its issue
+int fmask = 0xFF;   // PENDING: SET FILE BYTESIZE comes with its issue
