@@ -95,8 +95,10 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
 // along. mode: 0 text ignoring case, 1 exact text, 2 numeric.
 void sh_sort(char **array, char **parallel, int n, int keycol, int desc, int mode);
 
-// Wildcard matching. opts: 1 names beginning with "." may match, 2 path mode, 4 search
-// mode. Returns 0 for no match, else the 1-based position where the match starts (1 when
-// the pattern is empty or begins with "*").
+// Wildcard matching. opts: QZM_DOTOK names beginning with "." may match (a caller
+// honouring the dot-file setting passes it when the setting is on), QZM_PATH path mode,
+// QZM_SEARCH search mode. Returns 0 for no match, else the 1-based position where the
+// match starts (1 when the pattern is empty or begins with "*").
+constexpr int QZM_DOTOK = 1, QZM_PATH = 2, QZM_SEARCH = 4;
 int qzmatch(const char *pattern, const char *string, int cs, int opts);
 int ispattern(const char *s);

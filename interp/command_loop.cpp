@@ -833,6 +833,23 @@ static int retrykeep()
     return 1;
 }
 
+// Keys typed or pasted ahead of a failed keyboard command. The rest of the failed
+// command's own line goes; the lines after it then run as they were typed, rather
+// than being joined onto the text a retry would keep. True when there were any.
+static bool typedahead()
+{
+    if (cmdconchk() <= 0)
+        return false;
+    if (!crflag && cmflgs != 1) {   // its line end is still to come
+        while (cmdconchk() > 0) {
+            int c = cmdgetc(0);
+            if (c < 0 || c == '\r' || c == '\n')
+                break;
+        }
+    }
+    return true;
+}
+
 int parser(int m)
 {
     int telnetconv = 0;
@@ -977,7 +994,7 @@ int parser(int m)
                 success = 0;
                 if (!pflag && tlevel < 0)
                     fatal("Quenzo command error in background execution");
-                if (cm_retry && xcmdsrc == CMD_KB && retrykeep())
+                if (cm_retry && xcmdsrc == CMD_KB && !typedahead() && retrykeep())
                     continue;
                 cmderr();
                 cmini(qzxech);

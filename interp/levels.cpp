@@ -117,6 +117,10 @@ static int dolist(const char *text)
         std::vector<char> copy(body.begin(), body.end());
         copy.push_back('\0');
         char *list = brstrip(copy.data());
+        // A word that merely ends in "}" ("x}") is no list: run as a macro it would
+        // call itself until the nesting limit.
+        if (list == copy.data())
+            return CM_NOALT;
         char name[32];
         std::snprintf(name, sizeof name, " ..tmp:%03d", cmdlvl);
         int x = addmac(name, list);

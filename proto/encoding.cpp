@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "charset/charsets.h"
+#include "charset/unicode.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
 #include "core/startup.h"

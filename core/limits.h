@@ -1,0 +1,6 @@
+// The program's fixed limits in one place: buffer sizes, list lengths and nesting
+// depths. Reaching one is a clean error, never a silently shortened result.
+#pragma once
+
+// Wildcard matcher: alternatives nested inside alternatives, each level a new pattern.
+constexpr int QZ_MATCHDEPTH = 1000;
