@@ -9,3 +9,7 @@ int wildxpand = 0;
 int stathack = 1;
 
 int keep = 0;   // PENDING: SET FILE INCOMPLETE comes with its issue
+
+int patterns = 1;   // PENDING: SET FILE PATTERNS comes with its issue
+int xfrxla = 1;     // PENDING: SET TRANSFER TRANSLATION comes with its issue
+int nscanfile = 49152;   // PENDING: SET FILE SCAN comes with its issue
