@@ -15,7 +15,6 @@
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
 
-int first = 0;
 int lsstate = 0;
 int lsquote = 0;
 int uflag = 0;
@@ -23,7 +22,6 @@ int memstr = 0;
 unsigned char *memptr = nullptr;
 int funcstr = 0;
 bytesource funcptr = nullptr;
-int64_t calibrate = 0;
 int cal_j = 0;
 int rptn = 0;
 int ccp = 0, ccu = 0;

@@ -71,3 +71,6 @@ extern const int ntermc;
 const char *gfmode(int mode, int upper);   // "text" or "binary"
 const char *gmdmtyp();                     // name of the current modem type
 extern int ignflag, dblflag;   // some byte is ignored on receipt / doubled when sent
+extern int patterns;    // file-name patterns choose the transfer mode
+extern int xfrxla;      // character sets are translated during transfers
+extern int nscanfile;   // bytes of a file scanned to choose its transfer mode

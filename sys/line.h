@@ -30,3 +30,7 @@ int ttgmdm();
 int *ttspdlist();
 int syscleanup();
 void le_init();          // empties the held-input ring
+int ttpkt(long speed, int flow, int parity);   // packet mode; below 0 on failure
+int ttres();                                   // back to the mode before packet mode
+int ttflui();                                  // discards pending line input
+int ttruncmd(const char *command);             // runs a command on the line: 1 ok, 0 not

@@ -17,3 +17,6 @@ int ttinc(int) { return -2; }
 int ttoc(char) { return -1; }
 // PENDING: the held-input ring comes with the line issue; there is nothing to empty.
 void le_init() {}
+
+// PENDING: discarding line input comes with the line issue; there is no input to discard yet.
+int ttflui() { return 0; }

@@ -25,3 +25,8 @@ int *ttspdlist()
     }
     return list;
 }
+
+// PENDING: packet mode comes with the line issue; the line cannot be conditioned yet.
+int ttpkt(long, int, int) { return -1; }
+int ttres() { return -1; }
+int ttruncmd(const char *) { return 0; }

@@ -5,3 +5,16 @@ int fdispla = 2;
 
 // PENDING: the transfer display comes with its own issue; nothing is shown yet.
 int qzscreen(int, int, int64_t, const char *) { return 0; }
+
+#include "conn/connections.h"
+#include "core/logs.h"
+#include "sys/console.h"
+#include "xfercmd/xfer.h"
+
+void ermsg(const char *msg)
+{
+    if (local && !backgrd && fdispla)
+        qzscreen(9, 0, 0, msg);
+    if (tralog && tlogfmt)
+        dotlog(6, "Protocol Error:", msg, 0);
+}

@@ -9,3 +9,6 @@ int chkint();         // negative when the user asked to stop the transfer
 
 extern int ft_win;    // the full-screen transfer window is open
 enum { SCR_CW = 15 }; // display object: close the window
+
+void ermsg(const char *msg);   // an error reported by the other side
+void intmsg(long n);           // the interruption-key hint before file n

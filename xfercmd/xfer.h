@@ -68,3 +68,11 @@ extern int b_save, f_save;    // transfer mode and name conversion before the la
 extern int bye_active;        // a BYE is being sent
 extern int cdactive;          // a CD command is being parsed
 extern char *pktfil;          // packet log name
+
+// Selection limits of the send request, and one-shot copies (send.cpp).
+constexpr int DATELIMSIZ = 19;
+extern char sndafter[DATELIMSIZ], sndbefore[DATELIMSIZ], sndnafter[DATELIMSIZ], sndnbefore[DATELIMSIZ];
+extern int64_t sndsmaller, sndlarger;
+extern int skipbup;
+extern int g_fncact;
+extern char *remdest;     // where a REMOTE command's reply goes (file or command)
