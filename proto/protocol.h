@@ -256,6 +256,7 @@ struct fileattr;
 struct zfcb;
 extern int fncact, fncsav, dispos, opnerr, o_isopen, dest, fackpath, fackbug;
 extern int64_t rs_len;
+extern int fblksiz;                   // block size announced for files, -1 none
 extern char *rcvfilter;
 extern char rf_err[];
 extern char ofn1[], ofilnam[], prfspec[], rfspec[], prrfspec[], rrfspec[];

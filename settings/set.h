@@ -12,12 +12,14 @@ extern int feol;        // line end of local text files: 10 LF, 13 CR, 0 CR LF
 extern int eofmethod;   // 1: a Ctrl-Z ends a text file
 extern int matchfifo;   // named pipes pass the read check
 extern int fmask;       // mask applied to file bytes: 0xFF, or 0x7F for 7-bit files
+extern int r_cset;      // the file set for receiving was chosen explicitly
 
 // SET MATCH
 extern int matchdot;    // wildcards match names beginning with "."
 
 // SET SERVER
 extern int srvping;     // keep waiting (one second) for a command's output during a transfer
+extern int unkcs;       // keep a file whose character set is unknown
 
 // SET PRINTER
 extern char *printername;   // printer file or device, or a command; null for none

@@ -13,3 +13,4 @@ int fmask = 0xFF;   // PENDING: SET FILE BYTESIZE comes with its issue
 
 int patterns = 1;   // PENDING: SET FILE PATTERNS comes with its issue
 int nscanfile = 49152;   // PENDING: SET FILE SCAN comes with its issue
+int r_cset = 0;   // PENDING: SET FILE CHARACTER-SET for receiving comes with its issue

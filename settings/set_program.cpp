@@ -7,3 +7,4 @@ int matchdot = 0;
 // PENDING: these settings come with their SET commands.
 int nopush = 0;
 int nolocal = 0;
+int unkcs = 1;   // PENDING: SET UNKNOWN-CHAR-SET comes with its issue

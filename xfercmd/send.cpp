@@ -20,3 +20,7 @@ int b_save = 0, f_save = 1;
 static char fspecbuf[QZ_MAXPATH + 1];
 char *fspec = fspecbuf;
 int fspeclen = QZ_MAXPATH;
+
+// PENDING: SEND /MAIL and /PRINT set these when they come.
+int rprintf = 0, rmailf = 0;
+char optbuf[OPTBUFLEN];

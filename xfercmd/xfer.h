@@ -76,3 +76,6 @@ extern int64_t sndsmaller, sndlarger;
 extern int skipbup;
 extern int g_fncact;
 extern char *remdest;     // where a REMOTE command's reply goes (file or command)
+extern int rprintf, rmailf;   // the file is sent to be printed / mailed
+constexpr int OPTBUFLEN = 256;
+extern char optbuf[OPTBUFLEN];   // the printer options or mail address sent with it
