@@ -45,6 +45,9 @@ int dochroot();
 int settrmtyp();
 int setalarm(long t);
 int setautodl(int x, int y);
+extern int autodl;      // a transfer start seen by the terminal session runs its command
+extern int inautodl;    // the same for data read by INPUT
+extern int debses;      // the terminal session shows control characters (debug display)
 int setremcharset(int x, int y);
 
 // Settings read by the command loop and the dispatcher.
