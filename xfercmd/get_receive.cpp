@@ -3,6 +3,7 @@
 #include "interp/commands.h"
 
 int getcmd = 0;
+int oopts = -1, omode = -1;
 char *rcv_move = nullptr, *rcv_rename = nullptr;
 char *g_rcv_move = nullptr, *g_rcv_rename = nullptr;
 

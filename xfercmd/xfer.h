@@ -82,3 +82,13 @@ int setrename();              // SET RENAME
 int setdelopts();             // SET OPTIONS DELETE
 int setdiropts();             // SET OPTIONS DIRECTORY
 int settypopts();             // SET OPTIONS TYPE
+// Selection limits of the send request, and one-shot copies (send.cpp).
+constexpr int DATELIMSIZ = 19;
+extern char sndafter[DATELIMSIZ], sndbefore[DATELIMSIZ], sndnafter[DATELIMSIZ], sndnbefore[DATELIMSIZ];
+extern int64_t sndsmaller, sndlarger;
+extern int skipbup;
+extern int g_fncact;
+extern char *remdest;     // where a REMOTE command's reply goes (file or command)
+extern int rprintf, rmailf;   // the file is sent to be printed / mailed
+constexpr int OPTBUFLEN = 256;
+extern char optbuf[OPTBUFLEN];   // the printer options or mail address sent with it
