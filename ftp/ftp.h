@@ -32,3 +32,4 @@ extern int ftpcode;          // last reply code
 constexpr int FTPREPLYL = 4096;
 extern char ftp_reply_str[FTPREPLYL];
 extern char ftp_srvtyp[64];
+int doftpget(int cx, int who);   // the GET family over FTP
