@@ -159,6 +159,7 @@ int sinit()
     if (nfils < 0) {
         s = cmarg ? cmarg : "";
         if (usepipes && protocol == 0 && *s == '!') {
+            cmarg++;
             s++;
             pipesend = 1;
         }
@@ -170,6 +171,16 @@ int sinit()
         s = cmlist[0];
     }
 
+    if (nfils < 0 && !pipesend && !calibrate) {
+        // A file specification is walked as a list of one name, which gnfile
+        // expands when it is a pattern.
+        static char *spec[2];
+        spec[0] = cmarg ? cmarg : const_cast<char *>("");
+        spec[1] = nullptr;
+        cmlist = spec;
+        nfils = 1;
+        sndsrc = 1;
+    }
     int x = gnfile();
     if (x == 0)
         x = gnferror;
