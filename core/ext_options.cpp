@@ -1,6 +1,4 @@
 // Extended options and the service settings they set.
-#include "interp/commands.h"
-#include "core/service.h"
 #include "core/options.h"
 #include "core/logs.h"
 #include "core/startup.h"
@@ -82,7 +80,7 @@ const char *xopthlp[XA_MAX + 1], *xarghlp[XA_MAX + 1];
 const char *opthlp[128], *arghlp[128];
 int optact[128];
 
-static int optonoff(const char *v)
+static int ynword(const char *v)
 {
     int idx = 0;
     return lookup(oktab, v, nok, &idx);
@@ -149,7 +147,7 @@ int doxarg(char *s, int pre)
     int x;
     switch (code) {
     case XA_ANON: case XA_CDMS: case XA_DBAS: case XA_PRIV: case XA_WTMP: case XA_XFLG:
-        if ((x = optonoff(value)) < 0)
+        if ((x = ynword(value)) < 0)
             return -1;
         if (code == XA_ANON) qzxanon = x;
         else if (code == XA_CDMS) srvcdmsg = x;
@@ -218,7 +216,7 @@ int doxarg(char *s, int pre)
                 return -1;
             level = (int)std::strtol(value, nullptr, 10);
         } else {
-            if ((x = optonoff(value)) < 0)
+            if ((x = ynword(value)) < 0)
                 return -1;
             level = x ? 6 : 0;
         }
@@ -475,7 +473,7 @@ int setiqs()
         int level;
         if (alldigits(s))
             level = (int)std::strtol(s, nullptr, 10);
-        else if ((level = optonoff(s)) < 0) {
+        else if ((level = ynword(s)) < 0) {
             qzxprintf("?Invalid: %s\n", s);
             return CM_FAILED;
         } else {

@@ -4,7 +4,7 @@
 
 // One row of the transfer-protocol table; a setting of -1 leaves it alone.
 struct protoent {
-    const char *p_name;
+    const char *proto_name;
     int rcv_pktlen;      // -> urpsiz
     int snd_pktlen;      // -> spsiz
     int snd_forced;      // -> spsizf

@@ -17,12 +17,8 @@
 
 unsigned short dblt[256];
 int ignflag = 0, dblflag = 0;
-int rttflg = 1, mintime = 1, maxtime = 0;
-char *sndfilter = nullptr, *g_sfilter = nullptr, *rcvfilter = nullptr, *g_rfilter = nullptr;
+char *g_sfilter = nullptr, *g_rfilter = nullptr;
 int s_cset = 0, r_cset = 0;
-int fnspath = 0;
-int skipbup = 0;
-int sendipkts = 1;
 
 static const kwentry srtab[] = {
     {"backup", 116, 0},
@@ -125,7 +121,7 @@ static int pktlen(bool rcv, int rmsflg)
         if ((y = setnum(&x, x, y, maxrps)) < 0)
             return y;
         if (protocol != 0) {
-            qzxprintf("?Sorry, this command does not apply to %s protocol.\n", ptab[protocol].p_name);
+            qzxprintf("?Sorry, this command does not apply to %s protocol.\n", ptab[protocol].proto_name);
             qzxprintf("Use SET SEND PACKET-LENGTH for XYZMODEM\n");
             return CM_FAILED;
         }
