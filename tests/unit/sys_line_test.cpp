@@ -393,6 +393,52 @@ TEST_F(Line, CtrlCWhileWaitingLeavesTheLineUsable)
     EXPECT_EQ(ttinc(2), 'k');
 }
 
+TEST_F(Line, SpeedsAndModes)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    EXPECT_EQ(ttsspd(960), 1);
+    EXPECT_EQ(ttgspd(), 9600);
+    EXPECT_EQ(ttsspd(888), 1) << "75/1200 (a pty keeps one speed, so only the call shows)";
+    EXPECT_EQ(ttsspd(1920), 1);
+    EXPECT_EQ(ttsspd(1440), -1) << "14400 bit/s is not a speed of the table";
+    EXPECT_EQ(ttgspd(), 19200) << "a refused speed leaves the line's speed alone";
+    termios t;
+    EXPECT_EQ(ttpkt(9600, 0, 'e'), 0);
+    EXPECT_EQ(ttpmsk, 127);
+    EXPECT_EQ(needpchk, 0);
+    ASSERT_EQ(tcgetattr(ttyfd, &t), 0);
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+    EXPECT_EQ(t.c_cc[VMIN], 1);
+    EXPECT_EQ(ttpkt(9600, 0, 0), 0);
+    EXPECT_EQ(needpchk, 1);
+    EXPECT_EQ(ttvt(9600, 0), 0);
+    EXPECT_EQ(tvtflg, 1);
+    EXPECT_EQ(ttres(), 0);
+    EXPECT_EQ(tvtflg, 0);
+    int *list = ttspdlist();
+    EXPECT_EQ(list[0], 20);
+    EXPECT_EQ(list[1], 50);
+    EXPECT_EQ(list[20], 921600);
+    EXPECT_EQ(list[21], -1);
+}
+
+TEST_F(Line, CommandWithTheLineAsItsTerminal)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    char ok[] = "echo out";
+    EXPECT_EQ(ttruncmd(ok), 1);
+    EXPECT_EQ(read_bytes(pty.master, 4, 2000), "out\n");
+    EXPECT_EQ(pexitstat, 0);
+    char bad[] = "exit 2";
+    EXPECT_EQ(ttruncmd(bad), 0);
+    EXPECT_EQ(pexitstat, 2);
+    ttclos(0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ttruncmd(ok), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "?Sorry, device is not open\n");
+}
+
 TEST_F(Line, DescriptorByNumber)
 {
     int lcl = 1;
