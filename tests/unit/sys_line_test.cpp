@@ -522,14 +522,15 @@ class PipeStatus : public CommandLine, public testing::WithParamInterface<Status
 TEST_P(PipeStatus, RecordedTruthfully)
 {
     ASSERT_EQ(open_cmd(GetParam().cmd, -11), 0);
-    (void)readall();
+    (void)readall(1000);
     ttclos(0);
     EXPECT_EQ(pexitstat, GetParam().status);
 }
 INSTANTIATE_TEST_SUITE_P(Line, PipeStatus,
                          testing::Values(StatusCase{"Exit3", "exit 3", 3},
                                          StatusCase{"NotFound", "/nonexistent/program", 127},
-                                         StatusCase{"Killed", "kill -9 $$", 9}),
+                                         StatusCase{"Killed", "kill -9 $$", 9},
+                                         StatusCase{"IgnoresHangup", "trap '' HUP; exec sleep 30", 9}),
                          [](const testing::TestParamInfo<StatusCase> &i) {
                              return std::string(i.param.name);
                          });
