@@ -423,3 +423,75 @@ TEST_F(Functions, TableIsOrderedAndComplete)
 }
 
 }   // namespace
+
+namespace {
+
+// Inside a macro called with one, {two words} and three.
+TEST_F(Functions, MacroLevelArguments)
+{
+    ASSERT_GE(addmac("show", "echo"), 0);
+    int mx = mxlook(mactab, "show", nmac);
+    ASSERT_GE(mx, 0);
+    char args[] = "one {two words} three";
+    ASSERT_EQ(dodo(mx, args, 0), 1);
+    EXPECT_EQ(fcall("join(&_[])").value, "one two words three");
+    EXPECT_EQ(fcall("contents(\\%*)").value, "one \"two words\" three");
+    EXPECT_EQ(fcall("contents(\\%2)").value, "two words");
+    EXPECT_EQ(fcall("cmdstack()").value, "show");
+    EXPECT_EQ(fcall("cmdstack(1,1)").value, "2");
+    EXPECT_EQ(std::string(nvlook("argc")), "4");
+    EXPECT_EQ(std::string(nvlook("macro")), "show");
+    EXPECT_EQ(std::string(nvlook("cmdsource")), "macro");
+    popclvl();
+}
+
+TEST_F(Functions, ArraysThroughTheEvaluator)
+{
+    EXPECT_EQ(fcall("split(apple:1 banana:2 bandana:3,&t,{ })").value, "3");
+    EXPECT_EQ(fcall("dimension(&t)").value, "3");
+    EXPECT_EQ(fcall("contents(\\&t[2])").value, "banana:2");
+    EXPECT_EQ(fcall("tablelook(apple,&t)").value, "1");
+    EXPECT_EQ(fcall("tablelook(ban,&t)").value, "-2");
+    EXPECT_EQ(fcall("tablelook(band,&t)").value, "3");
+    EXPECT_EQ(fcall("tablelook(cherry,&t)").value, "-1");
+    EXPECT_EQ(fcall("arraylook(b*,&t)").value, "2");
+    EXPECT_EQ(fcall("arraylook(b*,&t[3:3])").value, "3");
+    EXPECT_EQ(fcall("split({x,y z},&j,{,})").value, "2");
+    EXPECT_EQ(fcall("join(&j)").value, "x y z");
+    EXPECT_EQ(fcall("join(&j,{,},1)").value, "x,\"y z\"");
+    EXPECT_EQ(fcall("join(&j,,,1)").value, "xy z");
+    EXPECT_EQ(fcall("join(&j[2:2])").value, "y z");
+}
+
+TEST_F(Functions, AssociativeArrayConversion)
+{
+    ASSERT_GE(addmac("x<red>", "1"), 0);
+    ASSERT_GE(addmac("x<blue>", "2"), 0);
+    EXPECT_EQ(fcall("aaconvert(x,&k,&v)").value, "2");
+    EXPECT_EQ(fcall("join(&k,{, })").value, "blue, red");
+    EXPECT_EQ(fcall("join(&v,{, })").value, "2, 1");
+    EXPECT_LT(mxxlook(mactab, "x<red>", nmac), 0);
+    EXPECT_EQ(fcall("aaconvert(x)").value, "<ERROR:MISSING_ARG2:\\faaconvert()>");
+}
+
+TEST_F(Functions, ExecuteReturnsTheMacroValue)
+{
+    ASSERT_GE(addmac("m", "return \\%1-\\%2"), 0);
+    if (cmpush() < 0) {
+        // Without the parser state stack the macro may not run inside a command.
+        Called e = fcall("execute(m a b)");
+        EXPECT_EQ(e.value, "");
+        EXPECT_EQ(e.console, "\n?\\fexec() too deeply nested\n");
+        EXPECT_EQ(cmdlvl, 0);
+        EXPECT_EQ(maclvl, -1);
+        GTEST_SKIP() << "the parser state stack is not built yet";
+    }
+    cmpop();
+    Called e = fcall("execute(m a b)");
+    EXPECT_EQ(e.value, "a-b") << e.console;
+    EXPECT_EQ(fcall("execute(m,c,d)").value, "c-d");
+    EXPECT_EQ(cmdlvl, 0);
+    EXPECT_EQ(maclvl, -1);
+}
+
+}   // namespace
