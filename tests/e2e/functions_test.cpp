@@ -246,3 +246,42 @@ TEST(BuiltinVariables, ValuesThroughTheEvaluator)
 }
 
 }   // namespace
+
+namespace {
+
+struct Setting {
+    const char *name, *set, *out;
+};
+
+void PrintTo(const Setting &s, std::ostream *os) { *os << s.name; }
+
+class FunctionSettings : public ::testing::TestWithParam<Setting> {};
+
+// SET FUNCTION DIAGNOSTICS decides whether a failure shows its error text; SET FUNCTION
+// ERROR whether it fails the command.
+TEST_P(FunctionSettings, FailureReported)
+{
+    const Setting &s = GetParam();
+    qztest::RunResult r = qztest::run_input(std::string(s.set) +
+                                            "xecho [\\fxyz()][\\v(nosuch)]\nstatus\n");
+    ASSERT_EQ(qztest::problems(r), "");
+    if (r.out.find(" is not available in this version") != std::string::npos)
+        GTEST_SKIP() << "SET FUNCTION is not built yet";
+    EXPECT_EQ(r.out, s.out);
+}
+
+const Setting settings[] = {
+    {"Defaults", "",
+     "?<ERROR:NO_SUCH_FUNCTION:\\fxyz()>\n?<ERROR:NO_SUCH_VARIABLE:\\v(nosuch)>\n"
+     "[<ERROR:NO_SUCH_FUNCTION:\\fxyz()>][<ERROR:NO_SUCH_VARIABLE:\\v(nosuch)>] FAILURE\n"},
+    {"DiagnosticsOff", "set function diagnostics off\n", "[][] FAILURE\n"},
+    {"ErrorOff", "set function error off\n",
+     "?<ERROR:NO_SUCH_FUNCTION:\\fxyz()>\n?<ERROR:NO_SUCH_VARIABLE:\\v(nosuch)>\n"
+     "[<ERROR:NO_SUCH_FUNCTION:\\fxyz()>][<ERROR:NO_SUCH_VARIABLE:\\v(nosuch)>] SUCCESS\n"},
+    {"BothOff", "set function diagnostics off\nset function error off\n", "[][] SUCCESS\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Functions, FunctionSettings, ::testing::ValuesIn(settings),
+                         [](const testing::TestParamInfo<Setting> &i) { return i.param.name; });
+
+}   // namespace
