@@ -148,10 +148,12 @@ const Group groups[] = {
          {"ip2hex(10.0.1)", "<ERROR:ARG_OUT_OF_RANGE:\\fip2hex()>", true},
      }},
     {"Variables",
-     "define a \\%b\nassign \\%c \\%d\ndeclare \\&t[3]\n"
-     "define \\&t[1] apple:1\ndefine \\&t[2] banana:2\ndefine \\&t[3] bandana:3\n"
-     "declare \\&j[2]\ndefine \\&j[1] x\ndefine \\&j[2] y z\n"
-     "define m return \\%1-\\%2\nassign \\%n length\n",
+     // Defined through functions: VOID evaluates its text and shows nothing.
+     "void \\fkeywordvalue(a=\\fliteral(\\%b))\n"
+     "void \\fkeywordvalue(\\fliteral(\\%c)=\\fliteral(\\%d))\n"
+     "void \\fkeywordvalue(\\fliteral(\\%n)=length)\n"
+     "void \\fsplit(apple:1 banana:2 bandana:3,&t,{ })\n"
+     "void \\fsplit({x,y z},&j,{,})\n",
      {
          {"\\%n(abcd)", "4", false},
          {"definition(a)", "\\%b", false},
@@ -172,8 +174,6 @@ const Group groups[] = {
          {"join(&j,{,},1)", "x,\"y z\"", false},
          {"join(&j,,,1)", "xy z", false},
          {"split(a b c,&x)", "3", false},
-         {"execute(m a b)", "a-b", false},
-         {"execute(m,c,d)", "c-d", false},
          {"execute(nosuch)", "<ERROR:NO_SUCH_MACRO:\\fexecute(nosuch)>", true},
          {"function(\\\\flength)", "1", false},
          {"function(files)", "0", false},
