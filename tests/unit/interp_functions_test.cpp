@@ -171,9 +171,9 @@ const Case plain_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Functions, Plain, testing::ValuesIn(plain_cases), label);
 
-class Arith : public Plain {};
+class IntegerFunctions : public Plain {};
 
-TEST_P(Arith, Value)
+TEST_P(IntegerFunctions, Value)
 {
     if (!have_arith())
         GTEST_SKIP() << "the arithmetic evaluator is not built yet";
@@ -234,7 +234,7 @@ const Case arith_cases[] = {
     {"cmdstack_kind", "cmdstack(0,1)", "0"},
     {"cmdstack_range", "cmdstack(99)", "<ERROR:ARG_OUT_OF_RANGE:\\fcmdstack()>"},
 };
-INSTANTIATE_TEST_SUITE_P(Functions, Arith, testing::ValuesIn(arith_cases), label);
+INSTANTIATE_TEST_SUITE_P(Functions, IntegerFunctions, testing::ValuesIn(arith_cases), label);
 
 // Failures: the error text, its console line after "?", and the command's outcome.
 class Failing : public Plain {};
