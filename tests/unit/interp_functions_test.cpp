@@ -415,6 +415,17 @@ TEST_F(Functions, TableIsOrderedAndComplete)
         EXPECT_LE(std::tolower((unsigned char)fnctab[i - 1].kwd[0]),
                   std::tolower((unsigned char)fnctab[i].kwd[0]))
             << fnctab[i].kwd;
+    for (int i = 1; i < nfuncs; i++)
+        EXPECT_STRNE(fnctab[i - 1].kwd, fnctab[i].kwd);
+    // A short form makes an abbreviation unique for a later row of the same function.
+    for (int i = 0; i < nfuncs; i++) {
+        if (!(fnctab[i].flgs & KW_ABBREV))
+            continue;
+        bool full = false;
+        for (int j = i + 1; j < nfuncs; j++)
+            full = full || (fnctab[j].kwval == fnctab[i].kwval && !(fnctab[j].flgs & KW_ABBREV));
+        EXPECT_TRUE(full) << fnctab[i].kwd;
+    }
     // Every row reaches a function: none falls to the internal-error fallback.
     for (int i = 0; i < nfuncs; i++) {
         fnsuccess = 1;
