@@ -205,14 +205,14 @@ TEST(Functions, SplitFillsTheArray)
 TEST(Functions, MacroArgumentsAndCommandStack)
 {
     qztest::RunResult r = qztest::run_script(
-        "define show {echo \\v(argc) \\fjoin(&_[]) [\\fcontents(\\%*)] \\fcmdstack() "
+        "define margs {echo \\v(argc) \\fjoin(&_[]) [\\fcontents(\\%*)] \\fcmdstack() "
         "\\fcmdstack(\\v(cmdlevel),1) \\v(macro) \\v(cmdsource)}\n"
-        "show one {two words} three\n"
+        "margs one {two words} three\n"
         "echo \\fcmdstack(0) \\v(cmdsource)\n");
     ASSERT_EQ(qztest::problems(r), "");
     if (r.out.find(" is not available in this version") != std::string::npos)
         GTEST_SKIP() << "DEFINE is not built yet";
-    std::string want = "4 one two words three [one \"two words\" three] show 2 show macro\n"
+    std::string want = "4 one two words three [one \"two words\" three] margs 2 margs macro\n"
                        "(prompt) file\n";
     EXPECT_EQ(upto_end_of_file(r.out, want.size()), want);
 }
