@@ -130,3 +130,7 @@ extern int filepeek, nolinks;                 // scan file contents; leave symbo
 // Puts one byte in front of the packet data still to be decoded (a receive-side
 // translator's second character): 0, or -1 when no packet is being decoded.
 int zdstuff(int c);
+// Settings kept here for their later consumers.
+extern int atenco, atenci, atdato, atdati, atdiso, atdisi, atleno, atleni, atblko, atblki,
+    attypo, attypi, atsido, atsidi, atsyso, atsysi, atfrmo, atfrmi;   // attribute switches out/in
+extern int maxrps, maxsps;    // longest packets receivable / sendable

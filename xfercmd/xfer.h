@@ -75,3 +75,10 @@ extern int b_save, f_save;    // transfer mode and name conversion before the la
 extern int bye_active;        // a BYE is being sent
 extern int cdactive;          // a CD command is being parsed
 extern char *pktfil;          // packet log name
+
+// Settings kept here for their later consumers.
+extern int dir_dots;          // DIRECTORY matches dot files: -1 as SET MATCH says
+int setrename();              // SET RENAME
+int setdelopts();             // SET OPTIONS DELETE
+int setdiropts();             // SET OPTIONS DIRECTORY
+int settypopts();             // SET OPTIONS TYPE

@@ -210,3 +210,24 @@ TEST_F(ImplicitCall, BracedListBecomesATemporaryMacro)
 }
 
 }  // namespace
+
+// Checked host commands may not run programs, write files or change the connection.
+TEST(DispatchHostGuard, RefusesQuietlyWhileChecked)
+{
+    const int guarded[] = {XXPIPE, XXPTY, XXSPA, XXWHO, XXPNG, XXMAN, XXEDIT, XXBROWS, XXPRI,
+                           XXLOG, XXFILE, XXF_OP, XXF_WR, XXMKDIR, XXRMDIR, XXLMKD, XXLRMD,
+                           XXTEL, XXRLOG, XXSSH, XXDIAL, XXRED, XXHAN, XXCPY, XXSHE, XXEXEC};
+    for (int cx : guarded) {
+        bufferedline();
+        defaults();
+        apcactive = 1;
+        apcstatus = 0;
+        success = 1;
+        testing::internal::CaptureStdout();
+        int rc = docmd(cx);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << cmdname(cx);
+        EXPECT_EQ(rc, 0) << cmdname(cx);
+        EXPECT_EQ(success, 0) << cmdname(cx);
+    }
+    defaults();
+}
