@@ -39,6 +39,8 @@ extern const kwentry tcstab[];   // transfer character sets
 extern const int ntcs;
 extern const kwentry fcstab[];   // file character sets
 extern const int nfilc;
+extern const kwentry ttcstab[];  // terminal character sets (file-set codes, 254 transparent)
+extern const int ntermc;
 extern const kwentry lngtab[];
 extern const int nlng;
 
