@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -183,6 +184,9 @@ public:
     void signal(int sig) { ch_.signal(sig); }
     int wait_exit(int ms = 10000);           // exit status (128+signal), or -1 on time-out
     void kill_now() { ch_.kill_now(); }
+    // The terminal's master side, for a relay to another copy (while it runs, the
+    // waits above see nothing).
+    int master_fd() const { return master_; }
 
     // Modes of the terminal now (readable after the program ended) and as
     // they were when it started, to check that the program restored them.
@@ -252,6 +256,11 @@ struct Fault {
     size_t drop_every = 0; // then drop every n-th byte (0: never)
     size_t flip_every = 0; // then flip the low bit of every n-th byte (0: never)
     size_t max_faults = 0; // stop after this many faults (0: no limit)
+    // Pass only packets (from a Ctrl-A through the next CR); the rest, what the
+    // program shows between transfers, is kept as chatter instead of being typed
+    // at the other side.
+    bool packets_only = false;
+    size_t cut_after = 0;  // pass nothing more after this many bytes (0: never)
 };
 
 // Copies bytes both ways between two descriptors on a thread, applying a
@@ -266,6 +275,9 @@ public:
     void stop();
     size_t passed(int dir) const { return dir == 0 ? n_[0].load() : n_[1].load(); }
     size_t faults(int dir) const { return dir == 0 ? f_[0].load() : f_[1].load(); }
+    std::string chatter(int dir) const;   // what packets_only kept back, so far
+    // Waits until the chatter of one direction holds the text; false after ms.
+    bool wait_chatter(int dir, std::string_view text, int ms = 10000) const;
 
 private:
     void loop();
@@ -273,6 +285,9 @@ private:
     int wake_[2] = {-1, -1};
     Fault fault_[2];
     std::atomic<size_t> n_[2]{}, f_[2]{};
+    bool inpkt_[2] = {false, false};
+    mutable std::mutex mu_;
+    std::string chatter_[2];
     std::thread t_;
 };
 
