@@ -318,3 +318,53 @@ TEST(Transfer, AnExistingFileIsBackedUpByDefault)
 }
 
 }  // namespace
+
+namespace {
+
+// A transfer cut short leaves its partial file as SET FILE INCOMPLETE says, and
+// RESEND then sends only the part that is missing.
+TEST(Transfer, ResendContinuesAnInterruptedFile)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set streaming off"));
+    ASSERT_TRUE(p.both("set window 1"));
+    ASSERT_TRUE(p.both("set retry-limit 2"));
+    ASSERT_TRUE(p.both("set send timeout 1"));
+    ASSERT_TRUE(p.both("set receive timeout 1"));
+    ASSERT_TRUE(p.both("set file incomplete keep"));
+    ASSERT_TRUE(p.both("set file collision overwrite"));   // recovery changes the existing file
+    std::string data = randbytes(300000, 21);
+    p.sdir.write("data.bin", data);
+    Fault cut;
+    cut.cut_after = 100000;
+    ASSERT_TRUE(p.run("receive", "send data.bin", cut, {}, 90000));
+    std::string part = p.rdir.read("data.bin");
+    ASSERT_GT(part.size(), 0u);
+    ASSERT_LT(part.size(), data.size());
+    EXPECT_EQ(part, data.substr(0, part.size()));
+    ASSERT_TRUE(p.run("receive", "resend data.bin", {}, {}, 60000));
+    EXPECT_TRUE(p.rdir.read("data.bin") == data) << p.relay().chatter(0) << p.relay().chatter(1);
+}
+
+TEST(Transfer, AnIncompleteTextFileIsDiscardedWhenSetSo)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set streaming off"));
+    ASSERT_TRUE(p.both("set window 1"));
+    ASSERT_TRUE(p.both("set retry-limit 2"));
+    ASSERT_TRUE(p.both("set send timeout 1"));
+    ASSERT_TRUE(p.both("set receive timeout 1"));
+    ASSERT_TRUE(p.both("set file incomplete discard"));
+    std::string text;
+    for (int i = 0; i < 20000; i++)
+        text += "line " + std::to_string(i) + "\n";
+    p.sdir.write("t.txt", text);
+    Fault cut;
+    cut.cut_after = 60000;
+    ASSERT_TRUE(p.run("receive", "send /text t.txt", cut, {}, 90000));
+    EXPECT_NE(access(p.rdir.file("t.txt").c_str(), F_OK), 0);
+}
+
+}  // namespace
