@@ -306,6 +306,17 @@ TEST(Transfer, ANameFromThePeerNeverLeavesTheDirectory)
     EXPECT_NE(said.find("Access denied"), std::string::npos) << said;
 }
 
+TEST(Transfer, ANameFromThePeerNeverRunsACommand)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    p.rcv->send("set transfer pipes on\r");
+    ASSERT_TRUE(p.rcv->expect(kPrompt));
+    p.sdir.write("x.txt", "payload\n");
+    ASSERT_TRUE(p.run("receive", "send /as-name:{!touch pwned} x.txt"));
+    EXPECT_NE(access(p.rdir.file("pwned").c_str(), F_OK), 0);
+}
+
 TEST(Transfer, AnExistingFileIsBackedUpByDefault)
 {
     Pair p;
