@@ -58,11 +58,21 @@ const Script scripts[] = {
 
 class Scripts : public ::testing::TestWithParam<Script> {};
 
-TEST_P(Scripts, Output)
+TEST_P(Scripts, InACommandFile)
 {
     RunOptions opt;
     opt.env = {{"QZ_SCRIPT_VAR", "from-env"}};
     RunResult r = run_script(std::string(GetParam().text) + "exit\n", opt);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, GetParam().out) << r.err;
+}
+
+TEST_P(Scripts, OnStandardInput)
+{
+    RunOptions opt;
+    opt.env = {{"QZ_SCRIPT_VAR", "from-env"}};
+    opt.input = std::string(GetParam().text) + "exit\n";
+    RunResult r = run(opt);
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, GetParam().out) << r.err;
 }
