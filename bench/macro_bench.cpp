@@ -73,7 +73,7 @@ std::string missing(const Files &f, char **envp)
         std::ofstream p(probe);
         p << "evaluate " << expr10 << "\necho [\\fsubstring(abcdef,2,3)]\nexit\n";
     }
-    run_once({QZ_BINARY, probe}, "", envp, out.c_str());
+    run_once({QZ_BINARY, probe}, "", false, envp, out.c_str());
     std::ifstream in(out);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string why;
@@ -93,11 +93,11 @@ Round measure(const Files &f, char **envp, const std::string &want)
 {
     Round r;
     std::string out = f.dir + "/run.out";
-    r.qz = run_once({QZ_BINARY, f.qz}, "", envp, out.c_str());
+    r.qz = run_once({QZ_BINARY, f.qz}, "", false, envp, out.c_str());
     r.ok = lastline(out) == want;
-    r.sh = run_once({"bash", f.sh}, "", envp, out.c_str());
+    r.sh = run_once({"bash", f.sh}, "", false, envp, out.c_str());
     r.ok = r.ok && lastline(out) == want;
-    r.tcl = run_once({"tclsh", f.tcl}, "", envp, out.c_str());
+    r.tcl = run_once({"tclsh", f.tcl}, "", false, envp, out.c_str());
     r.ok = r.ok && lastline(out) == want;
     return r;
 }

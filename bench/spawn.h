@@ -1,10 +1,11 @@
-// Running a peer or the program as a whole process for the benchmarks: one run with
-// a given standard input, output discarded, timed from spawn to exit.
+// Shared by the benchmarks: run a program once as a whole process with a given
+// standard input, output to a file or discarded, timed from spawn to exit; and a
+// private home for the programs measured.
 #pragma once
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -18,19 +19,23 @@ struct Sample {
     int status = -1;
 };
 
-// Runs argv once with the given standard input text (small enough for the pipe
-// buffer) and standard output to out (a file name; /dev/null by default).
-inline Sample run_once(const std::vector<std::string> &args, const std::string &input, char **envp,
-                       const char *out = "/dev/null")
+// Standard input is the text through a pipe when piped (written while the child
+// reads), else /dev/null; standard output goes to out.
+inline Sample run_once(const std::vector<std::string> &args, const std::string &text, bool piped,
+                       char **envp, const char *out = "/dev/null")
 {
     Sample s;
-    int in[2];
-    if (pipe(in) != 0)
+    int in[2] = {-1, -1};
+    if (piped && pipe(in) != 0)
         return s;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
+    if (piped) {
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_addclose(&fa, in[1]);
+    } else {
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char *> argv;
@@ -41,16 +46,21 @@ inline Sample run_once(const std::vector<std::string> &args, const std::string &
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid;
     int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp);
-    close(in[0]);
-    if (rc == 0) {
-        if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
+    if (piped) {
+        close(in[0]);
+        // A child that stops reading ends the writes.
+        for (size_t off = 0; rc == 0 && off < text.size();) {
+            ssize_t w = write(in[1], text.data() + off, text.size() - off);
+            if (w <= 0)
+                break;
+            off += (size_t)w;
         }
         close(in[1]);
+    }
+    if (rc == 0) {
         int st = 0;
         waitpid(pid, &st, 0);
         s.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    } else {
-        close(in[1]);
     }
     auto t1 = std::chrono::steady_clock::now();
     s.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();

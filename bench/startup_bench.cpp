@@ -25,11 +25,11 @@ using qzbench::Sample;
 // Median of n runs after one warm-up run; reports the last status seen.
 Sample measure(const std::vector<std::string> &args, const std::string &input, char **envp, int n)
 {
-    run_once(args, input, envp);
+    run_once(args, input, true, envp);
     std::vector<double> t;
     Sample last;
     for (int i = 0; i < n; i++) {
-        last = run_once(args, input, envp);
+        last = run_once(args, input, true, envp);
         t.push_back(last.ms);
     }
     std::sort(t.begin(), t.end());

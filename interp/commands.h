@@ -246,7 +246,32 @@ constexpr int CMDCODES = 268;   // codes are 0..267
 
 extern const kwentry cmdtab[];
 extern const int ncmd;          // rows in use (an empty end row follows)
-extern const char toktab[];     // token characters that may begin a command
+// The token characters that may begin a command without a following blank, and the
+// command each stands for: one table for the command loop and HELP.
+struct tokcmd {
+    char tok;
+    int code;
+};
+inline constexpr tokcmd tokcmds[] = {
+    {'!', XXSHE}, {'#', XXCOM}, {'(', XXSEXP}, {'.', XXDEF}, {';', XXCOM},
+    {':', XXLBL}, {'<', XXREDIR}, {'@', XXSHE}, {'^', XXREDO}, {'{', XXMACRO},
+};
+inline constexpr char toktab[] = "!#(.;:<@^{";
+static_assert(sizeof toktab == sizeof tokcmds / sizeof tokcmds[0] + 1);
+static_assert([] {
+    for (unsigned i = 0; i < sizeof tokcmds / sizeof tokcmds[0]; i++)
+        if (tokcmds[i].tok != toktab[i])
+            return false;
+    return true;
+}());
+// The command code of a token character, or CM_INVALID.
+constexpr int tokcode(int tok)
+{
+    for (const tokcmd &t : tokcmds)
+        if (t.tok == tok)
+            return t.code;
+    return CM_INVALID;
+}
 
 extern int cmdstats[256];       // times each code was dispatched (slot 0 -1 until the first)
 extern int activecmd;           // code of the command being dispatched

@@ -566,21 +566,9 @@ static int dohelp(int)
     int x = cmkey2(cmdtab, ncmd, "\nCommand or topic", "help", toktab, xxstring, 11);
     debug(F101, "HELP command x", "", x);
     if (x == CM_TOKEN) {
-        int tok = chktok(toktab);
-        switch (tok) {
-        case '!':
-        case '@': x = XXSHE; break;
-        case '#':
-        case ';': x = XXCOM; break;
-        case '(': x = XXSEXP; break;
-        case '.': x = XXDEF; break;
-        case ':': x = XXLBL; break;
-        case '<': x = XXREDIR; break;
-        case '^': x = XXREDO; break;
-        default:
+        x = tokcode(chktok(toktab));
+        if (x == CM_INVALID)
             qzxprintf("\n?Invalid - %s\n", cmdbuf);
-            x = CM_INVALID;
-        }
     }
     makestr(&hlptok, atmbuf);
     return dohlp(x);

@@ -121,8 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                   pending("COPY"), 0},
         GuardCase{"LocusRemoteRoutesCd", [] { locus = 0; }, XXCWD, 0, CM_FAILED,
                   pending("REMOTE"), 0},
+        // LCD parses its own directory field here (the line holds no directory by that name)
         GuardCase{"LocusRemoteLeavesLcdLocal", [] { locus = 0; }, XXLCWD, 0, CM_FAILED,
-                  pending("LCD"), 0}),
+                  "?No directories match - command\n", -1}),
     [](const ::testing::TestParamInfo<GuardCase> &info) { return std::string(info.param.name); });
 
 TEST(DispatchStats, ClearedOnFirstUseAndCountedBelow256)
