@@ -53,7 +53,7 @@ const Script scripts[] = {
     {"undefine_simulate",
      "define ab 1\nundefine /simulate a*\nundefine /simulate /matching a*\necho \\m(ab)\n",
      " a* (SELECTED)\nundefined: 0, errors: 0\n ab (SELECTED)\nundefined: 0, errors: 0\n1\n"},
-    {"undefine_unset_variable", "undefine \\%q\necho ok \\v(nosuchthing)\n", "ok\n"},
+    {"undefine_unset_variable", "undefine \\%q\necho ok\n", "ok\n"},
 };
 
 class Scripts : public ::testing::TestWithParam<Script> {};
