@@ -361,7 +361,7 @@ int addlocal(const char *name)
             return pusharray(c, r == 0 ? n : 0);
     } else {
         // A checked host could not put an "on_" macro back when the level ends.
-        if (apcblocked(0) && qzstrcmp(name, "on_", 3, 0) == 0)
+        if (onmacblocked(name))
             return 0;
         int x = mxlook(mactab, name, nmac);
         if (x >= 0)
