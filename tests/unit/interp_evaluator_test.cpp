@@ -132,6 +132,17 @@ TEST_F(Evaluator, CircularDefinitionStopsAndRecovers)
     EXPECT_EQ(eval("\\%a"), "xy");   // the count starts again from 0
 }
 
+TEST_F(Evaluator, CircularDefinitionInsideNamesEndsAtOnce)
+{
+    // Each level holds the next twice inside names, whose failures are passed over:
+    // without stopping every holder, this would take 2^100 steps.
+    ASSERT_EQ(addmac("\\%d", "\\s(\\%d)\\m(\\%d)\\:(\\%d)"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(eval("<\\%d>"), "(fail)");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "?definition is circular or too deep\n");
+    EXPECT_EQ(eval("\\%a"), "xy");
+}
+
 TEST_F(Evaluator, NulFromACodeEndsTheString)
 {
     std::string buf(16, 'z');
