@@ -1,4 +1,5 @@
 // IF conditions: the condition parser and evaluator, and the variable-reference test.
+#include "interp/commands.h"
 #include "interp/eval.h"
 #include <cctype>
 #include <cstring>
@@ -24,3 +25,11 @@ int chkvar(const char *s)
     default: return 0;
     }
 }
+
+// Settings kept here for their later consumers.
+char alrm_date[9] = "";
+char alrm_time[6] = "";
+int qz_alarm = 0;
+
+// PENDING: comes with the conditions issue.
+long tod2sec(const char *) { return -1; }
