@@ -163,6 +163,15 @@ TEST_F(Evaluator, ArgumentsInsideAMacro)
     EXPECT_EQ(eval("\\&_[2]"), "two words");
 }
 
+TEST_F(Evaluator, PatternFlagLastsUntilTheNextNestedEvaluation)
+{
+    EXPECT_EQ(eval("\\fpattern(a*)"), "a*");
+    EXPECT_EQ(itsapattern, 1);
+    EXPECT_EQ(eval("\\fpattern(a*)\\%b"), "a*y");
+    EXPECT_EQ(itsapattern, 0);
+    EXPECT_EQ(eval("\\fupper(\\%b)\\flength(\\m(x))"), "Y6");
+}
+
 TEST_F(Evaluator, DigitsAtTheTopLevelAreGlobals)
 {
     ASSERT_EQ(addmac("\\%1", "top"), 0);
