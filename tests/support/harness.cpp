@@ -107,15 +107,12 @@ static bool prepare(const RunOptions &opt, const char *term,
         l.argv.push_back(a);
 
     // A clean environment; the sanitizers' settings pass through so that a
-    // child reports the way the suite was asked to.
+    // child reports the way the suite was asked to (leak checks included).
     std::vector<std::pair<std::string, std::string>> env = {
         {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", home}, {"TERM", term}};
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        const char *v = getenv(name);
-        if (v)
+        if (const char *v = getenv(name))
             env.push_back({name, v});
-        else if (std::strcmp(name, "ASAN_OPTIONS") == 0)
-            env.push_back({name, "detect_leaks=0"});
     }
     for (auto &e : opt.env) {
         auto it = std::find_if(env.begin(), env.end(), [&](auto &x) { return x.first == e.first; });
