@@ -4,5 +4,5 @@
 int tralog = 0;
 int tlogfmt = 1;
 
-// PENDING: the transaction log comes with its own issue; nothing is written yet.
+// PENDING: the transaction log is not built yet; nothing is written.
 int dotlog(int, const char *, const char *, int64_t) { return -1; }
