@@ -1,8 +1,11 @@
-// Shared by the benchmarks: run a program once with a given standard input, output
-// discarded, and time it from spawn to exit.
+// Shared by the benchmarks: run a program once as a whole process with a given
+// standard input, output to a file or discarded, timed from spawn to exit; and a
+// private home for the programs measured.
 #pragma once
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -17,9 +20,9 @@ struct Sample {
 };
 
 // Standard input is the text through a pipe when piped (written while the child
-// reads), else /dev/null.
+// reads), else /dev/null; standard output goes to out.
 inline Sample run_once(const std::vector<std::string> &args, const std::string &text, bool piped,
-                       char **envp)
+                       char **envp, const char *out = "/dev/null")
 {
     Sample s;
     int in[2] = {-1, -1};
@@ -33,7 +36,7 @@ inline Sample run_once(const std::vector<std::string> &args, const std::string &
     } else {
         posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char *> argv;
     for (auto &a : args)
@@ -42,7 +45,7 @@ inline Sample run_once(const std::vector<std::string> &args, const std::string &
 
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid;
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp);
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp);
     if (piped) {
         close(in[0]);
         // A child that stops reading ends the writes.
@@ -64,5 +67,33 @@ inline Sample run_once(const std::vector<std::string> &args, const std::string &
     posix_spawn_file_actions_destroy(&fa);
     return s;
 }
+
+// A private home directory (so that no initialization file of the user's is found)
+// and the environment the measured programs get; the directory goes with the object.
+struct Home {
+    std::string dir;
+    std::vector<std::string> envs;
+    std::vector<char *> envp;
+    explicit Home(std::vector<std::string> extra = {})
+    {
+        char tmpl[] = "/tmp/qzbench.XXXXXX";
+        if (!mkdtemp(tmpl))
+            return;
+        dir = tmpl;
+        envs = {"HOME=" + dir, "PATH=/usr/bin:/bin", "TERM=dumb"};
+        envs.insert(envs.end(), extra.begin(), extra.end());
+        for (auto &e : envs)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    ~Home()
+    {
+        std::error_code ec;
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ec);
+    }
+    Home(const Home &) = delete;
+    Home &operator=(const Home &) = delete;
+};
 
 }  // namespace qzbench

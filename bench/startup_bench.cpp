@@ -3,31 +3,31 @@
 // measured in the same run; prints both and their ratio.
 #include "bench/spawn.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using qzbench::run_once;
 using qzbench::Sample;
-
-Sample run_once(const std::vector<std::string> &args, const std::string &input, char **envp)
-{
-    return qzbench::run_once(args, input, true, envp);
-}
 
 // Median of n runs after one warm-up run; reports the last status seen.
 Sample measure(const std::vector<std::string> &args, const std::string &input, char **envp, int n)
 {
-    run_once(args, input, envp);
+    run_once(args, input, true, envp);
     std::vector<double> t;
     Sample last;
     for (int i = 0; i < n; i++) {
-        last = run_once(args, input, envp);
+        last = run_once(args, input, true, envp);
         t.push_back(last.ms);
     }
     std::sort(t.begin(), t.end());
@@ -41,22 +41,15 @@ int main(int argc, char **argv)
 {
     int n = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 30;
 
-    // A private home, so no initialization file of the user's is found.
-    char tmpl[] = "/tmp/qzbench.XXXXXX";
-    const char *home = mkdtemp(tmpl);
-    if (!home) {
+    qzbench::Home home;
+    if (home.dir.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    std::string h = std::string("HOME=") + home;
-    std::vector<std::string> envs = {h, "PATH=/usr/bin:/bin", "TERM=dumb"};
-    std::vector<char *> envp;
-    for (auto &e : envs)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    char **envp = home.envp.data();
 
-    Sample qz = measure({QZ_BINARY, "-Y"}, "exit\n", envp.data(), n);
-    Sample sh = measure({"/bin/sh", "-c", "exit"}, "", envp.data(), n);
+    Sample qz = measure({QZ_BINARY, "-Y"}, "exit\n", envp, n);
+    Sample sh = measure({"/bin/sh", "-c", "exit"}, "", envp, n);
 
     std::printf("startup (median of %d runs)\n", n);
     std::printf("  quenzo -Y, \"exit\" on stdin: %8.3f ms (exit status %d)\n", qz.ms, qz.status);
@@ -66,7 +59,5 @@ int main(int argc, char **argv)
     if (qz.status != 0)
         std::printf("  note: quenzo did not end with status 0; its time is not a start-up time\n");
 
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
     return 0;
 }

@@ -5,3 +5,7 @@ int fdispla = 2;
 
 // PENDING: the transfer display comes with its own issue; nothing is shown yet.
 int qzscreen(int, int, int64_t, const char *) { return 0; }
+
+// Settings kept here for their later consumers.
+int ftp_dis = -1;
+int thermometer = 1;

@@ -1,4 +1,5 @@
 // TYPE and the file-content classifier.
+#include "interp/commands.h"
 #include "xfercmd/xfer.h"
 
 // PENDING: comes with the file-commands issue; no file can be shown yet.
@@ -7,3 +8,6 @@ int dotype(const char *, int, int, int, const char *, int, const char *, int, in
     return 0;
 }
 int scanfile(const char *, int *, int) { return -1; }
+
+// PENDING: comes with the file-commands issue.
+int settypopts() { return cmdpending("SET OPTIONS TYPE"); }

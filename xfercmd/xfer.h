@@ -24,6 +24,13 @@ int dofile(int cx);      // FILE and its one-word forms
 int dogrep();
 int dobug();
 int doxlate();
+// Converts one file between two file character sets: 1 done, 0 failed (message shown).
+int xlate(const char *fin, const char *fout, int csin, int csout);
+extern char *prevdir;          // directory before the last change, where BACK goes
+extern int cwdf;               // the last directory change succeeded
+extern char *qzcdpath;         // SET CD PATH, null for the environment's CDPATH
+extern const kwentry kcdtab[]; // KCD's symbolic directory names
+extern const int nkcd;
 int dotype(const char *file, int paging, int first, int count, const char *pattern, int width,
            const char *prefix, int incs, int outcs, const char *outfile, int number);
 
@@ -68,3 +75,10 @@ extern int b_save, f_save;    // transfer mode and name conversion before the la
 extern int bye_active;        // a BYE is being sent
 extern int cdactive;          // a CD command is being parsed
 extern char *pktfil;          // packet log name
+
+// Settings kept here for their later consumers.
+extern int dir_dots;          // DIRECTORY matches dot files: -1 as SET MATCH says
+int setrename();              // SET RENAME
+int setdelopts();             // SET OPTIONS DELETE
+int setdiropts();             // SET OPTIONS DIRECTORY
+int settypopts();             // SET OPTIONS TYPE
