@@ -6,4 +6,3 @@ int dotype(const char *, int, int, int, const char *, int, const char *, int, in
 {
     return 0;
 }
-int scanfile(const char *, int *, int) { return -1; }
