@@ -692,6 +692,8 @@ int decode(unsigned char *buf, bytesink fn, int xlate)
     const bool tofile = fn == putfil;
     if (tofile && (cxseen || czseen || discard))
         return 0;
+    if (fn == putsrv && srvcmd && srvptr >= srvcmd && srvptr < srvcmd + srvcmdlen)
+        *srvptr = '\0';   // an empty field leaves an empty command, not the last one
     if (!buf || rln <= 0)
         return 0;
     xdstart = buf;

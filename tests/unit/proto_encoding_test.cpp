@@ -286,6 +286,10 @@ TEST_F(Encoding, ServerCommandNeverPassesItsBuffer)
     rln = 3;
     EXPECT_EQ(decode(reinterpret_cast<unsigned char *>(ok.data()), putsrv, 0), 0);
     EXPECT_EQ(bytes(reinterpret_cast<char *>(srvcmd)), bytes(94, 'y'));
+    srvptr = srvcmd;   // an empty field: the command is empty, not the last one again
+    rln = 0;
+    EXPECT_EQ(decode(reinterpret_cast<unsigned char *>(ok.data()), putsrv, 0), 0);
+    EXPECT_EQ(srvcmd[0], '\0');
 }
 
 TEST_F(Encoding, EncstrFitsOneFieldOrFails)
