@@ -7,16 +7,13 @@
 #include <cstring>
 #include <vector>
 #include "proto/packets.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-constexpr size_t MAXINPUT = 9024;   // the longest data field a packet carries
+using fuzz::require;
 
-void require(bool ok)
-{
-    if (!ok)
-        abort();
-}
+constexpr size_t MAXINPUT = 9024;   // the longest data field a packet carries
 
 long counted;
 int count(char)
@@ -31,12 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
 {
     static bool ready = inibufs(9024, 9024) == 0;
     require(ready);
-    if (n < 1)
+    int sel;
+    if (!fuzz::selector(in, n, MAXINPUT, sel))
         return 0;
-    int sel = in[0];
-    in++, n--;
-    if (n > MAXINPUT)
-        n = MAXINPUT;
     ctlq = '#';
     rptq = '~';
     ebq = '&';

@@ -10,16 +10,13 @@
 #include "core/strings.h"
 #include "proto/packets.h"
 #include "settings/set.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 constexpr size_t MAXINPUT = 9024;
 
-void require(bool ok)
-{
-    if (!ok)
-        abort();
-}
+using fuzz::require;
 
 void within(const attrval &a, int most)
 {
