@@ -7,9 +7,6 @@
 xlbyte sx = nullptr, rx = nullptr;
 uxfn_t xfu = nullptr, xuf = nullptr, xtu = nullptr, xut = nullptr;
 
-// The byte-translator cells; an empty cell passes bytes unchanged.
-xlbyte xls[MAXTCSETS][MAXFCSETS];
-xlbyte xlr[MAXTCSETS][MAXFCSETS];
 const int nxls = MAXTCSETS * MAXFCSETS;
 const int nxlr = MAXTCSETS * MAXFCSETS;
 

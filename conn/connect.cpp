@@ -11,3 +11,11 @@ char *tt_trigger[TTTRIGGERS] = {};
 const char *tt_trmatch[TTTRIGGERS] = {};
 
 int tcsr = 0, tcsl = 0;
+
+// Settings kept here for their later consumers.
+int duplex = 0;
+int debses = 0;
+int sosi = 0, tnlm = 0, oldplex = -1, tt_crd = 0, tt_lfd = 0, tt_print = 0;
+int autodl = 1, adl_ask = 0, adl_err = 1;
+int tt_idlelimit = 0, tt_idlesnd_tmo = 0, tt_idleact = 0;
+char *tt_idlestr = nullptr, *tt_idlesnd_str = nullptr;

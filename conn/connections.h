@@ -61,3 +61,24 @@ int lunet(const char *name);
 void dologline();
 void dolognet();
 long dologshow(int fc);
+
+// Settings kept here for their later consumers.
+extern int duplex;        // 1 half duplex: the program echoes what is typed
+extern int debses;        // terminal-session debugging
+extern int sosi, tnlm, oldplex, tt_crd, tt_lfd, tt_print;
+extern int autodl, adl_ask, adl_err;   // automatic download: on, ask first, stop on error
+extern int tt_idlelimit, tt_idlesnd_tmo, tt_idleact;
+extern char *tt_idlestr, *tt_idlesnd_str;
+extern int sl_uid_saved, sl_tn_saved;  // connection values to be taken again
+// INPUT settings.
+extern int indef, inecho, insilence, inautodl, inintr;
+extern double inscale;
+extern char *inpscale;
+// TRANSMIT settings.
+constexpr int XMITBUFL = 50;
+extern int xmitf, xmitl, xmitp, xmitx, xmits, xmitw, xmitt;
+extern char xmitbuf[XMITBUFL + 1];
+int setmodem();            // SET MODEM
+int setdial(int y);        // SET DIAL (-1: parse the keyword first)
+int setdcd();              // SET CARRIER-WATCH
+int parsdir(int y);        // a list of directory files: 0 dialing, 1 network, 2 server path

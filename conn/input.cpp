@@ -8,3 +8,8 @@ int doreinp(int, const char *, int) { return 0; }
 
 int i_active = 0;   // PENDING: INPUT comes with its issue
 int instatus = 0;
+
+// Settings kept here for their later consumers.
+int indef = 1, inecho = 1, insilence = 0, inautodl = 0, inintr = 1;
+double inscale = 1.0;
+char *inpscale = nullptr;

@@ -1,4 +1,5 @@
 // Modem types.
+#include "interp/commands.h"
 #include "conn/connections.h"
 
 int mdmtyp = 0;
@@ -7,3 +8,6 @@ int mdmtyp = 0;
 const kwentry mdmtab[] = {{"", 0, 0}};
 const int nmdm = 0;
 const char *gmdmtyp() { return mdmtyp > 0 ? "unknown" : "none"; }
+
+// PENDING: SET MODEM comes with the dialing issue.
+int setmodem() { return cmdpending("SET MODEM"); }

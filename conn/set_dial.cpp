@@ -1,4 +1,5 @@
 // Connection settings used by the command loop.
+#include "interp/commands.h"
 #include "conn/connections.h"
 
 int carrier = 2;   // automatic
@@ -8,3 +9,7 @@ int cxtype = 0;
 void getdialenv() {}
 void ndinit() {}
 void getnetenv() {}
+
+// PENDING: SET DIAL and SET CARRIER-WATCH come with the dialing issue.
+int setdial(int) { return cmdpending("SET DIAL"); }
+int setdcd() { return cmdpending("SET CARRIER-WATCH"); }

@@ -14,3 +14,10 @@ int slotstate(int activity, const char *name, const char *arg1, const char *arg2
 extern int x_logged;    // a user has logged in
 extern int isguest;     // that user is an anonymous guest
 int iqslogin();
+
+// Settings kept here for their later consumers.
+constexpr int PWBUFL = 255;
+extern char pwbuf[PWBUFL + 1], prmbuf[PWBUFL + 1];   // SET LOGIN password and prompt
+extern int pwflg, pwcrypt;
+extern char *iqprompt;   // the service's prompt
+int setiqs();            // SET IQS

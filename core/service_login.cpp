@@ -13,3 +13,8 @@ int iqslogin()
         return 0;
     doexit(1, -1);
 }
+
+// Settings kept here for their later consumers.
+char pwbuf[PWBUFL + 1] = "", prmbuf[PWBUFL + 1] = "";
+int pwflg = 0, pwcrypt = 0;
+char *iqprompt = nullptr;

@@ -7,6 +7,11 @@
 // A null source makes the destination empty and gives 0 (for qzstrncat too).
 int qzstrncpy(char *dest, const char *src, int n);   // characters copied
 int qzstrncat(char *dest, const char *src, int n);   // characters appended
+// For a name, a path or a command, where a shortened text would name something else:
+// copies or joins whole, or leaves dest empty and gives false when it does not fit.
+[[nodiscard]] bool qzcopyfit(char *dest, const char *src, int n);
+[[nodiscard]] bool qzjoinfit(char *dest, int n, const char *s1, const char *s2,
+                             const char *s3, const char *s4);
 // Joins the pieces (null ones skipped): the total length, or minus the characters
 // written when a piece had to be cut.
 int qzmakmsg(char *buf, int n, const char *s1, const char *s2, const char *s3, const char *s4);

@@ -32,3 +32,5 @@ extern int ftpcode;          // last reply code
 constexpr int FTPREPLYL = 4096;
 extern char ftp_reply_str[FTPREPLYL];
 extern char ftp_srvtyp[64];
+
+int dosetftp();   // SET FTP

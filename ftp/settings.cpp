@@ -1,4 +1,8 @@
 // FTP settings.
+#include "interp/commands.h"
 #include "ftp/ftp.h"
 
 int ftpget = 2;
+
+// PENDING: SET FTP comes with the FTP issue.
+int dosetftp() { return cmdpending("SET FTP"); }

@@ -266,15 +266,26 @@ int zzstring(const char *s, char **dest, int *room)
         return 0;
     }
     debug(F110, "zzstring entry", s, 0);
+    // An interrupt that leaves through a function call counts as a failure.
+    struct unwound {
+        bool done = false;
+        ~unwound()
+        {
+            if (!done)
+                depth = 0;
+        }
+    } guard;
     out o{*dest, *room};
     const char *label = nullptr;   // why it failed, for the debug log
     const char *p = s;
     while (*p) {
-        if (*p != '\\') {
-            if (!o.put(*p++)) {
+        if (*p != '\\') {   // a run of plain text up to the next escape
+            size_t n = std::strcspn(p, "\\");
+            if (!o.puts(p, n)) {
                 label = "zzstring fail room";
                 break;
             }
+            p += n;
             continue;
         }
         int c = (unsigned char)p[1];
@@ -374,14 +385,14 @@ int zzstring(const char *s, char **dest, int *room)
         // name being expanded can be used as far as it got.
         *o.d = '\0';
         debug(F110, label, s, 0);
-        depth = 0;
-        return -1;
+        return -1;   // the guard sets the count back to 0
     }
     *o.d = '\0';
     debug(F110, "zzstring while exit", *dest, 0);
     *dest = o.d;
     *room = o.room;
     debug(F101, "zzstring ok", "", depth);
+    guard.done = true;
     depth--;
     return 0;
 }

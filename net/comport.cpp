@@ -15,3 +15,6 @@ int tnc_set_dtr_state(int) { return -1; }
 int tngmdm() { return -1; }
 int tnsetflow(int) { return -1; }
 int tnsndb(long) { return -1; }
+
+// PENDING: com-port settings come with the network issue.
+int tnsettings(int, int) { return -1; }

@@ -22,3 +22,8 @@ int getlocalipaddr();                       // this host's address into myxipadd
 const char *qzgetpeer();                    // the peer's name, null or empty when unknown
 const char *qzaddr2name(const char *addr);  // host name of a dotted address, empty when unknown
 const char *qzname2addr(const char *name);  // dotted address of a host, empty when unknown
+
+// Settings kept here for their later consumers.
+extern int tcp_rdns, tcp_dns_srv;
+extern char *tcp_address, *tcp_http_proxy, *tcp_http_proxy_user, *tcp_http_proxy_pwd,
+    *tcp_http_proxy_agent;

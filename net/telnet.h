@@ -60,3 +60,13 @@ int tnc_set_dtr_state(int on);
 int tngmdm();
 int tnsetflow(int flow);
 int tnsndb(long msec);
+
+// Settings kept here for their later consumers.
+extern int tn_duplex;       // 1 local echo at connection start
+extern int tn_b_meu, tn_b_ume, tn_infinite, tn_auth_krb5_des_bug;   // peer workarounds
+extern int tn_env_flg;      // NEW-ENVIRON allowed
+extern char *tn_env_uservar[8][2];   // name, value
+extern int tn_rem_echo, tn_wait_flg, tn_b_xfer, tn_no_encrypt_xfer, tn_deb, tn_delay_sb, tn_sfu;
+extern char *tn_pr_uid;
+int tnsettings(int par, int stop);   // passes parity and stop bits to a com-port server
+int tn_siqs(int cmd);                // a Quenzo-option subnegotiation (4: start character)

@@ -13,7 +13,6 @@
 #include "xfercmd/xfer.h"
 
 int crc16 = 0;
-int docrc = 0;
 int64_t offc = 0;
 int sndxin = -1, sndxlo = -1, sndxhi = -1;
 char *sndxnam = nullptr;

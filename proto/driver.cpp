@@ -144,7 +144,7 @@ int external(int letter)
         arg = cmarg2;
     }
     if (!tmpl || !*tmpl) {
-        qzxprintf("?Sorry, no external protocol defined for %s\r\n", p->p_name ? p->p_name : "");
+        qzxprintf("?Sorry, no external protocol defined for %s\r\n", p->proto_name ? p->proto_name : "");
         return 0;
     }
     char cmd[HOSTCMDMAX + 1];

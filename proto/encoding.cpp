@@ -679,12 +679,13 @@ int putrun(int c, int n)
 
 static unsigned char *xdstart;   // start of the field being decoded
 
-void zdstuff(unsigned char c)
+int zdstuff(int c)
 {
     if (!xdbuf || !xdstart || xdbuf <= xdstart)
-        return;   // nothing of the field has been taken: there is no room in front
-    *--xdbuf = c;
+        return -1;   // no field is being decoded, or nothing of it was taken
+    *--xdbuf = static_cast<unsigned char>(c);
     xdleft++;
+    return 0;
 }
 
 int decode(unsigned char *buf, bytesink fn, int xlate)

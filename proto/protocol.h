@@ -352,7 +352,6 @@ int putnowhere(char c);
 int pnbyte(char c, bytesink fn);              // the translating stream's sink: 1, or the failure
 void dofilcrc(int c);                         // folds one byte into crc16
 unsigned int crcupd(unsigned int crc, const unsigned char *buf, int len);   // CRC-16 continued
-void zdstuff(unsigned char c);                // puts a byte back in front of the undecoded field
 
 // ---- Transfer statistics (stats.cpp) ----
 extern int64_t tfc;                           // file characters of the transaction
@@ -368,3 +367,10 @@ void tstats();                                // the transaction's time and rate
 int chkspkt(const char *line);                // 1 a Send-Init, 2 an I packet, 0 neither
 int zstart(int c);                            // 6 when c completes the ZMODEM start
 void autodown(int c);                         // the INPUT hook: may queue a command
+// Puts one byte in front of the packet data still to be decoded (a receive-side
+// translator's second character): 0, or -1 when no packet is being decoded.
+int zdstuff(int c);
+// Attribute switches (SET ATTRIBUTES, REMOTE SET) out and in.
+extern int atenco, atenci, atdato, atdati, atdiso, atdisi, atleno, atleni, atblko, atblki,
+    attypo, attypi, atsido, atsidi, atsyso, atsysi, atfrmo, atfrmi;   // attribute switches out/in
+extern int maxrps, maxsps;    // longest packets receivable / sendable

@@ -398,3 +398,6 @@ int spar(const unsigned char *s)
     numerrs = 0;
     return 0;
 }
+
+// Settings kept here for their later consumers.
+int maxrps = 9024, maxsps = 9024;

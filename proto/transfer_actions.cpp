@@ -31,7 +31,6 @@ int cxseen = 0, czseen = 0, discard = 0;
 int idletmo = 0;
 int xflg = 0;
 fileattr iattr;
-char *dldir = nullptr;
 
 namespace {
 

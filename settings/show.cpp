@@ -3,6 +3,7 @@
 #include "interp/commands.h"
 #include "interp/loop.h"
 #include "sys/console.h"
+#include "core/startup.h"
 #include <cstring>
 
 // PENDING: the SHOW topics come with the settings issue; the table is empty until then.
@@ -46,4 +47,31 @@ int shostack()
         }
     }
     return 0;
+}
+
+const char *showstring(const char *s) { return s ? s : "(null)"; }
+
+void shokeycode(int c)
+{
+    if (c < 0 || c > 255)
+        return;
+    qzxprintf(" Key code \\%d => ", c);
+    if (macrotab && macrotab[c]) {
+        qzxprintf("String: ");
+        for (const unsigned char *p = (const unsigned char *)macrotab[c]; *p; p++) {
+            if (*p < 32 || *p == 127 || (*p >= 128 && *p < 160))
+                qzxprintf("\\{%u}", *p);
+            else
+                qzxprintf("%c", *p);
+        }
+        qzxprintf("\n");
+        return;
+    }
+    unsigned m = keymap ? keymap[c] : (unsigned)c;
+    qzxprintf("Character: ");
+    if (m < 32 || m == 127 || (m >= 128 && m < 160))
+        qzxprintf("\\%u", m);
+    else
+        qzxprintf("%c \\%u", (int)m, m);
+    qzxprintf(m == (unsigned)c ? " (self, no translation)\n" : "\n");
 }

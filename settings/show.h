@@ -11,3 +11,6 @@ int shostack();
 int showarray();
 const char *showoff(int x);
 const char *showooa(int x);
+
+const char *showstring(const char *s);   // the text, or "(null)"
+void shokeycode(int c);                  // what key c sends

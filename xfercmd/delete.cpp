@@ -4,3 +4,6 @@
 
 // PENDING: comes with the file-commands issue.
 int dodel() { return cmdpending("DELETE"); }
+
+// PENDING: comes with the file-commands issue.
+int setdelopts() { return cmdpending("SET OPTIONS DELETE"); }

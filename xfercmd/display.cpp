@@ -18,3 +18,6 @@ void ermsg(const char *msg)
     if (tralog && tlogfmt)
         dotlog(6, "Protocol Error:", msg, 0);
 }
+// Settings kept here for their later consumers.
+int ftp_dis = -1;
+int thermometer = 1;

@@ -7,3 +7,6 @@ int qz_cleol() { return -1; }
 int qz_curpos(int, int) { return -1; }
 
 int ft_win = 0;   // PENDING: the full-screen display comes with its issue
+
+// PENDING: comes with the transfer-display issue.
+int fxdinit(int) { return -1; }

@@ -4,3 +4,6 @@
 
 // PENDING: comes with the file-commands issue.
 int dorenam() { return cmdpending("RENAME"); }
+
+// PENDING: comes with the file-commands issue.
+int setrename() { return cmdpending("SET RENAME"); }

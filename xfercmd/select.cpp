@@ -15,8 +15,6 @@
 int xfiletype = -1;
 int addlist = 0;
 int g_matchdot = -1;
-char *txtpatterns[NPATTERNS + 1];
-char *binpatterns[NPATTERNS + 1];
 
 // Built-in rows by system type: 1 this system (and UNIX servers), 2 WIN32 and OS/2,
 // 3 VMS, 5 DOS, 6 TOPS10, 7 TOPS20; 4 and 8 to 10 further types.

@@ -9,8 +9,6 @@ char *snd_move = nullptr, *snd_rename = nullptr;
 char *g_snd_move = nullptr, *g_snd_rename = nullptr;
 char sndafter[DATELIMSIZ], sndbefore[DATELIMSIZ], sndnafter[DATELIMSIZ], sndnbefore[DATELIMSIZ];
 int64_t sndsmaller = -1, sndlarger = -1;
-int skipbup = 0;
-int g_fncact = -1;
 
 // PENDING: sending files comes with the transfer-commands issue.
 int doxsend(int) { return cmdpending("SEND"); }

@@ -1,4 +1,5 @@
 // TYPE and the file-content classifier.
+#include "interp/commands.h"
 #include "xfercmd/xfer.h"
 
 // PENDING: comes with the file-commands issue; no file can be shown yet.
@@ -6,3 +7,5 @@ int dotype(const char *, int, int, int, const char *, int, const char *, int, in
 {
     return 0;
 }
+// PENDING: comes with the file-commands issue.
+int settypopts() { return cmdpending("SET OPTIONS TYPE"); }

@@ -24,6 +24,13 @@ int dofile(int cx);      // FILE and its one-word forms
 int dogrep();
 int dobug();
 int doxlate();
+// Converts one file between two file character sets: 1 done, 0 failed (message shown).
+int xlate(const char *fin, const char *fout, int csin, int csout);
+extern char *prevdir;          // directory before the last change, where BACK goes
+extern int cwdf;               // the last directory change succeeded
+extern char *qzcdpath;         // SET CD PATH, null for the environment's CDPATH
+extern const kwentry kcdtab[]; // KCD's symbolic directory names
+extern const int nkcd;
 int dotype(const char *file, int paging, int first, int count, const char *pattern, int width,
            const char *prefix, int incs, int outcs, const char *outfile, int number);
 
@@ -38,8 +45,7 @@ int debopn(const char *name, int x);
 int scanfile(const char *name, int *flag, int nscanfile);
 // 0 text pattern, 1 binary pattern, -2 both, -1 neither; local 0 uses built-in row os.
 int matchname(const char *filename, int local, int os);
-constexpr int NPATTERNS = 256, NPATROWS = 11;
-extern char *txtpatterns[NPATTERNS + 1], *binpatterns[NPATTERNS + 1];   // in use
+constexpr int NPATTERNS = 256, NPATROWS = 11;   // the lists in use are in settings/set.h
 extern const char *const txtp[NPATROWS][NPATTERNS];   // built-in rows by system type
 extern const char *const binp[NPATROWS][NPATTERNS];
 int fileselect(const char *f, const char *sa, const char *sb, const char *sna, const char *snb,
@@ -87,3 +93,9 @@ extern char *remdest;     // where a REMOTE command's reply goes (file or comman
 extern int rprintf, rmailf;   // the file is sent to be printed / mailed
 constexpr int OPTBUFLEN = 256;
 extern char optbuf[OPTBUFLEN];   // the printer options or mail address sent with it
+// Settings kept here for their later consumers.
+extern int dir_dots;          // DIRECTORY matches dot files: -1 as SET MATCH says
+int setrename();              // SET RENAME
+int setdelopts();             // SET OPTIONS DELETE
+int setdiropts();             // SET OPTIONS DIRECTORY
+int settypopts();             // SET OPTIONS TYPE

@@ -212,8 +212,8 @@ TEST_F(AtPrompt, TerminalHangupEndsTheProgram)
 }
 
 // Command retry: a command that fails as it is typed is offered again without its
-// last word; text typed or pasted ahead is never joined onto that offer. The rest of
-// the failed command's own line goes, the lines after it run as typed.
+// last word; text typed or pasted ahead is never joined onto that offer, it is read
+// as typed, as it is without retry.
 TEST_F(AtPrompt, RetryOffersTheCommandOnlyWhenNothingIsTypedAhead)
 {
     t.send("take /nonexist ");
@@ -234,6 +234,7 @@ TEST_F(AtPrompt, RetryOffersTheCommandOnlyWhenNothingIsTypedAhead)
         EXPECT_TRUE(t.expect("\ntyped ahead\n")) << keys << t.since_mark();
         ASSERT_TRUE(t.expect(kPrompt)) << keys;
         EXPECT_EQ(t.text().find("File not found - foo"), std::string::npos) << t.text();
+        EXPECT_EQ(t.text().find("File not found - typed"), std::string::npos) << t.text();
         EXPECT_EQ(t.text().find("File not found - echo"), std::string::npos) << t.text();
         EXPECT_EQ(prompt_line(), std::string(kPrompt)) << keys;
     }

@@ -77,6 +77,12 @@ struct PrescanError {
     const char *message;
 };
 
+void PrintTo(const PrescanError &e, std::ostream *os)
+{
+    for (const auto &a : e.args)
+        *os << (a.size() > 20 ? a.substr(0, 20) + "..." : a) << ' ';
+}
+
 class StartupPrescanErrors : public ::testing::TestWithParam<PrescanError> {};
 
 TEST_P(StartupPrescanErrors, MessageAndStatusOne)
@@ -95,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PrescanError{{"-M", "-q"}, "missing username"},
                       PrescanError{{"-M"}, "missing username"},
                       PrescanError{{"-M", std::string(257, 'u')}, "username too long"},
-                      PrescanError{{"--no-such-option"}, "Extended argument error"}));
+                      PrescanError{{"--no-such-option"}, "Extended argument error"}),
+    [](const ::testing::TestParamInfo<PrescanError> &i) {
+        std::string args;
+        for (const auto &a : i.param.args)
+            args += a.substr(0, 12) + " ";
+        return case_name(i.index, args);
+    });
 
 TEST(StartupPrescan, ScriptArgumentsStopTheScan)
 {
@@ -302,14 +314,15 @@ TEST(StartupPrivileges, SetUserIdToAnotherUserRunsWithTheCallersIdentity)
 TEST(StartupPersonality, NameComparedWholeAndWithoutCase)
 {
     // Under a client's name the pre-scan stops at the first word, a host: "-d" opens
-    // no log. Under any other name that word is a script file, which does not exist.
+    // no log, and the host is what the client opens. Under any other name that word
+    // is a script file, which does not exist.
     TempDir d;
     RunOptions o = in(d, {"somehost", "-d"});
     o.personality = "TELNET";
     o.input = "exit\n";
     RunResult r = run(o);
     EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(all_lines(r), "can't open host connection")) << r.out << r.err;
     struct stat st;
     EXPECT_NE(stat(d.file("debug.log").c_str(), &st), 0);
 

@@ -173,3 +173,17 @@ TEST(AssociativeNames, Form)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VariableReferences, WhatChkvarAccepts)
+{
+    const AaName words[] = {{"\\%a", 1},      {"\\\\x", 1},   {"\\m(x)", 1},   {"\\V(dir)", 1},
+                            {"\\$(HOME)", 1}, {"\\&a[1]", 1}, {"\\fx(1)", 1},  {"\\F(", 0},
+                            {"\\m", 0},       {"\\&a", 0},    {"\\&a[1", 0},   {"plain", 0},
+                            {"\\q", 0},       {"\\", 0},      {"\\fname", 0}};
+    for (const auto &w : words)
+        EXPECT_EQ(chkvar(w.name), w.is) << w.name;
+}
+
+}  // namespace
