@@ -46,7 +46,7 @@ int sendlimit = 0;
 char sendnum[2][24];         // the two lengths as digits
 char blknum[24];
 char encval[24];
-char dspval[OPTBUFLEN + 2];
+char dspval[OPTBUFSIZ + 2];
 char nowdate[24];
 
 // The field being built in `data`.

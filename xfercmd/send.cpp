@@ -21,4 +21,4 @@ int fspeclen = QZ_MAXPATH;
 
 // PENDING: SEND /MAIL and /PRINT set these when they come.
 int rprintf = 0, rmailf = 0;
-char optbuf[OPTBUFLEN];
+char optbuf[OPTBUFSIZ];

@@ -90,9 +90,9 @@ extern int64_t sndsmaller, sndlarger;
 extern int skipbup;
 extern int g_fncact;
 extern char *remdest;     // where a REMOTE command's reply goes (file or command)
-extern int rprintf, rmailf;   // the file is sent to be printed / mailed
-constexpr int OPTBUFLEN = 256;
-extern char optbuf[OPTBUFLEN];   // the printer options or mail address sent with it
+constexpr int OPTBUFSIZ = 256;
+extern int rmailf, rprintf;   // send as mail / for printing
+extern char optbuf[OPTBUFSIZ];   // the mail address or the print options
 // Settings kept here for their later consumers.
 extern int dir_dots;          // DIRECTORY matches dot files: -1 as SET MATCH says
 int setrename();              // SET RENAME

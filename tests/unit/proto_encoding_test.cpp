@@ -356,7 +356,7 @@ protected:
     bytes path(const char *n) { return dir.file(n); }
     void write(const bytes &name, const bytes &content) { dir.write(name, content); }
     // Sends the file through the fast path and receives it through bdecode.
-    bytes transfer(const bytes &content, std::vector<bytes> *fields = nullptr)
+    bytes transfer(const bytes &content, std::vector<bytes> *fields = nullptr, bool text = false)
     {
         write("in", content);
         EXPECT_GT(zopeni(ZIFILE, path("in").c_str()), 0);
@@ -367,7 +367,7 @@ protected:
         what = 2;
         std::vector<bytes> f;
         for (int guard = 0; guard < 200000; guard++) {
-            int n = getpktb();
+            int n = text ? getpkt(spsiz, 1) : getpktb();
             if (n <= 0)
                 break;
             EXPECT_LE(n, maxdata());
@@ -382,12 +382,14 @@ protected:
         for (auto &x : f) {
             std::vector<unsigned char> buf(x.begin(), x.end());
             rln = static_cast<int>(buf.size());
-            EXPECT_EQ(bdecode(buf.data(), putfil), 0);
+            EXPECT_EQ(text ? decode(buf.data(), putfil, 1) : bdecode(buf.data(), putfil), 0);
         }
         EXPECT_EQ(zoutdump(), 0);
         zclose(ZOFILE);
         EXPECT_EQ(sent, static_cast<int64_t>(content.size()));
-        EXPECT_EQ(ffc, static_cast<int64_t>(content.size()));
+        if (!text) {   // a text file's CRs do not arrive
+            EXPECT_EQ(ffc, static_cast<int64_t>(content.size()));
+        }
         if (docrc) {
             EXPECT_EQ(crc16, sendcrc);
         }
@@ -408,6 +410,21 @@ TEST_F(FastPath, FilesArriveIdentical)
         for (int i = 0; i < 100000; i++)
             in.push_back(static_cast<char>(rng() % 8 ? rng() : 'z'));
         EXPECT_EQ(transfer(in), in) << len;
+        docrc = 0;
+    }
+}
+
+TEST_F(FastPath, TextFilesThroughTheGeneralEncoder)
+{
+    for (int len : {94, 2000}) {
+        fresh({"", 0, 1, 0, 0, 0, len});
+        docrc = 1;
+        std::mt19937 rng(static_cast<unsigned>(len));
+        bytes in;
+        for (int i = 0; i < 100000; i++)
+            in.push_back(rng() % 10 == 0 ? '\n' : rng() % 7 == 0 ? ' ' : static_cast<char>(32 + rng() % 95));
+        in += bytes(300, '#') + "\x01\x7f~&\n\n\n";
+        EXPECT_EQ(transfer(in, nullptr, true), in) << len;
         docrc = 0;
     }
 }
