@@ -877,6 +877,15 @@ int bdecode(unsigned char *buf, bytesink fn)
         zoutcnt += n;
         zoutptr = reinterpret_cast<char *>(op);
     };
+    // The full buffer written out: false on a write error.
+    auto dump = [&]() {
+        flush();
+        if (zoutdump() < 0)
+            return false;
+        op = ostart = reinterpret_cast<unsigned char *>(zoutptr);
+        oend = op + (zobufsize - zoutcnt);
+        return true;
+    };
     int r = 0;
     while (p < end) {
         a = *p++;
@@ -903,38 +912,22 @@ int bdecode(unsigned char *buf, bytesink fn)
         if (cal)
             continue;
         a &= fm;
-        if (n == 1 && op < oend) {
+        if (n == 1 && op + 1 < oend) {
             *op++ = static_cast<unsigned char>(a);
-            if (op < oend)
-                continue;
-        } else {
-            while (n > 0) {
-                int k = static_cast<int>(oend - op);
-                if (k > n)
-                    k = n;
-                memset(op, a, k);
-                op += k;
-                n -= k;
-                if (op < oend)
-                    break;
-                flush();
-                if (zoutdump() < 0) {
-                    r = werror();
-                    goto done;
-                }
-                op = ostart = reinterpret_cast<unsigned char *>(zoutptr);
-                oend = op + (zobufsize - zoutcnt);
+            continue;
+        }
+        while (n > 0) {
+            int k = static_cast<int>(oend - op);
+            if (k > n)
+                k = n;
+            memset(op, a, k);
+            op += k;
+            n -= k;
+            if (op == oend && !dump()) {
+                r = werror();
+                goto done;
             }
-            if (op < oend)
-                continue;
         }
-        flush();
-        if (zoutdump() < 0) {
-            r = werror();
-            goto done;
-        }
-        op = ostart = reinterpret_cast<unsigned char *>(zoutptr);
-        oend = op + (zobufsize - zoutcnt);
     }
     flush();
 done:

@@ -442,6 +442,25 @@ TEST_F(FastPath, PairsAreCopiesUnlessTheFieldEndsInTheSameByte)
     EXPECT_EQ(f[0], "~\"#A");
 }
 
+TEST_F(FastPath, AWriteErrorFailsTheDecodeAndCancelsTheTransfer)
+{
+    fresh({"", 0, 1, 0, 0, 1, 94});
+    ASSERT_GT(zopeno(ZOFILE, "/dev/full", nullptr, nullptr), 0);
+    bytes f;
+    while (f.size() < 90)
+        f += "~~x";
+    std::vector<unsigned char> buf(f.begin(), f.end());
+    rln = static_cast<int>(buf.size());
+    int r = 0;
+    for (int i = 0; i < 1000 && r == 0; i++)   // until the buffer is written out
+        r = bdecode(buf.data(), putfil);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(czseen, 1);
+    czseen = 0;
+    zoutcnt = 0;
+    zoutptr = zoutbuffer;
+}
+
 TEST_F(FastPath, EmptyFile)
 {
     write("in", "");
