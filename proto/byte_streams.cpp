@@ -13,6 +13,7 @@
 #include "xfercmd/xfer.h"
 
 int crc16 = 0;
+int docrc = 0;
 int64_t offc = 0;
 int sndxin = -1, sndxlo = -1, sndxhi = -1;
 char *sndxnam = nullptr;
@@ -193,3 +194,4 @@ int pnbyte(char c, bytesink fn)
         dofilcrc(c);
     return 1;
 }
+

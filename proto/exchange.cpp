@@ -22,7 +22,7 @@ int numerrs = 0;
 int crunched = 0;
 int timeouts = 0;
 int rcvtyp = 0;
-int rttdelay = 0, bestlen = 0;   // rttflg, mintime and maxtime are settings (SET SEND)
+int rttflg = 1, rttdelay = 0, mintime = 1, maxtime = 0, bestlen = 0;
 
 namespace {
 

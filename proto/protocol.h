@@ -132,6 +132,13 @@ extern int qzdelay;                           // seconds to wait before sending 
 extern int stdouf, stdinf;                    // received data to standard output; sent from standard input
 extern int filepeek, nolinks;                 // scan file contents; leave symbolic links alone
 
+// Puts one byte in front of the packet data still to be decoded (a receive-side
+// translator's second character): 0, or -1 when no packet is being decoded.
+int zdstuff(int c);
+// Settings kept here for their later consumers.
+extern int atenco, atenci, atdato, atdati, atdiso, atdisi, atleno, atleni, atblko, atblki,
+    attypo, attypi, atsido, atsidi, atsyso, atsysi, atfrmo, atfrmi;   // attribute switches out/in
+extern int maxrps, maxsps;    // longest packets receivable / sendable
 // ---- The state machine (qzcpro.w) and its actions ----
 // States, numbered as declared in qzcpro.w (the generated module checks the numbers).
 enum {
@@ -367,10 +374,3 @@ void tstats();                                // the transaction's time and rate
 int chkspkt(const char *line);                // 1 a Send-Init, 2 an I packet, 0 neither
 int zstart(int c);                            // 6 when c completes the ZMODEM start
 void autodown(int c);                         // the INPUT hook: may queue a command
-// Puts one byte in front of the packet data still to be decoded (a receive-side
-// translator's second character): 0, or -1 when no packet is being decoded.
-int zdstuff(int c);
-// Attribute switches (SET ATTRIBUTES, REMOTE SET) out and in.
-extern int atenco, atenci, atdato, atdati, atdiso, atdisi, atleno, atleni, atblko, atblki,
-    attypo, attypi, atsido, atsidi, atsyso, atsysi, atfrmo, atfrmi;   // attribute switches out/in
-extern int maxrps, maxsps;    // longest packets receivable / sendable

@@ -21,9 +21,10 @@
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
 
-int fncsav = -1;
-int dispos = 0, opnerr = 0, o_isopen = 0;
+int fncact = 2, fncsav = -1;
+int dispos = 0, opnerr = 0, o_isopen = 0, dest = 0, fackpath = 1, fackbug = 0;
 int64_t rs_len = 0;
+char *rcvfilter = nullptr;
 char rf_err[EPKTMSGSIZ];
 char ofn1[QZ_MAXPATH + 1], ofilnam[QZ_MAXPATH + 1];
 char prfspec[QZ_MAXPATH + 1], rfspec[QZ_MAXPATH + 1];

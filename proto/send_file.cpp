@@ -22,11 +22,13 @@ int binary = 0;
 int gnf_binary = 0;
 int fncnv = 1;
 int recursive = 0;
+int fnspath = 0;   // path part of the names sent: 0 none, 1 relative, 2 absolute
 int64_t fsize = -1;
 int gnferror = 0, i_isopen = 0, hcflg = 0, first = 0, rejection = -1, moving = 0;
-int fcs_save = -1;
+int tcs_save = -1, fcs_save = -1;
 long fsecs = 0;
 double fpfsecs = 0.0;
+char *sndfilter = nullptr;
 char psfspec[QZ_MAXPATH + 1], psrfspec[QZ_MAXPATH + 1];
 char sfspec[QZ_MAXPATH + 1], srfspec[QZ_MAXPATH + 1];
 char refused[EPKTMSGSIZ];

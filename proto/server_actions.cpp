@@ -1,6 +1,7 @@
 // The server's actions of the state machine: requests from a client in server mode.
 #include "proto/protocol.h"
 
+int srvidl = 0, srvtim = 15;
 
 namespace {
 // Until the server's actions come, every request is refused so the client knows at once.

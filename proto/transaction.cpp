@@ -28,7 +28,7 @@ int pipesend = 0, usepipes = 0;
 int qzdelay = 1;
 int stdouf = 0, stdinf = 0;
 int filepeek = 1, nolinks = 0;
-int sndsrc = 0, filcnt = 0, filrej = 0, havefs = 0;
+int sndsrc = 0, filcnt = 0, filrej = 0, sendipkts = 1, havefs = 0;
 char *filefile = nullptr;
 int64_t calibrate = 0;
 char *cmargbuf = nullptr;
@@ -159,6 +159,7 @@ int sinit()
     if (nfils < 0) {
         s = cmarg ? cmarg : "";
         if (usepipes && protocol == 0 && *s == '!') {
+            cmarg++;
             s++;
             pipesend = 1;
         }
@@ -170,6 +171,16 @@ int sinit()
         s = cmlist[0];
     }
 
+    if (nfils < 0 && !pipesend && !calibrate) {
+        // A file specification is walked as a list of one name, which gnfile
+        // expands when it is a pattern.
+        static char *spec[2];
+        spec[0] = cmarg ? cmarg : const_cast<char *>("");
+        spec[1] = nullptr;
+        cmlist = spec;
+        nfils = 1;
+        sndsrc = 1;
+    }
     int x = gnfile();
     if (x == 0)
         x = gnferror;

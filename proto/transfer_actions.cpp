@@ -31,6 +31,7 @@ int cxseen = 0, czseen = 0, discard = 0;
 int idletmo = 0;
 int xflg = 0;
 fileattr iattr;
+char *dldir = nullptr;
 
 namespace {
 

@@ -15,10 +15,6 @@
 int cmask = 127;
 static char iactbuf[132];
 
-// The terminal character sets: the charset catalogue fills this table.
-const kwentry ttcstab[] = {{"", 0, 0}};
-const int ntermc = 0;
-
 static const kwentry trmtab[] = {
     {"apc", 14, 0},          {"autodownload", 28, 0},     {"bytesize", 0, 0},
     {"character-set", 2, 0}, {"cr-display", 11, 0},       {"debug", 16, 0},

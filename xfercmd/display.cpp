@@ -1,15 +1,18 @@
 // The transfer display call protocol and the line displays.
 #include "xfercmd/display.h"
+#include "conn/connections.h"
+#include "core/logs.h"
+#include "sys/console.h"
+#include "xfercmd/xfer.h"
 
 int fdispla = 2;
 
 // PENDING: the transfer display comes with its own issue; nothing is shown yet.
 int qzscreen(int, int, int64_t, const char *) { return 0; }
 
-#include "conn/connections.h"
-#include "core/logs.h"
-#include "sys/console.h"
-#include "xfercmd/xfer.h"
+// Settings kept here for their later consumers.
+int ftp_dis = -1;
+int thermometer = 1;
 
 void ermsg(const char *msg)
 {
@@ -18,6 +21,3 @@ void ermsg(const char *msg)
     if (tralog && tlogfmt)
         dotlog(6, "Protocol Error:", msg, 0);
 }
-// Settings kept here for their later consumers.
-int ftp_dis = -1;
-int thermometer = 1;

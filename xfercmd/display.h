@@ -10,9 +10,10 @@ int chkint();         // negative when the user asked to stop the transfer
 extern int ft_win;    // the full-screen transfer window is open
 enum { SCR_CW = 15 }; // display object: close the window
 
-void ermsg(const char *msg);   // an error reported by the other side
-void intmsg(long n);           // the interruption-key hint before file n
 // Settings kept here for their later consumers.
 extern int ftp_dis;        // display style of FTP transfers
 extern int thermometer;    // the full-screen display shows a thermometer
 int fxdinit(int xdispla);  // prepares the full-screen display
+
+void ermsg(const char *msg);   // an error reported by the other side
+void intmsg(long n);           // the interruption-key hint before file n
