@@ -71,6 +71,29 @@ TEST_P(TransferEncoding, FileArrivesIdentical)
     EXPECT_EQ(rt.st_mtime, st.st_mtime);   // the date attribute
 }
 
+// Locking shifts (and the 8th-bit prefix they fall back on) on a link with parity,
+// chosen by commands as a user would.
+TEST(TransferShifts, LockingShiftsOnASevenBitLink)
+{
+    TempDir from, to;
+    std::string data = content(true);
+    from.write("f.dat", data);
+    const std::string setup = "set parity even\nset transfer locking-shift forced\nset file type binary\n";
+    from.write("s.qz", setup + "send f.dat\nexit\n");
+    to.write("r.qz", setup + "receive\nexit\n");
+    RunOptions snd, rcv;
+    snd.cwd = from.path;
+    rcv.cwd = to.path;
+    snd.args = {"-l", "{line}", "-b", "115200", "-C", "take s.qz"};
+    rcv.args = {"-l", "{line}", "-b", "115200", "-C", "take r.qz"};
+    snd.timeout_ms = rcv.timeout_ms = 60000;
+    Linked l;
+    ASSERT_TRUE(l.start_over_ptys(rcv, snd));
+    EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.out() << l.b.err();
+    EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
+    EXPECT_TRUE(to.read("f.dat") == data) << "the received file differs";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Links, TransferEncoding,
     ::testing::Values(TransferCase{"binary", {}, true},
