@@ -35,6 +35,18 @@ std::string content(bool binary)
     return s;
 }
 
+// Runs the receiver and the sender over a pty pair to their ends; the received
+// f.dat must be the data.
+void transfer(RunOptions rcv, RunOptions snd, TempDir &to, const std::string &data)
+{
+    snd.timeout_ms = rcv.timeout_ms = 60000;
+    Linked l;
+    ASSERT_TRUE(l.start_over_ptys(rcv, snd));
+    EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.out() << l.b.err();
+    EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
+    EXPECT_TRUE(to.read("f.dat") == data) << "the received file differs";
+}
+
 class TransferEncoding : public ::testing::TestWithParam<TransferCase> {};
 
 TEST_P(TransferEncoding, FileArrivesIdentical)
@@ -59,20 +71,13 @@ TEST_P(TransferEncoding, FileArrivesIdentical)
         snd.args.push_back("-i");
     snd.args.insert(snd.args.end(), {"-s", "f.dat"});
     rcv.args.push_back("-r");
-    snd.timeout_ms = rcv.timeout_ms = 60000;
-
-    Linked l;
-    ASSERT_TRUE(l.start_over_ptys(rcv, snd));
-    EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.out() << l.b.err();
-    EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
-    EXPECT_TRUE(to.read("f.dat") == data) << "the received file differs";
+    transfer(rcv, snd, to, data);
     struct stat rt {};
     ASSERT_EQ(stat(to.file("f.dat").c_str(), &rt), 0);
     EXPECT_EQ(rt.st_mtime, st.st_mtime);   // the date attribute
 }
 
-// Locking shifts (and the 8th-bit prefix they fall back on) on a link with parity,
-// chosen by commands as a user would.
+// Locking shifts on a link with parity, chosen by commands as a user would.
 TEST(TransferShifts, LockingShiftsOnASevenBitLink)
 {
     TempDir from, to;
@@ -86,12 +91,7 @@ TEST(TransferShifts, LockingShiftsOnASevenBitLink)
     rcv.cwd = to.path;
     snd.args = {"-l", "{line}", "-b", "115200", "-C", "take s.qz"};
     rcv.args = {"-l", "{line}", "-b", "115200", "-C", "take r.qz"};
-    snd.timeout_ms = rcv.timeout_ms = 60000;
-    Linked l;
-    ASSERT_TRUE(l.start_over_ptys(rcv, snd));
-    EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.out() << l.b.err();
-    EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
-    EXPECT_TRUE(to.read("f.dat") == data) << "the received file differs";
+    transfer(rcv, snd, to, data);
 }
 
 INSTANTIATE_TEST_SUITE_P(
