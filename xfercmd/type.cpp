@@ -7,7 +7,5 @@ int dotype(const char *, int, int, int, const char *, int, const char *, int, in
 {
     return 0;
 }
-int scanfile(const char *, int *, int) { return -1; }
-
 // PENDING: comes with the file-commands issue.
 int settypopts() { return cmdpending("SET OPTIONS TYPE"); }
