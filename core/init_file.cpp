@@ -262,7 +262,7 @@ int cmdini()
             mactab[x].flags |= 1;
     }
     topargs();
-    luinit(cmdtab, ncmd, nullptr, 0, nullptr, 0, nullptr, 0);
+    luinit(cmdtab, ncmd, iftab, nif, nullptr, 0, nullptr, 0);
     cmdinited = 1;
     return 0;
 }

@@ -18,7 +18,6 @@ char *sexpval = nullptr;   // result text of the last S-expression
 
 // PENDING: these commands come with their own issue; until then each fails with
 // a message naming it.
-int docmd_goto(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_eval(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_sexp(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_redo(int cx) { return cmdpending(cmdname(cx)); }
@@ -297,6 +296,21 @@ int docmd_take(int)
 }
 
 // ---------------------------------------------------------------- small level commands
+
+// GOTO, FORWARD and _FORWARD: the label is evaluated; SWITCH may go on with an empty one.
+int docmd_goto(int cx)
+{
+    char *s = nullptr;
+    int y = cmtxt("label", "", &s, xxstring);
+    if (y < 0)
+        return y;
+    s = brstrip(s);
+    if ((!s || !*s) && cx != XXXFWD) {
+        qzxprintf("?GOTO: Label name required: \"%s\" \"%s\"\n", s ? s : "", cmdbuf);
+        return CM_FAILED;
+    }
+    return dogoto(s ? s : "", cx);
+}
 
 // RETURN leaves a command file here; a macro's return value is the flow-control Part's.
 int docmd_return(int)
