@@ -44,6 +44,9 @@ const Cond conds[] = {
     {"cquenzo", "c-quenzo", "not c-quenzo"},
     {"command", "command echo", "command nosuchcommand"},
     {"command_ambiguous", "command co", "command zzz"},
+    {"declared", "declared \\&a", "declared \\&b"},
+    {"declared_range", "declared \\&a[2:3]", "declared \\&a[4]"},
+    {"dcl", "dcl \\&a", "dcl \\&c"},
     {"defined_macro", "defined mac", "defined nomac"},
     {"defined_var", "defined \\%v", "defined \\%w"},
     {"defined_function", "defined \\flength", "defined \\fnosuchfn"},
@@ -101,7 +104,7 @@ TEST_P(Conditions, TrueAndFalse)
     ASSERT_EQ(symlink("file", d.file("lnk").c_str()), 0);
     ASSERT_EQ(mkdir(d.file("dir").c_str(), 0755), 0);
     const std::string pre = "cd " + d.path +
-                            "\ndefine mac x\ndefine \\%v 1\ndefine \\%n 42\nsucceed\n";
+                            "\ndeclare \\&a[3]\ndefine mac x\ndefine \\%v 1\ndefine \\%n 42\nsucceed\n";
     const std::string text = pre + "if " + GetParam().yes + " echo T1\nelse echo F1\n" +
                              "succeed\nif " + GetParam().no + " echo T2\nelse echo F2\nexit\n";
     RunResult r = run_script(text);
