@@ -247,3 +247,23 @@ TEST(FlowControl, LoopsNestedDeep)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MacroReader, CommandLongerThanTheBufferFailsWhole)
+{
+    // Cut, its tail would run as a command of its own ("yyyy" here).
+    std::string cmds = "echo start, echo " + std::string(40000, 'x') +
+                       " yyyy, if failure echo failed, echo after, exit";
+    RunResult r = run(RunOptions{.args = {"-Y", "-C", cmds}});
+    EXPECT_EQ(problems(r), "");
+    auto v = all_lines(r);
+    ASSERT_GE(v.size(), 4u) << r.out;
+    EXPECT_EQ(v[0], "start");
+    EXPECT_EQ(v[1].rfind("?Macro command too long - ", 0), 0u) << v[1].substr(0, 80);
+    EXPECT_EQ(v[2], "failed");
+    EXPECT_EQ(v[3], "after");
+    EXPECT_EQ(r.out.find("yyyy"), std::string::npos);
+}
+
+}  // namespace
