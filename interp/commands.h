@@ -412,4 +412,4 @@ extern int qz_alarm;        // an alarm is armed
 long tod2sec(const char *t);   // time of day to seconds past midnight; -1 malformed, -3 empty
 int setautolocus(int x);
 int setlocus(int x, int from);
-int getdcset();             // the default file character set
+const char *getdcset();     // keyword of the current file character set, "" when none
