@@ -256,3 +256,9 @@ extern int xcmfdb, nomsg;   // an alternative is being tried: stay quiet
 void cmfdbi(fielddesc *f, int fcode, const char *help, const char *dflt, const char *sdata,
             int ndata1, int ndata2, xstrfn spf, const kwentry *kwdtbl, fielddesc *nxt);
 int cmfdb(fielddesc *f);
+
+// ---------------------------------------------------------------- questions (queries.cpp)
+
+// Asks a yes-or-no question: 0 no, 1 yes or ok, 2 quit, 3 go, CM_EOF at end of input.
+// type 0 offers yes/ok/no, 1 adds quit, 2 adds go, any other both.
+int getyesno(const char *question, int type);

@@ -424,4 +424,4 @@ extern const int nif;
 extern int asktimedout;     // the last ASK-class command timed out   // time of day to seconds past midnight; -1 malformed, -3 empty
 int setautolocus(int x);
 int setlocus(int x, int from);
-int getdcset();             // the default file character set
+const char *getdcset();     // keyword of the current file character set, "" when none

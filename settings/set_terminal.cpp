@@ -128,7 +128,7 @@ int settrm()
         return 1;
     }
     case 36: {
-        const char *d = rlookup(fcstab, nfilc, getdcset());
+        const char *d = getdcset();
         if ((y = setkwd(fcstab, nfilc, "local character-set", d ? d : "", &v)) < 0)
             return y;
         if (notutf8(v))
