@@ -258,3 +258,8 @@ extern int xcmfdb, nomsg;   // an alternative is being tried: stay quiet
 void cmfdbi(fielddesc *f, int fcode, const char *help, const char *dflt, const char *sdata,
             int ndata1, int ndata2, xstrfn spf, const kwentry *kwdtbl, fielddesc *nxt);
 int cmfdb(fielddesc *f);
+
+// ---------------------------------------------------------------- questions (queries.cpp)
+
+// The answer to a yes/no question: 0 no, 1 yes or ok, 2 quit, 3 go; -4 at end of input.
+int getyesno(const char *question, int type);

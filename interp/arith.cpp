@@ -10,3 +10,12 @@ char *evala(const char *)
     static char none[1] = "";
     return none;
 }
+
+char *evalx(const char *s)
+{
+    int save = x_ifnum;
+    x_ifnum = 1;
+    char *r = evala(s);
+    x_ifnum = save;
+    return r;
+}

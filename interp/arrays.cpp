@@ -17,3 +17,9 @@ int addlocal(const char *) { return -1; }
 int dolocal() { return cmdpending("LOCAL"); }
 void freelocal(int) {}
 void restorelocals(int) {}
+// PENDING: comes with the arrays issue.
+int arraybounds(const char *, int *lo, int *hi)
+{
+    *lo = *hi = -1;
+    return -1;
+}

@@ -46,6 +46,8 @@ void traceval(const char *name, const char *value);
 int xarray(const char *s);
 int arraynam(const char *s, int *c, int *n);
 int chkarray(int c, int n);
+// The slot of an array designator with an optional [lo:hi] range (each -1 when absent), or -1.
+int arraybounds(const char *s, int *lo, int *hi);
 int dclarray(char c, int n);
 int addlocal(const char *name);
 int dolocal();
@@ -55,4 +57,5 @@ void restorelocals(int level);   // puts back what LOCAL saved at a level being 
 // The arithmetic evaluator: the decimal text of the expression's value (in the number
 // ring), or an empty text after an error.
 char *evala(const char *s);
-extern int x_ifnum;   // a number is expected: the arithmetic evaluator stays quiet
+extern int x_ifnum;
+char *evalx(const char *s);   // evala without messages   // a number is expected: the arithmetic evaluator stays quiet

@@ -211,3 +211,5 @@ int setpurgopts();
 void showpurgopts();
 int dosort();
 int douchmod();
+// The value rules of a switch just parsed: 1, or CM_FAILED after the message that fits.
+int switcharg(int takes, const char *noarg, const char *needarg);
