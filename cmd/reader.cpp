@@ -41,6 +41,7 @@ int timelimit = 0, cmdmsk = 255, psetf = 0, tt_bell = 1, keepallchars = 0;
 char *lastfile = nullptr;
 
 static int frompushc = 0;   // the last cmdgetc character was the pushed-back one
+static int kbdtty = -1;     // the keyboard is a terminal: asked once per command (cmini)
 static int peekc = 0;       // a key read ahead while telling an arrow key from ESC
 
 void bleep()
@@ -111,6 +112,7 @@ void cmini(int echo)
     dpx = echo;
     crflag = qmflag = esflag = 0;
     no_recall = 0;
+    kbdtty = is_a_tty(0);
     cmres();
     newcmd = 1;
 }
@@ -531,7 +533,9 @@ int gtword(int mode)
             c &= cmdmsk;
         }
         bool echo = typed && !synth && (!frompushc || askflag) && (dpx || echostars);
-        bool editing = typed && !synth && kbd && is_a_tty(0);
+        if (kbdtty < 0)
+            kbdtty = is_a_tty(0);
+        bool editing = typed && !synth && kbd && kbdtty;
 
         // Store the character at bp (typed) or step over it (buffered).
         auto store = [&](int ch) {

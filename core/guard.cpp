@@ -74,10 +74,20 @@ void qzsigdrain()
         }
 }
 
+// What qzsignal last put in place for each signal, so that setting the same again (the
+// command loop does so before every command) costs no system call. Dispositions are
+// changed only through qzsignal.
+static qzhandler sigset_h[NSIG];
+static bool sigset_known[NSIG];
+
 qzhandler qzgetsignal(int sig)
 {
+    if (sig <= 0 || sig >= NSIG)
+        return SIG_ERR;
+    if (sigset_known[sig])
+        return sigset_h[sig];
     struct sigaction old {};
-    if (sig <= 0 || sig >= NSIG || sigaction(sig, nullptr, &old) != 0)
+    if (sigaction(sig, nullptr, &old) != 0)
         return SIG_ERR;
     if (old.sa_handler == sigcatch)
         return sigacts[sig];
@@ -89,10 +99,16 @@ qzhandler qzsignal(int sig, qzhandler h)
     qzhandler prev = qzgetsignal(sig);
     if (prev == SIG_ERR)
         return SIG_ERR;
+    if (h == SIG_ERR)
+        h = SIG_DFL;
+    if (sigset_known[sig] && prev == h)
+        return prev;
+    sigset_known[sig] = true;
+    sigset_h[sig] = h;
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    if (h == SIG_IGN || h == SIG_DFL || h == SIG_ERR) {
-        sa.sa_handler = h == SIG_ERR ? SIG_DFL : h;
+    if (h == SIG_IGN || h == SIG_DFL) {
+        sa.sa_handler = h;
         sigaction(sig, &sa, nullptr);
         sigacts[sig] = nullptr;
         sigseen[sig] = 0;   // a signal recorded but not yet handled is dropped with it

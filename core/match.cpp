@@ -1,8 +1,8 @@
 // The wildcard matcher: stars, question marks, sets, alternatives and escapes, anchored
 // against whole strings or, in search mode, anywhere in them; and the pattern test.
 #include "core/strings.h"
+#include "core/limits.h"
 #include "core/logs.h"
-#include "settings/set.h"
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -13,10 +13,9 @@ static struct {
     int cs;              // case matters
     bool floating;       // the top-level pattern begins with a star
     bool nomatch;        // a star ran out of string: enclosing calls give up
-    int depth;
+    int depth;           // calls made on itself, for the trace
+    int altdepth;        // alternatives inside alternatives
 } M;
-
-static constexpr int MAXDEPTH = 1000;   // patterns nested deeper simply do not match
 
 static inline int mlow(int c)
 {
@@ -25,7 +24,7 @@ static inline int mlow(int c)
 
 static bool ispathmode(int opts)
 {
-    return opts & 2;
+    return opts & QZM_PATH;
 }
 
 // Builds the set that starts just after "[" into members; returns the pattern position
@@ -76,6 +75,17 @@ static const char *buildset(const char *p, bool members[256])
     return *p == ']' ? p + 1 : nullptr;
 }
 
+// Whether c is in the set that starts just after "[" (*in); the pattern position after
+// the "]", or null when the set is not closed. The 256 members live in this frame, not
+// in the matcher's, which nests once per star on long patterns.
+[[gnu::noinline]] static const char *inset(const char *p, int c, bool *in)
+{
+    bool members[256];
+    const char *next = buildset(p, members);
+    *in = next && members[c];
+    return next;
+}
+
 // The position after the "}" that closes the group opening at p, or null.
 static const char *closebrace(const char *p)
 {
@@ -115,6 +125,10 @@ static int alternatives(const char *p, const char *base, const char *cur, int op
         M.nomatch = true;   // unbalanced braces: the whole match fails
         return 0;
     }
+    // Each level rebuilds the pattern and calls the matcher again: nesting deeper than
+    // this would exhaust the stack, so such a pattern does not match.
+    if (M.altdepth >= QZ_MATCHDEPTH)
+        return 0;
     // The text matched so far goes in as literal pattern text.
     std::string done;
     for (const char *q = base; q < cur; q++) {
@@ -140,10 +154,15 @@ static int alternatives(const char *p, const char *base, const char *cur, int op
                 continue;
         }
         if (q > a) {
+            // The star goes in front only when the whole pattern floats: a pattern that
+            // is one anchored group ("{a,b}x") must stay anchored wherever it is cut.
             std::string np = (M.floating ? "*" : "") + done + std::string(a, q) + after;
-            // Each alternative gets a fresh mark: a dead end in one says nothing of the next.
+            // Each alternative gets a fresh mark: a star running out of string in one
+            // alternative says nothing of the next, which has its own text to place.
             M.nomatch = false;
-            int r = domatch(np.c_str(), base, *a == '.' ? opts | 1 : opts, nullptr);
+            M.altdepth++;
+            int r = domatch(np.c_str(), base, *a == '.' ? opts | QZM_DOTOK : opts, nullptr);
+            M.altdepth--;
             M.nomatch = false;
             if (r)
                 return r;
@@ -157,21 +176,24 @@ static int alternatives(const char *p, const char *base, const char *cur, int op
 
 static int domatch(const char *pat, const char *str, int opts, const char *first)
 {
-    const char *p = pat, *s = str;
     M.depth++;
-    if (M.depth > MAXDEPTH)
-        return finish(0, pat, str);
+    const char *p, *s;
+    const char *laststar, *firstatstar;   // the last star passed, what was consumed before it
+restart:   // a set that fails after a star retries from that star one character on
+    p = pat;
+    s = str;
     if (!*p)
         return finish(1, pat, str);
     if (!*s)
         return finish(0, pat, str);
-    // Leading-dot rule, for a call that starts at the beginning of a name.
-    if (ispathmode(opts) && !(opts & 1) && !matchdot && *s == '.' &&
+    // Leading-dot rule, only where a name begins (the start of the string, or after a
+    // "/"): a retry or an alternative that starts mid-name is not at a dot file.
+    if (ispathmode(opts) && !(opts & QZM_DOTOK) && *s == '.' &&
         (s == M.top || s[-1] == '/') && *p != '.' && *p != '{' && *p != '[')
         return finish(0, pat, str);
 
-    const char *laststar = nullptr;      // pattern position of the last star passed
-    const char *firstatstar = nullptr;   // what had been consumed before it
+    laststar = nullptr;
+    firstatstar = nullptr;
 
     auto pos = [&]() { return (int)((first ? first : str) - M.top) + 1; };
     auto consumed = [&](const char *at) {
@@ -200,13 +222,13 @@ static int domatch(const char *pat, const char *str, int opts, const char *first
             s++;
             continue;
         case '[': {
-            bool members[256];
-            const char *next = buildset(p + 1, members);
+            bool in = false;
+            const char *next = inset(p + 1, (unsigned char)*s, &in);
             if (!next) {
                 M.nomatch = true;
                 return finish(0, pat, str);
             }
-            if (members[(unsigned char)*s]) {
+            if (in) {
                 consumed(s);
                 s++;
                 p = next;
@@ -214,8 +236,11 @@ static int domatch(const char *pat, const char *str, int opts, const char *first
             }
             if (!laststar)
                 return finish(0, pat, str);
-            int r = domatch(laststar, s + 1, opts, firstatstar);
-            return finish(r, pat, str);
+            // A tail call in effect: looping keeps the stack flat on long texts.
+            pat = laststar;
+            str = s + 1;
+            first = firstatstar;
+            goto restart;
         }
         case '{': {
             const char *base = first ? first : s;
@@ -278,7 +303,7 @@ int qzmatch(const char *pattern, const char *string, int cs, int opts)
     if (!*string)
         return 0;
     const char *pat = pattern;
-    if (opts & 4) {
+    if (opts & QZM_SEARCH) {
         size_t len = strlen(pattern);
         bool caret = pattern[0] == '^';
         bool dollar = len > 1 && pattern[len - 1] == '$' && pattern[len - 2] != '\\';
@@ -298,7 +323,8 @@ int qzmatch(const char *pattern, const char *string, int cs, int opts)
     M.floating = *pat == '*';
     M.nomatch = false;
     M.depth = 0;
-    int r = domatch(pat, string, opts & 3, nullptr);
+    M.altdepth = 0;
+    int r = domatch(pat, string, opts & (QZM_DOTOK | QZM_PATH), nullptr);
     M.depth = 0;
     return r ? (star ? 1 : r) : 0;
 }

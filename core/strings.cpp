@@ -46,6 +46,19 @@ int qzstrncat(char *dest, const char *src, int n)
     return qzstrncpy(dest + len, src, n - len);
 }
 
+bool qzcopyfit(char *dest, const char *src, int n)
+{
+    if (!dest || n <= 0)
+        return false;
+    size_t len = src ? strlen(src) : 0;
+    if (len >= (size_t)n) {
+        dest[0] = '\0';
+        return false;
+    }
+    qzstrncpy(dest, src, n);
+    return true;
+}
+
 // Joins count pieces into buf; the total length, or minus what was written when a piece
 // had to be cut.
 static int joinpieces(char *buf, int n, const char *const *pieces, int count)
@@ -411,4 +424,20 @@ void makelist(const char *s, char *list[], int n)
         free(list[i]);
         list[i] = nullptr;
     }
+}
+
+bool qzjoinfit(char *dest, int n, const char *s1, const char *s2, const char *s3, const char *s4)
+{
+    const char *pieces[] = {s1, s2, s3, s4};
+    size_t total = 0;
+    for (const char *p : pieces)
+        total += p ? strlen(p) : 0;
+    if (!dest || n <= 0)
+        return false;
+    if (total >= (size_t)n) {
+        dest[0] = '\0';
+        return false;
+    }
+    joinpieces(dest, n, pieces, 4);
+    return true;
 }

@@ -7,6 +7,11 @@
 // A null source makes the destination empty and gives 0 (for qzstrncat too).
 int qzstrncpy(char *dest, const char *src, int n);   // characters copied
 int qzstrncat(char *dest, const char *src, int n);   // characters appended
+// For a name, a path or a command, where a shortened text would name something else:
+// copies or joins whole, or leaves dest empty and gives false when it does not fit.
+[[nodiscard]] bool qzcopyfit(char *dest, const char *src, int n);
+[[nodiscard]] bool qzjoinfit(char *dest, int n, const char *s1, const char *s2,
+                             const char *s3, const char *s4);
 // Joins the pieces (null ones skipped): the total length, or minus the characters
 // written when a piece had to be cut.
 int qzmakmsg(char *buf, int n, const char *s1, const char *s2, const char *s3, const char *s4);
@@ -95,8 +100,10 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
 // along. mode: 0 text ignoring case, 1 exact text, 2 numeric.
 void sh_sort(char **array, char **parallel, int n, int keycol, int desc, int mode);
 
-// Wildcard matching. opts: 1 names beginning with "." may match, 2 path mode, 4 search
-// mode. Returns 0 for no match, else the 1-based position where the match starts (1 when
-// the pattern is empty or begins with "*").
+// Wildcard matching. opts: QZM_DOTOK names beginning with "." may match (a caller
+// honouring the dot-file setting passes it when the setting is on), QZM_PATH path mode,
+// QZM_SEARCH search mode. Returns 0 for no match, else the 1-based position where the
+// match starts (1 when the pattern is empty or begins with "*").
+constexpr int QZM_DOTOK = 1, QZM_PATH = 2, QZM_SEARCH = 4;
 int qzmatch(const char *pattern, const char *string, int cs, int opts);
 int ispattern(const char *s);

@@ -1,25 +1,450 @@
-// Arrays and local variables: the 28 array slots, array references and LOCAL.
+// Arrays and local variables: the 28 array slots, array references and ranges,
+// declaration and links, and LOCAL with what it saves per command level.
 #include "interp/vars.h"
+#include "interp/eval.h"
+#include "interp/loop.h"
 #include "interp/commands.h"
+#include "core/strings.h"
+#include "core/startup.h"
+#include "sys/console.h"
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 
 char **a_ptr[ASLOTS];
 int a_dim[ASLOTS];
 int a_link[ASLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-// PENDING: array references, declarations and LOCAL come with their own issue;
-// until then no reference parses and no array can be declared.
-int xarray(const char *) { return -1; }
-int arraynam(const char *, int *, int *) { return -2; }
-int chkarray(int, int) { return -1; }
-int dclarray(char, int) { return -1; }
-int addlocal(const char *) { return -1; }
-int dolocal() { return cmdpending("LOCAL"); }
-void freelocal(int) {}
-void restorelocals(int) {}
-// PENDING: comes with the arrays issue.
-int arraybounds(const char *, int *lo, int *hi)
+constexpr int ARREFL = 1024;     // longest array reference
+constexpr int NOTHING = -23;     // a slot declared local with no outer array to restore
+constexpr int MAXLOCAL = 64;     // words one LOCAL command is split into
+
+namespace {
+
+// What LOCAL saved at one command level.
+struct localvar {
+    char *name;
+    char *value;   // null: the name had no value
+    localvar *next;
+};
+localvar *localhead[CMDSTKL];
+
+struct savedarray {
+    bool saved;
+    char **ptr;
+    int dim;       // NOTHING when the slot only has to be emptied
+    int link;
+};
+savedarray aa[CMDSTKL][ASLOTS];
+
+// The slot of an array character: "_" 0, "@" 1, "a".."z" 2..27; -1 for others.
+int slotof(int c)
+{
+    if (c == '@')
+        return 1;
+    c = std::tolower(c);
+    if (c == '_' || (c >= 'a' && c <= 'z'))
+        return c - 95;
+    return -1;
+}
+
+// True when v is an argument vector that the macro levels own.
+bool argvector(char **v)
+{
+    if (!v)
+        return false;
+    if (v == toparg)
+        return true;
+    for (int i = 0; i < MACLEVEL; i++)
+        if (m_xarg[i] == v)
+            return true;
+    return false;
+}
+
+void freevector(char **v, int dim)
+{
+    if (!v || argvector(v))
+        return;
+    for (int i = 0; i <= dim; i++)
+        std::free(v[i]);
+    std::free(v);
+}
+
+// Empties slot x; storage it shares with linked slots is released once, and those
+// slots are emptied too.
+void emptyslot(int x)
+{
+    if (a_link[x] >= 0) {   // only borrows another slot's storage
+        a_ptr[x] = nullptr;
+        a_dim[x] = 0;
+        a_link[x] = -1;
+        return;
+    }
+    freevector(a_ptr[x], a_dim[x]);
+    for (int i = 0; i < ASLOTS; i++)
+        if (a_link[i] == x) {
+            a_ptr[i] = nullptr;
+            a_dim[i] = 0;
+            a_link[i] = -1;
+        }
+    a_ptr[x] = nullptr;
+    a_dim[x] = 0;
+}
+
+// A number that was typed or came out of an expression: the text itself when it is
+// numeric, else the expression's value when that is not empty.
+void numtext(char *buf, int size, bool quiet)
+{
+    if (chknum(buf))
+        return;
+    const char *v = quiet ? evalx(buf) : evala(buf);
+    if (v && *v)
+        qzstrncpy(buf, v, size);
+}
+
+}  // namespace
+
+int xarray(const char *s)
+{
+    if (!s || !*s)
+        return -1;
+    if (*s == '\\')
+        s++;
+    if (*s == '&')
+        s++;
+    if (!*s || (s[1] && s[1] != '['))
+        return -1;
+    return slotof((unsigned char)*s);
+}
+
+int arraynam(const char *ss, int *c, int *n)
+{
+    if (!ss)
+        return -2;
+    // The reference runs through the bracket that closes the first "[".
+    const char *end = std::strchr(ss, '[');
+    if (end) {
+        int bd = 0;
+        for (; *end; end++) {
+            if (*end == '[')
+                bd++;
+            else if (*end == ']' && --bd == 0) {
+                end++;
+                break;
+            }
+        }
+    } else {
+        end = ss + std::strlen(ss);
+    }
+    if (end - ss > ARREFL) {
+        qzxprintf("?Array reference too long - %s\n", ss);
+        return -9;
+    }
+    char ref[ARREFL + 1];
+    std::memcpy(ref, ss, (size_t)(end - ss));
+    ref[end - ss] = '\0';
+    const char *p = ref;
+    if (*p == '\\')
+        p++;
+    if (*p != '&') {
+        qzxprintf("?Not an array - %s\n", ref);
+        return -9;
+    }
+    p++;
+    int slot = slotof((unsigned char)*p);
+    if (slot < 0 || p[1] != '[') {
+        if (!msgflg)
+            return -2;
+        qzxprintf("?Invalid format for array name - %s\n", ref);
+        return -9;
+    }
+    *c = slot == 1 ? '@' : std::tolower((unsigned char)*p);
+    p += 2;
+    char sub[ARREFL + 1];
+    int k = 0, bd = 1;
+    for (; *p; p++) {
+        if (*p == '[')
+            bd++;
+        else if (*p == ']' && --bd == 0)
+            break;
+        sub[k++] = *p;
+    }
+    if (*p != ']') {
+        qzxprintf("?No closing bracket on array dimension - %s\n", ref);
+        return -9;
+    }
+    sub[k] = '\0';
+    char *t = sub;
+    while (*t == ' ' || *t == '\t')
+        t++;
+    for (int e = (int)std::strlen(t) - 1; e >= 0 && (t[e] == ' ' || t[e] == '\t'); e--)
+        t[e] = '\0';
+    char vbuf[16];
+    char *vp = vbuf;
+    int room = (int)sizeof vbuf - 1;
+    int ev = zzstring(t, &vp, &room);
+    char *v = vbuf;
+    while (*v == ' ')
+        v++;
+    if (ev == 0 && !*v) {
+        *n = -17;   // "\&a[]": the whole array
+        return -2;
+    }
+    if (ev == 0) {
+        numtext(v, (int)sizeof vbuf - (int)(v - vbuf), false);
+        if (chknum(v)) {
+            int64_t x = qzatofs(v);
+            if (x >= 0 && x <= INT32_MAX) {
+                *n = (int)x;
+                return 0;
+            }
+            if (x < 0) {
+                if (!msgflg)
+                    return -2;
+                qzxprintf("%s?Array dimension or subscript not positive or zero\n",
+                          cmflgs == 0 ? "\n" : "");
+                return -9;
+            }
+        }
+    }
+    if (!msgflg)
+        return -2;
+    qzxprintf("?Array dimension or subscript missing or not numeric\n");
+    return -9;
+}
+
+int boundspair(char *s, const char *sep, int *lo, int *hi, char *zsep)
 {
     *lo = *hi = -1;
-    return -1;
+    if (zsep)
+        *zsep = 0;
+    char *open = s ? std::strchr(s, '[') : nullptr;
+    if (!open)
+        return 0;
+    char *first = open + 1, *second = nullptr;
+    int bd = 0;
+    char *p = open;
+    for (; *p; p++) {
+        if (*p == '[') {
+            bd++;
+        } else if (*p == ']') {
+            if (--bd == 0) {
+                *p = '\0';
+                break;
+            }
+        } else if (bd == 1 && std::strchr(sep, *p)) {
+            if (second)
+                return -1;
+            if (zsep)
+                *zsep = *p;
+            *p = '\0';
+            second = p + 1;
+        }
+    }
+    if (bd != 0)
+        return -1;
+    char *bounds[2] = {first, second};
+    int *outs[2] = {lo, hi};
+    for (int i = 0; i < 2; i++) {
+        if (!bounds[i] || !*bounds[i])
+            continue;   // absent: -1
+        char buf[256];
+        char *bp = buf;
+        int room = (int)sizeof buf - 1;
+        if (zzstring(bounds[i], &bp, &room) < 0)
+            return -1;
+        numtext(buf, (int)sizeof buf, true);
+        if (!chknum(buf))
+            return -1;
+        *outs[i] = (int)qzatofs(buf);
+    }
+    return 0;
+}
+
+int arraybounds(const char *s, int *lo, int *hi)
+{
+    *lo = *hi = -1;
+    int x = xarray(s);
+    if (x < 0)
+        return -1;
+    const char *br = std::strchr(s, '[');
+    if (!br)
+        return x;
+    char buf[ARREFL + 1];
+    qzstrncpy(buf, br, sizeof buf);
+    if (boundspair(buf, ":", lo, hi, nullptr) < 0)
+        return -1;
+    return x;
+}
+
+int chkarray(int c, int n)
+{
+    int x = slotof(c);
+    if (x < 0)
+        return -2;
+    if (!a_ptr[x])
+        return -1;
+    return a_dim[x] >= n ? a_dim[x] : -2;
+}
+
+int dclarray(char c, int n)
+{
+    int x = slotof((unsigned char)c);
+    if (x < 0 || n < 0)
+        return -1;
+    if (a_link[x] >= 0) {
+        if (n == 0) {
+            emptyslot(x);
+            return 0;
+        }
+        x = a_link[x];
+    }
+    if (a_ptr[x]) {
+        if (n == 0) {
+            emptyslot(x);
+        } else {
+            // Linked slots keep their link and get the new storage below.
+            freevector(a_ptr[x], a_dim[x]);
+            a_ptr[x] = nullptr;
+            a_dim[x] = 0;
+        }
+    }
+    char **v = static_cast<char **>(std::calloc((size_t)n + 1, sizeof(char *)));
+    if (!v)
+        return -1;
+    a_ptr[x] = v;
+    a_dim[x] = n;
+    for (int i = 0; i < ASLOTS; i++)
+        if (a_link[i] == x) {
+            a_ptr[i] = v;
+            a_dim[i] = n;
+        }
+    return x;
+}
+
+int pusharray(int c, int n)
+{
+    int x = slotof(c);
+    if (x < 0 || cmdlvl < 0 || cmdlvl >= CMDSTKL)
+        return -1;
+    savedarray &s = aa[cmdlvl][x];
+    if (s.saved && s.dim != NOTHING)   // a second LOCAL of the array at this level
+        emptyslot(x);
+    if (a_ptr[x] && a_dim[x] >= n)
+        s = savedarray{true, a_ptr[x], a_dim[x], a_link[x]};
+    else if (!s.saved)
+        s = savedarray{true, nullptr, NOTHING, -1};
+    // The outer storage now belongs to the saved entry: the slot forgets it.
+    a_ptr[x] = nullptr;
+    a_dim[x] = 0;
+    a_link[x] = -1;
+    return 0;
+}
+
+int addlocal(const char *name)
+{
+    if (!name || !*name || cmdlvl < 0 || cmdlvl >= CMDSTKL)
+        return -1;
+    const char *value = nullptr;
+    const char *p = name[0] == '\\' ? name + 1 : name;
+    if (p[0] == '%' && p[1] && !p[2]) {
+        int x = (unsigned char)p[1];
+        if (std::isdigit(x))
+            value = maclvl < 0 ? g_var[x] : m_arg[maclvl][x - '0'];
+        else if (std::isalpha(x))
+            value = g_var[std::tolower(x)];
+    } else if (p[0] == '&') {
+        int c = 0, n = 0;
+        int r = arraynam(name, &c, &n);
+        if (r == 0 || (r == -2 && n == -17))
+            return pusharray(c, r == 0 ? n : 0);
+    } else {
+        int x = mxlook(mactab, name, nmac);
+        if (x >= 0)
+            value = mactab[x].value;
+    }
+    localvar *e = static_cast<localvar *>(std::calloc(1, sizeof(localvar)));
+    if (!e) {
+        qzxprintf("?Failure to allocate storage for local variables");
+        return -9;
+    }
+    e->name = strdup(name);
+    e->value = value && *value ? strdup(value) : nullptr;
+    if (!e->name || (value && *value && !e->value)) {
+        std::free(e->name);
+        std::free(e->value);
+        std::free(e);
+        return -1;
+    }
+    localvar **tail = &localhead[cmdlvl];
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = e;
+    int savtra = tra_asg;
+    tra_asg = 0;
+    delmac(name, 1);
+    tra_asg = savtra;
+    return 0;
+}
+
+int dolocal()
+{
+    char *s = nullptr;
+    int x = cmtxt("Variable name(s)", "", &s, nullptr);
+    if (x < 0)
+        return x;
+    char *list[MAXLOCAL + 2];
+    int n = xwords(s, MAXLOCAL, list, 0);
+    for (int i = 1; i <= n && i < MAXLOCAL; i++) {
+        if (addlocal(list[i]) < 0) {
+            qzxprintf("?Failure to allocate storage for local variables");
+            freelocal(cmdlvl);
+            return -9;
+        }
+    }
+    success = 1;
+    return 1;
+}
+
+void freelocal(int level)
+{
+    if (level < 0 || level >= CMDSTKL)
+        return;
+    for (localvar *e = localhead[level]; e;) {
+        localvar *next = e->next;
+        std::free(e->name);
+        std::free(e->value);
+        std::free(e);
+        e = next;
+    }
+    localhead[level] = nullptr;
+}
+
+void restorelocals(int level)
+{
+    if (level < 0 || level >= CMDSTKL)
+        return;
+    for (localvar *e = localhead[level]; e; e = e->next) {
+        if (e->value)
+            addmac(e->name, e->value);
+        else
+            delmac(e->name, 1);
+    }
+    freelocal(level);
+    for (int x = 0; x < ASLOTS; x++) {
+        savedarray &s = aa[level][x];
+        if (!s.saved)
+            continue;
+        emptyslot(x);
+        if (s.dim != NOTHING && s.link >= 0) {   // linked: take the target's storage as it is now
+            a_ptr[x] = a_ptr[s.link];
+            a_dim[x] = a_dim[s.link];
+            a_link[x] = a_ptr[x] ? s.link : -1;
+        } else if (s.dim != NOTHING) {
+            a_ptr[x] = s.ptr;
+            a_dim[x] = s.dim;
+        }
+        s = savedarray{};
+    }
 }

@@ -70,7 +70,6 @@ int rcdactive = 0;
 int f_tmpdir = 0;
 char savdir[SAVDIRL];
 
-static const char cmdtokens[] = "!#(.;:<@^{";
 
 // ---------------------------------------------------------------- small helpers
 
@@ -757,11 +756,11 @@ static int tokencode(int tok, int *fail);
 
 static int cmdword(int *fail)
 {
-    int x = cmkey2(cmdtab, ncmd, "Command", "", cmdtokens, xxstring, KWO_MSG);
+    int x = cmkey2(cmdtab, ncmd, "Command", "", toktab, xxstring, KWO_MSG);
     if (x != CM_TOKEN)
         return x;
     havetoken = 1;
-    int tok = chktok(cmdtokens);
+    int tok = chktok(toktab);
     x = tokencode(tok, fail);
     // The dispatcher's entry checks read the flags of the row that matched: for a
     // token that is the token's own row, not whatever the previous command matched.
@@ -773,35 +772,29 @@ static int cmdword(int *fail)
 
 static int tokencode(int tok, int *fail)
 {
-    switch (tok) {
-    case '!':
-    case '@':
-    case '<':
-        if (nopush) {
-            char *s = nullptr;
-            int y = cmtxt("Text to be ignored", "", &s, nullptr);
-            if (y < 0) {
-                *fail = 1;
-                return y;
-            }
-            success = 0;
-            return XXCOM;
-        }
-        return tok == '<' ? XXREDIR : XXSHE;
-    case '#':
-    case ';': return XXCOM;
-    case '(': return XXSEXP;
-    case '.': xxdot = 1; return XXDEF;
-    case ':': return XXLBL;
-    case '^': return XXREDO;
-    case '{': return XXMACRO;
-    default:
+    int x = tokcode(tok);
+    if (x == CM_INVALID) {
         if (!quiet && !cmd_err) {
             qzxprintf("\n?Invalid - \"%s\"\n", cmddisplay(cmdbuf));
             cmderr();
         }
-        return CM_INVALID;
+        return x;
     }
+    // Without system access the shell and redirection tokens run nothing: the rest
+    // of the command is read and ignored.
+    if ((x == XXSHE || x == XXREDIR) && nopush) {
+        char *s = nullptr;
+        int y = cmtxt("Text to be ignored", "", &s, nullptr);
+        if (y < 0) {
+            *fail = 1;
+            return y;
+        }
+        success = 0;
+        return XXCOM;
+    }
+    if (tok == '.')
+        xxdot = 1;
+    return x;
 }
 
 // Keeps the failed keyboard command without its last word, for editing again.
@@ -831,6 +824,13 @@ static int retrykeep()
     qzxprintf("%s", cmdbuf);
     std::fflush(stdout);
     return 1;
+}
+
+// Keys typed or pasted ahead of a failed keyboard command: they are read as they were
+// typed, as without retry, rather than joined onto the text a retry would keep.
+static bool typedahead()
+{
+    return cmdconchk() > 0;
 }
 
 int parser(int m)
@@ -977,7 +977,7 @@ int parser(int m)
                 success = 0;
                 if (!pflag && tlevel < 0)
                     fatal("Quenzo command error in background execution");
-                if (cm_retry && xcmdsrc == CMD_KB && retrykeep())
+                if (cm_retry && xcmdsrc == CMD_KB && !typedahead() && retrykeep())
                     continue;
                 cmderr();
                 cmini(qzxech);

@@ -338,5 +338,3 @@ const kwentry cmdtab[] = {
 };
 const int ncmd = sizeof(cmdtab) / sizeof(cmdtab[0]) - 1;
 
-// Token characters that may begin a command without a following blank.
-const char toktab[] = "!#(.;:<@^{";

@@ -246,7 +246,32 @@ constexpr int CMDCODES = 268;   // codes are 0..267
 
 extern const kwentry cmdtab[];
 extern const int ncmd;          // rows in use (an empty end row follows)
-extern const char toktab[];     // token characters that may begin a command
+// The token characters that may begin a command without a following blank, and the
+// command each stands for: one table for the command loop and HELP.
+struct tokcmd {
+    char tok;
+    int code;
+};
+inline constexpr tokcmd tokcmds[] = {
+    {'!', XXSHE}, {'#', XXCOM}, {'(', XXSEXP}, {'.', XXDEF}, {';', XXCOM},
+    {':', XXLBL}, {'<', XXREDIR}, {'@', XXSHE}, {'^', XXREDO}, {'{', XXMACRO},
+};
+inline constexpr char toktab[] = "!#(.;:<@^{";
+static_assert(sizeof toktab == sizeof tokcmds / sizeof tokcmds[0] + 1);
+static_assert([] {
+    for (unsigned i = 0; i < sizeof tokcmds / sizeof tokcmds[0]; i++)
+        if (tokcmds[i].tok != toktab[i])
+            return false;
+    return true;
+}());
+// The command code of a token character, or CM_INVALID.
+constexpr int tokcode(int tok)
+{
+    for (const tokcmd &t : tokcmds)
+        if (t.tok == tok)
+            return t.code;
+    return CM_INVALID;
+}
 
 extern int cmdstats[256];       // times each code was dispatched (slot 0 -1 until the first)
 extern int activecmd;           // code of the command being dispatched
@@ -361,6 +386,8 @@ int docmd_telopt(int cx);
 int dodef(int cx);           // DEFINE, ASSIGN and their underscore forms
 int doundef(int cx);         // UNDEFINE, _UNDEFINE
 int doincr(int cx);          // INCREMENT, DECREMENT and their underscore forms
+int xxundef(const char *name, int lst, int sim);   // 1 undefined, 0 not, -1 no such \%x
+int incvar(const char *name, int64_t amount, int up);   // 0, or -1 not numeric
 int doif(int cx);            // IF, WHILE, XIF, ASSERT
 int dofor();
 int doswitch();

@@ -104,7 +104,9 @@ static const permrow perms[P_COUNT] = {
 enum {
     G_GUEST = 1,     // the permission is also refused for an anonymous guest
     G_NOPUSH = 2,    // the permission is also refused while nopush is set
-    G_APC = 4,       // refused quietly while application program commands run
+    G_APC = 4,       // refused quietly while application program commands run checked:
+                     // the command runs a program, writes or removes files or changes
+                     // the connection
     G_APCHOST = 8,   // refused quietly for host-sent APC commands or under nopush
     G_QPROTO = 16,   // the Quenzo protocol only
 };
@@ -216,11 +218,11 @@ static constexpr handrow handrows[] = {
     HP(XXGET, doxget, P_SEN, 0),
     H(XXHLP, dohelp),
     H(XXINP, docmd_input),
-    H(XXLOG, dolog_cmd),
+    HP(XXLOG, dolog_cmd, P_NONE, G_APC),
     HP(XXMAI, doxsend, P_GET, 0),
     HP(XXOUT, docmd_output, P_NONE, G_APC),
     H(XXPAU, dopaus),
-    HP(XXPRI, docmd_print, P_PRI, G_GUEST),
+    HP(XXPRI, docmd_print, P_PRI, G_GUEST | G_APC),
     H(XXQUI, docmd_exit),
     H(XXREC, doxget),
     H(XXREM, docmd_remote),
@@ -230,16 +232,16 @@ static constexpr handrow handrows[] = {
     H(XXSET, doset_cmd),
     HP(XXSHE, docmd_push, P_HOS, G_NOPUSH | G_APCHOST),
     H(XXSHO, doshow_cmd),
-    HP(XXSPA, docmd_space, P_SPA, 0),
+    HP(XXSPA, docmd_space, P_SPA, G_APC),
     H(XXSTA, dostat_cmd),
     H(XXTAK, docmd_take),
     HP(XXTRA, docmd_transmit, P_NONE, G_APC),
     HP(XXTYP, docmd_type, P_TYP, 0),
-    HP(XXWHO, docmd_who, P_WHO, 0),
-    H(XXDIAL, docmd_dial),
+    HP(XXWHO, docmd_who, P_WHO, G_APC),
+    HP(XXDIAL, docmd_dial, P_NONE, G_APC),
     HP(XXSCRI, docmd_script, P_NONE, G_APC),
     H(XXCOM, docmd_comment),
-    H(XXHAN, docmd_hangup),
+    HP(XXHAN, docmd_hangup, P_NONE, G_APC),
     H(XXXLA, h_doxlate),
     H(XXIF, doif),
     H(XXLBL, docmd_label),
@@ -271,14 +273,14 @@ static constexpr handrow handrows[] = {
     H(XXERR, docmd_epacket),
     HF(XXMSE, docmd_msend, h_ftpput),
     H(XXBUG, dobug_cmd),
-    H(XXRED, docmd_dial),
+    HP(XXRED, docmd_dial, P_NONE, G_APC),
     H(XXGTA, h_dogta),
     H(XXPTA, h_dogta),
     H(XXGOK, h_getok),
-    H(XXTEL, docmd_netopen),
+    HP(XXTEL, docmd_netopen, P_NONE, G_APC),
     HP(XXASX, dodef, P_ASG, 0),
     HP(XXDFX, dodef, P_ASG, 0),
-    H(XXPNG, docmd_ping),
+    HP(XXPNG, docmd_ping, P_NONE, G_APC),
     H(XXINT, dohmsg),
     H(XXCHK, dochk_cmd),
     H(XXMSL, dopaus),
@@ -297,15 +299,15 @@ static constexpr handrow handrows[] = {
     HF(XXMMOVE, docmd_msend, h_ftpput),
     HP(XXREGET, doxget, P_SEN, 0),
     H(XXLOOK, docmd_dial),
-    H(XXANSW, docmd_dial),
-    H(XXPDIA, docmd_dial),
+    HP(XXANSW, docmd_dial, P_NONE, G_APC),
+    HP(XXPDIA, docmd_dial, P_NONE, G_APC),
     H(XXASC, docmd_xfermode),
     H(XXBIN, docmd_xfermode),
     H(XXFTP, h_doxftp),
-    HL(XXMKDIR, docmd_mkdir, P_MKD, 0, 22),
-    HL(XXRMDIR, docmd_mkdir, P_RMD, 0, 23),
+    HL(XXMKDIR, docmd_mkdir, P_MKD, G_APC, 22),
+    HL(XXRMDIR, docmd_mkdir, P_RMD, G_APC, 23),
     H(XXTELOP, docmd_telopt),
-    H(XXRLOG, docmd_netopen),
+    HP(XXRLOG, docmd_netopen, P_NONE, G_APC),
     HP(XXUNDEF, doundef, P_ASG, 0),
     H(XXNPSH, docmd_nopush),
     H(XXADD, docmd_add),
@@ -318,20 +320,20 @@ static constexpr handrow handrows[] = {
     H(XXXECH, docmd_echo),
     HP(XXRETR, doxget, P_SEN, 0),
     H(XXEIGHT, docmd_eightbit),
-    H(XXEDIT, docmd_edit),
+    HP(XXEDIT, docmd_edit, P_NONE, G_APC),
     HP(XXCSEN, doxsend, P_GET, 0),
     HP(XXCREC, doxget, P_NONE, G_QPROTO),
     H(XXCQ, doxconn),
     H(XXCGET, doxget),
-    H(XXBROWS, docmd_edit),
+    HP(XXBROWS, docmd_edit, P_NONE, G_APC),
     HP(XXMGET, doxget, P_SEN, 0),
     HP(XXBACK, docmd_cd, P_CWD, 0),
     H(XXWHERE, docmd_where),
     H(XXREDO, docmd_redo),
     H(XXREMV, docmd_add),
     H(XXCHRT, h_dochroot),
-    H(XXPIPE, docmd_netopen),
-    H(XXSSH, docmd_netopen),
+    HP(XXPIPE, docmd_netopen, P_NONE, G_APC),
+    HP(XXSSH, docmd_netopen, P_NONE, G_APC),
     H(XXTERM, h_settrmtyp),
     H(XXSTATUS, docmd_status),
     H(XXCPR, docmd_copyright),
@@ -362,11 +364,11 @@ static constexpr handrow handrows[] = {
     H(XXRRMD, h_rmt),
     H(XXREXI, h_rmt),
     HP(XXMORE, docmd_type, P_TYP, 0),
-    H(XXIQSD, docmd_netopen),
+    HP(XXIQSD, docmd_netopen, P_NONE, G_APC),
     H(XXRESET, docmd_reset),
     H(XXASSOC, docmd_associate),
     H(XXSHIFT, docmd_shift),
-    H(XXMAN, docmd_edit),
+    HP(XXMAN, docmd_edit, P_NONE, G_APC),
     HL(XXLS, dodir, P_DIR, 0, 3),
     H(XXSORT, h_dosort),
     HP(XXPURGE, h_dopurge, P_DEL, G_GUEST | G_APC),
@@ -381,21 +383,21 @@ static constexpr handrow handrows[] = {
     H(XX_EVAL, docmd_eval),
     H(XXARRAY, docmd_array),
     H(XXHTTP, docmd_http),
-    H(XXFILE, dofile),
+    HP(XXFILE, dofile, P_NONE, G_APC),
     H(XXF_CL, dofile),
     H(XXF_FL, dofile),
     H(XXF_LI, dofile),
-    H(XXF_OP, dofile),
+    HP(XXF_OP, dofile, P_NONE, G_APC),
     H(XXF_RE, dofile),
     H(XXF_SE, dofile),
     H(XXF_ST, dofile),
-    H(XXF_WR, dofile),
+    HP(XXF_WR, dofile, P_NONE, G_APC),
     H(XXF_RW, dofile),
     H(XXF_CO, dofile),
     HP(XXEXEC, docmd_exec, P_HOS, G_NOPUSH | G_APCHOST),
     H(XXTRACE, docmd_trace),
     H(XXTAPI, docmd_tapi),
-    H(XXPTY, docmd_netopen),
+    HP(XXPTY, docmd_netopen, P_NONE, G_APC),
     H(XXCHMOD, h_douchmod),
     H(XXPROMP, docmd_prompt),
     H(XXGREP, h_dogrep),
@@ -416,8 +418,8 @@ static constexpr handrow handrows[] = {
     HP(XXLDEL, h_dodel, P_DEL, G_GUEST | G_APC),
     HP(XXLDIR, dodir, P_DIR, 0),
     HP(XXLREN, h_dorenam, P_REN, G_GUEST | G_APC),
-    HP(XXLMKD, docmd_mkdir, P_MKD, 0),
-    HP(XXLRMD, docmd_mkdir, P_RMD, 0),
+    HP(XXLMKD, docmd_mkdir, P_MKD, G_APC),
+    HP(XXLRMD, docmd_mkdir, P_RMD, G_APC),
     H(XXUSER, docmd_ftpcmd),
     H(XXACCT, docmd_ftpcmd),
     H(XXORIE, docmd_orient),
@@ -564,21 +566,9 @@ static int dohelp(int)
     int x = cmkey2(cmdtab, ncmd, "\nCommand or topic", "help", toktab, xxstring, 11);
     debug(F101, "HELP command x", "", x);
     if (x == CM_TOKEN) {
-        int tok = chktok(toktab);
-        switch (tok) {
-        case '!':
-        case '@': x = XXSHE; break;
-        case '#':
-        case ';': x = XXCOM; break;
-        case '(': x = XXSEXP; break;
-        case '.': x = XXDEF; break;
-        case ':': x = XXLBL; break;
-        case '<': x = XXREDIR; break;
-        case '^': x = XXREDO; break;
-        default:
+        x = tokcode(chktok(toktab));
+        if (x == CM_INVALID)
             qzxprintf("\n?Invalid - %s\n", cmdbuf);
-            x = CM_INVALID;
-        }
     }
     makestr(&hlptok, atmbuf);
     return dohlp(x);

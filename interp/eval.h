@@ -11,3 +11,7 @@ int isaarray(const char *name);
 extern char psave[PROMPTSIZ];   // a prompt the evaluator saved while it ran a command
 // 1 when the word is a variable or function reference, else 0.
 int chkvar(const char *s);
+// S-expressions: the value of s (null after an error); fsexpflag is raised while
+// \fsexpression runs one.
+char *dosexp(char *s);
+extern int fsexpflag;

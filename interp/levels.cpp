@@ -117,6 +117,10 @@ static int dolist(const char *text)
         std::vector<char> copy(body.begin(), body.end());
         copy.push_back('\0');
         char *list = brstrip(copy.data());
+        // A word that merely ends in "}" ("x}") is no list: run as a macro it would
+        // call itself until the nesting limit.
+        if (list == copy.data())
+            return CM_NOALT;
         char name[32];
         std::snprintf(name, sizeof name, " ..tmp:%03d", cmdlvl);
         int x = addmac(name, list);
@@ -237,12 +241,17 @@ int docmd_take(int)
         qzxprintf("?Take files nested too deeply\n");
         return CM_FAILED;
     }
-    char path[1024] = "";
+    // Where relative names are looked for; one too long to hold is not cut to
+    // another directory, it is not used.
+    char path[QZ_MAXPATH + 1] = "";
     const char *env = std::getenv("QZ_SCRIPTS");
-    if (env && *env)
-        qzstrncpy(path, env, sizeof path);
-    else if (const char *home = std::getenv("HOME"))
-        qzmakmsg(path, sizeof path, home, "/", nullptr, nullptr);
+    if (env && *env) {
+        if (!qzcopyfit(path, env, sizeof path))
+            path[0] = '\0';
+    } else if (const char *home = std::getenv("HOME")) {
+        if (!qzjoinfit(path, sizeof path, home, "/", nullptr, nullptr))
+            path[0] = '\0';
+    }
     char *s = nullptr;
     int wild = 0;
     int y = cmifip("Commands from file", "", &s, &wild, 0, path, xxstring);
@@ -268,12 +277,12 @@ int docmd_take(int)
     if (!args || !*args)
         return success = dotake(file.c_str());
     // With arguments the file runs from a macro, whose arguments it then sees.
+    // The name as given when it cannot be qualified: never a shortened one.
     std::vector<char> full(QZ_MAXPATH + 1);
     zfnqfp(file.c_str(), (int)full.size(), full.data());
-    if (!full[0])
-        qzstrncpy(full.data(), file.c_str(), (int)full.size());
-    std::string name = "_file[" + std::string(full.data()) + "](" + std::to_string(cmdlvl) + ")";
-    std::string def = "take " + std::string(full.data());
+    std::string qpath = full[0] ? std::string(full.data()) : file;
+    std::string name = "_file[" + qpath + "](" + std::to_string(cmdlvl) + ")";
+    std::string def = "take " + qpath;
     std::vector<char> a(args, args + std::strlen(args) + 1);
     int x = addmac(name.c_str(), def.c_str());
     if (x < 0) {

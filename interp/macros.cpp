@@ -2,6 +2,7 @@
 // associative-array elements, all defined and undefined through addmac and delmac.
 #include "interp/vars.h"
 #include "interp/loop.h"
+#include "interp/commands.h"
 #include "core/logs.h"
 #include "core/strings.h"
 #include "core/startup.h"
@@ -19,8 +20,6 @@ char **toparg = nullptr;
 int topargc = 0;
 int macargc[MACLEVEL];
 char varnam[8];
-
-static int lc(int c) { return std::tolower((unsigned char)c); }
 
 // Case-insensitive comparison of two names, as the table is sorted.
 static int namecmp(const char *a, const char *b) { return qzstrcmp(a, b, -1, 0); }
@@ -77,14 +76,16 @@ void initmac()
     topargc = 0;
 }
 
-// First-character bisection: a row at or before the first row that begins with c.
-static int narrow(macrec *table, int n, int c)
+// The first row whose name does not sort before name (n when there is none).  Rows
+// are in use from 0 to n-1 and sorted without regard to case, so every lookup and
+// every insertion is a binary search.
+static int lowbound(macrec *table, int n, const char *name)
 {
     int lo = 0, hi = n;
-    for (int k = 0; k < 11 && lo + 2 < hi; k++) {
+    while (lo < hi) {
         int mid = lo + (hi - lo) / 2;
-        if (lc(table[mid].name[0]) < c)
-            lo = mid;
+        if (namecmp(table[mid].name, name) < 0)
+            lo = mid + 1;
         else
             hi = mid;
     }
@@ -95,19 +96,8 @@ int mxlook(macrec *table, const char *name, int n)
 {
     if (!name || !*name)
         return -3;
-    int c = lc(name[0]);
-    int start = n >= 12 ? narrow(table, n, c) : 0;
-    for (int i = start; i < n; i++) {
-        const char *r = table[i].name;
-        if (!r || lc(r[0]) != c)
-            continue;
-        int d = namecmp(name, r);
-        if (d == 0)
-            return i;
-        if (d < 0)
-            return -1;
-    }
-    return -1;
+    int i = lowbound(table, n, name);
+    return i < n && namecmp(table[i].name, name) == 0 ? i : -1;
 }
 
 int mlook(macrec *table, const char *name, int n)
@@ -117,35 +107,23 @@ int mlook(macrec *table, const char *name, int n)
     if (n < 1)
         return -1;
     int len = (int)std::strlen(name);
-    int c = lc(name[0]);
-    int start = n >= 12 ? narrow(table, n, c) : 0;
-    for (int i = start; i < n - 1; i++) {
-        const char *r = table[i].name;
-        if (!r || lc(r[0]) != c)
-            continue;
-        if (namecmp(name, r) == 0)
-            return i;
-        if (qzstrcmp(r, name, len, 0) == 0) {
-            const char *next = table[i + 1].name;
-            if (next && qzstrcmp(next, name, len, 0) == 0)
-                return -2;
-            return i;
-        }
-        if (qzstrcmp(r, name, len, 0) > 0)
-            return -1;
-    }
-    const char *last = table[n - 1].name;
-    if (last && qzstrcmp(last, name, len, 0) == 0)
-        return n - 1;
-    return -1;
+    int i = lowbound(table, n, name);
+    if (i >= n || qzstrcmp(table[i].name, name, len, 0) != 0)
+        return -1;
+    if (table[i].name[len] == '\0')   // the whole name, however many longer ones follow
+        return i;
+    if (i + 1 < n && qzstrcmp(table[i + 1].name, name, len, 0) == 0)
+        return -2;
+    return i;
 }
 
 int mxxlook(macrec *table, const char *name, int n)
 {
     if (!name || !*name || n < 1)
         return -3;
-    for (int i = 0; i < n; i++)
-        if (table[i].name && std::strcmp(table[i].name, name) == 0)
+    // Names equal without regard to case stand together; the exact one is among them.
+    for (int i = lowbound(table, n, name); i < n && namecmp(table[i].name, name) == 0; i++)
+        if (std::strcmp(table[i].name, name) == 0)
             return i;
     return -1;
 }
@@ -305,6 +283,10 @@ int addmac(const char *name, const char *value)
         return -1;
     if (*name == '\\')
         name++;
+    // While host-sent commands are checked they may not leave an "on_" macro behind:
+    // it would run later with the user's rights.
+    if (apcblocked(0) && qzstrcmp(name, "on_", 3, 0) == 0 && value && *value)
+        return -1;
     bool empty = !value || !*value;
     if (*name == '%') {
         int x = (unsigned char)name[1];
@@ -376,16 +358,7 @@ int addmac(const char *name, const char *value)
         qzxprintf("?Macro table overflow\n");
         return -1;
     }
-    // Insertion row: after every row that sorts before the name.
-    int c = lc(name[0]);
-    int y = nmac >= 5 ? narrow(mactab, nmac, c) : 0;
-    while (y < nmac && mactab[y].name) {
-        int rc = lc(mactab[y].name[0]);
-        if (rc < c || (rc == c && namecmp(mactab[y].name, name) < 0))
-            y++;
-        else
-            break;
-    }
+    int y = lowbound(mactab, nmac, name);   // after every row that sorts before the name
     char *nm = strdup(name);
     if (!nm) {
         qzxprintf("?Addmac: Out of memory - \"%s\"\n", name);

@@ -46,9 +46,13 @@ void traceval(const char *name, const char *value);
 int xarray(const char *s);
 int arraynam(const char *s, int *c, int *n);
 int chkarray(int c, int n);
-// The slot of an array designator with an optional [lo:hi] range (each -1 when absent), or -1.
-int arraybounds(const char *s, int *lo, int *hi);
 int dclarray(char c, int n);
+// The two bounds of the first bracket group of s ([lo], [lo:hi] with a separator from
+// sep, which *zsep receives); s is changed in place.  Absent bounds are -1.  0, or -1
+// for unbalanced brackets, two separators or a bound that is no number.
+int boundspair(char *s, const char *sep, int *lo, int *hi, char *zsep);
+int arraybounds(const char *s, int *lo, int *hi);   // the slot, or -1
+int pusharray(int c, int n);     // hides an array for LOCAL at the current command level
 int addlocal(const char *name);
 int dolocal();
 void freelocal(int level);
@@ -57,5 +61,12 @@ void restorelocals(int level);   // puts back what LOCAL saved at a level being 
 // The arithmetic evaluator: the decimal text of the expression's value (in the number
 // ring), or an empty text after an error.
 char *evala(const char *s);
-extern int x_ifnum;
-char *evalx(const char *s);   // evala without messages   // a number is expected: the arithmetic evaluator stays quiet
+char *evalx(const char *s);   // evala without messages
+extern int x_ifnum;   // a number is expected: the arithmetic evaluator stays quiet
+extern int xerror;    // the last evaluation had an error
+extern int divbyzero; // the last evaluation divided by zero
+// The numeric value of a variable reference or macro name: 0, or -1 when it is no number.
+int varval(const char *name, int64_t *value);
+// 1 for \%x (*x its character, *z -1), 2 for a declared element \&a[i] (*x, *z), -2 for
+// neither, -9 after a message.
+int parsevar(const char *s, int *x, int *z);

@@ -8,3 +8,7 @@ int agnbyte()
     debug(F100, "agnbyte not available", "", 0);
     return -1;
 }
+
+// PENDING: the decoder's push-back comes with the data-field decoding; until then the
+// second character of a receive-side transliteration is dropped.
+int zdstuff(int) { return -1; }

@@ -127,6 +127,9 @@ extern int qzdelay;                           // seconds to wait before sending 
 extern int stdouf, stdinf;                    // received data to standard output; sent from standard input
 extern int filepeek, nolinks;                 // scan file contents; leave symbolic links alone
 
+// Puts one byte in front of the packet data still to be decoded (a receive-side
+// translator's second character): 0, or -1 when no packet is being decoded.
+int zdstuff(int c);
 // Settings kept here for their later consumers.
 extern int atenco, atenci, atdato, atdati, atdiso, atdisi, atleno, atleni, atblko, atblki,
     attypo, attypi, atsido, atsidi, atsyso, atsysi, atfrmo, atfrmi;   // attribute switches out/in

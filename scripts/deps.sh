@@ -9,6 +9,7 @@ pkgs=(
   libcrypt-dev                   # password verification for service-mode logins
   libgtest-dev libgmock-dev      # unit and end-to-end tests
   libbenchmark-dev               # benchmarks under bench/
+  tcl                            # tclsh, the peer of the macro benchmark
 )
 
 missing=()

@@ -29,13 +29,10 @@ int qzwarn = 0;
 int frecl = 0;
 int fmask = 0xFF;
 char *dldir = nullptr;
-int ucsbom = 1;
-int ucsorder = -1;
 int patterns = 2;
 char *binpatterns[FTPATTERNS + 1];
 char *txtpatterns[FTPATTERNS + 1];
 int nscanfile = 49152;
-int dcset7 = 0, dcset8 = 14;
 
 static const kwentry filtab[] = {
     {"binary-patterns", 21, 0}, {"bytesize", 12, 0},         {"character-set", 4, 0},

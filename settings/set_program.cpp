@@ -35,7 +35,6 @@ int sexpmaxdep = 1000, sexptrunc = 0;
 int srvtim = 0, srvidl = 0, srvdis = 1;
 char *x_user = nullptr, *x_passwd = nullptr, *x_acct = nullptr;
 int x_login = 0;
-char *qzcdpath = nullptr, *myhome = nullptr;
 int secho = 0;
 int ooflag = 0;
 int outesc = 1;
@@ -49,7 +48,7 @@ int unkcs = 1;
 char *tempdir = nullptr;
 int xfrbel = 1, xfrint = 1, whereflg = 1, docrc = 0;
 char *xfrmsg = nullptr;
-int tslevel = 0, xfrxla = 0, tcs_save = -1;
+int tslevel = 0, tcs_save = -1;
 int g_xfermode = 0;
 int xitwarn = 1;
 

@@ -3,6 +3,7 @@
 // and job-control state, and the console's signal handlers. In service mode (remote)
 // the console is the line.
 #include "sys/console.h"
+#include "core/limits.h"
 #include "core/logs.h"
 #include "core/startup.h"
 #include "conn/connections.h"
@@ -115,6 +116,12 @@ int conres()
     return x;
 }
 
+// Standard input that is not a terminal (a pipe, a file) is read a block at a time;
+// a terminal is read a byte at a time, so that keys typed ahead stay in its queue,
+// where conchk sees them.
+static unsigned char conbuf[QZ_CONBUF];
+static int conpos = 0, conlen = 0;
+
 // Reads one byte from standard input. The wait goes through the one poll primitive, so
 // an interrupt raises its jump there. End of input gives -1 with or without a time
 // limit, so that no caller spins on it.
@@ -126,6 +133,8 @@ int coninc(int timo)
             return c;
         return ttinctimo ? -2 : -1;
     }
+    if (conpos < conlen)
+        return conbuf[conpos++];
     using clock = std::chrono::steady_clock;
     auto deadline = clock::now() + std::chrono::seconds(timo > 0 ? timo : 0);
     for (;;) {
@@ -140,10 +149,12 @@ int coninc(int timo)
             return -2;
         if (r < 0)
             return -1;
-        unsigned char ch;
-        ssize_t n = read(0, &ch, 1);
-        if (n == 1)
-            return ch;
+        ssize_t n = read(0, conbuf, stdin_tty() ? 1 : sizeof conbuf);
+        if (n > 0) {
+            conpos = 1;
+            conlen = (int)n;
+            return conbuf[0];
+        }
         if (n < 0 && errno == EINTR) {
             qzchkjump();
             continue;

@@ -2,6 +2,7 @@
 // system time, the attributes of a file about to be sent, a received file's
 // date and permissions applied, and the texts of directory listings.
 #include "sys/files.h"
+#include "core/strings.h"
 #include "proto/attributes.h"
 #include "xfercmd/xfer.h"
 #include "core/logs.h"
@@ -248,7 +249,8 @@ int64_t zgetfs(const char *name)
     if (!std::strcmp(name, "/dev/null"))
         return 0;
     char fnam[QZ_MAXPATH + 1];
-    std::snprintf(fnam, sizeof fnam, "%s", zexpname(name));
+    if (!qzcopyfit(fnam, zexpname(name), sizeof fnam))   // a cut name is another file
+        return -1;
     size_t n = std::strlen(fnam);
     if (n > 1 && fnam[n - 1] == '/')
         fnam[n - 1] = '\0';

@@ -1,6 +1,7 @@
 // File names: full qualification, the form sent to and received from the peer,
 // backup names, and where the user is (home, current directory, login name, "~").
 #include "sys/files.h"
+#include "core/strings.h"
 #include "core/startup.h"
 #include "core/logs.h"
 #include "sys/sysinit.h"
@@ -99,7 +100,8 @@ struct zfnfp *zfnqfp(const char *name, int size, char *buf)
 {
     if (!name || !*name || !buf || size < 2)
         return nullptr;
-    std::snprintf(buf, size, "%s", name);
+    if (!qzcopyfit(buf, name, size))   // a shortened name is another file
+        return nullptr;
     fnfp.len = (int)std::strlen(buf);
     fnfp.fpath = buf;
     fnfp.fname = nullptr;

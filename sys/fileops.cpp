@@ -1,6 +1,7 @@
 // Checks and operations on whole files and directories, and the root-directory
 // confinement that every file operation of the program respects.
 #include "sys/files.h"
+#include "core/strings.h"
 #include "core/startup.h"
 #include "core/logs.h"
 #include "core/options.h"
@@ -216,7 +217,8 @@ int64_t zchki(const char *name)
     if (!diractive && access(s, R_OK) < 0 && access(s, X_OK) < 0)
         return -3;
     iflen = st.st_size;
-    std::snprintf(nambuf, sizeof nambuf, "%s", s);
+    if (!qzcopyfit(nambuf, s, sizeof nambuf))   // later opens go by this name
+        return -1;
     return st.st_size < 0 ? 0 : (int64_t)st.st_size;
 }
 
@@ -236,7 +238,8 @@ int zchko(const char *name)
     if (isdir(s) && !zchkod)
         return -1;
     char dir[QZ_MAXPATH + 1];
-    std::snprintf(dir, sizeof dir, "%s", s);
+    if (!qzcopyfit(dir, s, sizeof dir))   // a cut name would have another directory
+        return -1;
     char *slash = std::strrchr(dir, '/');
     if (!slash)
         std::snprintf(dir, sizeof dir, ".");
@@ -427,7 +430,8 @@ int zmkdir(const char *name)
     if (std::strlen(name) > (size_t)QZ_MAXPATH)
         return -1;
     char path[QZ_MAXPATH + 1];
-    std::snprintf(path, sizeof path, "%s", zexpname(name));
+    if (!qzcopyfit(path, zexpname(name), sizeof path))   // "~" can lengthen it
+        return -1;
     int made = 0;
     for (char *p = path + 1; *p; p++) {
         if (*p != '/')

@@ -85,14 +85,25 @@ int priv_ini()
     return bits;
 }
 
-// Gives the privileges up for good: a child about to run another program.
+// Gives the privileges up for good: a child about to run another program. For a
+// program not running as root setuid and setgid change only the effective id and the
+// saved one could be taken back, so all three ids are set, the group first (after
+// the user id goes, the group can no longer be changed), and then checked.
 int priv_can()
 {
     int bits = 0;
-    if (privuid != -1 && setuid((uid_t)realuid) != 0)
-        bits |= 1;
-    if (privgid != -1 && setgid((gid_t)realgid) != 0)
-        bits |= 2;
+    if (privgid != -1) {
+        gid_t g = (gid_t)realgid, r, e, s;
+        if (setresgid(g, g, g) != 0 || getresgid(&r, &e, &s) != 0 || r != g || e != g ||
+            s != g)
+            bits |= 2;
+    }
+    if (privuid != -1) {
+        uid_t u = (uid_t)realuid, r, e, s;
+        if (setresuid(u, u, u) != 0 || getresuid(&r, &e, &s) != 0 || r != u || e != u ||
+            s != u)
+            bits |= 1;
+    }
     return bits;
 }
 

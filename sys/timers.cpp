@@ -2,6 +2,7 @@
 // window-change handling, the window size, and the one wait on descriptors.
 #include "sys/timers.h"
 #include "core/logs.h"
+#include "core/limits.h"
 #include "core/strings.h"
 #include "sys/console.h"
 #include "sys/line.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <vector>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -236,10 +238,19 @@ void restorsigs()
 int qzpoll(struct pollfd *fds, int nfds, int timeout_ms)
 {
     using clock = std::chrono::steady_clock;
+    if (nfds < 0)
+        nfds = 0;
     auto until = clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
-    // The caller's descriptors and, last, the self-pipe of recorded signals.
-    std::vector<struct pollfd> set(fds, fds + (nfds > 0 ? nfds : 0));
-    set.push_back({qzsigfd(), POLLIN, 0});
+    // The caller's descriptors and, last, the self-pipe of recorded signals. The set
+    // lives on the stack: a wait costs no allocation, and a handler run from inside
+    // it may wait again without touching this one.
+    struct pollfd local[QZ_POLLFDS];
+    std::vector<struct pollfd> big;
+    struct pollfd *set = local;
+    if (nfds + 1 > QZ_POLLFDS) {
+        big.resize((size_t)nfds + 1);
+        set = big.data();
+    }
     for (;;) {
         qzchkjump();
         int wait = -1;
@@ -248,9 +259,10 @@ int qzpoll(struct pollfd *fds, int nfds, int timeout_ms)
                             until - clock::now()).count();
             wait = left > 0 ? (int)left : 0;
         }
-        for (auto &p : set)
-            p.revents = 0;
-        int n = poll(set.data(), (nfds_t)set.size(), wait);
+        for (int i = 0; i < nfds; i++)
+            set[i] = {fds[i].fd, fds[i].events, 0};
+        set[nfds] = {qzsigfd(), POLLIN, 0};
+        int n = poll(set, (nfds_t)nfds + 1, wait);
         if (n < 0) {
             if (errno != EINTR)
                 return -1;
@@ -258,7 +270,7 @@ int qzpoll(struct pollfd *fds, int nfds, int timeout_ms)
         }
         for (int i = 0; i < nfds; i++)
             fds[i].revents = set[i].revents;
-        if (set.back().revents) {
+        if (set[nfds].revents) {
             qzsigdrain();
             n--;
             qzrunsigs();   // the flags are set even when the check before the wait missed them
@@ -268,8 +280,26 @@ int qzpoll(struct pollfd *fds, int nfds, int timeout_ms)
     }
 }
 
+// The wait for a child is a wait on its pidfd beside the self-pipe, so that a signal
+// recorded just before it is acted on at once, not when the child ends.
 int qzwaitpid(int pid, int *status, int options)
 {
+    if (pid > 0 && !(options & (WNOHANG | WUNTRACED | WCONTINUED))) {
+        int pfd = (int)syscall(SYS_pidfd_open, (pid_t)pid, 0);
+        if (pfd >= 0) {
+            struct pollfd p = {pfd, POLLIN, 0};
+            int r;
+            try {
+                do
+                    r = qzpoll(&p, 1, -1);
+                while (r == 0);
+            } catch (...) {
+                close(pfd);
+                throw;
+            }
+            close(pfd);   // on an error the plain wait below still takes the child
+        }
+    }
     for (;;) {
         qzchkjump();
         pid_t r = waitpid((pid_t)pid, status, options);

@@ -41,6 +41,7 @@ void restorsigs();
 // its handler runs (qzchkjump, which may throw qzjump); then the wait goes on for the
 // time that is left. Returns the count of ready descriptors, 0 on time-out, -1 on error.
 int qzpoll(struct pollfd *fds, int nfds, int timeout_ms);
-// Waits for a child as waitpid does; a signal runs its handler (qzchkjump, which may
-// throw), then the wait goes on. The child's pid, 0 (WNOHANG, still running) or -1.
+// Waits for a child as waitpid does, through qzpoll on the child's pidfd; a signal runs
+// its handler (qzchkjump, which may throw), then the wait goes on. The child's pid,
+// 0 (WNOHANG, still running) or -1. qzpoll allocates nothing for a handful of fds.
 int qzwaitpid(int pid, int *status, int options);

@@ -506,7 +506,12 @@ int nzxpand(const char *pattern, int options)
     }
     const char *s = zexpname(pattern);
     char work[QZ_MAXPATH + 4];
-    std::snprintf(work, QZ_MAXPATH, "%s", s);
+    // A pattern cut to fit could match other files than the one given: an error.
+    if (!qzcopyfit(work, s, QZ_MAXPATH)) {
+        debug(F111, "nzxpand pattern too long", s, (int)std::strlen(s));
+        reset_options();
+        return -1;
+    }
     size_t n = std::strlen(work);
     if (n == 0) {
         reset_options();

@@ -24,6 +24,13 @@ int dofile(int cx);      // FILE and its one-word forms
 int dogrep();
 int dobug();
 int doxlate();
+// Converts one file between two file character sets: 1 done, 0 failed (message shown).
+int xlate(const char *fin, const char *fout, int csin, int csout);
+extern char *prevdir;          // directory before the last change, where BACK goes
+extern int cwdf;               // the last directory change succeeded
+extern char *qzcdpath;         // SET CD PATH, null for the environment's CDPATH
+extern const kwentry kcdtab[]; // KCD's symbolic directory names
+extern const int nkcd;
 int dotype(const char *file, int paging, int first, int count, const char *pattern, int width,
            const char *prefix, int incs, int outcs, const char *outfile, int number);
 

@@ -211,6 +211,35 @@ TEST_F(AtPrompt, TerminalHangupEndsTheProgram)
     EXPECT_EQ(t.wait_exit(), 1);
 }
 
+// Command retry: a command that fails as it is typed is offered again without its
+// last word; text typed or pasted ahead is never joined onto that offer, it is read
+// as typed, as it is without retry.
+TEST_F(AtPrompt, RetryOffersTheCommandOnlyWhenNothingIsTypedAhead)
+{
+    t.send("take /nonexist ");
+    EXPECT_TRUE(t.expect("?File not found - /nonexist")) << t.since_mark();
+    EXPECT_TRUE(t.expect(kPrompt));
+    EXPECT_TRUE(t.expect("take ")) << t.since_mark();
+    EXPECT_EQ(prompt_line(), std::string(kPrompt) + "take");
+    t.send(key::CtrlU);
+
+    const char *pasted[] = {
+        "take /nonexist foo\recho typed ahead\r",     // fails inside its line
+        "take /nonexist\recho typed ahead\r",         // fails at its line end
+    };
+    for (const char *keys : pasted) {
+        t.mark();
+        t.send(keys);
+        EXPECT_TRUE(t.expect("?File not found - /nonexist")) << keys << t.since_mark();
+        EXPECT_TRUE(t.expect("\ntyped ahead\n")) << keys << t.since_mark();
+        ASSERT_TRUE(t.expect(kPrompt)) << keys;
+        EXPECT_EQ(t.text().find("File not found - foo"), std::string::npos) << t.text();
+        EXPECT_EQ(t.text().find("File not found - typed"), std::string::npos) << t.text();
+        EXPECT_EQ(t.text().find("File not found - echo"), std::string::npos) << t.text();
+        EXPECT_EQ(prompt_line(), std::string(kPrompt)) << keys;
+    }
+}
+
 TEST_F(AtPrompt, ExitRestoresTheTerminalModes)
 {
     t.send("exit 3\r");

@@ -77,6 +77,12 @@ struct PrescanError {
     const char *message;
 };
 
+void PrintTo(const PrescanError &e, std::ostream *os)
+{
+    for (const auto &a : e.args)
+        *os << (a.size() > 20 ? a.substr(0, 20) + "..." : a) << ' ';
+}
+
 class StartupPrescanErrors : public ::testing::TestWithParam<PrescanError> {};
 
 TEST_P(StartupPrescanErrors, MessageAndStatusOne)
@@ -95,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PrescanError{{"-M", "-q"}, "missing username"},
                       PrescanError{{"-M"}, "missing username"},
                       PrescanError{{"-M", std::string(257, 'u')}, "username too long"},
-                      PrescanError{{"--no-such-option"}, "Extended argument error"}));
+                      PrescanError{{"--no-such-option"}, "Extended argument error"}),
+    [](const ::testing::TestParamInfo<PrescanError> &i) {
+        std::string args;
+        for (const auto &a : i.param.args)
+            args += a.substr(0, 12) + " ";
+        return case_name(i.index, args);
+    });
 
 TEST(StartupPrescan, ScriptArgumentsStopTheScan)
 {

@@ -2,6 +2,7 @@
 // output and bounded waits, text rendering, descriptor pairs and a fault relay.
 #include "tests/support/harness.h"
 
+#include <cctype>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -389,6 +390,46 @@ RunResult run_script(const std::string &text, RunOptions opt)
     if (opt.cwd.empty())
         opt.cwd = dir.path;
     return run(opt);
+}
+
+std::string case_name(size_t index, std::string_view text)
+{
+    std::string name = std::to_string(index);
+    bool gap = true;
+    for (char c : text) {
+        if (name.size() >= 48)
+            break;
+        if (std::isalnum((unsigned char)c)) {
+            if (gap)
+                name += '_';
+            name += c;
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    return name;
+}
+
+std::string visible(std::string_view text)
+{
+    std::string v;
+    for (char c : text) {
+        unsigned char u = (unsigned char)c;
+        if (c == '\r')
+            v += "\\r";
+        else if (c == '\n')
+            v += "\\n";
+        else if (c == '\t')
+            v += "\\t";
+        else if (u < 32 || u == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            v += hex;
+        } else
+            v += c;
+    }
+    return v;
 }
 
 std::string problems(const RunResult &r)

@@ -92,6 +92,13 @@ std::string problems(const RunResult &r);
 // there is none (AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer).
 std::string sanitizer_report(std::string_view err);
 
+// A readable name for one case of INSTANTIATE_TEST_SUITE_P: the case number, then
+// the text with each run of characters other than letters and digits made one "_"
+// ("3_se_x" for case 3, "se x\r"), cut to a readable length.
+std::string case_name(size_t index, std::string_view text);
+// The text with control characters shown as \r, \n, \t or \xNN, for case printers.
+std::string visible(std::string_view text);
+
 // Text helpers for program output.
 std::string strip_escapes(std::string_view raw);             // drops ESC sequences, CR, BEL, NUL
 std::vector<std::string> lines(std::string_view text);       // split at LF, CRs removed

@@ -6,6 +6,7 @@
 #include "interp/loop.h"
 #include "settings/set.h"
 #include "sys/timers.h"
+#include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -71,6 +72,11 @@ struct KeyCase {
     const char *message;   // expected output, or null for none
 };
 
+void PrintTo(const KeyCase &k, std::ostream *os)
+{
+    *os << '"' << qztest::visible(k.text) << "\" opts " << k.opts;
+}
+
 class KeywordField : public Fields, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeywordField, ResultAndMessage)
@@ -96,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"\r", KWO_MSG, "", CM_MISSING, nullptr},
                     KeyCase{"   \r", KWO_MSG, "show", XSHOW, nullptr},
                     KeyCase{"secret\r", KWO_MSG, "", XSECRET, nullptr},   // topic typed in full
-                    KeyCase{"stat\r", KWO_MSG, "", XSTAT, nullptr}));
+                    KeyCase{"stat\r", KWO_MSG, "", XSTAT, nullptr}),
+    [](const testing::TestParamInfo<KeyCase> &i) {
+        return qztest::case_name(i.index, std::string(i.param.text) + " opts" +
+                                              std::to_string(i.param.opts));
+    });
 
 TEST_F(Fields, KeywordSetsRowFlagsAndRecallMark)
 {
@@ -242,6 +252,11 @@ struct NumCase {
     int64_t value;
 };
 
+void PrintTo(const NumCase &c, std::ostream *os)
+{
+    *os << '"' << qztest::visible(c.text) << "\" radix " << c.radix;
+}
+
 class NumberField : public Fields, public testing::WithParamInterface<NumCase> {};
 
 TEST_P(NumberField, Value)
@@ -267,7 +282,11 @@ INSTANTIATE_TEST_SUITE_P(
                     NumCase{"\\d256\r", 10, CM_INVALID, 0}, NumCase{"\\x4\r", 10, CM_INVALID, 0},
                     NumCase{"4294967296\r", 10, 0, 4294967296LL},
                     NumCase{"abc\r", 10, CM_INVALID, 0}, NumCase{"\r", 10, CM_MISSING, 0},
-                    NumCase{"12\r", 16, CM_INVALID, 0}));
+                    NumCase{"12\r", 16, CM_INVALID, 0}),
+    [](const testing::TestParamInfo<NumCase> &i) {
+        return qztest::case_name(i.index, std::string(i.param.text) + " radix" +
+                                              std::to_string(i.param.radix));
+    });
 
 TEST_F(Fields, NarrowNumberRefusesWideValues)
 {

@@ -1,6 +1,7 @@
 // Keyword lookup: whole words, unique abbreviations, ambiguity, the last-row rule,
 // narrowing on large tables, the cache, exact and reverse lookups.
 #include "cmd/parser.h"
+#include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <climits>
 #include <cctype>
@@ -41,6 +42,11 @@ struct Case {
     int index;   // -1: index must stay untouched
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << '"' << c.word << '"';
+}
+
 class Lookup : public testing::TestWithParam<Case> {};
 
 TEST_P(Lookup, GivesValueAndIndex)
@@ -66,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"e", -2, 12},
                     Case{"ex", XEXIT, 14},
                     Case{"b", -1, -1}, Case{"zz", -1, -1}, Case{"/x", -1, -1},
-                    Case{"", -3, -1}));
+                    Case{"", -3, -1}),
+    [](const testing::TestParamInfo<Case> &i) { return qztest::case_name(i.index, i.param.word); });
 
 TEST(LookupEdges, NullWordAndNoRowsGiveMinus3)
 {

@@ -8,7 +8,6 @@
 #include "conn/connections.h"
 #include "cmd/parser.h"
 #include "interp/loop.h"
-#include "settings/set.h"
 #include "sys/console.h"
 #include "sys/files.h"
 #include "sys/sysinit.h"
@@ -17,8 +16,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <unistd.h>
+#include <grp.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -424,6 +425,45 @@ TEST(Privileges, NothingToSwitchWithoutSetId)
     EXPECT_EQ(priv_off(), 0);
     EXPECT_EQ(priv_chk(), 0);
     EXPECT_EQ(real_uid(), (int)getuid());
+}
+
+// A set-id program that gives its privileges up for good (a child about to run another
+// program) keeps no privileged id anywhere, saved ids included, and cannot take one back.
+TEST(Privileges, GivingUpForGoodLeavesNoSavedId)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to stand in for an installed set-id program";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int user = 65534, privu = 51, privg = 50;
+        // As a set-id program runs after its start: real and effective ids the
+        // user's, the privileged ones saved.
+        if (setgroups(0, nullptr) != 0 || setresgid(user, user, privg) != 0 ||
+            setresuid(user, user, privu) != 0)
+            _exit(10);
+        realuid = realgid = user;
+        privuid = privu;
+        privgid = privg;
+        if (priv_can() != 0)
+            _exit(11);
+        uid_t ru, eu, su;
+        gid_t rg, eg, sg;
+        if (getresuid(&ru, &eu, &su) != 0 || getresgid(&rg, &eg, &sg) != 0)
+            _exit(12);
+        if (ru != (uid_t)user || eu != (uid_t)user || su != (uid_t)user)
+            _exit(13);
+        if (rg != (gid_t)user || eg != (gid_t)user || sg != (gid_t)user)
+            _exit(14);
+        if (seteuid(privu) == 0 || setegid(privg) == 0)
+            _exit(15);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 set-up, 11 reported failure, 13 a user id kept, "
+                                         "14 a group id kept, 15 a privilege taken back";
 }
 
 }  // namespace

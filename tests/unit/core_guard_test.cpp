@@ -225,6 +225,38 @@ TEST_F(Guard, ChildWaitGoesOnAfterHarmlessSignal)
     EXPECT_EQ(usr1_seen, SIGALRM);
 }
 
+// The wait for a child is one more wait on the self-pipe: a signal that came just
+// before it began is acted on at once, not when the child ends.
+pid_t sleeper = -1;
+void wait_child_after_missed_check(void *)
+{
+    raise(SIGUSR1);
+    qzsigany = 0;   // as if the check had run just before the signal
+    int st = 0;
+    qzwaitpid(sleeper, &st, 0);
+    worked += 100;
+}
+
+TEST_F(Guard, SignalJustBeforeChildWaitIsNotMissed)
+{
+    sleeper = fork();
+    ASSERT_GE(sleeper, 0);
+    if (sleeper == 0) {
+        usleep(5000000);
+        _exit(0);
+    }
+    qzsignal(SIGUSR1, usr1_jumps);
+    rftimer();
+    EXPECT_EQ(cc_execute(&testbuf, wait_child_after_missed_check, on_fail), -1);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(worked, 0);
+    EXPECT_LT(gftimer(), 3.0);   // well before the child ends
+    kill(sleeper, SIGKILL);
+    int st = 0;
+    EXPECT_EQ(qzwaitpid(sleeper, &st, 0), sleeper);
+    EXPECT_TRUE(WIFSIGNALED(st));
+}
+
 TEST(Timers, SleepEdgeValues)
 {
     EXPECT_EQ(msleep(0), 0);

@@ -1,4 +1,5 @@
 // The wildcard matcher in its anchored, path and search modes, and the pattern test.
+#include "core/limits.h"
 #include "core/strings.h"
 #include "settings/set.h"
 #include <gtest/gtest.h>
@@ -109,23 +110,48 @@ INSTANTIATE_TEST_SUITE_P(Paths, CoreMatch, ::testing::Values(
     MatchCase{"*/b", "a/b", 1, 2, 1}
 ));
 
-TEST(CoreMatchDot, SettingLiftsTheLeadingDotRule)
+TEST(CoreMatchDot, TheSettingIsNotTheMatchersOwn)
 {
+    // The dot-file setting reaches the matcher only as the caller's option bit.
     int saved = matchdot;
     matchdot = 1;
-    EXPECT_EQ(qzmatch("*", ".profile", 1, 2), 1);
+    EXPECT_EQ(qzmatch("*", ".profile", 1, QZM_PATH), 0);
+    EXPECT_EQ(qzmatch("*", ".profile", 1, QZM_PATH | QZM_DOTOK), 1);
     matchdot = saved;
-    EXPECT_EQ(qzmatch("*", ".profile", 1, 2), 0);
 }
 
-TEST(CoreMatchDot, DeepPatternsEndWithoutAnswerInsteadOfCrashing)
+TEST(CoreMatchLong, PatternsWithManyStarsAnswerWithoutCrashing)
 {
-    std::string pat, str(3000, 'a');
-    for (int i = 0; i < 2000; i++)
+    // As long as a command can hold: a star nests one call, a text nests none.
+    std::string pat, str(20000, 'a');
+    for (int i = 0; i < 16000; i++)
         pat += "*?";
     pat += "b";
     EXPECT_EQ(qzmatch(pat.c_str(), str.c_str(), 1, 0), 0);
     EXPECT_EQ(qzmatch("*?*?*?*?*?*?*?*?b", str.c_str(), 1, 0), 0);   // runs out fast
+    str.back() = 'b';
+    EXPECT_EQ(qzmatch("*?*?*?*?*?*?*?*?b", str.c_str(), 1, 0), 1);
+}
+
+TEST(CoreMatchLong, ASetAfterAStarIsRetriedAlongAnyLength)
+{
+    // The set fails once per "xa" pair before the "xb" at the end; each failure retries.
+    for (int reps : {900, 1100, 50000}) {
+        std::string str;
+        for (int i = 0; i < reps; i++)
+            str += "xa";
+        str += "xb";
+        EXPECT_EQ(qzmatch("x[b]", str.c_str(), 1, QZM_SEARCH), 2 * reps + 1) << reps;
+        EXPECT_EQ(qzmatch("*x[b]", str.c_str(), 1, 0), 1) << reps;
+        EXPECT_EQ(qzmatch("*x[c]", str.c_str(), 1, 0), 0) << reps;
+    }
+}
+
+TEST(CoreMatchLong, AlternativesNestedPastTheLimitDoNotMatch)
+{
+    auto nested = [](int n) { return std::string(n, '{') + "a" + std::string(n, '}'); };
+    EXPECT_EQ(qzmatch(nested(50).c_str(), "a", 1, 0), 1);
+    EXPECT_EQ(qzmatch(nested(QZ_MATCHDEPTH + 5).c_str(), "a", 1, 0), 0);
 }
 
 TEST(CoreIspattern, Cases)

@@ -59,6 +59,21 @@ TEST(CoreStrings, MakmsgReportsTruncationAsNegative)
     EXPECT_STREQ(big, "abcd");
 }
 
+TEST(CoreStrings, WholeOrNothingCopiesForNames)
+{
+    char buf[6] = "old";
+    EXPECT_TRUE(qzcopyfit(buf, "abcde", sizeof buf));
+    EXPECT_STREQ(buf, "abcde");
+    EXPECT_FALSE(qzcopyfit(buf, "abcdef", sizeof buf));   // never "abcde" for "abcdef"
+    EXPECT_STREQ(buf, "");
+    EXPECT_TRUE(qzcopyfit(buf, nullptr, sizeof buf));
+    EXPECT_TRUE(qzjoinfit(buf, sizeof buf, "ab", "/", nullptr, "cd"));
+    EXPECT_STREQ(buf, "ab/cd");
+    EXPECT_FALSE(qzjoinfit(buf, sizeof buf, "ab", "/", "cde", nullptr));
+    EXPECT_STREQ(buf, "");
+    EXPECT_FALSE(qzjoinfit(buf, 1, "a", nullptr, nullptr, nullptr));
+}
+
 TEST(CoreStrings, CharacterSearches)
 {
     const char *s = "a/b/c";

@@ -128,3 +128,19 @@ TEST(CommandTable, NamesForMessages)
 }
 
 }  // namespace
+
+// The one token table: each token that has its own row in the command table stands
+// for that row's command, so the loop, HELP and the flags the dispatcher reads agree.
+TEST(CommandTable, TokensStandForTheirRows)
+{
+    for (const tokcmd &t : tokcmds) {
+        char word[2] = {t.tok, '\0'};
+        for (int i = 0; i < ncmd; i++) {
+            if (std::string(cmdtab[i].kwd) == word) {
+                EXPECT_EQ(cmdtab[i].kwval, t.code) << word;
+            }
+        }
+        EXPECT_EQ(tokcode(t.tok), t.code) << word;
+    }
+    EXPECT_EQ(tokcode('x'), CM_INVALID);
+}

@@ -121,8 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                   pending("COPY"), 0},
         GuardCase{"LocusRemoteRoutesCd", [] { locus = 0; }, XXCWD, 0, CM_FAILED,
                   pending("REMOTE"), 0},
+        // LCD parses its own directory field here (the line holds no directory by that name)
         GuardCase{"LocusRemoteLeavesLcdLocal", [] { locus = 0; }, XXLCWD, 0, CM_FAILED,
-                  pending("LCD"), 0}),
+                  "?No directories match - command\n", -1}),
     [](const ::testing::TestParamInfo<GuardCase> &info) { return std::string(info.param.name); });
 
 TEST(DispatchStats, ClearedOnFirstUseAndCountedBelow256)
@@ -209,3 +210,24 @@ TEST_F(ImplicitCall, BracedListBecomesATemporaryMacro)
 }
 
 }  // namespace
+
+// Checked host commands may not run programs, write files or change the connection.
+TEST(DispatchHostGuard, RefusesQuietlyWhileChecked)
+{
+    const int guarded[] = {XXPIPE, XXPTY, XXSPA, XXWHO, XXPNG, XXMAN, XXEDIT, XXBROWS, XXPRI,
+                           XXLOG, XXFILE, XXF_OP, XXF_WR, XXMKDIR, XXRMDIR, XXLMKD, XXLRMD,
+                           XXTEL, XXRLOG, XXSSH, XXDIAL, XXRED, XXHAN, XXCPY, XXSHE, XXEXEC};
+    for (int cx : guarded) {
+        bufferedline();
+        defaults();
+        apcactive = 1;
+        apcstatus = 0;
+        success = 1;
+        testing::internal::CaptureStdout();
+        int rc = docmd(cx);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << cmdname(cx);
+        EXPECT_EQ(rc, 0) << cmdname(cx);
+        EXPECT_EQ(success, 0) << cmdname(cx);
+    }
+    defaults();
+}

@@ -1,6 +1,8 @@
 // The macro table and variables: case-insensitive names kept in order, unique
 // abbreviations, associative elements, \%x variables, argument splitting and SHIFT.
 #include "tests/unit/interp_fixture.h"
+#include "core/strings.h"
+#include "conn/connections.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -130,6 +132,66 @@ TEST_F(Macros, ShiftMovesArgumentsDown)
     EXPECT_EQ(doshift(9), 1);   // more than there are: all of them
     EXPECT_EQ(macargc[maclvl], 1);
     EXPECT_EQ(m_arg[maclvl][1], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Macros, LargeTableStaysSortedAndFindsEveryName)
+{
+    // Names given out of order, in mixed case, with "_" that sorts before letters.
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; i++) {
+        unsigned h = (unsigned)i * 2654435761u;
+        std::string n = (h & 1 ? "M" : "m") + std::to_string(h % 100000) + (h & 2 ? "_x" : "y");
+        names.push_back(n);
+        ASSERT_GE(addmac(n.c_str(), n.c_str()), 0);
+    }
+    for (int i = 1; i < nmac; i++)
+        ASSERT_LT(qzstrcmp(mactab[i - 1].name, mactab[i].name, -1, 0), 0) << i;
+    for (const auto &n : names) {
+        int x = mxlook(mactab, n.c_str(), nmac);
+        ASSERT_GE(x, 0) << n;
+        EXPECT_EQ(qzstrcmp(mactab[x].value, n.c_str(), -1, 0), 0);
+        EXPECT_EQ(mlook(mactab, n.c_str(), nmac), x);
+    }
+    EXPECT_EQ(mxlook(mactab, "m", nmac), -1);
+    EXPECT_EQ(mlook(mactab, "m", nmac), -2);
+    EXPECT_EQ(mlook(mactab, "zzz", nmac), -1);
+}
+
+TEST_F(Macros, FullTableRefusesNewNamesOnly)
+{
+    char name[16];
+    for (int i = 0; i < MAC_MAX; i++) {
+        snprintf(name, sizeof name, "n%05d", i);   // ascending: each goes at the end
+        ASSERT_GE(addmac(name, "v"), 0) << name;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(addmac("extra", "v"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "?Macro table overflow\n");
+    EXPECT_EQ(nmac, MAC_MAX);
+    EXPECT_GE(addmac("n00007", "changed"), 0);
+    EXPECT_STREQ(mactab[mxlook(mactab, "N00007", nmac)].value, "changed");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Macros, CheckedHostCommandsCannotLeaveOnMacros)
+{
+    apcactive = 1;
+    apcstatus = 0;
+    EXPECT_EQ(addmac("on_exit", "run rm -rf x"), -1);
+    EXPECT_EQ(addmac("ON_CLOSE", "x"), -1);
+    EXPECT_GE(addmac("harmless", "x"), 0);
+    apcstatus = 2;   // UNCHECKED: the user chose to give the host the wider rights
+    EXPECT_GE(addmac("on_exit", "echo bye"), 0);
+    apcactive = 0;
+    apcstatus = 0;
+    EXPECT_GE(addmac("on_close", "echo closed"), 0);
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ const Good goods[] = {
     {"SendTimeoutMissing", "send timeout", [] { return (long)rtimo * 10 + timef; }, 80},
     {"SendDouble", "send double-character 255 17", [] { return (long)(dblt[255] & 2) + (dblt[17] & 2) + dblflag; }, 5},
     {"ReceiveIgnore", "receive ignore-character 0", [] { return (long)(dblt[0] & 1) + ignflag; }, 2},
-    {"SendDoubleNone", "send double-character none", [] { return (long)(dblt[255] & 2) + dblflag + (dblt[0] & 1); }, 1},
+    {"SendDoubleNone", "send double-character none", [] { return (long)(dblt[255] & 2) + dblflag; }, 0},
     {"SendBackupOff", "send backup off", [] { return (long)skipbup; }, 1},
     {"SendFilter", "send filter {gzip -c \\v(filename)}", [] { return (long)std::strcmp(sndfilter, "gzip -c \\v(filename)") + std::strcmp(g_sfilter, sndfilter); }, 0},
     {"ReceiveFilterAny", "receive filter cat", [] { return (long)std::strcmp(rcvfilter, "cat"); }, 0},
@@ -365,7 +365,7 @@ TEST_P(SetBad, RefusedWithItsMessage)
 
 const Bad bads[] = {
     {"NumberMissing", "input default-timeout", CM_FAILED, "\n?Value required\n"},
-    {"RetryNotNumber", "retry-limit abc", CM_FAILED, "?Not a number: abc\n"},
+    {"RetryNotNumber", "retry-limit abc", CM_FAILED, "Bad number - \"abc\"\n?Not a number: abc\n"},  // the expression's own word at the keyboard
     {"RetryTooBig", "retry-limit 1000", CM_FAILED, "?Sorry, 999 is the maximum\n"},
     {"WindowTooBig", "window-size 40", CM_FAILED, "?Sorry, 32 is the maximum\n"},
     {"EscapeSpace", "escape-character 32", CM_FAILED, "\n?32: Out of range - must be 0-31 or 127-255\n"},

@@ -192,6 +192,17 @@ TEST_F(Wildcard, ListAndStringSpaceLimitsAreRefusedWithTheirMessage)
     EXPECT_EQ(zsetfil(0, 9), -1);
 }
 
+// A pattern too long for the working copy is an error, not a shorter pattern: cut at the
+// limit, this one would name "a.c" instead of "a.cxyz".
+TEST_F(Wildcard, APatternTooLongToHoldIsAnErrorNotAnotherName)
+{
+    std::string fits = "./" + std::string(QZ_MAXPATH - 1 - 5, '/') + "a.c";
+    ASSERT_EQ(fits.size(), (size_t)QZ_MAXPATH - 1);
+    EXPECT_EQ(nzxpand(fits.c_str(), 0), 1);
+    EXPECT_EQ(nzxpand((fits + "xyz").c_str(), 0), -1);
+    EXPECT_EQ(nzxpand((fits + "*").c_str(), 0), -1);
+}
+
 TEST_F(Wildcard, WhatCountsAsAPattern)
 {
     struct {

@@ -1,0 +1,99 @@
+// Shared by the benchmarks: run a program once as a whole process with a given
+// standard input, output to a file or discarded, timed from spawn to exit; and a
+// private home for the programs measured.
+#pragma once
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qzbench {
+
+struct Sample {
+    double ms = 0;
+    int status = -1;
+};
+
+// Standard input is the text through a pipe when piped (written while the child
+// reads), else /dev/null; standard output goes to out.
+inline Sample run_once(const std::vector<std::string> &args, const std::string &text, bool piped,
+                       char **envp, const char *out = "/dev/null")
+{
+    Sample s;
+    int in[2] = {-1, -1};
+    if (piped && pipe(in) != 0)
+        return s;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (piped) {
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_addclose(&fa, in[1]);
+    } else {
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp);
+    if (piped) {
+        close(in[0]);
+        // A child that stops reading ends the writes.
+        for (size_t off = 0; rc == 0 && off < text.size();) {
+            ssize_t w = write(in[1], text.data() + off, text.size() - off);
+            if (w <= 0)
+                break;
+            off += (size_t)w;
+        }
+        close(in[1]);
+    }
+    if (rc == 0) {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        s.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    s.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    posix_spawn_file_actions_destroy(&fa);
+    return s;
+}
+
+// A private home directory (so that no initialization file of the user's is found)
+// and the environment the measured programs get; the directory goes with the object.
+struct Home {
+    std::string dir;
+    std::vector<std::string> envs;
+    std::vector<char *> envp;
+    explicit Home(std::vector<std::string> extra = {})
+    {
+        char tmpl[] = "/tmp/qzbench.XXXXXX";
+        if (!mkdtemp(tmpl))
+            return;
+        dir = tmpl;
+        envs = {"HOME=" + dir, "PATH=/usr/bin:/bin", "TERM=dumb"};
+        envs.insert(envs.end(), extra.begin(), extra.end());
+        for (auto &e : envs)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    ~Home()
+    {
+        std::error_code ec;
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ec);
+    }
+    Home(const Home &) = delete;
+    Home &operator=(const Home &) = delete;
+};
+
+}  // namespace qzbench

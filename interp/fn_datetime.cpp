@@ -1,0 +1,11 @@
+// Date and time functions.
+#include "interp/functions.h"
+
+// PENDING: the date and time functions come with their issue; each call fails (its
+// value is the UNKNOWN error text).
+int fn_datetime(fncall &f)
+{
+    (void)f;
+    fnval[0] = '\0';
+    return -1;
+}

@@ -1,0 +1,189 @@
+// The backslash evaluator: every escape form, segments, the room of the destination,
+// the nesting limit and associative-element names.
+#include "tests/unit/interp_fixture.h"
+#include "interp/eval.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class Evaluator : public InterpStack {
+protected:
+    void SetUp() override
+    {
+        InterpStack::SetUp();
+        ASSERT_GE(addmac("x", "abcdef"), 0);
+        ASSERT_GE(addmac("lit", "\\%a"), 0);
+        ASSERT_EQ(addmac("\\%a", "x\\%b"), 0);
+        ASSERT_EQ(addmac("\\%b", "y"), 0);
+        ASSERT_EQ(addmac("\\%n", "x"), 0);
+        ASSERT_GE(addmac("color<Red>", "crimson"), 0);
+        ASSERT_GE(dclarray('c', 2), 0);
+        ASSERT_EQ(addmac("\\&c[1]", "one\\%b"), 0);
+        setenv("QZ_EVAL_TEST", "env-value", 1);
+    }
+    // The expansion, or "(fail)".
+    static std::string eval(const char *s, int room = 1000)
+    {
+        std::string buf((size_t)room + 1, '\x7f');
+        char *p = buf.data();
+        int r = room;
+        if (zzstring(s, &p, &r) < 0)
+            return "(fail)";
+        EXPECT_EQ(r, room - (p - buf.data()));
+        return std::string(buf.data(), (size_t)(p - buf.data()));
+    }
+};
+
+struct Case {
+    const char *name, *in, *out;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.in; }
+
+const Case cases[] = {
+    {"plain", "abc", "abc"},
+    {"empty", "", ""},
+    {"trailing_backslash", "ab\\", "ab\\"},
+    {"double_backslash", "a\\\\b", "a\\b"},
+    {"escaped_comma", "a\\,b", "a,b"},
+    {"escaped_brace", "\\{x", "{x"},
+    {"lowercased_letter", "\\Q\\q", "qq"},
+    {"numeric_codes", "\\d065\\x41\\o101\\{65}\\65", "AAAAA"},
+    {"variable_nested", "[\\%a]", "[xy]"},
+    {"variable_upper", "\\%A", "xy"},
+    {"variable_undefined", "<\\%z>", "<>"},
+    {"variable_at_end", "a\\%", "a"},
+    {"macro_literal", "\\m(lit)", "\\%a"},
+    {"macro_name_expanded", "\\m(\\%n)", "abcdef"},
+    {"macro_missing", "<\\m(nosuch)>", "<>"},
+    {"macro_upper_escape", "\\M(x)", "abcdef"},
+    {"associative", "\\m(color<Red>)", "crimson"},
+    {"associative_case", "<\\m(color<red>)>", "<>"},
+    {"env", "\\$(QZ_EVAL_TEST)", "env-value"},
+    {"env_missing", "<\\$(QZ_EVAL_NONE)>", "<>"},
+    {"not_escapes", "\\v \\$ \\m \\s \\:", "\\v \\$ \\m \\s \\:"},
+    {"seg_from", "\\s(x[2])", "bcdef"},
+    {"seg_count", "\\s(x[2:3])", "bcd"},
+    {"seg_count_long", "\\s(x[2:9])", "bcdef"},
+    {"seg_through", "\\s(x[2_4])", "bcd"},
+    {"seg_through_reversed", "<\\s(x[4_2])>", "<>"},
+    {"seg_beyond", "<\\s(x[8])>", "<>"},
+    {"seg_zero_start", "\\s(x[0:2])", "ab"},
+    {"seg_zero_count", "<\\s(x[3:0])>", "<>"},
+    {"seg_no_start", "\\s(x[:3])", "abc"},
+    {"seg_expression", "\\s(x[1+1:1+1])", "bc"},
+    {"seg_two_separators", "<\\s(x[1:2:3])>", "<>"},
+    {"literal_segment", "\\:(hello[2:3])", "ell"},
+    {"literal_one", "\\:(a[1])", "a"},
+    {"literal_whole", "\\:(a (b) c)", "a (b) c"},
+    {"element", "\\&c[1]", "oney"},
+    {"element_upper", "\\&C[1]", "oney"},
+    {"element_expression", "\\&c[3-2]!", "oney!"},
+    {"element_empty", "<\\&c[2]>", "<>"},
+    {"element_beyond", "<\\&c[3]>", "<>"},
+    {"element_undeclared", "<\\&d[1]>", "<>"},
+    {"element_unclosed", "\\&c[1", "(fail)"},
+    {"element_negative", "\\&c[-1]", "(fail)"},
+};
+
+class EvalEscapes : public Evaluator, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(EvalEscapes, Expand) { EXPECT_EQ(eval(GetParam().in), GetParam().out); }
+
+INSTANTIATE_TEST_SUITE_P(Forms, EvalEscapes, ::testing::ValuesIn(cases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST_F(Evaluator, RoomIsCountedExactly)
+{
+    EXPECT_EQ(eval("abc", 3), "abc");
+    EXPECT_EQ(eval("abc", 2), "(fail)");
+    EXPECT_EQ(eval("\\%a", 2), "xy");
+    EXPECT_EQ(eval("\\%a", 1), "(fail)");
+    EXPECT_EQ(eval("\\m(x)", 5), "(fail)");
+    // The caller's position and room are untouched by a failure.
+    char buf[3];
+    char *p = buf;
+    int room = 2;
+    EXPECT_EQ(zzstring("abc", &p, &room), -1);
+    EXPECT_EQ(p, buf);
+    EXPECT_EQ(room, 2);
+}
+
+TEST_F(Evaluator, AppendsAtTheWritePosition)
+{
+    char buf[32];
+    char *p = buf;
+    int room = 31;
+    ASSERT_EQ(zzstring("ab", &p, &room), 0);
+    ASSERT_EQ(zzstring("\\%b", &p, &room), 0);
+    EXPECT_STREQ(buf, "aby");
+    EXPECT_EQ(room, 28);
+    EXPECT_EQ(zzstring(nullptr, &p, &room), -1);
+}
+
+TEST_F(Evaluator, CircularDefinitionStopsAndRecovers)
+{
+    ASSERT_EQ(addmac("\\%c", "\\%c"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(eval("\\%c"), "(fail)");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "?definition is circular or too deep\n");
+    EXPECT_EQ(eval("\\%a"), "xy");   // the count starts again from 0
+}
+
+TEST_F(Evaluator, NulFromACodeEndsTheString)
+{
+    std::string buf(16, 'z');
+    char *p = buf.data();
+    int room = 15;
+    ASSERT_EQ(zzstring("a\\0bc", &p, &room), 0);
+    EXPECT_EQ(p - buf.data(), 4);   // the rest is still copied behind the NUL
+    EXPECT_STREQ(buf.c_str(), "a");
+}
+
+TEST_F(Evaluator, ArgumentsInsideAMacro)
+{
+    ASSERT_GE(addmac("m", "echo"), 0);
+    char args[] = "first {two words} third";
+    ASSERT_EQ(dodo(mxlook(mactab, "m", nmac), args, 0), 1);
+    EXPECT_EQ(eval("\\%1/\\%3/\\%0"), "first/third/m");
+    EXPECT_EQ(eval("\\%*"), "first \"two words\" third");
+    EXPECT_EQ(eval("\\&_[2]"), "two words");
+}
+
+TEST_F(Evaluator, DigitsAtTheTopLevelAreGlobals)
+{
+    ASSERT_EQ(addmac("\\%1", "top"), 0);
+    EXPECT_EQ(eval("\\%1"), "top");
+}
+
+struct AaName {
+    const char *name;
+    int is;
+};
+
+TEST(AssociativeNames, Form)
+{
+    const AaName names[] = {{"a<b>", 1},  {"x<key with blanks>", 1}, {"a", 0},   {"a<b", 0},
+                            {"a<b>c", 0}, {"a<<b>", 0},              {"a<b>>", 0}, {"", 0}};
+    for (const auto &n : names)
+        EXPECT_EQ(isaarray(n.name), n.is) << n.name;
+    EXPECT_EQ(isaarray(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VariableReferences, WhatChkvarAccepts)
+{
+    const AaName words[] = {{"\\%a", 1},      {"\\\\x", 1},   {"\\m(x)", 1},   {"\\V(dir)", 1},
+                            {"\\$(HOME)", 1}, {"\\&a[1]", 1}, {"\\fx(1)", 1},  {"\\F(", 0},
+                            {"\\m", 0},       {"\\&a", 0},    {"\\&a[1", 0},   {"plain", 0},
+                            {"\\q", 0},       {"\\", 0},      {"\\fname", 0}};
+    for (const auto &w : words)
+        EXPECT_EQ(chkvar(w.name), w.is) << w.name;
+}
+
+}  // namespace
