@@ -209,6 +209,21 @@ TEST(Save, KeymapWritesTheMappedKeys)
     EXPECT_EQ(l.size(), 16u);   // appended once more
 }
 
+TEST(Save, KeymapReadsBackToTheSameMap)
+{
+    TempDir d;
+    RunResult r = inside(d, "set key 65 B\nset key 67 {a;b c}\nset key 1 \\{200}\nsave keymap k.qsc\n"
+                            "set key clear\nsave keymap empty.qsc\ntake k.qsc\nsave keymap k2.qsc\nexit\n");
+    ASSERT_EQ(problems(r), "");
+    auto a = lines(d.read("k.qsc")), b = lines(d.read("k2.qsc")), e = lines(d.read("empty.qsc"));
+    ASSERT_GT(a.size(), 4u) << r.out << r.err;
+    EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()),
+              std::vector<std::string>(b.begin() + 1, b.end()));
+    EXPECT_EQ(e.size(), 6u);   // header, "set key clear", "; End" and the empty lines only
+    EXPECT_TRUE(has_line(a, "set key \\67 a\\{59}b\\{32}c")) << d.read("k.qsc");
+    EXPECT_TRUE(has_line(a, "set key \\1 \\{200}")) << d.read("k.qsc");
+}
+
 TEST(Save, DirectoryIsRefused)
 {
     TempDir d;
