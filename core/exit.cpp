@@ -87,10 +87,15 @@ void doclean(int n)
     zclose(ZRFILE);
     zclose(ZWFILE);
     zclose(ZIFILE);
+    // An incomplete received file goes, but only the one made here under that name:
+    // with -k or -G channel 3 is standard output, and a local file that happens to
+    // carry the sender's name is not ours to delete.
     int wasopen = chkfn(ZOFILE);
+    char made[QZ_MAXPATH + 1];
+    qzstrncpy(made, zofmade, (int)sizeof made);
     zclose(ZOFILE);
-    if (wasopen > 0 && !keep && filnam[0])
-        zdelet(filnam);
+    if (wasopen > 0 && !keep && made[0])
+        zdelet(made);
     zclose(ZSYSFN);
     zclose(ZMFILE);
     if (n <= 0) {

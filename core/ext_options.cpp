@@ -1,11 +1,11 @@
 // Extended options and the service settings they set.
-#include "interp/commands.h"
-#include "core/service.h"
 #include "core/options.h"
 #include "core/logs.h"
 #include "core/startup.h"
 #include "core/strings.h"
 #include "cmd/parser.h"
+#include "interp/eval.h"
+#include "interp/loop.h"
 #include "net/telnet.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
@@ -80,7 +80,7 @@ const char *xopthlp[XA_MAX + 1], *xarghlp[XA_MAX + 1];
 const char *opthlp[128], *arghlp[128];
 int optact[128];
 
-static int optonoff(const char *v)
+static int ynword(const char *v)
 {
     int idx = 0;
     return lookup(oktab, v, nok, &idx);
@@ -147,7 +147,7 @@ int doxarg(char *s, int pre)
     int x;
     switch (code) {
     case XA_ANON: case XA_CDMS: case XA_DBAS: case XA_PRIV: case XA_WTMP: case XA_XFLG:
-        if ((x = optonoff(value)) < 0)
+        if ((x = ynword(value)) < 0)
             return -1;
         if (code == XA_ANON) qzxanon = x;
         else if (code == XA_CDMS) srvcdmsg = x;
@@ -216,7 +216,7 @@ int doxarg(char *s, int pre)
                 return -1;
             level = (int)std::strtol(value, nullptr, 10);
         } else {
-            if ((x = optonoff(value)) < 0)
+            if ((x = ynword(value)) < 0)
                 return -1;
             level = x ? 6 : 0;
         }
@@ -349,5 +349,185 @@ void iniopthlp()
     }
 }
 
-// PENDING: SET IQS comes with the service-settings issue.
-int setiqs() { return cmdpending("SET IQS"); }
+// ---- SET IQS ----------------------------------------------------------------------------
+
+enum {
+    IQ_ANON, IQ_BANR, IQ_CDFI, IQ_CDMS, IQ_DBAS, IQ_DBFI, IQ_HEFI, IQ_INFI, IQ_NOIN, IQ_PRIV,
+    IQ_SRVO, IQ_SYSL, IQ_TIMO, IQ_USFI, IQ_WTFI, IQ_WTMP, IQ_XFFI, IQ_XFLG,
+    IQ_ANINI, IQ_ANLOG, IQ_ANROOT
+};
+static constexpr kwentry iqstab[] = {
+    {"anonymous", IQ_ANON, 0},  {"bannerfile", IQ_BANR, 0}, {"cdfile", IQ_CDFI, 0},
+    {"cdmessage", IQ_CDMS, 0},  {"cdmsg", IQ_CDMS, KW_HIDDEN}, {"database", IQ_DBAS, 0},
+    {"dbfile", IQ_DBFI, 0},     {"helpfile", IQ_HEFI, 0},   {"initfile", IQ_INFI, 0},
+    {"no-initfile", IQ_NOIN, 0}, {"privid", IQ_PRIV, 0},    {"server-only", IQ_SRVO, 0},
+    {"syslog", IQ_SYSL, 0},     {"timeout", IQ_TIMO, 0},    {"userfile", IQ_USFI, 0},
+    {"wtmpfile", IQ_WTFI, 0},   {"wtmplog", IQ_WTMP, 0},    {"xferfile", IQ_XFFI, 0},
+    {"xferlog", IQ_XFLG, 0},    {"", 0, 0}};
+static constexpr int niqs = (int)(sizeof iqstab / sizeof iqstab[0]) - 1;
+static constexpr kwentry iqsantab[] = {
+    {"initfile", IQ_ANINI, 0}, {"login", IQ_ANLOG, 0}, {"root", IQ_ANROOT, 0}, {"", 0, 0}};
+static constexpr int niqsan = (int)(sizeof iqsantab / sizeof iqsantab[0]) - 1;
+
+// An existing file's name, qualified, and the confirmation; "" when none was given.
+static int iqsfile(const char *help, char *buf, int n)
+{
+    char *s = nullptr;
+    int wild = 0;
+    int x = cmifi(help, "", &s, &wild, xxstring);
+    if (x == CM_MISSING) {
+        s = nullptr;
+    } else if (x < 0) {
+        return x;
+    } else if (wild) {
+        qzxprintf("?Wildcards not allowed\n");
+        return CM_FAILED;
+    }
+    buf[0] = '\0';
+    if (s && *s && !zfnqfp(s, n, buf))
+        buf[0] = '\0';
+    return cmcfm();
+}
+
+static void setname(char **dest, const char *v)
+{
+    if (v && *v)
+        makestr(dest, v);
+}
+
+int setiqs()
+{
+    int x = cmkey(iqstab, niqs, "", "", xxstring);
+    if (x < 0)
+        return x;
+    if (x == IQ_ANON && (x = cmkey(iqsantab, niqsan, "", "", xxstring)) < 0)
+        return x;
+    bool act = !iqsdcf;   // after the configuration file these change nothing
+    char buf[QZ_MAXPATH + 1];
+    int y;
+    switch (x) {
+    case IQ_BANR: case IQ_HEFI: case IQ_ANINI: case IQ_USFI: case IQ_WTFI: case IQ_XFFI:
+    case IQ_DBFI:
+        if ((y = iqsfile("Filename", buf, (int)sizeof buf)) < 0)
+            return y;
+        if (!act)
+            break;
+        if (x == IQ_BANR) setname(&bannerfile, buf);
+        else if (x == IQ_HEFI) setname(&helpfile, buf);
+        else if (x == IQ_ANINI) setname(&anonfile, buf);
+        else if (x == IQ_USFI) setname(&userfile, buf);
+        else if (x == IQ_WTFI) setname(&wtmpfile, buf);
+        else if (x == IQ_XFFI) {
+            if (buf[0]) {
+                makestr(&xferfile, buf);
+                xferlog = 1;
+            }
+        } else if (buf[0]) {
+            makestr(&dbfile, buf);
+            char *slash = std::strrchr(buf, '/');
+            if (slash)
+                slash[1] = '\0';
+            makestr(&dbdir, buf);
+            dbenabled = 1;
+        } else {
+            act = false;   // a name that cannot be qualified changes nothing
+        }
+        break;
+    case IQ_ANROOT: {
+        char *s = nullptr;
+        if ((y = cmdir("Name of disk and/or directory", "", &s, xxstring)) < 0 && y != CM_MISSING)
+            return y;
+        buf[0] = '\0';
+        if (y >= 0 && s && *s && !zfnqfp(s, (int)sizeof buf, buf))
+            buf[0] = '\0';
+        if ((y = cmcfm()) < 0)
+            return y;
+        if (act)
+            setname(&anonroot, buf);
+        break;
+    }
+    case IQ_CDFI:
+    case IQ_INFI: {
+        char *s = nullptr;
+        if (x == IQ_CDFI)
+            y = cmtxt("list of cd message file names", "READ.ME", &s, xxstring);
+        else
+            y = cmtxt("Alternate init file specification", "", &s, xxstring);
+        if (y < 0)
+            return y;
+        if (!act || !s || !*s)
+            break;
+        if (x == IQ_CDFI) {
+            makestr(&cdmsgstr, s);
+            makelist(cdmsgstr, cdmsgfile, 8);
+        } else {
+            qzstrncpy(quezrc, s, QZRCL);
+            rcflag = 1;
+        }
+        break;
+    }
+    case IQ_SYSL: {
+        char *s = nullptr;
+        if ((y = cmfld("0-9, on or off", "no", &s, xxstring)) < 0)
+            return y;
+        int level;
+        if (alldigits(s))
+            level = (int)std::strtol(s, nullptr, 10);
+        else if ((level = ynword(s)) < 0) {
+            qzxprintf("?Invalid: %s\n", s);
+            return CM_FAILED;
+        } else {
+            level = level ? 6 : 0;   // the words as --syslog takes them
+        }
+        if ((y = cmcfm()) < 0)
+            return y;
+        if (!act)
+            break;
+        if (!inserver) {
+            qzxsyslog = 6;
+        } else {
+            if (!deblog)
+                deblog = debopn("debug.log", 0);
+            qzxsyslog = level;
+        }
+        break;
+    }
+    case IQ_TIMO: {
+        int n = 0;
+        if ((y = cmnum("login timeout, seconds", "0", 10, &n, xxstring)) < 0)
+            return y;
+        if (n < 0 || n > 7200) {
+            qzxprintf("?Value must be between 0 and 7200\r\n");
+            return CM_FAILED;
+        }
+        if ((y = cmcfm()) < 0)
+            return y;
+        if (act)
+            logintimo = n;
+        break;
+    }
+    default: {   // the on/off settings
+        if ((y = cmkey(oktab, nok, "", "no", xxstring)) < 0)
+            return y;
+        int v = y;
+        if ((y = cmcfm()) < 0)
+            return y;
+        if (!act)
+            break;
+        switch (x) {
+        case IQ_CDMS: srvcdmsg = v; break;
+        case IQ_XFLG: xferlog = v; break;
+        case IQ_DBAS: dbenabled = v; break;
+        case IQ_PRIV: qzxpriv = v; break;
+        case IQ_WTMP: qzxwtmp = v; break;
+        case IQ_SRVO: arg_x = v; break;
+        case IQ_NOIN: noinit = v; break;
+        case IQ_ANLOG: qzxanon = v; break;
+        default: break;
+        }
+        break;
+    }
+    }
+    success = (act && inserver) ? 1 : 0;
+    return 0;
+}

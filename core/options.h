@@ -1,8 +1,15 @@
 // Command-line options, extended options and URL arguments.
 #pragma once
 
-int cmdlin();
+int cmdlin();             // the protocol start state of the action, 0 for none
+int doarg(char x);        // one "-" argument at *xargv; 0, or negative after its message
+void usage();
+int pmsg(const char *s);  // prints s and a new line
+[[noreturn]] void fmsg(const char *s);
+extern int action;        // the action of the command line: 's', 'v', 'r', 'x', a finish state, 0
+extern int haveline;      // a line or host was opened from the command line
 int doxarg(char *s, int pre);
+int setiqs();              // SET IQS: the service settings as commands
 void iniopthlp();
 int dourl();
 struct urlrec;

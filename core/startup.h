@@ -163,7 +163,16 @@ const char *ttgtpn();
 // ---- Transfer-switch restore and automatic flow control ---------------------------
 void ftreset();
 extern int g_proto;   // the protocol in force before a one-shot switch changed it, -1 none
+// Saved copies of the other one-shot settings, -1 when nothing is saved.
+extern int g_urpsiz, g_spsizf, g_spsiz, g_spsizr, g_spmax, g_wslotr, g_prefixing, g_fncact,
+    g_fncnv, g_fnspath, g_fnrpath, g_binary, g_xfermode, g_usepipes, g_displa, g_spath, g_rpath, g_patterns;
+extern int autoflow;  // flow control is chosen by the connection type
 int setflow();
+// A generic server command: the type, then s1, s2, s3 as length-prefixed fields up to the
+// first empty one; 'g' with cmarg set, or 'E' when they are too long.
+int setgen(char type, const char *s1, const char *s2, const char *s3);
+char *bldlen(const char *s, char *out);   // the position of the field's NUL
+int shomdm();   // shows the modem signals; ttgmdm's result
 
 extern int bgset;   // SET BACKGROUND: 1 on, 0 off, -1 automatic
 extern char *inpbuf, *inpbp;   // the INPUT buffer and its write pointer

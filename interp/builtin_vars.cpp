@@ -513,7 +513,7 @@ static const char *xfervar(int code)
         default: return "unknown";
         }
     case V_PROTOCOL:
-        return text(protocol >= 0 && protocol < NPROTOS ? ptab[protocol].p_name : "");
+        return text(protocol >= 0 && protocol < NPROTOS ? ptab[protocol].proto_name : "");
     case V_PACKETLEN:
         return num(urpsiz);
     case V_WINDOW:

@@ -101,6 +101,7 @@ extern const kwentry rltab[];      // local 1, remote 0 (echo)
 extern const kwentry xfrmtab[], eoftab[], ifdatab[];
 
 // ---------------------------------------------------------------- program settings
+extern int duplex;    // SET DUPLEX: 0 full (the peer echoes), 1 half (local echo)
 
 // SET FILE
 extern int feol;        // line end of local text files: 10 LF, 13 CR, 0 CR LF

@@ -18,7 +18,6 @@
 
 int parity = 0;
 int flow = 0;
-int autoflow = 1;
 int turn = 0;
 int turnch = 17;
 int hwparity = 0;
@@ -295,7 +294,7 @@ static int dowindow(int rmsflg)
     if ((y = setnum(&x, x, y, max)) < 0)
         return y;
     if (protocol != 0 && protocol != 5)
-        qzxprintf("?SET WINDOW does not apply to %s protocol\n", ptab[protocol].p_name);
+        qzxprintf("?SET WINDOW does not apply to %s protocol\n", ptab[protocol].proto_name);
     wslotr = x;
     ptab[protocol].win_slots = x;
     if (rmsflg && protocol == 0)

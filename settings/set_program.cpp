@@ -49,7 +49,6 @@ char *tempdir = nullptr;
 int xfrbel = 1, xfrint = 1, whereflg = 1, docrc = 0;
 char *xfrmsg = nullptr;
 int tslevel = 0, tcs_save = -1;
-int g_xfermode = 0;
 int xitwarn = 1;
 
 static const kwentry scmdtab[] = {

@@ -125,7 +125,7 @@ static int pktlen(bool rcv, int rmsflg)
         if ((y = setnum(&x, x, y, maxrps)) < 0)
             return y;
         if (protocol != 0) {
-            qzxprintf("?Sorry, this command does not apply to %s protocol.\n", ptab[protocol].p_name);
+            qzxprintf("?Sorry, this command does not apply to %s protocol.\n", ptab[protocol].proto_name);
             qzxprintf("Use SET SEND PACKET-LENGTH for XYZMODEM\n");
             return CM_FAILED;
         }

@@ -24,6 +24,7 @@
 
 FILE *fp[ZNFILS];
 int ispipe[ZNFILS];
+char zofmade[QZ_MAXPATH + 1] = "";
 
 char *zinbuffer = nullptr, *zinptr = nullptr;
 int zincnt = 0;
@@ -152,6 +153,8 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
         return 0;
     if (zbufalloc() < 0)
         return 0;
+    if (n == ZOFILE || n == ZCTERM || n == ZSTDIO)
+        zofmade[0] = '\0';
     if (n == ZCTERM || n == ZSTDIO) {
         if (fp[ZOFILE])   // never lose an open transfer file
             return 0;
@@ -177,6 +180,9 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
         if (n == ZDFILE || n == ZTFILE || n == ZSFILE)
             std::setvbuf(fp[n], nullptr, _IONBF, 0);
         if (n == ZOFILE) {
+            // Kept qualified: the directory may change before the clean-up.
+            if (!append && !zfnqfp(name, (int)sizeof zofmade, zofmade))
+                std::snprintf(zofmade, sizeof zofmade, "%s", name);
             if (!zofblock) {
                 int flags = fcntl(fileno(fp[n]), F_GETFL, 0);
                 if (flags >= 0)
@@ -211,6 +217,8 @@ int zclose(int n)
     if (n == ZOFILE && zoutcnt > 0)
         dump = zoutdump();
     int rc = 1;
+    if (n == ZOFILE)
+        zofmade[0] = '\0';
     if (fp[ZSYSFN] || ispipe[n]) {
         rc = zclosf(n);
     } else {

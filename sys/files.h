@@ -63,6 +63,10 @@ extern int64_t iflen;                    // length of the transfer input file
 int chkfn(int n);
 int zopeni(int n, const char *name);
 int zopeno(int n, const char *name, struct fileattr *attributes, struct zfcb *fcb);
+// The file channel 3 made (opened new or from its start) under its own name; empty while
+// it is standard output, a pipe or an append to an existing file, and after it closes.
+// Only this file may be deleted as an incomplete transfer.
+extern char zofmade[QZ_MAXPATH + 1];
 int zclose(int n);
 int zchin(int n, int *c);
 int zxin(int n, char *buf, int x);

@@ -1,19 +1,541 @@
-// Line input and output, and reading packets off the line.
+// Line input and output: single bytes and blocks with time limits, whole packets
+// framed by start character and length, what is waiting, discarding input, and the
+// held-input ring the Telnet layer fills. Every read goes through one 32 KB buffer.
 #include "sys/line.h"
+#include "core/logs.h"
+#include "core/startup.h"
+#include "conn/connections.h"
+#include "net/tcp.h"
+#include "net/telnet.h"
+#include "proto/protocol.h"
+#include "settings/set.h"
+#include "sys/console.h"
+#include "sys/timers.h"
 
-// PENDING: line I/O comes with the line issue; with no line every write and read fails.
-int ttol(const unsigned char *, int) { return -3; }
-int ttinl(unsigned char *, int, int, int, int, int) { return -3; }
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
-// PENDING: line input comes with the line issue; no line is open until then.
-int ttchk() { return -2; }
-// PENDING: waiting on a descriptor comes with the line issue; never readable until then.
-int ttwait(int, int) { return 0; }
-
+int ttpmsk = 255;
+int needpchk = 1;
+int csave = -1;
 int ttinctimo = 0;
-// PENDING: line input comes with the line issue; no line is open until then.
-int ttinc(int) { return -2; }
-// PENDING: line output comes with the line issue; with no line the byte is not written.
-int ttoc(char) { return -1; }
-// PENDING: the held-input ring comes with the line issue; there is nothing to empty.
-void le_init() {}
+
+static unsigned char mybuf[MYBUFLEN];
+static int my_count = 0;   // bytes not yet taken
+static int my_item = -1;   // index of the last byte taken
+
+static unsigned char le_buf[4096];
+static int le_start = 0, le_end = 0, le_data = 0;
+
+using qzclock = std::chrono::steady_clock;
+
+// A time limit of secs seconds from now; none when secs is 0 or less.
+struct Deadline {
+    bool timed = false;
+    qzclock::time_point until{};
+    explicit Deadline(int secs)
+    {
+        if (secs > 0) {
+            timed = true;
+            until = qzclock::now() + std::chrono::seconds(secs);
+        }
+    }
+    int left_ms() const
+    {
+        if (!timed)
+            return -1;
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - qzclock::now())
+                      .count();
+        return ms > 0 ? (int)ms : 0;
+    }
+};
+
+static int infd() { return ttpipe ? fdin : ttyfd; }
+static int outfd() { return ttpipe ? fdout : ttyfd; }
+
+static bool speakstelnet()
+{
+    if (xlocal)
+        return netconn && !ttpipe && !ttpty && nettype == 1 && (ttnproto == 1 || ttnproto == 7);
+    return sstelnet != 0;
+}
+
+// Waits until the line is readable: 1 readable, 0 time-out, -1 error.
+static int waitin(int fd, const Deadline &dl)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    for (;;) {
+        int n = qzpoll(&p, 1, dl.left_ms());
+        if (n != 0 || !dl.timed || dl.left_ms() == 0)
+            return n > 0 ? 1 : n;
+    }
+}
+
+// The next byte from the read buffer, refilled by one read when empty:
+// 0-255, -1 time-out, -3 failure or end of input (the line closed when it is gone).
+static int mygetc(const Deadline &dl)
+{
+    if (my_count > 0) {
+        my_count--;
+        return mybuf[++my_item];
+    }
+    int fd = infd();
+    for (;;) {
+        int w = waitin(fd, dl);
+        if (w == 0)
+            return -1;
+        ssize_t n = w > 0 ? read(fd, mybuf, sizeof mybuf) : -1;
+        if (n > 0) {
+            my_count = (int)n - 1;
+            my_item = 0;
+            return mybuf[0];
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            qzchkjump();
+            continue;
+        }
+        int e = n < 0 ? errno : 0;
+        my_count = 0;
+        my_item = -1;
+        debug(F101, "mygetc read failure errno", "", e);
+        if ((e && e != EINTR && ((netconn && ttnet == 1 && !ttpipe && !ttpty) ||
+                                 (xlocal && !netconn))) ||
+            ttpty) {
+            ttclos(0);
+        }
+        errno = e;
+        return -3;
+    }
+}
+
+// ---- The held-input ring ----------------------------------------------------------
+
+void le_init()
+{
+    le_start = le_end = le_data = 0;
+}
+
+int le_inbuf()
+{
+    int n = le_end - le_start;
+    return n < 0 ? n + (int)sizeof le_buf : n;
+}
+
+int le_putchar(int c)
+{
+    int next = (le_end + 1) % (int)sizeof le_buf;
+    if (next == le_start)
+        return -1;   // full: the byte is dropped
+    le_buf[le_end] = (unsigned char)c;
+    le_end = next;
+    le_data = 1;
+    return 0;
+}
+
+int le_puts(const unsigned char *s, int n)
+{
+    int r = 0;
+    for (int i = 0; i < n; i++)
+        r = le_putchar(s[i]);
+    return r;
+}
+
+int le_getchar(unsigned char *out)
+{
+    if (le_start == le_end) {
+        *out = 0;
+        le_data = 0;
+        return 0;
+    }
+    *out = le_buf[le_start];
+    le_start = (le_start + 1) % (int)sizeof le_buf;
+    if (le_start == le_end)
+        le_data = 0;
+    return 1;
+}
+
+// ---- Telnet commands met while reading packets ------------------------------------
+
+int tt_tnopt(int c)
+{
+    if (c != 255 || !speakstelnet())
+        return 0;
+    int x = tn_doop(255, duplex, ttinc);
+    switch (x) {
+    case 1: duplex = 1; return 0;
+    case 2: duplex = 0; return 0;
+    case 3: return 255;
+    case 5: return 1;
+    case 4:
+        if (telopt_states[TELOPT_QUENZO].sb.xfer.u_start && server && !inserver)
+            return -2;
+        if (server && !telopt_states[TELOPT_QUENZO].sb.xfer.me_start)
+            return -2;
+        return 0;
+    case 6:
+        ttclos(0);
+        if (!inserver || xlocal)
+            return -2;
+        doexit(0, -1);
+    case -2:
+    case -3:
+        ttclos(0);
+        return -3;
+    case -1:
+        return -3;
+    default:
+        return 0;
+    }
+}
+
+// ---- Packets ------------------------------------------------------------------------
+
+int ttinl(unsigned char *dest, int max, int timo, int eol, int start, int turn)
+{
+    (void)eol;   // a packet ends by its length
+    if (ttyfd < 0)
+        return -3;
+    if (!dest || max < 2)
+        return -1;
+    dest[0] = '\0';
+    Deadline dl(timo);
+    ttpmsk = ttprty ? 127 : 255;
+    int smask = (ttprty || needpchk) ? 127 : 255;
+    bool telnet = speakstelnet();
+    int n = 0;          // bytes stored
+    int len = -1;       // packet length when known
+    int ccn = 0;        // cancellation characters in a row
+    bool flag = false;  // the start character has been seen
+    while (true) {
+        if (n >= max - 1) {
+            // Filled without a complete packet: look for the next one.
+            debug(F101, "ttinl buffer full without a packet", "", n);
+            n = 0;
+            len = -1;
+            flag = false;
+        }
+        int c;
+        if (csave > -1) {
+            c = csave;
+            csave = -1;
+        } else {
+            c = mygetc(dl);
+        }
+        if (c == -1)
+            return -1;   // time-out
+        if (c < 0) {
+            wasclosed = 1;
+            if (ttyfd >= 0)
+                ttclos(0);
+            return -3;
+        }
+        if (c == 255 && telnet) {
+            int t = tt_tnopt(c);
+            if (t < 0)
+                return t;
+            if (t == 1) {
+                start = stchr;
+                continue;
+            }
+            if (t != 255)
+                continue;
+        }
+        if (ignflag && (dblt[c] & 1))
+            continue;
+        if (!xlocal && xfrcan) {
+            if ((c & ttpmsk) == xfrchr) {
+                if (++ccn >= xfrnum) {
+                    if (xfrchr < 32)
+                        qzxprintf("^%c...\r\n", (char)(xfrchr + 64));
+                    else
+                        qzxprintf("Canceled...\r\n");
+                    return -2;
+                }
+            } else {
+                ccn = 0;
+            }
+        }
+        if (!flag) {
+            if ((c & smask) != (start & smask))
+                continue;
+            flag = true;
+        }
+        dest[n++] = (unsigned char)(c & ttpmsk);
+        if (n == 2) {
+            int l = (((dest[1] & 127) - 32) & 255);
+            if (l > 1)
+                len = l;
+            else if (l == 1)
+                len = -2;   // never known
+        } else if (n == 3) {
+            int seq = (((dest[2] & 127) - 32) & 255);
+            if (seq > 63)
+                return -1;
+        } else if (n == 6 && len == -1) {
+            int x1 = (dest[4] & 127) - 32;
+            len = x1 * 95 + ((dest[5] & 127) - 32) + 5;
+            if (len < 0)
+                len = -2;
+        }
+        if (len > 0 && len + 2 > max - 1) {
+            // Longer than the buffer can hold: drop it and resynchronise.
+            debug(F101, "ttinl packet longer than buffer", "", len);
+            n = 0;
+            len = -1;
+            flag = false;
+            continue;
+        }
+        if (len > 0 && n > len + 1 && (turn == 0 || (c & 127) == turn))
+            break;
+    }
+    dest[n] = '\0';
+    if (needpchk) {
+        if (ttprty == 0) {
+            int p = parchk(dest, start, n);
+            if (p > 0) {
+                ttprty = p;
+                ttpmsk = 127;
+                for (int i = 0; i < n; i++)
+                    dest[i] &= 127;
+            }
+        }
+        needpchk = 0;
+    }
+    return n;
+}
+
+// ---- Bytes ----------------------------------------------------------------------------
+
+int ttinc(int timo)
+{
+    ttinctimo = 0;
+    if (ttyfd < 0)
+        return -2;
+    if (le_data) {
+        unsigned char ch;
+        if (le_getchar(&ch))
+            return ch;
+    }
+    bool wasfull = my_count > 0;
+    Deadline dl(wasfull ? 0 : timo);
+    int c = mygetc(dl);
+    if (c == -1) {
+        ttinctimo = 1;
+        return -1;
+    }
+    if (c < 0)
+        return (timo > 0 && !wasfull) ? -4 : -3;
+    if (speakstelnet())
+        return c;
+    return c & ttpmsk;
+}
+
+int ttxin(int n, unsigned char *buf)
+{
+    if (n <= 0)
+        return 0;
+    int got = 0;
+    if (le_data) {
+        unsigned char ch;
+        while (got < n && le_getchar(&ch))
+            buf[got++] = ch;
+        if (got < n && ttchk() > 0) {
+            int more = ttxin(n - got, buf + got);
+            if (more > 0)
+                got += more;
+        }
+        buf[got] = '\0';
+        return got;
+    }
+    Deadline none(0);
+    while (got < n) {
+        if (my_count > 0) {
+            // Whole runs from the buffer at once.
+            int k = my_count < n - got ? my_count : n - got;
+            const unsigned char *p = mybuf + my_item + 1;
+            if (ttpmsk == 255) {
+                std::memcpy(buf + got, p, (size_t)k);
+            } else {
+                for (int i = 0; i < k; i++)
+                    buf[got + i] = (unsigned char)(p[i] & ttpmsk);
+            }
+            my_item += k;
+            my_count -= k;
+            got += k;
+            continue;
+        }
+        int c = mygetc(none);
+        if (c < 0) {
+            buf[got] = '\0';
+            return -1;
+        }
+        buf[got++] = (unsigned char)(c & ttpmsk);
+    }
+    buf[got] = '\0';
+    return got;
+}
+
+int in_chk(int channel, int fd)
+{
+    if (channel == 1) {
+        if (le_data)
+            return le_inbuf();
+        if (ttyfd < 0)
+            return -2;
+        if (xlocal && (!netconn || istncomport()) && ttcarr != 0 && !ttpipe && !ttpty &&
+            !ttfdflg) {
+            int m = ttgmdm();
+            if (m < 0) {
+                if (gotsigs && (errno == EIO || errno == ENXIO)) {
+                    if (clsondisc)
+                        ttclos(0);
+                    return -2;
+                }
+                // No modem signals to read (a pty as the device): the count still
+                // tells what is waiting.
+            } else if (!(m & 4)) {
+                if (clsondisc)
+                    ttclos(0);
+                return -2;
+            }
+        }
+    }
+    int pending = 0;
+    if (ioctl(fd, FIONREAD, &pending) < 0)
+        pending = 0;
+    if (channel == 0)
+        return pending;
+    if (my_count > 0)
+        pending += my_count;
+    return pending < 0 ? 0 : pending;
+}
+
+int ttchk()
+{
+    return in_chk(1, infd());
+}
+
+int ttpeek()
+{
+    return le_data ? le_inbuf() : my_count;
+}
+
+void ttflux()
+{
+    if (speakstelnet()) {
+        while (my_count > 0) {
+            int c = mybuf[++my_item];
+            my_count--;
+            if (c == 255)
+                tt_tnopt(c);
+        }
+    }
+    my_count = 0;
+    my_item = -1;
+}
+
+int ttflui()
+{
+    le_init();
+    ttflux();
+    if ((netconn || (!xlocal && sstelnet)) && !ttpipe && !ttpty)
+        return netflui();
+    if (ttyfd < 0)
+        return -1;
+    tcflush(infd(), TCIFLUSH);
+    return 0;
+}
+
+// Writes all of buf: the count, -1 after five attempts or on an error, -3 when a
+// TCP/IP connection broke (it is closed).
+static int writeall(const unsigned char *buf, int n)
+{
+    int fd = outfd();
+    int done = 0;
+    for (int attempt = 0; attempt < 5 && done < n;) {
+        ssize_t w = write(fd, buf + done, (size_t)(n - done));
+        if (w < 0 && errno == EINTR) {
+            qzchkjump();
+            continue;
+        }
+        attempt++;
+        if (w > 0) {
+            done += (int)w;
+            if (done < n)
+                msleep(10);
+        } else if (w < 0 && errno == EAGAIN) {
+            // the line is full: wait until it drains a little
+            struct pollfd p = {fd, POLLOUT, 0};
+            qzpoll(&p, 1, 10);
+        } else if (w < 0) {
+            debug(F101, "ttol write errno", "", errno);
+            if (netconn && ttnet == 1 && !ttpipe && !ttpty) {
+                ttclos(0);
+                return -3;
+            }
+            return -1;
+        }
+    }
+    return done == n ? n : -1;
+}
+
+int ttol(const unsigned char *buf, int n)
+{
+    if (ttyfd < 0 || outfd() < 0)
+        return -3;
+    if (n <= 0)
+        return 0;
+    if (dblflag) {
+        // The bytes are counted, not text: a NUL in a packet is sent like any other.
+        auto *copy = static_cast<unsigned char *>(std::malloc((size_t)n * 2 + 1));
+        if (copy) {
+            int k = 0;
+            for (int i = 0; i < n; i++) {
+                copy[k++] = buf[i];
+                if (dblt[buf[i]] & 2)
+                    copy[k++] = buf[i];
+            }
+            copy[k] = '\0';
+            int r = writeall(copy, k);
+            std::free(copy);
+            return r;
+        }
+    }
+    return writeall(buf, n);
+}
+
+int ttoc(char c)
+{
+    if (ttyfd < 0 || outfd() < 0)
+        return -1;
+    int fd = outfd();
+    Deadline dl(15);
+    unsigned char b = (unsigned char)c;
+    for (;;) {
+        struct pollfd p = {fd, POLLOUT, 0};
+        int r = qzpoll(&p, 1, dl.left_ms());
+        if (r == 0)
+            return -1;   // 15 seconds without room
+        if (r < 0)
+            return -1;
+        ssize_t w = write(fd, &b, 1);
+        if (w == 1)
+            return 0;
+        if (w < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        return -1;
+    }
+}
+
+int ttwait(int fd, int secs)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    int r = qzpoll(&p, 1, secs > 0 ? secs * 1000 : 0);
+    return r > 0 ? 1 : 0;
+}

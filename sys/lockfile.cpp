@@ -1,4 +1,263 @@
-// UUCP lock files.
+// UUCP lock files: "LCK.." and the device's last name component in the lock directory,
+// holding the owner's pid as "%10d\n", made atomically by linking a private temporary file.
 #include "sys/line.h"
+#include "core/logs.h"
+#include "core/startup.h"
+#include "core/strings.h"
+#include "settings/set.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "sys/shell.h"
+#include "sys/sysinit.h"
 
-int haslock = 0;   // PENDING: lock files come with the line issue
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int haslock = 0;
+char flfnam[FLFNAML] = "";
+char lock2[LOCK2L] = "";
+char lockpid[LOCKPIDL] = "";
+char lockdir[4097] = "/var/lock";
+const char *DIRCMD = "ls -l ";
+
+// The lock directory; tests point QZ_LOCKDIR at a directory of their own.
+const char *ttglckdir()
+{
+    static bool looked = false;
+    if (!looked) {
+        looked = true;
+        const char *e = std::getenv("QZ_LOCKDIR");
+        if (e && *e)
+            qzstrncpy(lockdir, e, (int)sizeof lockdir);
+    }
+    return lockdir;
+}
+
+int ttchkpid(int pid)
+{
+    if (pid == (int)getpid())
+        return 0;   // our own pid left behind by an earlier run
+    priv_on();
+    int r = kill((pid_t)pid, 0);
+    int e = errno;
+    priv_off();
+    return (r < 0 && e == ESRCH) ? 0 : 1;
+}
+
+int ttrpid(const char *name)
+{
+    if (!name || !*name)
+        return -1;
+    priv_on();
+    int64_t size = zchki(name);
+    priv_off();
+    if (size < 0 || size > 31)
+        return -1;
+    int fd = priv_opn(name, O_RDONLY);
+    if (fd < 0)
+        return -1;
+    char buf[32];
+    ssize_t n = read(fd, buf, (size_t)size);
+    close(fd);
+    if (n != (ssize_t)size)
+        return -1;
+    if (size >= 5) {
+        buf[n] = '\0';
+        char *p = buf;
+        while (*p == ' ')
+            p++;
+        char *end = nullptr;
+        long v = std::strtol(p, &end, 10);
+        if (end == p || v < 0 || v > INT32_MAX)
+            return -1;
+        return (int)v;
+    }
+    if (size == 4) {
+        int32_t v;
+        std::memcpy(&v, buf, 4);
+        return (int)v;
+    }
+    if (size == 2) {
+        int16_t v;
+        std::memcpy(&v, buf, 2);
+        return (int)v;
+    }
+    return -1;
+}
+
+// Last path component of a device name.
+static const char *lastpart(const char *path)
+{
+    const char *s = std::strrchr(path, '/');
+    return s ? s + 1 : path;
+}
+
+// "dir/LCK..name" into buf of size n; false when it does not fit (the lock step must not
+// work with a cut name: it would lock some other device's file).
+static bool lockname(char *buf, int n, const char *dir, const char *dev)
+{
+    const char *last = lastpart(dev);
+    int len;
+    if (std::strlen(last) > 250)
+        len = std::snprintf(buf, (size_t)n, "%s/%s", dir, "LOCKFILE_NAME_TOO_LONG");
+    else
+        len = std::snprintf(buf, (size_t)n, "%s/LCK..%s", dir, last);
+    return len >= 0 && len < n;
+}
+
+int ttlock(const char *ttdev)
+{
+    haslock = 0;
+    flfnam[0] = '\0';
+    lock2[0] = '\0';
+    const char *dir = ttglckdir();
+    struct stat st;
+    if (!ttdev || stat(ttdev, &st) < 0) {
+        debug(F110, "ttlock no device", ttdev ? ttdev : "", 0);
+        return -1;
+    }
+    char target[4097] = "";
+    ssize_t tl = readlink(ttdev, target, sizeof target - 1);
+    if (tl > 0)
+        target[tl] = '\0';
+    else
+        target[0] = '\0';
+
+    char path[FLFNAML];
+    if (!lockname(path, (int)sizeof path, dir, ttdev)) {
+        qzxprintf("?Lock file name too long: %s/LCK..%s\n", dir, lastpart(ttdev));
+        return -1;
+    }
+    qzstrncpy(flfnam, path, FLFNAML);
+    if (target[0]) {
+        char second[4300];
+        if (lockname(second, (int)sizeof second, dir, target) && std::strcmp(second, flfnam))
+            qzstrncpy(lock2, second, LOCK2L);   // cut to its size, as it always was
+    }
+    char tmpnam[4200];
+    std::snprintf(tmpnam, sizeof tmpnam, "%s/LTMP.%05d", dir, (int)getpid());
+    debug(F110, "ttlock flfnam", flfnam, 0);
+
+    priv_on();
+    int fd = open(tmpnam, O_WRONLY | O_CREAT | O_TRUNC, 0444);
+    if (fd < 0) {
+        int e = errno;
+        if (e == ENOENT) {
+            errno = e;
+            qzxperror(dir);
+            qzxprintf("UUCP not installed or Quenzo misconfigured\n");
+        } else {
+            if (!quiet) {
+                errno = e;
+                qzxperror(dir);
+            }
+            unlink(tmpnam);
+        }
+        priv_off();
+        return -1;
+    }
+    char pidtext[16];
+    int pl = std::snprintf(pidtext, sizeof pidtext, "%10d\n", (int)getpid());
+    bool wrote = write(fd, pidtext, (size_t)pl) == pl;
+    close(fd);
+    chmod(tmpnam, 0444);
+    if (!wrote) {
+        unlink(tmpnam);
+        priv_off();
+        return -1;
+    }
+
+    for (int attempt = 1; attempt <= 2; attempt++) {
+        if (link(tmpnam, flfnam) == 0) {
+            haslock = 1;
+            if (lock2[0])
+                (void)link(flfnam, lock2);
+            break;
+        }
+        priv_off();
+        int pid = ttrpid(flfnam);
+        if (pid < 0 || ttchkpid(pid)) {
+            priv_on();
+            unlink(tmpnam);
+            priv_off();
+            return -2;
+        }
+        if (!backgrd)
+            qzxprintf("Removing stale lock %s (pid %d terminated)\n", flfnam, pid);
+        priv_on();
+        int r = unlink(flfnam);
+        int e = errno;
+        priv_off();
+        if (r < 0) {
+            if (!backgrd) {
+                errno = e;
+                qzxperror(flfnam);
+            }
+            priv_on();
+            unlink(tmpnam);
+            priv_off();
+            return -2;
+        }
+        priv_on();
+    }
+    unlink(tmpnam);
+    priv_off();
+    return haslock ? 0 : -1;
+}
+
+int ttlockrpt()
+{
+    int pid = ttrpid(flfnam);
+    if (pid >= 0) {
+        if (!quiet)
+            qzxprintf("Locked by process %d\n", pid);
+        std::snprintf(lockpid, sizeof lockpid, "%d", pid);
+    } else if (!nopush) {
+        // The lock path comes from the device name the user gave: one quoted word.
+        char cmd[FLFNAML * 4 + 16];
+        char quoted[FLFNAML * 4 + 4];
+        if (shquote(flfnam, quoted, (int)sizeof quoted) >= 0) {
+            qzmakmsg(cmd, (int)sizeof cmd, DIRCMD, quoted, nullptr, nullptr);
+            (void)zsyscmd(cmd);
+        }
+    }
+    return 0;
+}
+
+// Removes one lock file we hold, with its warning on failure.
+static void unlock1(const char *path, const char *what)
+{
+    if (unlink(path) < 0) {
+        if (errno && !quiet)
+            qzxperror(ttnmsv);
+        qzxprintf("Warning - Can't remove %s: %s\n", what, path);
+    }
+}
+
+int ttunlck()
+{
+    if (!haslock || !flfnam[0])
+        return 0;
+    int pid = ttrpid(flfnam);
+    if (pid != (int)getpid()) {
+        qzxprintf("Warning - Lockfile %s seized by pid %d\n", flfnam, pid);
+        return 0;
+    }
+    priv_on();
+    unlock1(flfnam, "lockfile");
+    haslock = 0;
+    flfnam[0] = '\0';
+    if (lock2[0]) {
+        unlock1(lock2, "secondary lockfile");
+        lock2[0] = '\0';
+    }
+    priv_off();
+    return 0;
+}

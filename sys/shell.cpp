@@ -24,3 +24,31 @@ int zclosf(int n)
     debug(F101, "zclosf not available", "", n);
     return -1;
 }
+
+int shquote(const char *s, char *out, int n)
+{
+    int k = 0;
+    auto put = [&](char c) {
+        if (k < n - 1)
+            out[k] = c;
+        k++;
+    };
+    put('\'');
+    for (const char *p = s ? s : ""; *p; p++) {
+        if (*p == '\'') {
+            put('\'');
+            put('\\');
+            put('\'');
+        }
+        put(*p);
+    }
+    put('\'');
+    if (n <= 0)
+        return -1;
+    if (k >= n) {
+        out[0] = '\0';
+        return -1;
+    }
+    out[k] = '\0';
+    return k;
+}

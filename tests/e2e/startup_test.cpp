@@ -314,14 +314,15 @@ TEST(StartupPrivileges, SetUserIdToAnotherUserRunsWithTheCallersIdentity)
 TEST(StartupPersonality, NameComparedWholeAndWithoutCase)
 {
     // Under a client's name the pre-scan stops at the first word, a host: "-d" opens
-    // no log. Under any other name that word is a script file, which does not exist.
+    // no log, and the host is what the client opens. Under any other name that word
+    // is a script file, which does not exist.
     TempDir d;
     RunOptions o = in(d, {"somehost", "-d"});
     o.personality = "TELNET";
     o.input = "exit\n";
     RunResult r = run(o);
     EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(all_lines(r), "can't open host connection")) << r.out << r.err;
     struct stat st;
     EXPECT_NE(stat(d.file("debug.log").c_str(), &st), 0);
 

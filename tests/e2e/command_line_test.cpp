@@ -1,0 +1,264 @@
+// The command line as a user meets it: each option's good and bad values with their
+// messages and exit statuses, usage and version texts, the personalities chosen by the
+// name the program is called by, "=" ending the options, and a line given with -l
+// guarded by its lock file.
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace qztest;
+
+namespace {
+
+RunOptions in(const TempDir &dir, std::vector<std::string> args)
+{
+    RunOptions o;
+    o.args = {"-Y"};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.cwd = dir.path;
+    o.home = dir.path;
+    o.timeout_ms = 15000;
+    return o;
+}
+
+bool has_text(const RunResult &r, const std::string &s)
+{
+    return (r.out + r.err).find(s) != std::string::npos;
+}
+
+struct OptCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string message;   // a line of the output
+    int status;
+};
+
+class CommandLineOptions : public testing::TestWithParam<OptCase> {};
+
+TEST_P(CommandLineOptions, MessageAndStatus)
+{
+    const OptCase &c = GetParam();
+    TempDir d;
+    d.write("here.txt", "some text\n");
+    mkdir(d.file("sub").c_str(), 0755);
+    RunResult r = run(in(d, c.args));
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_TRUE(has_line(all_lines(r), c.message)) << "out: " << r.out << "\nerr: " << r.err;
+}
+
+const std::string longword(40, 'w');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineOptions,
+    testing::Values(
+        OptCase{"WindowTooBig", {"-v", "32"}, "missing or bad window size", 1},
+        OptCase{"WindowMissing", {"-v"}, "missing or bad window size", 1},
+        OptCase{"PacketTooShort", {"-e", "10"}, "Unsupported packet length", 1},
+        OptCase{"PacketTooLong", {"-e", "9025"}, "Unsupported packet length", 1},
+        OptCase{"PacketMissing", {"-e"}, "missing length", 1},
+        OptCase{"PacketBundled", {"-eq", "100"}, "invalid argument bundling after -e", 1},
+        OptCase{"BadParity", {"-p", "x"}, "invalid parity", 1},
+        OptCase{"ParityMissing", {"-p"}, "missing parity", 1},
+        OptCase{"BadDelay", {"-D", "-1"}, "missing delay value", 1},
+        OptCase{"DelayNotANumber", {"-D", "soon"}, "bad delay value", 1},
+        OptCase{"UnsupportedSpeed", {"-b", "1234"}, "unsupported transmission rate", 1},
+        OptCase{"AsNameWithoutAction", {"-a", "x"}, "-a without -s, -r, or -g", 1},
+        OptCase{"AsNameMissing", {"-a"}, "missing name in -a", 1},
+        OptCase{"ConflictingActions", {"-g", "a", "-s", "here.txt"}, "conflicting actions", 1},
+        OptCase{"ServeAndReceive", {"-x", "-r"}, "conflicting actions", 1},
+        OptCase{"GetMissing", {"-g"}, "missing filename for -g", 1},
+        OptCase{"NoFilesToSend", {"-s", "nothing-here"}, "No files for -s", 1},
+        OptCase{"TwoDashes", {"-s", "-", "-"}, "-s: too many -'s", 1},
+        OptCase{"MixedDash", {"-s", "here.txt", "-"}, "invalid mixture of filenames and '-' in -s", 1},
+        OptCase{"ConnectWithoutLine", {"-c"}, "-l or -j or -X required", 1},
+        OptCase{"UserTooLong", {"-M", std::string(64, 'u')}, "username too long", 1},
+        OptCase{"NoCommands", {"-C"}, "No commands given for -C", 1},
+        OptCase{"LineMissing", {"-l"}, "communication line device name missing", 1},
+        OptCase{"ModemUnknown", {"-m", "nosuchmodem"}, "unknown modem type", 1},
+        OptCase{"UnknownLetter", {"-Z"}, "\"-Z\" - invalid command-line option, type \"quenzo -h\" for help", 1},
+        OptCase{"StrayWordCut", {"-q", longword},
+                "\"" + std::string(30, 'w') + "...\" - invalid command-line option, type \"quenzo -h\" for help", 1},
+        OptCase{"ExtendedUnknown", {"--nosuchoption"}, "Extended argument error", 1},
+        OptCase{"ExtendedValueMissing", {"--bannerfile"}, "Extended option error", 1},
+        OptCase{"HostCannotOpen", {"-j", "127.0.0.1"}, "can't open host connection", 1},
+        OptCase{"NotATerminal", {"-l", "here.txt"}, "can't open device", 1},
+        OptCase{"GoodOptionsThenCommands", {"-8", "-i", "-w", "-p", "n", "-e", "4000", "-v", "5", "-C", "echo fine, exit 3"},
+                "fine", 3}),
+    [](const testing::TestParamInfo<OptCase> &i) { return std::string(i.param.name); });
+
+TEST(CommandLine, SendFromTerminalIsRefused)
+{
+    TempDir d;
+    Pty t(in(d, {"-s", "-"}));
+    ASSERT_TRUE(t.started());
+    EXPECT_TRUE(t.expect("sending from terminal not allowed")) << t.text();
+    EXPECT_EQ(t.wait_exit(), 1);
+}
+
+TEST(CommandLine, ReceiveToTerminalNeedsLocalMode)
+{
+    TempDir d;
+    Pty t(in(d, {"-k"}));
+    ASSERT_TRUE(t.started());
+    EXPECT_TRUE(t.expect("unredirected -k can only be used in local mode")) << t.text();
+    EXPECT_EQ(t.wait_exit(), 1);
+}
+
+TEST(CommandLine, UsageListsEveryOptionAndExitsZero)
+{
+    TempDir d;
+    RunResult r = run(in(d, {"-h"}));
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0);
+    auto l = lines(r.out);
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l[0].rfind("Usage: ", 0), 0u) << l[0];
+    EXPECT_NE(l[0].find(" [filename] [-x arg [-x arg]...[-yyy]..] [ = text ] ]"), std::string::npos);
+    EXPECT_TRUE(has_line(l, "Complete listing of command-line options:"));
+    EXPECT_TRUE(has_line(l, " -s <arg> (action option)"));
+    EXPECT_TRUE(has_line(l, "     SEND file(s)"));
+    EXPECT_TRUE(has_line(l, "     Argument: One or more file specifications"));
+    EXPECT_TRUE(has_line(l, " -q  Quiet (suppress most messages)"));
+    EXPECT_TRUE(has_line(l, "     Argument: (none)"));
+    EXPECT_NE(l.back().find("--help'."), std::string::npos) << l.back();
+}
+
+TEST(CommandLine, StayKeepsTheProgramAfterUsage)
+{
+    TempDir d;
+    RunOptions o = in(d, {"-S", "-h"});
+    o.input = "echo still here\nexit 4\n";
+    RunResult r = run(o);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(has_line(lines(r.out), "still here")) << r.out;
+}
+
+TEST(CommandLine, VersionPrintsAndExits)
+{
+    TempDir d;
+    RunResult r = run(in(d, {"--version"}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("1.0.100"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, EqualsEndsTheOptions)
+{
+    TempDir d;
+    d.write("args.qz", "echo [\\%1] [\\%2]\nexit 0\n");
+    RunOptions o = in(d, {"-C", "take args.qz", "=", "-not-an-option", "two"});
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_FALSE(has_text(r, "invalid command-line option")) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+struct PersonaCase {
+    const char *name;
+    std::string as;
+    std::vector<std::string> args;
+    std::string line;
+    int status;
+};
+class Personalities : public testing::TestWithParam<PersonaCase> {};
+
+TEST_P(Personalities, ByTheNameCalled)
+{
+    const PersonaCase &c = GetParam();
+    TempDir d;
+    RunOptions o = in(d, c.args);
+    o.args.erase(o.args.begin());   // the client forms have no -Y of their own
+    o.personality = c.as;
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_TRUE(has_line(all_lines(r), c.line)) << "out: " << r.out << "\nerr: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Personalities,
+    testing::Values(
+        PersonaCase{"TelnetUsage", "telnet", {"-h"}, "  -8                Negotiate Telnet Binary in both directions", 0},
+        PersonaCase{"TelnetBadLetter", "telnet", {"-Z"}, "\"-Z\" - invalid command-line option, type \"telnet -h\" for help", 1},
+        PersonaCase{"TelnetHostFails", "telnet", {"127.0.0.1", "1"}, "can't open host connection", 1},
+        PersonaCase{"RloginUsage", "rlogin", {"-h"}, "  -l user           Set username", 0},
+        PersonaCase{"RloginBadLetter", "rlogin", {"-8"}, "\"-8\" - invalid command-line option, type \"rlogin -h\" for help", 1},
+        PersonaCase{"HttpNoHost", "http", {"-q"}, "No http host given", 1},
+        PersonaCase{"HttpPutWithoutLocal", "http", {"-p", "/x", "example.invalid"}, "No local path for http PUT", 1},
+        PersonaCase{"HttpUsage", "http", {"-Z"}, " -l pathname    Local path for -g, -p, and -H.", 0}),
+    [](const testing::TestParamInfo<PersonaCase> &i) { return std::string(i.param.name); });
+
+// The line given with -l is locked while the program has it.
+TEST(CommandLineLine, LockedWhileOpenAndReleasedAtExit)
+{
+    TempDir d, locks;
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    std::string lockname = locks.file("LCK.." + line.slave_name.substr(line.slave_name.rfind('/') + 1));
+    RunOptions o = in(d, {"-l", line.slave_name});
+    o.env.push_back({"QZ_LOCKDIR", locks.path});
+    Proc first;
+    ASSERT_TRUE(first.start(o));
+    std::string text;
+    for (int i = 0; i < 500 && text.size() < 11; i++) {
+        int fd = open(lockname.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            char b[32];
+            ssize_t n = read(fd, b, sizeof b);
+            close(fd);
+            text.assign(b, n > 0 ? (size_t)n : 0);
+        }
+        if (text.size() < 11)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    char want[16];
+    std::snprintf(want, sizeof want, "%10d\n", (int)first.pid());
+    EXPECT_EQ(text, want);
+
+    RunResult second = run(o);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_TRUE(has_line(all_lines(second), "Locked by process " + std::to_string(first.pid())))
+        << second.out << second.err;
+    EXPECT_TRUE(has_text(second, "can't open device"));
+
+    first.send("exit\n");
+    first.close_input();
+    EXPECT_EQ(first.wait_exit(), 0);
+    EXPECT_NE(access(lockname.c_str(), F_OK), 0) << "the lock goes when the line closes";
+}
+
+TEST(CommandLineLine, StaleLockIsRemoved)
+{
+    TempDir d, locks;
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    std::string base = line.slave_name.substr(line.slave_name.rfind('/') + 1);
+    pid_t p = fork();
+    if (p == 0)
+        _exit(0);
+    int st;
+    waitpid(p, &st, 0);
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", (int)p);
+    locks.write("LCK.." + base, text);
+    RunOptions o = in(d, {"-l", line.slave_name, "-C", "exit 0"});
+    o.env.push_back({"QZ_LOCKDIR", locks.path});
+    Pty t(o);   // in the background the removal is silent
+    ASSERT_TRUE(t.started());
+    EXPECT_TRUE(t.expect("Removing stale lock " + locks.file("LCK.." + base) + " (pid " +
+                         std::to_string(p) + " terminated)"))
+        << t.text();
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
+    EXPECT_NE(access(locks.file("LCK.." + base).c_str(), F_OK), 0);
+}
+
+}  // namespace

@@ -1,0 +1,462 @@
+// The line on pseudo-terminals made here: opening with its lock file, bytes both ways
+// with time limits, packet framing, writes that keep every byte, commands on a pty and
+// on a pipe with their exit statuses, and an interrupt while waiting.
+#include "sys/line.h"
+#include "core/startup.h"
+#include "settings/set.h"
+#include "sys/console.h"
+#include "sys/shell.h"
+#include "sys/timers.h"
+#include "tests/support/harness.h"
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using qztest::PtyLine;
+using qztest::TempDir;
+using qztest::read_bytes;
+
+std::string slurp(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return "<none>";
+    std::string s;
+    char b[256];
+    ssize_t n;
+    while ((n = read(fd, b, sizeof b)) > 0)
+        s.append(b, (size_t)n);
+    close(fd);
+    return s;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string base(const std::string &p)
+{
+    return p.substr(p.rfind('/') + 1);
+}
+
+// A pid that has ended and been reaped.
+int deadpid()
+{
+    pid_t p = fork();
+    if (p == 0)
+        _exit(0);
+    int st;
+    waitpid(p, &st, 0);
+    return (int)p;
+}
+
+// A pty pair, a lock directory of our own, and the line closed at the end.
+class Line : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.open());
+        ttglckdir();
+        qzstrncpy_dir(locks.path);
+        exithangup = 0;   // a pty has no modem signals to drop; spare the pause
+        nopush = 0;
+        quiet = 0;
+        backgrd = 0;
+    }
+    void TearDown() override
+    {
+        ttclos(0);
+        dblflag = 0;
+        std::memset(dblt, 0, sizeof dblt);
+        ttprty = 0;
+        needpchk = 0;
+        csave = -1;
+        ttflui();
+    }
+    static void qzstrncpy_dir(const std::string &d)
+    {
+        std::snprintf(lockdir, sizeof lockdir, "%s", d.c_str());
+    }
+    int open_line(const std::string &name)
+    {
+        std::snprintf(nm, sizeof nm, "%s", name.c_str());
+        int lcl = 1;
+        return ttopen(nm, &lcl, 0, 0);
+    }
+    std::string lockfile(const std::string &dev) const { return locks.file("LCK.." + base(dev)); }
+    void feed(const std::string &s) const
+    {
+        ASSERT_EQ(write(pty.master, s.data(), s.size()), (ssize_t)s.size());
+    }
+    PtyLine pty;
+    TempDir locks;
+    char nm[4097];
+};
+
+TEST_F(Line, OpenTakesLockWithPidAndCloseRemovesIt)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    EXPECT_GE(ttyfd, 0);
+    EXPECT_EQ(haslock, 1);
+    char want[16];
+    std::snprintf(want, sizeof want, "%10d\n", (int)getpid());
+    EXPECT_EQ(slurp(lockfile(pty.slave_name)), want);
+    EXPECT_EQ(open_line(pty.slave_name), 0) << "the same name again changes nothing";
+    EXPECT_EQ(haslock, 1);
+    ttclos(0);
+    EXPECT_EQ(ttyfd, -1);
+    EXPECT_EQ(wasclosed, 1);
+    EXPECT_FALSE(exists(lockfile(pty.slave_name)));
+}
+
+TEST_F(Line, LockOfLiveProcessRefusesOpen)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", (int)getppid());
+    locks.write("LCK.." + base(pty.slave_name), text);
+    testing::internal::CaptureStdout();
+    int r = open_line(pty.slave_name);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, -5);
+    EXPECT_EQ(ttyfd, -1);
+    EXPECT_NE(out.find("Locked by process " + std::to_string(getppid()) + "\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(std::string(lockpid), std::to_string(getppid()));
+    EXPECT_EQ(slurp(lockfile(pty.slave_name)), text) << "another's lock is never touched";
+}
+
+TEST_F(Line, BinaryFourBytePidIsRead)
+{
+    int32_t pid = (int32_t)getppid();
+    locks.write("LCK.." + base(pty.slave_name), std::string((const char *)&pid, 4));
+    EXPECT_EQ(ttrpid(lockfile(pty.slave_name).c_str()), (int)pid);
+    locks.write("LCK..x", "abc");
+    EXPECT_EQ(ttrpid(locks.file("LCK..x").c_str()), -1) << "3 bytes are unreadable";
+}
+
+TEST_F(Line, StaleLockIsRemovedWithItsMessage)
+{
+    int dead = deadpid();
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", dead);
+    locks.write("LCK.." + base(pty.slave_name), text);
+    testing::internal::CaptureStdout();
+    int r = open_line(pty.slave_name);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r, 0) << out;
+    EXPECT_NE(out.find("Removing stale lock " + lockfile(pty.slave_name) + " (pid " +
+                       std::to_string(dead) + " terminated)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ttrpid(lockfile(pty.slave_name).c_str()), (int)getpid());
+}
+
+TEST_F(Line, FileThatIsNotATerminalIsRefused)
+{
+    TempDir d;
+    d.write("plain", "x");
+    testing::internal::CaptureStderr();
+    int r = open_line(d.file("plain"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(ttyfd, -1);
+    EXPECT_EQ(err, d.file("plain") + " is not a terminal device\n");
+    EXPECT_FALSE(exists(locks.file("LCK..plain"))) << "the lock goes with the failed open";
+    EXPECT_EQ(open_line("/dev/null"), 0) << "the one non-terminal that opens";
+}
+
+TEST_F(Line, LinkIsLockedUnderItsOwnNameAndItsTarget)
+{
+    TempDir d;
+    std::string link = d.file("modem");
+    ASSERT_EQ(symlink(pty.slave_name.c_str(), link.c_str()), 0);
+    ASSERT_EQ(open_line(link), 0);
+    EXPECT_TRUE(exists(locks.file("LCK..modem")));
+    EXPECT_TRUE(exists(lockfile(pty.slave_name)));
+    // Another program locking by the link's name is kept out as well.
+    EXPECT_EQ(ttrpid(locks.file("LCK..modem").c_str()), (int)getpid());
+    ttclos(0);
+    EXPECT_FALSE(exists(locks.file("LCK..modem")));
+    EXPECT_FALSE(exists(lockfile(pty.slave_name)));
+}
+
+TEST_F(Line, LockPathLongerThanItsBufferFailsTheLockStep)
+{
+    TempDir d;
+    std::string link = d.file(std::string(200, 'm'));
+    ASSERT_EQ(symlink(pty.slave_name.c_str(), link.c_str()), 0);
+    testing::internal::CaptureStdout();
+    int r = open_line(link);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, -3);
+    EXPECT_NE(out.find("?Lock file name too long"), std::string::npos) << out;
+    EXPECT_EQ(haslock, 0);
+}
+
+TEST_F(Line, MissingLockDirectoryIsALockError)
+{
+    qzstrncpy_dir(locks.file("nowhere"));
+    testing::internal::CaptureStdout();
+    int r = open_line(pty.slave_name);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, -3);
+    EXPECT_NE(out.find("UUCP not installed or Quenzo misconfigured\n"), std::string::npos) << out;
+}
+
+TEST_F(Line, UnlockOfSeizedLockWarnsAndLeavesIt)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    std::string lf = lockfile(pty.slave_name);
+    unlink(lf.c_str());
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", (int)getppid());
+    locks.write("LCK.." + base(pty.slave_name), text);
+    testing::internal::CaptureStdout();
+    ttunlck();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Warning - Lockfile " + lf + " seized by pid " + std::to_string(getppid()) + "\n");
+    EXPECT_TRUE(exists(lf));
+    haslock = 0;
+}
+
+TEST_F(Line, BytesBothWaysWithTimeLimits)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    feed("hello");
+    EXPECT_EQ(ttwait(ttyfd, 2), 1);
+    for (int i = 0; i < 200 && ttchk() < 5; i++)
+        usleep(10000);   // the pty hands the bytes over in its own time
+    EXPECT_EQ(ttchk(), 5);
+    unsigned char buf[16];
+    EXPECT_EQ(ttxin(5, buf), 5);
+    EXPECT_EQ(std::string((char *)buf), "hello");
+    const unsigned char out[] = "back";
+    EXPECT_EQ(ttol(out, 4), 4);
+    EXPECT_EQ(read_bytes(pty.master, 4, 2000), "back");
+    feed("Z");
+    EXPECT_EQ(ttinc(2), 'Z');
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(ttinc(1), -1);
+    EXPECT_EQ(ttinctimo, 1);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(ms, 900);
+    EXPECT_LT(ms, 3000);
+    EXPECT_EQ(ttoc('!'), 0);
+    EXPECT_EQ(read_bytes(pty.master, 1, 2000), "!");
+}
+
+TEST_F(Line, HeldInputComesFirstUnmasked)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    feed("\xC1");
+    ASSERT_EQ(le_puts((const unsigned char *)"\xC2", 1), 0);
+    ttpmsk = 127;
+    EXPECT_EQ(ttinc(2), 0xC2);
+    EXPECT_EQ(ttinc(2), 0x41);
+}
+
+TEST_F(Line, WritesKeepEveryByteAlsoWhenDoubling)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    const unsigned char pkt[] = {1, '%', ' ', 'D', 0, 'x', 0, '5'};
+    EXPECT_EQ(ttol(pkt, 8), 8);
+    EXPECT_EQ(read_bytes(pty.master, 8, 2000), std::string((const char *)pkt, 8));
+    dblflag = 1;
+    dblt[13] = 2;
+    const unsigned char acrb[] = {'A', 13, 0, 'B'};
+    EXPECT_EQ(ttol(acrb, 4), 5) << "a NUL does not end the bytes to send";
+    EXPECT_EQ(read_bytes(pty.master, 5, 2000), std::string("A\r\r\0B", 5));
+}
+
+struct PacketCase {
+    const char *name;
+    std::string input;
+    int max;
+    int turn;
+    int result;
+    std::string packet;
+};
+
+class Packets : public Line, public testing::WithParamInterface<PacketCase> {};
+
+TEST_P(Packets, Framing)
+{
+    const PacketCase &c = GetParam();
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    feed(c.input);
+    std::vector<unsigned char> buf((size_t)c.max + 8, 0xEE);
+    int r = ttinl(buf.data(), c.max, 2, 13, 1, c.turn);
+    EXPECT_EQ(r, c.result);
+    if (r > 0) {
+        EXPECT_EQ(std::string((char *)buf.data(), (size_t)r), c.packet);
+        EXPECT_EQ(buf[(size_t)r], 0);
+    }
+    for (size_t i = (size_t)c.max; i < buf.size(); i++)
+        ASSERT_EQ(buf[i], 0xEE) << "written past the buffer at " << i;
+}
+
+const std::string ext = "\x01 !D!  0123456789" + std::string(90, 'x') + "E";
+
+INSTANTIATE_TEST_SUITE_P(
+    Line, Packets,
+    testing::Values(
+        PacketCase{"Length3NoEol", "\x01# Yk", 100, 0, 5, "\x01# Yk"},
+        PacketCase{"SkipsBeforeStart", "junk\r\n\x01# Yk", 100, 0, 5, "\x01# Yk"},
+        PacketCase{"Extended", ext, 200, 0, 102, ext.substr(0, 102)},
+        PacketCase{"BadSequence", "\x01#\x7fYk", 100, 0, -1, ""},
+        PacketCase{"Turnaround", "\x01# Ykab\x11", 100, 0x11, 8, "\x01# Ykab\x11"},
+        PacketCase{"TooLongForBufferResyncs",
+                   "\x01~ D" + std::string(40, 'z') + "\x01# Yk", 20, 0, 5, "\x01# Yk"},
+        PacketCase{"SilentLineTimesOut", "", 100, 0, -1, ""}),
+    [](const testing::TestParamInfo<PacketCase> &i) { return std::string(i.param.name); });
+
+TEST_F(Line, SensedParityClearsTheEighthBit)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    needpchk = 1;
+    feed("\x81\xA3\xA0\xD9\xEB");   // mark parity: the eighth bit always set
+    unsigned char buf[32];
+    int r = ttinl(buf, sizeof buf, 2, 13, 1, 0);
+    ASSERT_EQ(r, 5);
+    EXPECT_EQ(ttprty, 'm');
+    EXPECT_EQ(ttpmsk, 127);
+    for (int i = 0; i < r; i++)
+        EXPECT_LT(buf[i], 128);
+    EXPECT_EQ(needpchk, 0);
+}
+
+TEST_F(Line, CtrlCWhileWaitingLeavesTheLineUsable)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    static qzjmpbuf jb = {"test", 0};
+    qzhandler old = qzsignal(SIGINT, [](int) { qzlongjmp(&jb, 1); });
+    std::thread t([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(getpid(), SIGINT);
+    });
+    static int got;
+    got = 0;
+    int r = cc_execute(&jb, [](void *) { got = ttinc(0); }, nullptr);
+    t.join();
+    qzsignal(SIGINT, old);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(got, 0);
+    EXPECT_GE(ttyfd, 0);
+    feed("k");
+    EXPECT_EQ(ttinc(2), 'k');
+}
+
+TEST_F(Line, DescriptorByNumber)
+{
+    int lcl = 1;
+    char five[] = "5";
+    ASSERT_EQ(ttopen(five, &lcl, 0, 0), 0);
+    EXPECT_EQ(ttyfd, 5);
+    EXPECT_EQ(lcl, 1);
+    EXPECT_EQ(ttfdflg, 1);
+    char two[] = "2";
+    ASSERT_EQ(ttopen(two, &lcl, 0, 0), 0);
+    EXPECT_EQ(ttyfd, 2);
+    EXPECT_EQ(lcl, 0);
+    ttclos(0);
+    EXPECT_EQ(ttyfd, 2) << "an adopted descriptor is never closed here";
+    EXPECT_NE(fcntl(2, F_GETFD), -1);
+    ttyfd = -1;
+    ttfdflg = 0;
+}
+
+// Commands as the line.
+class CommandLine : public Line {
+protected:
+    int open_cmd(const std::string &cmd, int type)
+    {
+        std::snprintf(nm, sizeof nm, "%s", cmd.c_str());
+        int lcl = 1;
+        return ttopen(nm, &lcl, type, 0);
+    }
+    std::string readall(int ms = 5000)
+    {
+        std::string s;
+        for (;;) {
+            int c = ttinc(ms / 1000);
+            if (c < 0)
+                return s;
+            s += (char)c;
+        }
+    }
+};
+
+TEST_F(CommandLine, PtyCommandSeesATerminal)
+{
+    ASSERT_EQ(open_cmd("sh -c \"echo hi\"", -15), 0);
+    EXPECT_EQ(ttpty, 1);
+    EXPECT_GT(pty_fork_pid, 0);
+    EXPECT_EQ(readall(), "hi\r\n");
+    ttclos(0);
+    EXPECT_EQ(pexitstat, 0);
+    EXPECT_EQ(pty_fork_pid, -1);
+}
+
+TEST_F(CommandLine, PtyCommandThatCannotRun)
+{
+    ASSERT_EQ(open_cmd("/nonexistent/program", -15), 0);
+    EXPECT_EQ(readall(), "");
+    ttclos(0);
+    EXPECT_EQ(pexitstat, 127);
+}
+
+TEST_F(CommandLine, PipeCarriesBothWays)
+{
+    ASSERT_EQ(open_cmd("tr a-z A-Z", -11), 0);
+    EXPECT_EQ(ttpipe, 1);
+    const unsigned char s[] = "abc\n";
+    EXPECT_EQ(ttol(s, 4), 4);
+    close(fdout);   // the command sees the end of its input
+    fdout = -1;
+    EXPECT_EQ(readall(), "ABC\n");
+    ttclos(0);
+    EXPECT_EQ(pexitstat, 0);
+}
+
+struct StatusCase {
+    const char *name;
+    const char *cmd;
+    int status;
+};
+class PipeStatus : public CommandLine, public testing::WithParamInterface<StatusCase> {};
+TEST_P(PipeStatus, RecordedTruthfully)
+{
+    ASSERT_EQ(open_cmd(GetParam().cmd, -11), 0);
+    (void)readall();
+    ttclos(0);
+    EXPECT_EQ(pexitstat, GetParam().status);
+}
+INSTANTIATE_TEST_SUITE_P(Line, PipeStatus,
+                         testing::Values(StatusCase{"Exit3", "exit 3", 3},
+                                         StatusCase{"NotFound", "/nonexistent/program", 127},
+                                         StatusCase{"Killed", "kill -9 $$", 9}),
+                         [](const testing::TestParamInfo<StatusCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST_F(CommandLine, NoShellAccessStartsNothing)
+{
+    nopush = 1;
+    EXPECT_EQ(open_cmd("echo hi", -11), -1);
+    EXPECT_EQ(open_cmd("echo hi", -15), -1);
+    EXPECT_EQ(ttyfd, -1);
+    nopush = 0;
+}
+
+}  // namespace
