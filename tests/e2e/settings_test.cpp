@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace qztest;
 namespace fs = std::filesystem;
@@ -282,6 +285,41 @@ TEST(Root, NotADirectory)
     d.write("plain", "x");
     RunResult r = inside(d, "set root plain\nexit\n");
     EXPECT_NE(r.out.find("Not a directory"), std::string::npos) << r.out;
+}
+
+// SET SPEED at the prompt on an open line (a pty the test holds): the line takes the
+// speed at once and the prompt reports it.
+TEST(SetLine, SpeedReachesAnOpenLine)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    char name[128];
+    ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+    int slave = open(name, O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    TempDir locks;
+    RunOptions o;
+    o.args = {"-l", name, "-b", "9600"};
+    o.env = {{"QZ_LOCKDIR", locks.path}};
+    Pty t{o, 24, 80};
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    struct termios tio {};
+    for (auto [typed, bits] : {std::pair{"2400", B2400}, std::pair{"19200", B19200}}) {
+        t.send(std::string("set speed ") + typed + "\r");
+        EXPECT_TRUE(t.expect(std::string(name) + ", " + typed + " bps")) << t.since_mark();
+        ASSERT_TRUE(t.expect(kPrompt));
+        ASSERT_EQ(tcgetattr(slave, &tio), 0);
+        EXPECT_EQ(cfgetospeed(&tio), (speed_t)bits) << typed;
+    }
+    t.send("set speed 12345\r");
+    EXPECT_TRUE(t.expect("?No keywords match")) << t.since_mark();
+    t.send(key::CtrlU);
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+    close(slave);
+    close(master);
 }
 
 TEST(SetLine, SpeedWithoutALineAndNoParameter)

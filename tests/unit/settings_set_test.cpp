@@ -26,7 +26,10 @@
 #include "xfercmd/xfer.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <termios.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -523,6 +526,49 @@ TEST_F(SetFixture, WindowAdjustsReceivePacketLength)
     EXPECT_LT(urpsiz, 9024);
     EXPECT_NE(r.out.find(" Adjusting receive packet-length to "), std::string::npos) << r.out;
     ASSERT_GT(runset("window 1").rc, 0);
+}
+
+// SET on an open line: the values are those the line layer applies when it puts the
+// line into terminal or packet mode.
+TEST_F(SetFixture, LineSettingsReachAnOpenPty)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    char name[128];
+    ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+    char locks[] = "/tmp/qzlocksXXXXXX";
+    ASSERT_NE(mkdtemp(locks), nullptr);
+    ttglckdir();
+    std::snprintf(lockdir, sizeof lockdir, "%s", locks);
+    exithangup = 0;
+    int lcl = 1;
+    ASSERT_EQ(ttopen(name, &lcl, 0, 0), 0);
+    local = 1;
+    for (const char *c : {"stop-bits 2", "parity hardware odd", "flow rts/cts"})
+        ASSERT_EQ(runset(c).rc, 1) << c;
+    ASSERT_EQ(ttvt(speed, flow), 0);
+    struct termios t {};
+    ASSERT_EQ(tcgetattr(ttyfd, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    // A pty always reads back without parity, so the modes asked of it are checked.
+    EXPECT_TRUE(tttvt.c_cflag & PARENB);
+    EXPECT_TRUE(tttvt.c_cflag & PARODD);
+    EXPECT_TRUE(t.c_cflag & CRTSCTS);
+    ASSERT_EQ(runset("serial 8N1").rc, 1);
+    ASSERT_EQ(runset("flow none").rc, 1);
+    ASSERT_EQ(ttvt(speed, flow), 0);
+    ASSERT_EQ(tcgetattr(ttyfd, &t), 0);
+    EXPECT_FALSE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(tttvt.c_cflag & PARENB);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+    ttclos(0);
+    local = 0;
+    stopbits = -1;
+    hwparity = 0;
+    close(master);
+    rmdir(locks);
 }
 
 // ---------------------------------------------------------------- REMOTE SET
