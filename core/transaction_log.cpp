@@ -6,3 +6,5 @@ int tlogfmt = 1;
 
 // PENDING: the transaction log comes with its own issue; nothing is written yet.
 int dotlog(int, const char *, const char *, int64_t) { return -1; }
+// PENDING: the brief transaction log comes with its own issue; nothing is written yet.
+int doxlog(int, const char *, int64_t, int, int, const char *) { return -1; }

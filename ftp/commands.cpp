@@ -12,3 +12,5 @@ int doftpacct() { return cmdpending("FTP ACCOUNT"); }
 int doftpsite() { return cmdpending("FTP SITE"); }
 int dosetftppsv() { return cmdpending("FTP PASSIVE"); }
 int doftptyp(int) { return -1; }
+// PENDING: the FTP GET family comes with the FTP client.
+int doftpget(int, int) { return cmdpending("FTP GET"); }

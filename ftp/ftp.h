@@ -34,3 +34,4 @@ extern char ftp_reply_str[FTPREPLYL];
 extern char ftp_srvtyp[64];
 
 int dosetftp();   // SET FTP
+int doftpget(int cx, int who);   // the GET family over FTP

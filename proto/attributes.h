@@ -30,3 +30,19 @@ struct fileattr {
     int64_t length;      // length in bytes; -1 none; -2 too large
     attrval reply;
 };
+
+// Attribute switches (SET ATTRIBUTES, REMOTE SET): what is sent, and what is heeded.
+extern int atsido, attypo, atdato, atleno, atblko, atdiso, atenco;   // out (and atlpro, atgpro)
+extern int atsyso, atfrmo, atfrmi;
+extern int attypi, atdati, atblki, atenci, atdisi, atsidi, atsysi, atleni;   // in (and atlpri, atgpri)
+
+int initattr(fileattr *yy);                 // every text empty, every number -1: 0
+// Sends the next attribute packet of the file (flag: the first one; xp: the source is
+// not a file): 0 nothing left to send, -1 no sequence number, else spack's result.
+int sattr(int xp, int flag);
+// Reads a received attribute packet into yy and leaves the answer in yy->reply:
+// 0 accept, -1 refuse.
+int gattr(unsigned char *s, fileattr *yy);
+int rsattr(unsigned char *s);               // the answer to ours: -1 refused, else 0
+const char *getreason(const char *s);       // why a reply refuses, "" when it does not
+void adebu(const char *f, fileattr *zz);    // the record to the debug log

@@ -121,7 +121,12 @@ int chk2(const unsigned char *buf, int len)
 
 unsigned int chk3(const unsigned char *buf, int len)
 {
-    unsigned crc = 0;
+    return crcupd(0, buf, len);
+}
+
+unsigned int crcupd(unsigned int crc, const unsigned char *buf, int len)
+{
+    crc &= 0xFFFF;
     int i = 0;
     for (; len - i >= 8; i += 8) {
         uint64_t v;

@@ -9,3 +9,6 @@ int qzmkdir(int mode, const char *, char **, int msg, int)
         qzxprintf("?Sorry, %s is not available in this version\n", mode ? "RMDIR" : "MKDIR");
     return -1;
 }
+
+// PENDING: REMOTE SET FILE BLOCKSIZE sets it with the server-commands issue.
+int fblksiz = -1;

@@ -23,7 +23,7 @@ int turnch = 17;
 int hwparity = 0;
 int stopbits = -1;
 int clsondisc = 0;
-int fackbug = 0, fackpath = 1, qnxportlock = 0;
+int qnxportlock = 0;
 
 static const kwentry partbl[] = {{"even", 'e', 0}, {"hardware", 'H', 0}, {"mark", 'm', 0},
                                  {"none", 0, 0},   {"odd", 'o', 0},      {"space", 's', 0},

@@ -32,7 +32,7 @@ int nopush = 0;
 int nolocal = 0;
 int xfrcan = 1, xfrchr = 3, xfrnum = 3;
 int sexpmaxdep = 1000, sexptrunc = 0;
-int srvtim = 0, srvidl = 0, srvdis = 1;
+int srvdis = 1;
 char *x_user = nullptr, *x_passwd = nullptr, *x_acct = nullptr;
 int x_login = 0;
 int secho = 0;
@@ -46,9 +46,9 @@ char tlogsep[2] = ",";
 int sessft = 0, slogts = 0;
 int unkcs = 1;
 char *tempdir = nullptr;
-int xfrbel = 1, xfrint = 1, whereflg = 1, docrc = 0;
+int xfrbel = 1, xfrint = 1, whereflg = 1;
 char *xfrmsg = nullptr;
-int tslevel = 0, tcs_save = -1;
+int tslevel = 0;
 int xitwarn = 1;
 
 static const kwentry scmdtab[] = {

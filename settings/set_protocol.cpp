@@ -18,7 +18,6 @@
 #include <cstring>
 #include <ctime>
 
-int dest = 0;
 
 static const kwentry protos[] = {
     {"g", 4, KW_HIDDEN}, {"other", 6, 0},      {"quenzo", 0, 0}, {"x", 1, KW_ABBREV},

@@ -17,12 +17,8 @@
 
 unsigned short dblt[256];
 int ignflag = 0, dblflag = 0;
-int rttflg = 1, mintime = 1, maxtime = 0;
-char *sndfilter = nullptr, *g_sfilter = nullptr, *rcvfilter = nullptr, *g_rfilter = nullptr;
+char *g_sfilter = nullptr, *g_rfilter = nullptr;
 int s_cset = 0, r_cset = 0;
-int fnspath = 0;
-int skipbup = 0;
-int sendipkts = 1;
 
 static const kwentry srtab[] = {
     {"backup", 116, 0},

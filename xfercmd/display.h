@@ -14,3 +14,6 @@ enum { SCR_CW = 15 }; // display object: close the window
 extern int ftp_dis;        // display style of FTP transfers
 extern int thermometer;    // the full-screen display shows a thermometer
 int fxdinit(int xdispla);  // prepares the full-screen display
+
+void ermsg(const char *msg);   // an error reported by the other side
+void intmsg(long n);           // the interruption-key hint before file n

@@ -3,3 +3,6 @@
 
 // PENDING: the interruption keys come with their own issue; no key is read yet.
 int chkint() { return 0; }
+
+// PENDING: the interruption-key hint comes with the interruption keys; nothing is shown yet.
+void intmsg(long) {}

@@ -8,3 +8,5 @@ int remfile = 0, remappd = 0, rempipe = 0;
 int dormt(int) { return cmdpending("REMOTE"); }
 
 int bye_active = 0;   // PENDING: BYE comes with the REMOTE issue
+
+char *remdest = nullptr;   // PENDING: set by the REMOTE commands when they come

@@ -82,3 +82,39 @@ int setrename();              // SET RENAME
 int setdelopts();             // SET OPTIONS DELETE
 int setdiropts();             // SET OPTIONS DIRECTORY
 int settypopts();             // SET OPTIONS TYPE
+// Selection limits of the send request, and one-shot copies (send.cpp).
+constexpr int DATELIMSIZ = 19;
+extern char sndafter[DATELIMSIZ], sndbefore[DATELIMSIZ], sndnafter[DATELIMSIZ], sndnbefore[DATELIMSIZ];
+extern int64_t sndsmaller, sndlarger;
+extern int skipbup;
+extern char *remdest;     // where a REMOTE command's reply goes (file or command)
+constexpr int OPTBUFSIZ = 256;
+extern int rmailf, rprintf;   // send as mail / for printing
+extern char optbuf[OPTBUFSIZ];   // the mail address or the print options
+
+// The values of one transfer command's switches, by switch code; freed with the command.
+constexpr int PVMAX = 49;
+struct pvent {
+    char *s;      // text value
+    int n;        // -1 not given; 1 or the keyword value chosen
+    int64_t w;    // number value, -1 none
+};
+struct pvtable {
+    pvent v[PVMAX];
+    pvtable();
+    ~pvtable();
+    pvtable(const pvtable &) = delete;
+    pvtable &operator=(const pvtable &) = delete;
+    pvent &operator[](int i) { return v[i]; }
+};
+int xferfail(const char *msg);   // prints the message; CM_FAILED
+// The next field of a transfer command's chain: a switch's code with its value rule
+// checked (noarg: the message for a value where none is taken), SW_OPERAND when the
+// operand came instead, or the parser's negative status.
+constexpr int SW_OPERAND = -1000;
+int xfer_nextsw(fielddesc *sw, const char *noarg);
+void xfer_save();                // keeps the settings a transfer command may change, for ftreset
+// Reads a switch's text value (braces removed) into e; must: an empty one fails with empty.
+int swtext(pvent &e, const char *help, xstrfn f, bool must, const char *empty);
+// Fills the move-to and rename-to requests common to SEND and GET: 0, or CM_FAILED.
+int xfer_moveren(int movecode, int rencode, pvtable &pv, bool wild, char **movep, char **renp);

@@ -1,0 +1,882 @@
+// Data-field encoding and decoding: control, 8th-bit and repeat prefixes, locking
+// shifts and text line ends; the general encoder getpkt, the binary fast path of
+// sdata, encstr for strings, and the decoders decode and bdecode.
+#include <cstdlib>
+#include <cstring>
+#include "charset/charsets.h"
+#include "charset/unicode.h"
+#include "core/logs.h"
+#include "core/proto_table.h"
+#include "core/startup.h"
+#include "proto/packets.h"
+#include "settings/set.h"
+#include "sys/files.h"
+#include "sys/line.h"
+#include "xfercmd/display.h"
+#include "xfercmd/xfer.h"
+
+int lsstate = 0;
+int lsquote = 0;
+int uflag = 0;
+int memstr = 0;
+unsigned char *memptr = nullptr;
+int funcstr = 0;
+bytesource funcptr = nullptr;
+int cal_j = 0;
+int rptn = 0;
+int ccp = 0, ccu = 0;
+int lastchar = 0;
+unsigned char *xdbuf = nullptr;
+int xdleft = 0;
+
+// Calibration bytes: a fixed scramble of 0-255, so that runs are rare.
+struct caltab {
+    unsigned char t[256];
+    constexpr caltab() : t()
+    {
+        unsigned x = 0x2545F491u;
+        for (int i = 0; i < 256; i++) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            t[i] = static_cast<unsigned char>(x >> 11);
+        }
+    }
+};
+unsigned char cal_a[256] = {};
+
+namespace {
+
+constexpr caltab calinit;
+
+int cur = 0;                   // the byte being encoded (kept in `t` between calls)
+int rpt = 0;                   // encoder: run length minus one
+unsigned char leftover[ENCMAX];
+int nleft = 0;
+int drain = 0;                 // end of file or cancellation reached with packets outstanding
+int instr = 0;                 // getpkt runs for encstr
+
+constexpr int SO = 14, SI = 15, DLE = 16;
+
+void calready()
+{
+    static bool done = false;
+    if (!done) {
+        memcpy(cal_a, calinit.t, sizeof cal_a);
+        done = true;
+    }
+}
+
+// The next calibration byte after `prev`; -1 (and `first` -1) once `calibrate` bytes
+// have been generated.
+int calbyte(int prev)
+{
+    int b = -1;
+    if (ffc >= calibrate) {
+        first = -1;
+        ffc--;
+    } else {
+        if (static_cast<int64_t>(cal_j) > ffc * 253)
+            cal_j = cal_a[ffc & 0xFF];
+        b = cal_a[cal_j & 0xFF];
+        if (b == prev)
+            b ^= 2;
+    }
+    ffc++;
+    cal_j += static_cast<int>(ffc + 3);
+    return b;
+}
+
+// One byte of the current source for getpkt: 0-255, -1 end, -2 input error, -3 no data yet.
+int nextbyte(int xlate, int prev)
+{
+    int c;
+    if (calibrate && !memstr) {
+        return calbyte(prev);
+    } else if (xlate && !binary && tcharset == 5) {
+        c = zkanji(memstr ? qgetm : qgetf);
+    } else if (memstr) {
+        c = *memptr++;
+        if (c == 0)
+            return -1;
+        return c & fmask;     // strings are neither counted nor checked
+    } else if (funcstr) {
+        c = funcptr();
+        if (c < 0)
+            return -1;
+    } else if (xlate && !binary && xlatype == 3) {
+        c = xgnbyte(cseqtab[tcharset], fcharset, nullptr);   // counts and checks itself
+        if (c == -2)
+            cxseen = 1;
+        return c < 0 ? c : (c & fmask);
+    } else {
+        c = sndarray ? agnbyte() : zminchar();
+    }
+    if (c < 0) {
+        if (c == -2)
+            cxseen = 1;
+        return c < -3 ? -2 : c;
+    }
+    ffc++;
+    if (docrc && (what & 2))
+        dofilcrc(c);
+    if (xlate && !binary && sx)
+        c = sx(c) & 0xFF;
+    return c & fmask;
+}
+
+// Room for a data field in the send slot that holds `data`, or -1 when unknown.
+int datacap()
+{
+    if (!s_pkt)
+        return -1;
+    for (int k = 0; k < MAXWS; k++)
+        if (s_pkt[k].bf_adr && data == s_pkt[k].bf_adr + DATAOFF)
+            return s_pkt[k].bf_len - DATAOFF - 8;   // check, end of line, Telnet byte, NUL
+    return -1;
+}
+
+// The data-field limit: maxdata(), or less where the slot could not take one more
+// encoding past it.
+int fieldlimit()
+{
+    int limit = maxdata();
+    int cap = datacap();
+    if (cap >= 0 && limit > cap - ENCMAX)
+        limit = cap - ENCMAX;
+    return limit < 1 ? 1 : limit;
+}
+
+inline bool isctl7(int c)
+{
+    c &= 0x7F;
+    return c < 32 || c == 127;
+}
+
+// Start of a new source (`first` 1): counters, carry-over and the first byte.
+// 1 ready; 0 the source is empty (or failed at once); -3 no data yet.
+int newsource(int xlate)
+{
+    uflag = (tcharset == 9 || tcharset == 10);
+    if (!memstr && !funcstr)
+        ffc = 0;
+    nleft = 0;
+    rpt = 0;
+    lsstate = 0;
+    setxlatype(tcharset, fcharset);
+    if (calibrate && !memstr) {
+        calready();
+        cur = cal_a[rand() & 0xFF];
+        ffc++;
+    } else {
+        if (xlate && !binary && tcharset == 5)
+            zkanjf();
+        cur = nextbyte(xlate, -1);
+    }
+    if (cur == -3)
+        return -3;
+    if (cur < 0) {
+        first = -1;
+        return 0;
+    }
+    first = 0;
+    return 1;
+}
+
+// Under locking shifts, a byte of the other state: a shift when that pays off or there
+// is no 8th-bit prefix (false), else true: the 8th-bit prefix for this byte alone.
+bool othershift(unsigned char *pre, int &npre, unsigned bit)
+{
+    if (ebqflg && !lslook(bit))
+        return true;
+    pre[npre++] = static_cast<unsigned char>(myctlq);
+    pre[npre++] = bit ? 'N' : 'O';
+    lsstate = bit ? 1 : 0;
+    return false;
+}
+
+// Packet full: the encoding that passed the limit (from `from`) goes to the carry-over.
+int cutfield(int size, int limit, int start, int mid)
+{
+    if (size > limit) {
+        int from = (mid >= 0 && mid <= limit) ? mid : start;
+        nleft = size - from;
+        memcpy(leftover, data + from, nleft);
+        size = from;
+    }
+    data[size] = '\0';
+    return size;
+}
+
+// Only the carry-over of the last packet is left to send.
+int carry()
+{
+    memcpy(data, leftover, nleft);
+    int size = nleft;
+    nleft = 0;
+    data[size] = '\0';
+    return size;
+}
+
+} // namespace
+
+int lslook(unsigned int b)
+{
+    if (zincnt < 3)
+        return 1;
+    // zinptr[-1] is the byte just taken; the three after it follow.
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(zinptr) - 1;
+    unsigned int bit = b & 0x80;
+    for (int i = 0; i < 4; i++)
+        if ((p[i] & 0x80) != bit)
+            return 0;
+    return 1;
+}
+
+int getpkt(int, int xlate)
+{
+    if (!data)
+        return -1;
+    int limit = fieldlimit();
+    int size = 0;
+    if (first == 1) {
+        int r = newsource(xlate);
+        if (r <= 0)
+            return r;
+    }
+    if (first == -1 && nleft == 0)
+        return 0;
+    memcpy(data, leftover, nleft);
+    size = nleft;
+    nleft = 0;
+    if (first == -1) {
+        data[size] = '\0';
+        return size;
+    }
+
+    const bool text = !binary;
+    const bool lines = text && !uflag && feol;
+    const bool repeats = rptflg && !uflag;
+    for (;;) {
+        if (first < 0)
+            break;
+        int next = nextbyte(xlate, cur);
+        if (next == -3) {
+            // `cur` and a run counted so far wait for the next call.
+            data[size] = '\0';
+            return size ? size : -3;
+        }
+        if (next < 0)
+            first = -1;
+        int count = 0;
+        if (repeats) {
+            if (next == cur && first == 0 && !(lines && next == feol)) {
+                if (++rpt < 94)
+                    continue;
+                count = 94;
+                rptn += 94;
+                rpt = 0;
+            } else if (rpt >= 2) {
+                count = rpt + 1;
+                rptn += count;
+                rpt = 0;
+            }
+        }
+
+        int start = size, mid = -1;
+        unsigned char pre[8];          // shifts and the CR of a line end: not doubled
+        int npre = 0;
+        int c = cur;
+        bool eighth = false;           // the byte goes with the 8th-bit prefix
+        bool covered = false;          // bit 7 dropped (prefixed or shifted)
+        if (lines && c == feol) {
+            if (lscapu && lsstate) {
+                if (ebqflg) {
+                    pre[npre++] = static_cast<unsigned char>(ebq);
+                } else {
+                    pre[npre++] = static_cast<unsigned char>(myctlq);
+                    pre[npre++] = 'O';
+                    lsstate = 0;
+                }
+            }
+            if (ctlp[13]) {
+                pre[npre++] = static_cast<unsigned char>(myctlq);
+                pre[npre++] = 'M';
+                ccp++;
+            } else {
+                pre[npre++] = 13;
+                ccu++;
+            }
+            c = 10;
+        }
+        if (c & 0x80) {
+            if (lscapu) {
+                if (!lsstate)
+                    eighth = othershift(pre, npre, 0x80);
+                covered = true;
+            } else if (ebqflg) {
+                eighth = covered = true;
+            }
+            if (covered)
+                c &= 0x7F;
+        } else if (lscapu && lsstate) {
+            eighth = othershift(pre, npre, 0);
+        }
+        unsigned char body[8];
+        int nbody = 0;
+        if (lscapu && (c & 0x7F) >= SO && (c & 0x7F) <= DLE) {
+            body[nbody++] = static_cast<unsigned char>(myctlq);
+            body[nbody++] = 'P';
+        }
+        int rstart = nbody;            // the repeat count is not written twice
+        if (count) {
+            body[nbody++] = static_cast<unsigned char>(rptq);
+            body[nbody++] = static_cast<unsigned char>(tochar(count));
+        }
+        int rend = nbody;
+        if (eighth)
+            body[nbody++] = static_cast<unsigned char>(ebq);
+        int c7 = c & 0x7F;
+        if (ctlp[c & 0xFF]) {
+            body[nbody++] = static_cast<unsigned char>(myctlq);
+            c = ctl(c);
+            ccp++;
+        } else {
+            if (isctl7(c))
+                ccu++;
+            if (c7 == myctlq || (rptflg && c7 == rptq) || (ebqflg && c7 == ebq))
+                body[nbody++] = static_cast<unsigned char>(myctlq);
+        }
+        body[nbody++] = static_cast<unsigned char>(c);
+
+        memcpy(data + size, pre, npre);
+        size += npre;
+        memcpy(data + size, body, nbody);
+        size += nbody;
+        if (rpt == 1) {
+            mid = size;
+            memcpy(data + size, body, rstart);
+            memcpy(data + size + rstart, body + rend, nbody - rend);
+            size += rstart + nbody - rend;
+            rpt = 0;
+        }
+        if (size < limit) {
+            cur = next;
+            continue;
+        }
+        // The packet is full.
+        cur = next;
+        if (memstr && instr) {
+            data[size] = '\0';
+            return size;
+        }
+        return cutfield(size, limit, start, mid);
+    }
+    data[size] = '\0';
+    return size;
+}
+
+int encstr(const char *s)
+{
+    if (!data)
+        return -1;
+    if (!s)
+        s = "";
+    int savmem = memstr;
+    unsigned char *savptr = memptr;
+    size_t len = strlen(s);
+    memptr = reinterpret_cast<unsigned char *>(const_cast<char *>(s));
+    memstr = 1;
+    first = 1;
+    instr = 1;
+    data[0] = '\0';
+    int r = getpkt(spsiz, 0);
+    if (r >= 0 && memptr <= reinterpret_cast<const unsigned char *>(s) + len)
+        r = -1;    // the string did not fit
+    instr = 0;
+    lsstate = 0;   // a string is one field of its own: what follows starts shifted in
+    nleft = 0;
+    memstr = savmem;
+    memptr = savptr;
+    first = 1;
+    if (r < 0)
+        data[0] = '\0';
+    return r;
+}
+
+// ---- Binary fast path ----
+
+namespace {
+
+// Encoding of each byte in binary mode without parity: 1 or 2 bytes.
+struct bintab {
+    unsigned char len[256];
+    unsigned char b0[256], b1[256];
+};
+bintab btab;
+
+void mkbintab()
+{
+    for (int c = 0; c < 256; c++) {
+        int c7 = c & 0x7F;
+        if (ctlp[c]) {
+            btab.len[c] = 2;
+            btab.b0[c] = static_cast<unsigned char>(myctlq);
+            btab.b1[c] = static_cast<unsigned char>(c ^ 64);
+        } else if (c7 == myctlq || (rptflg && c7 == rptq)) {
+            btab.len[c] = 2;
+            btab.b0[c] = static_cast<unsigned char>(myctlq);
+            btab.b1[c] = static_cast<unsigned char>(c);
+        } else {
+            btab.len[c] = 1;
+            btab.b0[c] = static_cast<unsigned char>(c);
+        }
+    }
+}
+
+// Input of the fast path: the input-file buffer read through local copies, so that
+// stores into the data field (which may alias anything) do not force reloads.
+struct fastin {
+    const unsigned char *ip;
+    const unsigned char *mark;   // start of the bytes not yet fed to the file CRC
+    int ic;
+    int64_t fc;
+    bool direct;                 // plain file: the buffer; else arrays and calibration
+
+    void load()
+    {
+        ip = mark = reinterpret_cast<const unsigned char *>(zinptr);
+        ic = zincnt;
+        fc = ffc;
+    }
+    void store()
+    {
+        if (docrc && (what & 2) && ip > mark)
+            crc16 = static_cast<int>(crcupd(crc16, mark, static_cast<int>(ip - mark)));
+        mark = ip;
+        zinptr = reinterpret_cast<char *>(const_cast<unsigned char *>(ip));
+        zincnt = ic;
+        ffc = fc;
+    }
+    int slow(int prev)
+    {
+        int c;
+        store();
+        if (calibrate) {
+            c = calbyte(prev);
+        } else if (direct) {
+            zincnt = 0;
+            c = zinfill();
+            if (c >= 0) {
+                ffc++;
+                if (docrc && (what & 2))
+                    dofilcrc(c);
+            }
+        } else {
+            c = agnbyte();
+            if (c >= 0) {
+                ffc++;
+                if (docrc && (what & 2))
+                    dofilcrc(c);
+            }
+        }
+        load();
+        if (c == -2)
+            cxseen = 1;
+        if (c < -3)
+            c = -2;
+        return c < 0 ? c : (c & fmask);
+    }
+    inline int get(int prev)
+    {
+        if (direct && ic > 0) {
+            ic--;
+            fc++;
+            return *ip++ & fmask;
+        }
+        return slow(prev);
+    }
+};
+
+} // namespace
+
+int getpktb()
+{
+    if (!data)
+        return -1;
+    int limit = fieldlimit();
+    fastin in;
+    in.direct = !sndarray && !calibrate;
+    if (first == 1) {
+        ffc = 0;
+        nleft = 0;
+        rpt = 0;
+        lsstate = 0;
+        mkbintab();
+        if (calibrate) {
+            calready();
+            (void)rand();
+            cur = 0;
+            first = 0;
+        } else {
+            cur = -3;   // read below
+        }
+    }
+    if (first == 1 || (first == 0 && cur == -3)) {
+        // No current byte yet (a new file, or the source had no data last time).
+        in.load();
+        cur = in.slow(-1);
+        in.store();
+        if (cur == -3)
+            return nleft ? carry() : -3;
+        if (cur < 0) {
+            first = -1;
+            return nleft ? carry() : 0;
+        }
+        first = 0;
+    }
+    if (first == -1)
+        return nleft ? carry() : 0;
+    memcpy(data, leftover, nleft);
+    int size = nleft;
+    nleft = 0;
+
+    unsigned char *d = data;
+    const bool repeats = rptflg != 0;
+    const unsigned char rq = static_cast<unsigned char>(rptq);
+    in.load();
+    for (;;) {
+        int c = cur;
+        int n = 1, next;
+        for (;;) {
+            next = in.get(c);
+            if (next != c || !repeats || n == 94)
+                break;
+            n++;
+        }
+        if (next < 0 && next != -3)
+            first = -1;
+        int start = size, mid = -1;
+        int len = btab.len[c];
+        if (n >= 3 || (n == 2 && (len == 2 || (size > 0 && d[size - 1] == c)))) {
+            d[size++] = rq;
+            d[size++] = static_cast<unsigned char>(tochar(n));
+            rptn += n;
+            n = 1;
+        }
+        d[size] = btab.b0[c];
+        if (len == 2)
+            d[size + 1] = btab.b1[c];
+        size += len;
+        if (n == 2) {
+            mid = size;
+            d[size] = btab.b0[c];
+            if (len == 2)
+                d[size + 1] = btab.b1[c];
+            size += len;
+        }
+        cur = next;   // -3: no data now; the next call reads again
+        if (size >= limit || next < 0) {
+            in.store();
+            return cutfield(size, limit, start, mid);
+        }
+    }
+}
+
+int sdata()
+{
+    if (first == 1) {
+        drain = 0;
+    } else if (drain) {
+        return winlo == pktnum ? -1 : 0;
+    }
+    const bool fast = binary && !parity && !memstr && !funcstr;
+    for (int budget = sbufnum; streaming ? budget >= 0 : budget > 0; budget--) {
+        if (streaming) {
+            pktnum = (pktnum + 1) % 64;
+            winlo = pktnum;
+        } else if (nxtpkt() < 0) {
+            return 0;
+        }
+        if (chkint() < 0)
+            return -9;
+        if (cxseen || czseen) {
+            if (wslots < 2)
+                return -1;
+            drain = 1;
+            return 0;
+        }
+        int len = fast ? getpktb() : getpkt(spsiz, 1);
+        if (len == -3) {
+            len = 0;
+        } else if (len == 0) {
+            if (pktnum == winlo)
+                return -1;
+            drain = 1;
+            return 0;
+        } else if (len < 0) {
+            return -2;
+        }
+        if (spack('D', pktnum, len, data) < 0) {
+            (void)ttchk();
+            return -2;
+        }
+        if (streaming)
+            winlo = pktnum;
+        int waiting = ttchk();
+        if (waiting < 0)
+            return -2;
+        if (waiting > bctu + 4)
+            return 1;
+    }
+    return 1;
+}
+
+// ---- Decoding ----
+
+namespace {
+
+// What a control-prefixed byte stands for.
+struct unqtab {
+    unsigned char t[256];
+    constexpr unqtab() : t()
+    {
+        for (int c = 0; c < 256; c++) {
+            int c7 = c & 0x7F;
+            t[c] = static_cast<unsigned char>((c7 >= 63 && c7 <= 95) ? (c ^ 64) : c);
+        }
+    }
+};
+constexpr unqtab unq;
+
+inline bool crcwanted()
+{
+    return docrc && !xflg && !remfile;
+}
+
+// Writing failed: the transfer cannot go on.
+int werror()
+{
+    czseen = 1;
+    debug(F100, "decode write error", "", 0);
+    return -1;
+}
+
+// Stores n copies of c in the output-file buffer.
+int putrun(int c, int n)
+{
+    for (int i = 0; i < n; i++) {
+        ffc++;
+        if (crcwanted())
+            dofilcrc(c);
+        if (zmchout(c) < 0)
+            return werror();
+    }
+    return 0;
+}
+
+} // namespace
+
+static unsigned char *xdstart;   // start of the field being decoded
+
+int zdstuff(int c)
+{
+    if (!xdbuf || !xdstart || xdbuf <= xdstart)
+        return -1;   // nothing of the field has been taken: there is no room in front
+    *--xdbuf = (unsigned char)c;
+    xdleft++;
+    return 0;
+}
+
+int decode(unsigned char *buf, bytesink fn, int xlate)
+{
+    const bool tofile = fn == putfil;
+    if (tofile && (cxseen || czseen || discard))
+        return 0;
+    if (!buf || rln <= 0)
+        return 0;
+    xdstart = buf;
+    xdbuf = buf;
+    xdleft = rln;
+    const bool text = !binary;
+    int r = 0;
+    auto take = [](int &a) {
+        if (xdleft <= 0)
+            return false;
+        a = *xdbuf++;
+        xdleft--;
+        return true;
+    };
+    while (xdleft > 0) {
+        int a = 0, count = 0;
+        (void)take(a);
+        if (rptflg && a == rptq) {
+            int n;
+            if (!take(n))
+                break;          // a field that ends inside a prefix: the rest is dropped
+            count = unchar(n);
+            rptn += count;
+            if (!take(a))
+                break;
+        }
+        int b8 = lsstate ? 0x80 : 0;
+        bool eighth = false;
+        if (ebqflg && a == ebq) {
+            b8 ^= 0x80;
+            eighth = true;
+            if (!take(a))
+                break;
+        }
+        if (a == ctlq) {
+            if (!take(a))
+                break;
+            int a7 = a & 0x7F;
+            if (a7 >= 63 && a7 <= 95) {
+                a ^= 64;
+                ccp++;
+            }
+        } else if (isctl7(a)) {
+            ccu++;
+        }
+        if (lscapu) {
+            int v = lsstate ? (a & 0x7F) : (a | b8);
+            if (lsquote || (lsstate && eighth)) {
+                lsquote = 0;
+            } else if (v == DLE) {
+                lsquote = 1;
+                continue;
+            } else if (v == SO) {
+                lsstate = 1;
+                continue;
+            } else if (v == SI) {
+                lsstate = 0;
+                continue;
+            }
+        }
+        a = (a | b8) & 0xFF;
+        if (count == 0)
+            count = 1;
+        if (text) {
+            if (tcharset != 9 && feol) {
+                if (a == 13)
+                    continue;
+                if (a == 10)
+                    a = feol;
+            }
+            if (xlatype == 1 && xlate && rx)
+                a = rx(a) & 0xFF;
+        }
+        if (tofile) {
+            if (calibrate) {
+                ffc += count;
+            } else if (text && xlatype == 3) {
+                for (int i = 0; i < count; i++)
+                    if (xpnbyte(a, tcharset, fcharset, putfil) < 0) {
+                        r = werror();
+                        goto done;
+                    }
+            } else if (text && tcharset == 5 && fcharset != 30) {
+                for (int i = 0; i < count; i++) {
+                    if (ffc == 0)
+                        xkanjf();
+                    ffc++;
+                    if (crcwanted())
+                        dofilcrc(a);
+                    if (xkanji(a, putfil) < 0) {
+                        r = werror();
+                        goto done;
+                    }
+                }
+            } else if (putrun(a & fmask, count) < 0) {
+                r = -1;
+                goto done;
+            }
+        } else if (calibrate) {
+            ffc += count;
+        } else {
+            for (int i = 0; i < count; i++)
+                if (fn(static_cast<char>(a & fmask)) < 0) {
+                    r = -1;
+                    goto done;
+                }
+        }
+        lastchar = a;
+    }
+done:
+    xdstart = nullptr;
+    return r;
+}
+
+int bdecode(unsigned char *buf, bytesink fn)
+{
+    if (!binary || parity || fn != putfil || !zoutbuffer)
+        return decode(buf, fn, 1);
+    if (cxseen || czseen || discard)
+        return 0;
+    if (!buf || rln <= 0)
+        return 0;
+    const unsigned char *p = buf, *end = buf + rln;
+    const bool rep = rptflg != 0;
+    const int rq = rptq, cq = ctlq, fm = fmask;
+    const bool crc = crcwanted();
+    unsigned char *op = reinterpret_cast<unsigned char *>(zoutptr);
+    unsigned char *ostart = op;
+    int room = zobufsize - zoutcnt;
+    int64_t fc = ffc;
+    int a = 0;
+    auto flush = [&]() -> int {
+        int n = static_cast<int>(op - ostart);
+        if (crc && n > 0)
+            crc16 = static_cast<int>(crcupd(crc16, ostart, n));
+        zoutcnt += n;
+        zoutptr = reinterpret_cast<char *>(op);
+        ffc = fc;
+        return 0;
+    };
+    while (p < end) {
+        a = *p++;
+        int n = 1;
+        if (rep && a == rq) {
+            if (end - p < 2)
+                break;          // a field that ends inside a prefix
+            n = unchar(*p++);
+            rptn += n;
+            if (n == 0)
+                n = 1;
+            a = *p++;
+        }
+        if (a == cq) {
+            if (p >= end)
+                break;
+            int b = *p++;
+            a = unq.t[b];
+            if (a != b)
+                ccp++;
+        } else if (isctl7(a)) {
+            ccu++;
+        }
+        if (calibrate) {
+            fc += n;
+            continue;
+        }
+        a &= fm;
+        fc += n;
+        while (n > 0) {
+            int k = n < room ? n : room;
+            memset(op, a, k);
+            op += k;
+            room -= k;
+            n -= k;
+            if (room == 0) {
+                flush();
+                if (zoutdump() < 0)
+                    return werror();
+                op = ostart = reinterpret_cast<unsigned char *>(zoutptr);
+                room = zobufsize - zoutcnt;
+            }
+        }
+    }
+    flush();
+    lastchar = a;
+    return 0;
+}
