@@ -74,6 +74,7 @@ int setbell();
 // Shared steps of the SET branches.
 int setkwd(const kwentry *t, int n, const char *help, const char *dflt, int *v);   // keyword, confirm, store
 int kwrows(const kwentry *t);                    // rows before the end row
+const char *kwname(const kwentry *t, int n, int v);   // the visible keyword of a value, or null
 int setdone(int y);                              // success = 1 when y is positive; y
 int setdisabled();                               // the service-mode refusal: 0, success 0
 int setbytesize(const char *help, const char *dflt, int *n);   // 7 or 8: 1; else 0

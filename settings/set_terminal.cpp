@@ -15,9 +15,75 @@
 int cmask = 127;
 static char iactbuf[132];
 
-// The terminal character sets: the charset catalogue fills this table.
-const kwentry ttcstab[] = {{"", 0, 0}};
-const int ntermc = 0;
+// The terminal character sets: the file character sets that are one byte per character,
+// and "transparent" (254, no translation).
+const kwentry ttcstab[] = {
+    {"apple-quickdraw", 21, KW_HIDDEN},
+    {"ascii", 0, 0},
+    {"british", 1, 0},
+    {"bulgaria-pc", 42, 0},
+    {"canadian-french", 5, 0},
+    {"cp1250", 43, 0},
+    {"cp1251-cyrillic", 41, 0},
+    {"cp1252", 49, 0},
+    {"cp437", 18, 0},
+    {"cp850", 19, 0},
+    {"cp852", 20, 0},
+    {"cp855-cyrillic", 40, 0},
+    {"cp858", 39, 0},
+    {"cp862-hebrew", 34, 0},
+    {"cp866-cyrillic", 25, 0},
+    {"cp869-greek", 37, 0},
+    {"cyrillic-iso", 24, 0},
+    {"danish", 9, 0},
+    {"dec-multinational", 16, 0},
+    {"dg-international", 22, 0},
+    {"dutch", 2, 0},
+    {"elot927-greek", 35, 0},
+    {"elot928-greek", 36, 0},
+    {"finnish", 3, 0},
+    {"fr-canadian", 5, KW_HIDDEN},
+    {"french", 4, 0},
+    {"german", 6, 0},
+    {"greek-iso", 36, 0},
+    {"he", 33, KW_HIDDEN | KW_ABBREV},
+    {"heb", 33, KW_HIDDEN | KW_ABBREV},
+    {"hebr", 33, KW_HIDDEN | KW_ABBREV},
+    {"hebre", 33, KW_HIDDEN | KW_ABBREV},
+    {"hebrew", 33, KW_HIDDEN | KW_ABBREV},
+    {"hebrew-7", 32, 0},
+    {"hebrew-iso", 33, 0},
+    {"hp-roman8", 23, 0},
+    {"hungarian", 7, 0},
+    {"italian", 8, 0},
+    {"k", 27, KW_HIDDEN | KW_ABBREV},
+    {"ko", 27, KW_HIDDEN | KW_ABBREV},
+    {"koi", 27, KW_HIDDEN | KW_ABBREV},
+    {"koi8", 27, 0},
+    {"koi8-cyrillic", 27, KW_HIDDEN},
+    {"koi8r", 47, 0},
+    {"koi8u", 48, 0},
+    {"l", 14, KW_HIDDEN | KW_ABBREV},
+    {"la", 14, KW_HIDDEN | KW_ABBREV},
+    {"lat", 14, KW_HIDDEN | KW_ABBREV},
+    {"lati", 14, KW_HIDDEN | KW_ABBREV},
+    {"latin", 14, KW_HIDDEN | KW_ABBREV},
+    {"latin1-iso", 14, 0},
+    {"latin2-iso", 15, 0},
+    {"latin9-iso", 38, 0},
+    {"macintosh-latin", 21, 0},
+    {"mazovia-pc", 44, 0},
+    {"next-multinational", 17, 0},
+    {"norwegian", 9, 0},
+    {"portuguese", 10, 0},
+    {"short-koi", 26, 0},
+    {"spanish", 11, 0},
+    {"swedish", 12, 0},
+    {"swiss", 13, 0},
+    {"transparent", 254, 0},
+    {"utf8", 46, 0},
+    {"", 0, 0}};
+const int ntermc = (int)(sizeof ttcstab / sizeof ttcstab[0]) - 1;
 
 static const kwentry trmtab[] = {
     {"apc", 14, 0},          {"autodownload", 28, 0},     {"bytesize", 0, 0},
@@ -119,7 +185,7 @@ int settrm()
         int r = cmkey(ttcstab, ntermc, "remote terminal character-set", "", xxstring);
         if (r < 0)
             return r;
-        const char *d = rlookup(ttcstab, ntermc, fcharset);
+        const char *d = kwname(ttcstab, ntermc, fcharset);
         int l = cmkey(ttcstab, ntermc, "local character-set", d ? d : "", xxstring);
         if (l < 0)
             return l;
@@ -132,7 +198,7 @@ int settrm()
         return 1;
     }
     case 36: {
-        const char *d = rlookup(fcstab, nfilc, getdcset());
+        const char *d = kwname(fcstab, nfilc, getdcset());
         if ((y = setkwd(fcstab, nfilc, "local character-set", d ? d : "", &v)) < 0)
             return y;
         if (notutf8(v))

@@ -339,6 +339,14 @@ const Good goods[] = {
     {"FileDisplaySerial", "file display serial", [] { return (long)fdispla; }, 1},
     {"ProtocolZmodem", "protocol zmodem", [] { return (long)protocol; }, 5},
     {"TransferProtocol", "transfer protocol xmodem", [] { return (long)protocol; }, 1},
+    {"TerminalCharsets", "terminal character-set utf8 latin1-iso", [] { return (long)tcsr * 100 + tcsl; }, 4614},
+    {"TerminalRemoteTransparent", "terminal remote-character-set transparent", [] { return (long)tcsr; }, 254},
+    {"TerminalLocalCharset", "terminal local-character-set cp850", [] { return (long)tcsl; }, 19},
+    {"TransferCharset", "transfer character-set latin1-iso", [] { return (long)tcharset * 10 + xfrxla; }, 21},
+    {"TransferTransparent", "transfer character-set transparent", [] { return (long)tcharset * 10 + xfrxla; }, 0},
+    {"FileCharset", "file character-set cp1252", [] { return (long)fcharset * 100 + dcset8 * 0 + r_cset; }, 4901},
+    {"FileDefault7Bit", "file default 7bit-character-set german", [] { return (long)dcset7; }, 6},
+    {"Language", "language russian", [] { return (long)langs[language].id; }, 14},
     {"AlarmZero", "alarm 0", [] { return (long)qz_alarm * 10 + (alrm_date[0] != 0); }, 0},
     {"Alarm", "alarm 60", [] { return (long)qz_alarm * 10 + (int)std::strlen(alrm_time); }, 15},
 };
@@ -419,6 +427,9 @@ const Bad bads[] = {
     {"TerminalType", "terminal type vt100", 0,
      "\n Sorry, this version of C-Quenzo does not support the SET TERMINAL TYPE\n command.  Type \"help set terminal\" for further information.\n"},
     {"KeyTooBig", "key 300", CM_FAILED, "?key code must be between 0 and 255\n"},
+    {"TerminalUtf8Local", "terminal character-set latin1-iso utf8", CM_FAILED, "?UTF8 may not be used as a local character set.\r\n"},
+    {"FileDefaultNot7Bit", "file default 7bit-character-set latin1-iso", CM_FAILED, "latin1-iso - Not a 7-bit set\n"},
+    {"FileDefaultNot8Bit", "file default 8bit-character-set ascii", CM_FAILED, "ascii - Not an 8-bit set\n"},
     {"RootMissing", "root", CM_FAILED, "?Directory name required\n"},
     {"ProtocolTemplateLong", "protocol zmodem 012345678901234567890123456789012345678901234567890123456789012345678901", CM_FAILED,
      "?Sorry - maximum length is 71\n"},
@@ -620,6 +631,8 @@ const Remote remotes[] = {
     {"ServerTimeout", "server timeout 30", "404", "30"},
     {"ServerCdMessage", "server cd-message off", "420", "0"},
     {"TransferMode", "transfer mode manual", "410", "1"},
+    {"TransferCharset", "transfer character-set latin1-iso", "405", "I6/100"},
+    {"FileCharset", "file character-set latin2-iso", "320", "latin2-iso"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, RemoteSet, testing::ValuesIn(remotes),
