@@ -25,7 +25,9 @@
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <termios.h>
@@ -580,6 +582,45 @@ TEST_F(SetFixture, LineSettingsReachAnOpenPty)
     hwparity = 0;
     close(master);
     rmdir(locks);
+}
+
+TEST_F(SetFixture, AlarmAcrossMidnightTakesTheNextDate)
+{
+    time_t now = time(nullptr);
+    ASSERT_EQ(setalarm(86400L + 5), 1);
+    struct tm tm {};
+    time_t tomorrow = now + 86400;
+    localtime_r(&tomorrow, &tm);
+    char want[9];
+    strftime(want, sizeof want, "%Y%m%d", &tm);
+    EXPECT_STREQ(alrm_date, want);
+    EXPECT_EQ(std::strlen(alrm_time), 5u);
+    EXPECT_EQ(qz_alarm, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(setalarm(-1), CM_FAILED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "-1 - illegal value, must be 0 or positive\n");
+    EXPECT_EQ(qz_alarm, 0);
+    EXPECT_EQ(setalarm(0), 1);
+    EXPECT_STREQ(alrm_date, "");
+}
+
+TEST_F(SetFixture, DoubleIgnoreAndControlDisplays)
+{
+    std::memset(dblt, 0, sizeof dblt);
+    dblt[255] = 2;
+    dblt[17] = 2;
+    testing::internal::CaptureStdout();
+    shodbl();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\nSET SEND DOUBLE characters:\n 17 255\nSET RECEIVE IGNORE characters:\n (none)\n\n");
+    std::memset(dblt, 0, sizeof dblt);
+    testing::internal::CaptureStdout();
+    shoctl();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("\ncontrol quote = ", 0), 0u) << out;
+    EXPECT_NE(out.find("  127: "), std::string::npos);
+    EXPECT_NE(out.find("  255: "), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3 + 16 + 1);
 }
 
 // ---------------------------------------------------------------- REMOTE SET
