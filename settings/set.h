@@ -112,8 +112,6 @@ extern int fncact;      // collision action
 extern int qzwarn;      // warn about collisions
 extern int frecl;       // record length
 extern int fmask;       // file byte mask
-extern char *dldir;     // download directory
-extern int ucsbom, ucsorder;
 extern int patterns;    // 0 off, 1 on, 2 automatic
 constexpr int FTPATTERNS = 256;
 extern char *binpatterns[FTPATTERNS + 1], *txtpatterns[FTPATTERNS + 1];
@@ -149,7 +147,6 @@ extern int xaskmore, saveask;   // more-prompting, and its default
 extern int sexpecho;     // 0 off, 1 on, 2 auto
 extern int oldeval;      // old EVALUATE style
 extern int cmdadl;       // SET COMMAND AUTODOWNLOAD
-extern int cmd_rows, cmd_cols;   // command screen size
 extern int secho;        // SET SCRIPT ECHO
 extern int ooflag;       // SET FLAG
 extern int sleepcan;     // SET SLEEP CANCELLATION
@@ -158,13 +155,10 @@ extern int pacing;       // SET OUTPUT PACING, milliseconds
 extern int asktimer;     // SET ASK-TIMER
 extern char *editor, *editopts, *browser, *browsopts;
 extern char tlogsep[2];  // field separator of the brief transaction log
-extern int qzxsyslog;
 extern int sessft, slogts;
 extern int unkcs;
 extern char *tempdir;
-extern char *qzcdpath, *myhome;
-extern int exitonclose;
-extern int xfrbel, xfrint, whereflg, docrc;
+extern int xfrbel, xfrint, whereflg;
 extern char *xfrmsg;
 extern int tslevel, xfrxla, tcs_save;
 extern int xitwarn;
@@ -174,7 +168,7 @@ extern const char *defsshcmd;
 // SET SEND and RECEIVE settings of this subsystem.
 extern int rttflg, mintime, maxtime;   // dynamic time-outs and their bounds
 extern int skipbup;                    // sending skips backup files
-extern char *sndfilter, *g_sfilter, *rcvfilter, *g_rfilter;
+extern char *g_sfilter, *g_rfilter;   // the filters kept for after a one-shot switch
 extern int sendipkts;                  // I packets are sent
 
 extern int keep;        // keep incompletely received files

@@ -13,6 +13,7 @@
 #include "ftp/ftp.h"
 #include "interp/commands.h"
 #include "interp/eval.h"
+#include "interp/functions.h"
 #include "interp/loop.h"
 #include "interp/vars.h"
 #include "proto/protocol.h"
