@@ -13,6 +13,7 @@
 #include "core/strings.h"
 #include "charset/charsets.h"
 #include "ftp/ftp.h"
+#include "ftp/http.h"
 #include "net/tcp.h"
 #include "net/telnet.h"
 #include "proto/protocol.h"
@@ -548,6 +549,28 @@ static const char *xfervar(int code)
         return ftpisopen() ? "1" : "0";
     case V_FTP_GETPUTREMOTE:
         return ftpget == 1 ? "ftp" : ftpget == 2 ? "auto" : "quenzo";
+    case V_FTP_LOGGEDIN:
+        return ftpisloggedin() ? "1" : "0";
+    case V_FTP_MESSAGE:
+        return text(ftp_reply_str);
+    case V_FTP_SERVER:
+        return text(ftp_srvtyp);
+    case V_FTP_CPL:
+        return text(ftp_cpl_mode());
+    case V_FTP_DPL:
+        return text(ftp_dpl_mode());
+    case V_FTP_SECURITY:
+        return text(ftp_authtype());
+    case V_HTTP_CODE:
+        return num(http_code);
+    case V_HTTP_MESSAGE:
+        return text(http_reply_str);
+    case V_HTTP_HOST:
+        return text(http_host());
+    case V_HTTP_CONNECTED:
+        return http_isconnected() ? "1" : "0";
+    case V_HTTP_SECURITY:
+        return text(http_security());
     // PENDING (transfer and INPUT state): counters and texts their owners keep.
     case V_XFERSTATUS:
         return "-1";
@@ -564,11 +587,9 @@ static const char *xfervar(int code)
     case V_TY_LN:
     case V_TY_LC:
     case V_TY_LM:
-    case V_FTP_LOGGEDIN:
-    case V_HTTP_CONNECTED:
         return "0";
     }
-    return "";   // PENDING: xfermsg, inchar, inmatch, filespec, the FTP and HTTP texts
+    return "";   // PENDING: xfermsg, inchar, inmatch and filespec come with their owners
 }
 
 static const char *modemvar(int code)
@@ -576,6 +597,10 @@ static const char *modemvar(int code)
     switch (code) {
     case V_DIALSTATUS:
         return num(dialsta);
+    case V_DIALMESSAGE:
+        return text(dialmsg(dialsta));
+    case V_MODEM:
+        return text(mdmtyp > 0 ? rlookup(mdmtab, nmdm, mdmtyp) : "");
     case V_M_SIG_CTS:
     case V_M_SIG_DSR:
     case V_M_SIG_CD:

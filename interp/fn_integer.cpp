@@ -56,7 +56,7 @@ int fn_integer(fncall &f)
             return fnsetnum(a < b ? a : b);
         if (b == 0)
             return fnfail(f, "DIVIDE_BY_ZERO");
-        return fnsetnum(a % b);
+        return fnsetnum(b == -1 ? 0 : a % b);   // the most negative value % -1 traps
     }
     case FN_ABSOLUTE: {
         const char *p = s + (*s == '-' || *s == '+');

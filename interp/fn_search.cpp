@@ -197,6 +197,8 @@ static int dowords(fncall &f)
     bool all = f.code == FN_SPLIT;
     if (all && !*s)
         n = 0;
+    if (!all && (n < 1 || n > 0x7fffffff))
+        return fnset(f, "");   // no such word
     qz_split *w = nullptr;
     if (!all || *s) {
         w = qzsplit(all, all ? 0 : (int)n, s, f.a(2) ? f.a(2) : "", f.a(3) ? f.a(3) : "",

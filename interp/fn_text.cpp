@@ -221,7 +221,7 @@ int fn_text(fncall &f)
             return fnevalfail(f);
         if (n <= 0 || L == 0)
             return fnset(f, "");
-        if ((long long)L * n > FNRESMAX - 1)
+        if (n > (FNRESMAX - 1) / (long long)L)   // length(s) x n above 32762, without overflow
             return fnfail(f, "RESULT_TOO_LONG");
         size_t o = 0;
         for (long long i = 0; i < n; i++, o += L)

@@ -274,7 +274,7 @@ static int doexecute(fncall &f)
             snprintf(fnval, FNVALSIZ, "<ERROR:NO_SUCH_MACRO:\\f%s(%s)>", f.name, name.c_str());
         return -1;
     }
-    int level = maclvl + 1;
+    int level = maclvl + 1, clevel = cmdlvl;
     char abuf[FNARGSIZ];
     qzstrncpy(abuf, args.c_str(), (int)sizeof abuf);
     if (dodo(mx, abuf, cmdstk[cmdlvl].ccflgs) < 1)
@@ -283,6 +283,9 @@ static int doexecute(fncall &f)
         qzxprintf("\n?\\fexec() too deeply nested\n");
         while (cmpop() >= 0) {
         }
+        // The macro must not run later as if it had been called by a command.
+        while (cmdlvl > clevel)
+            popclvl();
         return fnset(f, "");
     }
     int rc = parser(1);

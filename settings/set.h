@@ -185,8 +185,6 @@ extern int dest;               // where received files go: 0 disk, 1 screen, 2 p
 
 // ---------------------------------------------------------------- terminal settings
 
-extern const kwentry ttcstab[];      // terminal character sets
-extern const int ntermc;
 int settrmtyp();
 int setautodl(int x, int y);
 int setremcharset(int x, int y);

@@ -148,10 +148,12 @@ const Group groups[] = {
          {"ip2hex(10.0.1)", "<ERROR:ARG_OUT_OF_RANGE:\\fip2hex()>", true},
      }},
     {"Variables",
-     "define a \\%b\nassign \\%c \\%d\ndeclare \\&t[3]\n"
-     "define \\&t[1] apple:1\ndefine \\&t[2] banana:2\ndefine \\&t[3] bandana:3\n"
-     "declare \\&j[2]\ndefine \\&j[1] x\ndefine \\&j[2] y z\n"
-     "define m return \\%1-\\%2\nassign \\%n length\n",
+     // Defined through functions: VOID evaluates its text and shows nothing.
+     "void \\fkeywordvalue(a=\\fliteral(\\%b))\n"
+     "void \\fkeywordvalue(\\fliteral(\\%c)=\\fliteral(\\%d))\n"
+     "void \\fkeywordvalue(\\fliteral(\\%n)=length)\n"
+     "void \\fsplit(apple:1 banana:2 bandana:3,&t,{ })\n"
+     "void \\fsplit({x,y z},&j,{,})\n",
      {
          {"\\%n(abcd)", "4", false},
          {"definition(a)", "\\%b", false},
@@ -172,8 +174,6 @@ const Group groups[] = {
          {"join(&j,{,},1)", "x,\"y z\"", false},
          {"join(&j,,,1)", "xy z", false},
          {"split(a b c,&x)", "3", false},
-         {"execute(m a b)", "a-b", false},
-         {"execute(m,c,d)", "c-d", false},
          {"execute(nosuch)", "<ERROR:NO_SUCH_MACRO:\\fexecute(nosuch)>", true},
          {"function(\\\\flength)", "1", false},
          {"function(files)", "0", false},
@@ -205,14 +205,14 @@ TEST(Functions, SplitFillsTheArray)
 TEST(Functions, MacroArgumentsAndCommandStack)
 {
     qztest::RunResult r = qztest::run_script(
-        "define show {echo \\v(argc) \\fjoin(&_[]) [\\fcontents(\\%*)] \\fcmdstack() "
+        "define margs {echo \\v(argc) \\fjoin(&_[]) [\\fcontents(\\%*)] \\fcmdstack() "
         "\\fcmdstack(\\v(cmdlevel),1) \\v(macro) \\v(cmdsource)}\n"
-        "show one {two words} three\n"
+        "margs one {two words} three\n"
         "echo \\fcmdstack(0) \\v(cmdsource)\n");
     ASSERT_EQ(qztest::problems(r), "");
     if (r.out.find(" is not available in this version") != std::string::npos)
         GTEST_SKIP() << "DEFINE is not built yet";
-    std::string want = "4 one two words three [one \"two words\" three] show 2 show macro\n"
+    std::string want = "4 one two words three [one \"two words\" three] margs 2 margs macro\n"
                        "(prompt) file\n";
     EXPECT_EQ(upto_end_of_file(r.out, want.size()), want);
 }
@@ -244,5 +244,44 @@ TEST(BuiltinVariables, ValuesThroughTheEvaluator)
                        "?<ERROR:NO_SUCH_VARIABLE:\\v(d$)>\n[<ERROR:NO_SUCH_VARIABLE:\\v(d$)>]\n";
     EXPECT_EQ(upto_end_of_file(r.out, want.size()), want);
 }
+
+}   // namespace
+
+namespace {
+
+struct Setting {
+    const char *name, *set, *out;
+};
+
+void PrintTo(const Setting &s, std::ostream *os) { *os << s.name; }
+
+class FunctionSettings : public ::testing::TestWithParam<Setting> {};
+
+// SET FUNCTION DIAGNOSTICS decides whether a failure shows its error text; SET FUNCTION
+// ERROR whether it fails the command.
+TEST_P(FunctionSettings, FailureReported)
+{
+    const Setting &s = GetParam();
+    qztest::RunResult r = qztest::run_input(std::string(s.set) +
+                                            "xecho [\\fxyz()][\\v(nosuch)]\nstatus\n");
+    ASSERT_EQ(qztest::problems(r), "");
+    if (r.out.find(" is not available in this version") != std::string::npos)
+        GTEST_SKIP() << "SET FUNCTION is not built yet";
+    EXPECT_EQ(r.out, s.out);
+}
+
+const Setting settings[] = {
+    {"Defaults", "",
+     "?<ERROR:NO_SUCH_FUNCTION:\\fxyz()>\n?<ERROR:NO_SUCH_VARIABLE:\\v(nosuch)>\n"
+     "[<ERROR:NO_SUCH_FUNCTION:\\fxyz()>][<ERROR:NO_SUCH_VARIABLE:\\v(nosuch)>] FAILURE\n"},
+    {"DiagnosticsOff", "set function diagnostics off\n", "[][] FAILURE\n"},
+    {"ErrorOff", "set function error off\n",
+     "?<ERROR:NO_SUCH_FUNCTION:\\fxyz()>\n?<ERROR:NO_SUCH_VARIABLE:\\v(nosuch)>\n"
+     "[<ERROR:NO_SUCH_FUNCTION:\\fxyz()>][<ERROR:NO_SUCH_VARIABLE:\\v(nosuch)>] SUCCESS\n"},
+    {"BothOff", "set function diagnostics off\nset function error off\n", "[][] SUCCESS\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Functions, FunctionSettings, ::testing::ValuesIn(settings),
+                         [](const testing::TestParamInfo<Setting> &i) { return i.param.name; });
 
 }   // namespace

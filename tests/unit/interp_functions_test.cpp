@@ -198,6 +198,9 @@ const Case arith_cases[] = {
     {"repeat", "repeat(ab,3)", "ababab"},
     {"repeat_zero", "repeat(ab,0)", ""},
     {"repeat_too_long", "repeat(x,40000)", "<ERROR:RESULT_TOO_LONG:\\frepeat()>"},
+    {"repeat_huge_count", "repeat(ab,9223372036854775807)", "<ERROR:RESULT_TOO_LONG:\\frepeat()>"},
+    {"word_beyond_int", "word(a b,4294967297)", ""},
+    {"word_zero", "word(a b,0)", ""},
     {"character", "character(65)", "A"},
     {"character_range", "character(256)", "<ERROR:ARG_OUT_OF_RANGE:\\fcharacter()>"},
     {"stripn", "stripn(abcdef,2)", "abcd"},
@@ -412,6 +415,17 @@ TEST_F(Functions, TableIsOrderedAndComplete)
         EXPECT_LE(std::tolower((unsigned char)fnctab[i - 1].kwd[0]),
                   std::tolower((unsigned char)fnctab[i].kwd[0]))
             << fnctab[i].kwd;
+    for (int i = 1; i < nfuncs; i++)
+        EXPECT_STRNE(fnctab[i - 1].kwd, fnctab[i].kwd);
+    // A short form makes an abbreviation unique for a later row of the same function.
+    for (int i = 0; i < nfuncs; i++) {
+        if (!(fnctab[i].flgs & KW_ABBREV))
+            continue;
+        bool full = false;
+        for (int j = i + 1; j < nfuncs; j++)
+            full = full || (fnctab[j].kwval == fnctab[i].kwval && !(fnctab[j].flgs & KW_ABBREV));
+        EXPECT_TRUE(full) << fnctab[i].kwd;
+    }
     // Every row reaches a function: none falls to the internal-error fallback.
     for (int i = 0; i < nfuncs; i++) {
         fnsuccess = 1;
@@ -420,6 +434,78 @@ TEST_F(Functions, TableIsOrderedAndComplete)
         EXPECT_EQ(c.value.find("INTERNAL_ERROR"), std::string::npos) << fnctab[i].kwd;
         EXPECT_EQ(c.value.find("NAME_AMBIGUOUS"), std::string::npos) << fnctab[i].kwd;
     }
+}
+
+}   // namespace
+
+namespace {
+
+// Inside a macro called with one, {two words} and three.
+TEST_F(Functions, MacroLevelArguments)
+{
+    ASSERT_GE(addmac("show", "echo"), 0);
+    int mx = mxlook(mactab, "show", nmac);
+    ASSERT_GE(mx, 0);
+    char args[] = "one {two words} three";
+    ASSERT_EQ(dodo(mx, args, 0), 1);
+    EXPECT_EQ(fcall("join(&_[])").value, "one two words three");
+    EXPECT_EQ(fcall("contents(\\%*)").value, "one \"two words\" three");
+    EXPECT_EQ(fcall("contents(\\%2)").value, "two words");
+    EXPECT_EQ(fcall("cmdstack()").value, "show");
+    EXPECT_EQ(fcall("cmdstack(1,1)").value, "2");
+    EXPECT_EQ(std::string(nvlook("argc")), "4");
+    EXPECT_EQ(std::string(nvlook("macro")), "show");
+    EXPECT_EQ(std::string(nvlook("cmdsource")), "macro");
+    popclvl();
+}
+
+TEST_F(Functions, ArraysThroughTheEvaluator)
+{
+    EXPECT_EQ(fcall("split(apple:1 banana:2 bandana:3,&t,{ })").value, "3");
+    EXPECT_EQ(fcall("dimension(&t)").value, "3");
+    EXPECT_EQ(fcall("contents(\\&t[2])").value, "banana:2");
+    EXPECT_EQ(fcall("tablelook(apple,&t)").value, "1");
+    EXPECT_EQ(fcall("tablelook(ban,&t)").value, "-2");
+    EXPECT_EQ(fcall("tablelook(band,&t)").value, "3");
+    EXPECT_EQ(fcall("tablelook(cherry,&t)").value, "-1");
+    EXPECT_EQ(fcall("arraylook(b*,&t)").value, "2");
+    EXPECT_EQ(fcall("arraylook(b*,&t[3:3])").value, "3");
+    EXPECT_EQ(fcall("split({x,y z},&j,{,})").value, "2");
+    EXPECT_EQ(fcall("join(&j)").value, "x y z");
+    EXPECT_EQ(fcall("join(&j,{,},1)").value, "x,\"y z\"");
+    EXPECT_EQ(fcall("join(&j,,,1)").value, "xy z");
+    EXPECT_EQ(fcall("join(&j[2:2])").value, "y z");
+}
+
+TEST_F(Functions, AssociativeArrayConversion)
+{
+    ASSERT_GE(addmac("x<red>", "1"), 0);
+    ASSERT_GE(addmac("x<blue>", "2"), 0);
+    EXPECT_EQ(fcall("aaconvert(x,&k,&v)").value, "2");
+    EXPECT_EQ(fcall("join(&k,{, })").value, "blue, red");
+    EXPECT_EQ(fcall("join(&v,{, })").value, "2, 1");
+    EXPECT_LT(mxxlook(mactab, "x<red>", nmac), 0);
+    EXPECT_EQ(fcall("aaconvert(x)").value, "<ERROR:MISSING_ARG2:\\faaconvert()>");
+}
+
+TEST_F(Functions, ExecuteReturnsTheMacroValue)
+{
+    ASSERT_GE(addmac("m", "return \\%1-\\%2"), 0);
+    if (cmpush() < 0) {
+        // Without the parser state stack the macro may not run inside a command.
+        Called e = fcall("execute(m a b)");
+        EXPECT_EQ(e.value, "");
+        EXPECT_EQ(e.console, "\n?\\fexec() too deeply nested\n");
+        EXPECT_EQ(cmdlvl, 0);
+        EXPECT_EQ(maclvl, -1);
+        GTEST_SKIP() << "the parser state stack is not built yet";
+    }
+    cmpop();
+    Called e = fcall("execute(m a b)");
+    EXPECT_EQ(e.value, "a-b") << e.console;
+    EXPECT_EQ(fcall("execute(m,c,d)").value, "c-d");
+    EXPECT_EQ(cmdlvl, 0);
+    EXPECT_EQ(maclvl, -1);
 }
 
 }   // namespace
