@@ -34,6 +34,18 @@ int cmrini(int n)
     return 0;
 }
 
+// A command that carries a password or a login is written neither to the debug log
+// nor to a history file: both are plain text that others may read.
+static bool carriessecret(const char *s)
+{
+    static const char *const words[] = {"pass", "pwd", "login", "user", "account", "secret",
+                                        "authenticat", "http-proxy"};
+    for (const char *w : words)
+        if (qzindex(w, s, 0, 0, 0) > 0)
+            return true;
+    return false;
+}
+
 void addcmd(const char *s)
 {
     if (xcmdsrc != 0 || !newcmd)
@@ -43,7 +55,8 @@ void addcmd(const char *s)
         s = cmdbuf;
     if (!s || !*s)
         return;
-    debug(F110, "CMD(P)", s, 0);
+    if (!carriessecret(s))
+        debug(F110, "CMD(P)", s, 0);
     last_recall = 0;
     if (!on_recall || cm_recall <= 0 || no_recall || !recall)
         return;
@@ -98,18 +111,6 @@ void cmhistory()
             lines = 0;
         }
     }
-}
-
-// A command that carries a password or a login is not written out: the history
-// file is plain text that others may read.
-static bool carriessecret(const char *s)
-{
-    static const char *const words[] = {"pass", "pwd", "login", "user", "account", "secret",
-                                        "authenticat", "http-proxy"};
-    for (const char *w : words)
-        if (qzindex(w, s, 0, 0, 0) > 0)
-            return true;
-    return false;
 }
 
 int savhistory(const char *name, int append)

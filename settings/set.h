@@ -2,6 +2,7 @@
 // settings commands (CHECK, CHMOD, SAVE, PURGE, ARRAY SORT).
 #pragma once
 #include "cmd/parser.h"
+#include "core/logs.h"
 
 // ---------------------------------------------------------------- SET keyword values
 
@@ -56,6 +57,20 @@ int dochroot();                       // ROOT
 void shodbl();                        // SHOW of SEND DOUBLE and RECEIVE IGNORE
 void shoctl();                        // SHOW CONTROL
 void shossh();                        // SHOW SSH
+
+// Keeps the debug log from recording while a secret is parsed, also when an interrupt
+// leaves the parse.
+struct secretfield {
+    int saved;
+    explicit secretfield(bool secret) : saved(debok)
+    {
+        if (secret)
+            debok = 0;
+    }
+    ~secretfield() { debok = saved; }
+    secretfield(const secretfield &) = delete;
+    secretfield &operator=(const secretfield &) = delete;
+};
 
 // ---------------------------------------------------------------- value parsers
 

@@ -227,6 +227,27 @@ TEST(Save, KeymapReadsBackToTheSameMap)
     EXPECT_TRUE(has_line(a, "set key \\1 \\{200}")) << d.read("k.qsc");
 }
 
+TEST(Save, KeyPressedAtThePromptIsDefined)
+{
+    TempDir d;
+    RunOptions o;
+    o.cwd = o.home = d.path;
+    Pty t{o, 24, 80};
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("set key\r");
+    ASSERT_TRUE(t.expect(" Press key to be defined: ")) << t.since_mark();
+    t.send("a");
+    EXPECT_TRUE(t.expect(" Key code \\97 => Character: a \\97 (self, no translation)")) << t.since_mark();
+    ASSERT_TRUE(t.expect(" Enter new definition: ")) << t.since_mark();
+    t.send("{hello}\r");
+    ASSERT_TRUE(t.expect(kPrompt));
+    t.send("save keymap k.qsc\r");
+    ASSERT_TRUE(t.expect(kPrompt));
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_TRUE(has_line(lines(d.read("k.qsc")), "set key \\97 hello")) << d.read("k.qsc");
+}
+
 TEST(Save, DirectoryIsRefused)
 {
     TempDir d;
@@ -235,14 +256,15 @@ TEST(Save, DirectoryIsRefused)
     EXPECT_NE(r.out.find("is a directory name"), std::string::npos) << r.out << r.err;
 }
 
-TEST(Save, CommandHistoryLeavesOutPasswords)
+TEST(Save, CommandHistoryAndDebugLogLeaveOutPasswords)
 {
     TempDir d;
     RunOptions o;
     o.cwd = o.home = d.path;
     Pty t{o, 24, 80};
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
-    for (const char *c : {"echo one", "set login password hunter2", "set server login olga s3cret",
+    for (const char *c : {"set debug on", "echo one", "set login password hunter2",
+                          "set server login olga s3cret", "set tcp http-proxy /password:pw9 h:1",
                           "echo two", "save command history h.txt"}) {
         t.send(std::string(c) + "\r");
         ASSERT_TRUE(t.expect(kPrompt)) << c << t.since_mark();
@@ -254,6 +276,11 @@ TEST(Save, CommandHistoryLeavesOutPasswords)
     EXPECT_NE(h.find("echo two\n"), std::string::npos) << h;
     EXPECT_EQ(h.find("hunter2"), std::string::npos) << h;
     EXPECT_EQ(h.find("s3cret"), std::string::npos) << h;
+    EXPECT_EQ(h.find("pw9"), std::string::npos) << h;
+    std::string log = d.read("debug.log");
+    EXPECT_FALSE(log.empty());
+    for (const char *secret : {"hunter2", "s3cret", "pw9"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
 TEST(Root, ConfinesFileCommandsAndTheSystemForGood)
