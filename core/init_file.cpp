@@ -7,6 +7,7 @@
 #include "cmd/parser.h"
 #include "interp/commands.h"
 #include "interp/eval.h"
+#include "interp/functions.h"
 #include "interp/loop.h"
 #include "interp/vars.h"
 #include "sys/console.h"
@@ -262,7 +263,7 @@ int cmdini()
             mactab[x].flags |= 1;
     }
     topargs();
-    luinit(cmdtab, ncmd, nullptr, 0, nullptr, 0, nullptr, 0);
+    luinit(cmdtab, ncmd, nullptr, 0, vartab, nvars, fnctab, nfuncs);
     cmdinited = 1;
     return 0;
 }

@@ -165,7 +165,9 @@ void ftreset();
 extern int g_proto;   // the protocol in force before a one-shot switch changed it, -1 none
 // Saved copies of the other one-shot settings, -1 when nothing is saved.
 extern int g_urpsiz, g_spsizf, g_spsiz, g_spsizr, g_spmax, g_wslotr, g_prefixing, g_fncact,
-    g_fncnv, g_fnspath, g_fnrpath, g_binary, g_xfermode, g_usepipes, g_displa, g_spath, g_rpath, g_patterns;
+    g_fncnv, g_fnspath, g_fnrpath, g_binary, g_xfermode, g_usepipes, g_displa, g_spath, g_rpath, g_patterns, g_skipbup, g_xfrxla;
+extern char *g_pswd;                     // login password saved by a command's switch
+extern int g_pflg, g_pcpt;
 extern int autoflow;  // flow control is chosen by the connection type
 int setflow();
 // A generic server command: the type, then s1, s2, s3 as length-prefixed fields up to the
@@ -186,5 +188,3 @@ struct kwentry;
 extern kwentry *spdtab;        // SET SPEED keywords
 extern int nspd;
 
-// A generic server command of the given type and fields: the start state "g", or "E".
-int setgen(char type, const char *s1, const char *s2, const char *s3);

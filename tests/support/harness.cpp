@@ -870,6 +870,17 @@ PtyLine::~PtyLine()
     close_fd(slave);
 }
 
+char **ArgVector::set(std::vector<std::string> args, const char *arg0)
+{
+    words = std::move(args);
+    words.insert(words.begin(), arg0);
+    argv.clear();
+    for (auto &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return argv.data();
+}
+
 bool PtyLine::open()
 {
     char name[256];

@@ -225,6 +225,15 @@ bool wait_listening(int port, int ms = 10000);
 // Reads until n bytes have come, the descriptor ends, or ms pass.
 std::string read_bytes(int fd, size_t n, int ms = 10000);
 
+// A program argument vector, arg0 and then args, for the in-process parsers that read
+// xargv and xargc; the words live as long as the object.
+struct ArgVector {
+    std::vector<std::string> words;
+    std::vector<char *> argv;
+    char **set(std::vector<std::string> args, const char *arg0 = "quenzo");
+    int count() const { return (int)words.size(); }
+};
+
 // A pseudo-terminal for a copy of the program to open as its line by name.
 struct PtyLine {
     int master = -1;
