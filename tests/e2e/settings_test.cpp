@@ -4,6 +4,7 @@
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -347,6 +348,19 @@ TEST(SetLine, SpeedReachesAnOpenLine)
     EXPECT_EQ(t.wait_exit(), 0);
     close(slave);
     close(master);
+}
+
+TEST(SetCommand, QuotingOffMakesLaterFieldsLiteral)
+{
+    TempDir d;
+    fs::create_directory(d.file("dir"));
+    RunResult r = inside(d, "set command quoting off\necho \\v(version)\nset command quoting on\n"
+                            "echo \\v(version)\nset printer dir\nexit\n");
+    ASSERT_EQ(problems(r), "");
+    auto l = all_lines(r);
+    // Only the echo under QUOTING OFF shows the text as typed.
+    EXPECT_EQ(std::count(l.begin(), l.end(), "\\v(version)"), 1) << r.out;
+    EXPECT_TRUE(has_line(l, "?Directory names not allowed")) << r.out;
 }
 
 TEST(SetLine, SpeedWithoutALineAndNoParameter)

@@ -349,6 +349,8 @@ const Good goods[] = {
     {"FileCharset", "file character-set cp1252", [] { return (long)fcharset * 100 + dcset8 * 0 + r_cset; }, 4901},
     {"FileDefault7Bit", "file default 7bit-character-set german", [] { return (long)dcset7; }, 6},
     {"Language", "language russian", [] { return (long)langs[language].id; }, 14},
+    {"PrinterPipe", "printer {|lpr -P x}", [] { return (long)printpipe * 10 + !std::strcmp(printername, "lpr -P x"); }, 11},
+    {"PrinterFile", "printer /dev/null", [] { return (long)printpipe * 10 + !std::strcmp(printername, "/dev/null"); }, 1},
     {"AlarmZero", "alarm 0", [] { return (long)qz_alarm * 10 + (alrm_date[0] != 0); }, 0},
     {"Alarm", "alarm 60", [] { return (long)qz_alarm * 10 + (int)std::strlen(alrm_time); }, 15},
 };
