@@ -2,7 +2,7 @@
 #include "cmd/parser.h"
 #include "sys/console.h"
 
-// PENDING: comes with the questions issue; a question is never answered yet.
+// PENDING: questions are not built yet; none is ever answered.
 int getyesno(const char *, int)
 {
     qzxprintf("?Sorry, questions are not available in this version\n");

@@ -126,5 +126,5 @@ int savhistory(const char *name, int append)
     fclose(f);
     return 1;
 }
-int cmpush() { return -1; }      // PENDING: the parser state stack comes later
+int cmpush() { return -1; }      // PENDING: the parser state stack is not built yet
 int cmpop() { return -1; }       // PENDING

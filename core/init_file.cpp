@@ -198,6 +198,7 @@ static void topargs()
         return;
     }
     topargc = nscript + 1;
+    std::free(a_ptr[us]);   // the empty vector just declared gives way to the arguments
     a_ptr[us] = toparg;   // the top level's \&_[] is the argument vector itself
     a_dim[us] = topargc - 1;
 }

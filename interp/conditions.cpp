@@ -31,5 +31,5 @@ char alrm_date[9] = "";
 char alrm_time[6] = "";
 int qz_alarm = 0;
 
-// PENDING: comes with the conditions issue.
+// PENDING: not built yet.
 long tod2sec(const char *) { return -1; }

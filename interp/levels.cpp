@@ -16,8 +16,7 @@
 
 char *sexpval = nullptr;   // result text of the last S-expression
 
-// PENDING: these commands come with their own issue; until then each fails with
-// a message naming it.
+// PENDING: these commands are not built yet; each fails with a message naming it.
 int docmd_goto(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_eval(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_sexp(int cx) { return cmdpending(cmdname(cx)); }

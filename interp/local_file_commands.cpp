@@ -15,7 +15,7 @@ int docmd_print(int cx) { return cmdpending(cmdname(cx)); }
 
 // The directory commands are the file commands' own.
 int docmd_cd(int cx) { return docd(cx); }
-// PENDING: come with the file-commands issue.
+// PENDING: not built yet.
 int setautolocus(int) { return -1; }
 int setlocus(int, int) { return -1; }
 int getdcset() { return fcharset; }

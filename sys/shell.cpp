@@ -4,21 +4,21 @@
 
 int pexitstat = -2;
 
-// PENDING: commands through /bin/sh come with the shell-command issue; refused until then.
+// PENDING: commands through /bin/sh are not built yet; refused.
 int zsyscmd(const char *command)
 {
     debug(F110, "zsyscmd not available", command, 0);
     return -1;
 }
 
-// PENDING: command pipes on channels come with the shell-command issue; refused until then.
+// PENDING: command pipes on channels are not built yet; refused.
 int zxcmd(int n, const char *command)
 {
     debug(F111, "zxcmd not available", command, n);
     return -1;
 }
 
-// PENDING: closing a command pipe comes with the shell-command issue; no pipe can be open yet.
+// PENDING: command pipes are not built yet, so none can be open to close.
 int zclosf(int n)
 {
     debug(F101, "zclosf not available", "", n);

@@ -5,5 +5,5 @@
 // PENDING: comes with the file-commands issue.
 int dodel() { return cmdpending("DELETE"); }
 
-// PENDING: comes with the file-commands issue.
+// PENDING: not built yet.
 int setdelopts() { return cmdpending("SET OPTIONS DELETE"); }

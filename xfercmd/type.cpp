@@ -9,5 +9,5 @@ int dotype(const char *, int, int, int, const char *, int, const char *, int, in
 }
 int scanfile(const char *, int *, int) { return -1; }
 
-// PENDING: comes with the file-commands issue.
+// PENDING: not built yet.
 int settypopts() { return cmdpending("SET OPTIONS TYPE"); }
