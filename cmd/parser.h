@@ -1,6 +1,7 @@
 // The command parser: keyword tables and lookup, the command buffer and word reader,
 // and the typed field parsers every command is made of, with their status codes.
 #pragma once
+#include "core/limits.h"
 #include <cstdint>
 
 // ---------------------------------------------------------------- keyword tables
@@ -71,10 +72,7 @@ enum {
 
 // ---------------------------------------------------------------- buffers
 
-constexpr int CMDBL = 32763;            // usable characters of cmdbuf, savbuf, atxbuf
-constexpr int CMDBUFSIZ = CMDBL + 4;    // their allocated size
-constexpr int ATMBL = 10238;            // usable characters of atmbuf, atybuf, filbuf
-constexpr int ATMBUFSIZ = ATMBL + 4;
+// CMDBL, CMDBUFSIZ, ATMBL and ATMBUFSIZ are in core/limits.h.
 constexpr int PROMPTL = 1023;           // usable characters of the prompt
 constexpr int PROMPTSIZ = PROMPTL + 5;
 constexpr int CMDEFAULTSIZ = 1024;      // the word field's default
@@ -258,3 +256,9 @@ extern int xcmfdb, nomsg;   // an alternative is being tried: stay quiet
 void cmfdbi(fielddesc *f, int fcode, const char *help, const char *dflt, const char *sdata,
             int ndata1, int ndata2, xstrfn spf, const kwentry *kwdtbl, fielddesc *nxt);
 int cmfdb(fielddesc *f);
+
+// ---------------------------------------------------------------- questions (queries.cpp)
+
+// Asks a yes-or-no question: 0 no, 1 yes or ok, 2 quit, 3 go, CM_EOF at end of input.
+// type 0 offers yes/ok/no, 1 adds quit, 2 adds go, any other both.
+int getyesno(const char *question, int type);

@@ -1,14 +1,43 @@
 // Shell commands and command pipes on file channels.
 #include "sys/shell.h"
 #include "core/logs.h"
+#include "settings/set.h"
+#include "sys/console.h"
+#include "sys/sysinit.h"
+#include "sys/timers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 int pexitstat = -2;
 
-// PENDING: commands through /bin/sh come with the shell-command issue; refused until then.
 int zsyscmd(const char *command)
 {
-    debug(F110, "zsyscmd not available", command, 0);
-    return -1;
+    if (nopush)
+        return -1;
+    fflush(stdout);   // what the program printed comes before the command's output
+    pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (priv_can()) {
+            const char m[] = "?Privilege cancellation failure\n";
+            (void)!write(2, m, sizeof m - 1);
+            _exit(255);
+        }
+        restorsigs();
+        execl("/bin/sh", "sh", "-c", command ? command : "", (char *)nullptr);
+        qzxperror("/bin/sh");
+        _exit(255);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return status;
 }
 
 // PENDING: command pipes on channels come with the shell-command issue; refused until then.

@@ -10,5 +10,5 @@ int dodir(int) { return cmdpending("DIRECTORY"); }
 // Settings kept here for their later consumers.
 int dir_dots = -1;
 
-// PENDING: comes with the file-commands issue.
+// PENDING: not built yet.
 int setdiropts() { return cmdpending("SET OPTIONS DIRECTORY"); }

@@ -5,5 +5,5 @@
 // PENDING: comes with the file-commands issue.
 int dorenam() { return cmdpending("RENAME"); }
 
-// PENDING: comes with the file-commands issue.
+// PENDING: not built yet.
 int setrename() { return cmdpending("SET RENAME"); }

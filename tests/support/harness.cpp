@@ -107,15 +107,12 @@ static bool prepare(const RunOptions &opt, const char *term,
         l.argv.push_back(a);
 
     // A clean environment; the sanitizers' settings pass through so that a
-    // child reports the way the suite was asked to.
+    // child reports the way the suite was asked to (leak checks included).
     std::vector<std::pair<std::string, std::string>> env = {
         {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", home}, {"TERM", term}};
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        const char *v = getenv(name);
-        if (v)
+        if (const char *v = getenv(name))
             env.push_back({name, v});
-        else if (std::strcmp(name, "ASAN_OPTIONS") == 0)
-            env.push_back({name, "detect_leaks=0"});
     }
     for (auto &e : opt.env) {
         auto it = std::find_if(env.begin(), env.end(), [&](auto &x) { return x.first == e.first; });
@@ -430,6 +427,43 @@ std::string visible(std::string_view text)
             v += c;
     }
     return v;
+}
+
+// The system call a blocked process is in, from /proc: its number and first
+// arguments, or an empty list when it is running or cannot be read.
+static std::vector<unsigned long long> blocked_call(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string word;
+    std::vector<unsigned long long> v;
+    while (in >> word && v.size() < 4) {
+        if (word == "running")
+            return {};
+        v.push_back(std::strtoull(word.c_str(), nullptr, 0));
+    }
+    return v;
+}
+
+bool wait_in_timed_wait(pid_t pid, int ms)
+{
+#if defined(__x86_64__)
+    constexpr unsigned long long poll_nr = 7, ppoll_nr = 271;
+#elif defined(__aarch64__)
+    constexpr unsigned long long poll_nr = ~0ULL, ppoll_nr = 73;
+#else
+    constexpr unsigned long long poll_nr = ~0ULL, ppoll_nr = ~0ULL;
+#endif
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto c = blocked_call(pid);
+        // poll's third argument is its time limit, -1 for none; ppoll's a pointer to one.
+        if (c.size() == 4 && ((c[0] == poll_nr && (int)c[3] >= 0) || (c[0] == ppoll_nr && c[3] != 0)))
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        struct pollfd none {};
+        poll(&none, 0, 10);
+    }
 }
 
 std::string problems(const RunResult &r)

@@ -206,6 +206,11 @@ private:
     std::vector<std::unique_ptr<TempDir>> keep_;
 };
 
+// Waits up to ms for the process to block in a wait with a time limit (PAUSE, a
+// sleep, a timed read), as opposed to the unlimited wait for the next command; true
+// once it is there. For a signal test that must not signal before the wait begins.
+bool wait_in_timed_wait(pid_t pid, int ms = 10000);
+
 // Whether two terminal mode sets agree in what a program may change.
 bool same_modes(const termios &a, const termios &b);
 

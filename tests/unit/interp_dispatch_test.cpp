@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "?Sorry, DELETE is disabled\n", -1},
         GuardCase{"LocalUserWithDeleteBit",
                   [] { inserver = 1; local = 1; en_del = 1; }, XXDEL, 0, CM_FAILED,
-                  pending("DELETE"), 0},
+                  "?File not found: command\n", 0},   // DELETE itself ran on the line
         GuardCase{"GuestNeverDeletes",
                   [] { inserver = 1; isguest = 1; en_del = 3; }, XXPURGE, 0, CM_FAILED,
                   "?Sorry, DELETE is disabled\n", -1},

@@ -1,0 +1,371 @@
+// The local file commands as a user runs them: PWD, MKDIR, RMDIR, SPACE and DELETE,
+// each checked against the file tree the test made and against the real tools.
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qztest;
+
+namespace {
+
+std::string realdir(const TempDir &d)
+{
+    char real[PATH_MAX];
+    return realpath(d.path.c_str(), real) ? real : d.path;
+}
+
+// What a shell command prints (the peer tool the command is compared with).
+std::string tool(const std::string &cmd)
+{
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    std::array<char, 4096> b;
+    size_t n;
+    while ((n = fread(b.data(), 1, b.size(), p)) > 0)
+        out.append(b.data(), n);
+    pclose(p);
+    return out;
+}
+
+bool exists(const std::string &p)
+{
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+// A small tree: three levels, a dot file and a file of known size.
+void maketree(const std::string &base)
+{
+    mkdir((base + "/t").c_str(), 0755);
+    mkdir((base + "/t/a").c_str(), 0755);
+    mkdir((base + "/t/a/b").c_str(), 0755);
+    for (auto [name, text] : {std::pair{"t/x", "hi\n"}, {"t/a/y", "hello\n"},
+                              {"t/a/b/z", "z\n"}, {"t/.dot", "dotty\n"}}) {
+        FILE *f = fopen((base + "/" + name).c_str(), "w");
+        fputs(text, f);
+        fclose(f);
+    }
+}
+
+RunResult in(const std::string &base, const std::string &input)
+{
+    RunOptions o;
+    o.cwd = base;
+    o.home = base;
+    o.input = input + "exit\n";
+    return run(o);
+}
+
+TEST(FileCommands, PwdMkdirRmdir)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    RunResult r = in(base, "pwd\n"
+                           "mkdir {new one}\n"
+                           "echo MADE \\v(status)\n"
+                           "mkdir\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, base)) << r.out;
+    EXPECT_TRUE(has_line(ls, "MADE 0")) << r.out;
+    EXPECT_TRUE(has_line(ls, "?Directory name required")) << r.out << r.err;
+    struct stat st;
+    ASSERT_EQ(stat((base + "/new one").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    r = in(base, "rmdir {new one}\necho GONE \\v(status)\n");
+    EXPECT_TRUE(has_line(all_lines(r), "GONE 0")) << r.out;
+    EXPECT_FALSE(exists(base + "/new one"));
+}
+
+TEST(FileCommands, RmdirOfANonEmptyDirectoryFails)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    RunResult r = in(base, "rmdir t\necho KEPT \\v(status)\n");
+    EXPECT_TRUE(has_line(all_lines(r), "KEPT 1")) << r.out;
+    EXPECT_TRUE(exists(base + "/t/x"));
+}
+
+// SPACE runs the disk-space program; a directory with blanks and quotes reaches it
+// as one argument.
+TEST(FileCommands, SpaceShowsTheDiskOfTheDirectory)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string odd = base + "/it's a dir";
+    mkdir(odd.c_str(), 0755);
+    RunResult r = in(base, "space {it's a dir}\necho SPACED \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    std::string want = tool("cd '" + base + "' && df \"it's a dir\" | head -1");
+    ASSERT_FALSE(want.empty());
+    want.pop_back();
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, want)) << r.out << r.err;
+    EXPECT_TRUE(has_line(ls, "SPACED 0")) << r.out;
+}
+
+TEST(FileCommands, SpaceRefusedWithoutShellAccess)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    RunResult r = in(base, "nopush\nspace\n");
+    EXPECT_TRUE(has_line(all_lines(r), "?Sorry, SPACE command disabled") ||
+                has_line(all_lines(r), "?Access to system disabled"))
+        << r.out << r.err;
+}
+
+// ---------------------------------------------------------------- DELETE
+
+// The names find lists under the tree, as the listing shows them.
+std::set<std::string> findnames(const std::string &base, const std::string &args)
+{
+    std::set<std::string> s;
+    for (auto &l : lines(tool("cd '" + base + "' && find " + args)))
+        if (!l.empty())
+            s.insert(l);
+    return s;
+}
+
+std::set<std::string> listed(const RunResult &r, const std::string &tag)
+{
+    std::set<std::string> s;
+    for (auto &l : all_lines(r)) {
+        size_t k = l.rfind(" (" + tag + ")");
+        if (!l.empty() && l[0] == ' ' && k != std::string::npos && k + tag.size() + 3 == l.size())
+            s.insert(l.substr(1, k - 1));
+    }
+    return s;
+}
+
+TEST(FileCommands, DeleteSimulateChangesNothing)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    std::string before = tool("cd '" + base + "' && find . -printf '%p %s %T@\\n' | sort");
+    RunResult r = in(base, "delete /simulate /tree /heading t\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(tool("cd '" + base + "' && find . -printf '%p %s %T@\\n' | sort"), before);
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "Deleting t... (SIMULATION)")) << r.out;
+    EXPECT_EQ(listed(r, "SELECTED"), findnames(base, "t")) << r.out;
+    // 3 + 6 + 2 + 6 bytes in four files, seven names in all
+    EXPECT_TRUE(has_line(ls, "7 files would be deleted, 17 bytes would be freed (maybe)")) << r.out;
+}
+
+TEST(FileCommands, DeleteTreeRemovesWhatFindLists)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    auto want = findnames(base, "t");
+    RunResult r = in(base, "delete /tree /list /heading t\necho DONE \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(listed(r, "OK"), want) << r.out;
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "7 files deleted, 17 bytes freed")) << r.out;
+    EXPECT_TRUE(has_line(ls, "DONE 0")) << r.out;
+    EXPECT_FALSE(exists(base + "/t"));
+}
+
+TEST(FileCommands, DeleteRecursiveFilesOnly)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    auto want = findnames(base, "t -type f -name '[!.]*'");
+    RunResult r = in(base, "delete /recursive /list t/*\n");
+    EXPECT_EQ(listed(r, "OK"), want) << r.out;
+    EXPECT_TRUE(exists(base + "/t/a/b"));   // directories stay
+    EXPECT_TRUE(exists(base + "/t/.dot"));  // so do dot files
+}
+
+// Each message as a command ends: a failed command ends a command stream, so one run
+// per case.
+struct DelMsg {
+    const char *name, *cmd, *want;
+};
+class DeleteMessage : public ::testing::TestWithParam<DelMsg> {};
+
+TEST_P(DeleteMessage, Shows)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    RunResult r = in(base, std::string(GetParam().cmd) + "\necho STATUS \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_TRUE(has_line(all_lines(r), GetParam().want)) << r.out << r.err;
+    EXPECT_TRUE(exists(base + "/t/a"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, DeleteMessage,
+    ::testing::Values(DelMsg{"NoMatch", "delete nosuch*", "?No files match: nosuch*"},
+                      DelMsg{"QuietMissing", "delete /quiet nosuch", "STATUS 1"},
+                      DelMsg{"Directory", "delete /list t/a", " t/a (FAILED: directory)"},
+                      DelMsg{"DirectoryNoFailure", "delete /list t/a", "STATUS 0"},
+                      DelMsg{"Nothing", "delete", "?A file specification is required"}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+// A file that cannot be removed: the failure line once, after the loop.
+TEST(FileCommands, DeleteFailureIsReported)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root removes anything";
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    chmod((base + "/t/a").c_str(), 0555);
+    RunResult r = in(base, "delete t/a/y\necho FAILED \\v(status)\n");
+    chmod((base + "/t/a").c_str(), 0755);
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "?DELETE failed for 1 file (use DELETE /LIST to see details)"))
+        << r.out;
+    EXPECT_TRUE(has_line(ls, "FAILED 1")) << r.out;
+    EXPECT_TRUE(exists(base + "/t/a/y"));
+}
+
+// On a terminal: no keeps the file, go deletes the rest without asking.
+TEST(FileCommands, DeleteAskOnATerminal)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    for (auto n : {"f1", "f2", "f3", "f4"}) {
+        FILE *f = fopen((base + "/" + n).c_str(), "w");
+        fclose(f);
+    }
+    RunOptions o;
+    o.cwd = base;
+    o.home = base;
+    Pty t(o, 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("delete /ask f*\r");
+    ASSERT_TRUE(t.expect(" Delete f1? ")) << t.text();
+    t.send("no\r");
+    ASSERT_TRUE(t.expect(" Delete f2? ")) << t.text();
+    t.send("go\r");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    EXPECT_TRUE(exists(base + "/f1"));
+    for (auto n : {"f2", "f3", "f4"})
+        EXPECT_FALSE(exists(base + "/" + n)) << n;
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------- TYPE
+
+namespace {
+
+// A text file of lines of varied length and content, and what TYPE prints of it.
+struct TypeCase {
+    const char *name, *cmd, *peer;
+};
+class TypeVsTool : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(TypeVsTool, SameLines)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string text;
+    for (int i = 1; i <= 40; i++)
+        text += "line " + std::to_string(i) + (i % 7 ? " ab" : " x") + "\n";
+    d.write("f.txt", text);
+    RunResult r = in(base, std::string(GetParam().cmd) + " f.txt\necho END\n");
+    EXPECT_EQ(problems(r), "");
+    std::string want = tool("cd '" + base + "' && " + GetParam().peer);
+    size_t e = r.out.find("END\n");
+    ASSERT_NE(e, std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, e), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, TypeVsTool,
+    ::testing::Values(TypeCase{"Whole", "type /nopage", "cat f.txt"},
+                      TypeCase{"Head", "type /head:5", "head -n 5 f.txt"},
+                      TypeCase{"HeadCommand", "head", "head f.txt"},
+                      TypeCase{"Tail", "type /tail:7", "tail -n 7 f.txt"},
+                      TypeCase{"TailCommand", "tail", "tail f.txt"},
+                      TypeCase{"TailLongerThanFile", "tail /tail:100", "tail -n 100 f.txt"},
+                      TypeCase{"LastCountDecides", "tail /head:3", "head -n 3 f.txt"},
+                      TypeCase{"Match", "cat /match:x", "grep -F x f.txt"},
+                      TypeCase{"MatchHead", "cat /match:1 /head:4", "grep -F 1 f.txt | head -n 4"},
+                      TypeCase{"Number", "cat /number /head:3",
+                               "head -n 3 f.txt | awk '{printf \"%4d. %s\\n\", NR, $0}'"},
+                      TypeCase{"Prefix", "cat /prefix:{> } /tail:2", "tail -n 2 f.txt | sed 's/^/> /'"},
+                      TypeCase{"Width", "cat /width:6", "cut -c1-6 f.txt"}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+TEST(FileCommands, TypeCountAndOutputFile)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("f.txt", "one\ntwo\nthree\n");
+    RunResult r = in(base, "type /count /match:t f.txt\n"
+                           "type /output:out.txt /tail:2 f.txt\n");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "f.txt: 3 lines")) << r.out;
+    EXPECT_TRUE(has_line(ls, "t: 2 matches")) << r.out;
+    EXPECT_EQ(d.read("out.txt"), "two\nthree\n");
+}
+
+TEST(FileCommands, TypeMessages)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    mkdir((base + "/sub").c_str(), 0755);
+    d.write("a.txt", "a\n");
+    d.write("b.txt", "b\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"type", "?Filename required"},
+        {"type *.txt", "?A single file please"},
+        {"type /prefix:" + std::string(64, 'p') + " a.txt", "?Too long - 63 max"},
+        {"type /nopage:3 a.txt", "?This switch does not take an argument"}};
+    for (auto &[cmd, want] : cases) {
+        RunResult r = in(base, cmd + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+    }
+}
+
+// Paging on a terminal: the more-prompt after a screenful, "no" ends the display.
+TEST(FileCommands, TypePagesOnATerminal)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string text;
+    for (int i = 1; i <= 100; i++)
+        text += "row " + std::to_string(i) + "\n";
+    d.write("f.txt", text);
+    RunOptions o;
+    o.cwd = base;
+    o.home = base;
+    Pty t(o, 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.mark();
+    t.send("more f.txt\r");
+    ASSERT_TRUE(t.expect("more? ")) << t.text();
+    std::string shown = t.text().substr(t.text().find("more f.txt"));
+    EXPECT_NE(shown.find("row 21\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("row 30\n"), std::string::npos) << shown;
+    t.send("n");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    EXPECT_EQ(t.text().find("row 100"), std::string::npos);
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}   // namespace
