@@ -117,15 +117,7 @@ TEST_P(Conditions, TrueAndFalse)
 INSTANTIATE_TEST_SUITE_P(Keywords, Conditions, ::testing::ValuesIn(conds),
                          [](const auto &i) { return std::string(i.param.name); });
 
-struct Script {
-    const char *name;
-    const char *text;
-    const char *out;   // the whole standard output
-};
-
-void PrintTo(const Script &s, std::ostream *os) { *os << s.name; }
-
-const Script scripts[] = {
+const ScriptCase scripts[] = {
     {"if_else_next_line", "if false echo a\nelse echo b\nif true echo c\nelse echo d\n", "b\nc\n"},
     {"nested_xif_in_macro",
      "define mym { xif = \\%1 1 { xif = \\%2 1 { echo 11 } else { echo 10 } } else { echo 0x } }\n"
@@ -165,13 +157,11 @@ const Script scripts[] = {
      "f\ns\n"},
 };
 
-class FlowScripts : public ::testing::TestWithParam<Script> {};
+class FlowScripts : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(FlowScripts, Output)
 {
-    RunResult r = run_script(std::string(GetParam().text) + "exit\n");
-    EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.out, GetParam().out) << r.err;
+    expect_script(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, FlowScripts, ::testing::ValuesIn(scripts),
