@@ -257,3 +257,34 @@ TEST(MacroReader, CommandLongerThanTheBufferFailsWhole)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FlowInterrupt, CtrlCInALoopInsideNestedTakeUnwindsEveryLevel)
+{
+    TempDir d;
+    d.write("outer.qz", "take inner.qz\necho outer-not-reached\n");
+    d.write("inner.qz", "define \\%i 0\nwhile true { incr \\%i, if = \\%i 50 echo looping }\n"
+                        "echo inner-not-reached\n");
+    RunOptions o;
+    o.cwd = d.path;
+    o.home = d.path;
+    Pty t(o);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("define on_ctrlc echo ctrlc-ran\rtake outer.qz\r");
+    ASSERT_TRUE(t.expect("looping")) << t.text();
+    t.send(key::CtrlC);
+    EXPECT_TRUE(t.expect("ctrlc-ran", 5000)) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    t.send("echo level=\\v(cmdlevel) macro=\\v(maclevel)\r");
+    EXPECT_TRUE(t.expect("level=0 macro=-1")) << t.text();
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(t.text().find("not-reached"), std::string::npos) << t.text();
+    // Once: the text after the interrupt holds the macro's output a single time.
+    const std::string &all = t.text();
+    size_t first = all.find("ctrlc-ran", all.find("^C..."));
+    EXPECT_EQ(all.find("ctrlc-ran", first + 1), std::string::npos) << all;
+}
+
+}  // namespace
