@@ -910,8 +910,11 @@ int parser(int m)
         if (m && cmdlvl < inlevel)
             return sstate;
 
-        // The text of the next command.
+        // The text of the next command.  A script loop never waits, so an interrupt
+        // recorded meanwhile is taken here, between its commands.
         int src = cmdstk[cmdlvl].src;
+        if (src != CMD_KB)
+            qzchkjump();
         if (src == CMD_MD) {
             maclvl = cmdstk[cmdlvl].lvl;
             cmdbuf[0] = '\0';

@@ -10,18 +10,10 @@ using namespace qztest;
 
 namespace {
 
-struct Script {
-    const char *name;
-    const char *text;
-    const char *out;   // the whole standard output
-};
-
-void PrintTo(const Script &s, std::ostream *os) { *os << s.name; }
-
 // \&c[] holds c0 .. c10.
 const char *const ten = "declare \\&c[10]\nfor \\%i 0 10 1 { assign \\&c[\\%i] c\\%i }\n";
 
-const Script scripts[] = {
+const ScriptCase scripts[] = {
     {"declare_initial_values", "declare \\&a[] = x y z\necho \\fdim(&a) \\&a[1]\\&a[2]\\&a[3]\n",
      "3 xyz\n"},
     {"declare_dimension_and_values", "declare \\&a[4] p {q r}\necho \\fdim(&a) \\&a[2] <\\&a[3]>\n",
@@ -51,13 +43,11 @@ const Script scripts[] = {
     {"array_declare", "array declare \\&h[2] u v\necho \\&h[1]\\&h[2]\n", "uv\n"},
 };
 
-class ArrayScripts : public ::testing::TestWithParam<Script> {};
+class ArrayScripts : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ArrayScripts, Output)
 {
-    RunResult r = run_script(std::string(ten) + GetParam().text + "exit\n");
-    EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.out, GetParam().out) << r.err;
+    expect_script(GetParam(), ten);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrays, ArrayScripts, ::testing::ValuesIn(scripts),

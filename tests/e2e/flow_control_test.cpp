@@ -117,15 +117,7 @@ TEST_P(Conditions, TrueAndFalse)
 INSTANTIATE_TEST_SUITE_P(Keywords, Conditions, ::testing::ValuesIn(conds),
                          [](const auto &i) { return std::string(i.param.name); });
 
-struct Script {
-    const char *name;
-    const char *text;
-    const char *out;   // the whole standard output
-};
-
-void PrintTo(const Script &s, std::ostream *os) { *os << s.name; }
-
-const Script scripts[] = {
+const ScriptCase scripts[] = {
     {"if_else_next_line", "if false echo a\nelse echo b\nif true echo c\nelse echo d\n", "b\nc\n"},
     {"nested_xif_in_macro",
      "define mym { xif = \\%1 1 { xif = \\%2 1 { echo 11 } else { echo 10 } } else { echo 0x } }\n"
@@ -165,13 +157,11 @@ const Script scripts[] = {
      "f\ns\n"},
 };
 
-class FlowScripts : public ::testing::TestWithParam<Script> {};
+class FlowScripts : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(FlowScripts, Output)
 {
-    RunResult r = run_script(std::string(GetParam().text) + "exit\n");
-    EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.out, GetParam().out) << r.err;
+    expect_script(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, FlowScripts, ::testing::ValuesIn(scripts),
@@ -264,6 +254,37 @@ TEST(MacroReader, CommandLongerThanTheBufferFailsWhole)
     EXPECT_EQ(v[2], "failed");
     EXPECT_EQ(v[3], "after");
     EXPECT_EQ(r.out.find("yyyy"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FlowInterrupt, CtrlCInALoopInsideNestedTakeUnwindsEveryLevel)
+{
+    TempDir d;
+    d.write("outer.qz", "take inner.qz\necho outer-not-reached\n");
+    d.write("inner.qz", "define \\%i 0\nwhile true { incr \\%i, if = \\%i 50 echo looping }\n"
+                        "echo inner-not-reached\n");
+    RunOptions o;
+    o.cwd = d.path;
+    o.home = d.path;
+    Pty t(o);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("define on_ctrlc echo ctrlc-ran\rtake outer.qz\r");
+    ASSERT_TRUE(t.expect("looping")) << t.text();
+    t.send(key::CtrlC);
+    EXPECT_TRUE(t.expect("ctrlc-ran", 5000)) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    t.send("echo level=\\v(cmdlevel) macro=\\v(maclevel)\r");
+    EXPECT_TRUE(t.expect("level=0 macro=-1")) << t.text();
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(t.text().find("not-reached"), std::string::npos) << t.text();
+    // Once: the text after the interrupt holds the macro's output a single time.
+    const std::string &all = t.text();
+    size_t first = all.find("ctrlc-ran", all.find("^C..."));
+    EXPECT_EQ(all.find("ctrlc-ran", first + 1), std::string::npos) << all;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // output and bounded waits, text rendering, descriptor pairs and a fault relay.
 #include "tests/support/harness.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <algorithm>
 #include <cerrno>
@@ -464,6 +466,13 @@ bool wait_in_timed_wait(pid_t pid, int ms)
         struct pollfd none {};
         poll(&none, 0, 10);
     }
+}
+
+void expect_script(const ScriptCase &c, const std::string &prefix)
+{
+    RunResult r = run_script(prefix + c.text + "exit\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, c.out) << r.err;
 }
 
 std::string problems(const RunResult &r)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -93,6 +94,16 @@ std::string problems(const RunResult &r);
 // there is none (AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer).
 std::string sanitizer_report(std::string_view err);
 
+// One case of a table of scripts: the command-file text and the whole standard output
+// it must give.  The script-table suites share it, and check it with expect_script.
+struct ScriptCase {
+    const char *name;
+    const char *text;
+    const char *out;
+};
+inline void PrintTo(const ScriptCase &c, std::ostream *os) { *os << c.name; }
+// Runs prefix, the text and "exit" as a command file: no problems, exactly the output.
+void expect_script(const ScriptCase &c, const std::string &prefix = "");
 // A readable name for one case of INSTANTIATE_TEST_SUITE_P: the case number, then
 // the text with each run of characters other than letters and digits made one "_"
 // ("3_se_x" for case 3, "se x\r"), cut to a readable length.
