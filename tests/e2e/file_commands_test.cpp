@@ -369,3 +369,88 @@ TEST(FileCommands, TypePagesOnATerminal)
 }
 
 }   // namespace
+
+// ---------------------------------------------------------------- GREP
+
+namespace {
+
+// Three files with lines of mixed case; GREP and grep run over the same ones.
+void grepfiles(const TempDir &d)
+{
+    d.write("one.txt", "abc first\nno match here\nABC upper\nxabcx\nlast abc\n");
+    d.write("two.txt", "nothing\nabc x marks\n\nabc\n");
+    d.write("three.txt", "none at all\n");
+}
+
+struct GrepCase {
+    const char *name, *cmd, *peer;
+};
+class GrepVsTool : public ::testing::TestWithParam<GrepCase> {};
+
+TEST_P(GrepVsTool, SameLines)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    grepfiles(d);
+    RunResult r = in(base, std::string(GetParam().cmd) + "\necho END\n");
+    EXPECT_EQ(problems(r), "");
+    std::string want = tool("cd '" + base + "' && " + GetParam().peer);
+    size_t e = r.out.find("END\n");
+    ASSERT_NE(e, std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, e), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, GrepVsTool,
+    ::testing::Values(
+        GrepCase{"OneFile", "grep abc one.txt", "grep -F abc one.txt"},
+        GrepCase{"SeveralFiles", "grep abc *.txt", "grep -F abc one.txt three.txt two.txt"},
+        GrepCase{"NoCase", "grep /nocase ABC one.txt", "grep -iF abc one.txt"},
+        GrepCase{"Anchored", "grep ^abc *.txt", "grep '^abc' one.txt three.txt two.txt"},
+        GrepCase{"AnchoredEnd", "grep abc$ *.txt", "grep 'abc$' one.txt three.txt two.txt"},
+        GrepCase{"Pattern", "grep a?c*x one.txt", "grep 'a.c.*x' one.txt"},
+        GrepCase{"LineNumbers", "grep /linenumbers abc one.txt", "grep -nF abc one.txt"},
+        GrepCase{"Count", "grep /count abc *.txt", "grep -cF abc one.txt three.txt two.txt"},
+        GrepCase{"NameOnly", "grep /nameonly abc *.txt", "grep -lF abc one.txt three.txt two.txt"},
+        GrepCase{"NoMatch", "grep /nomatch abc two.txt", "grep -vF abc two.txt"},
+        GrepCase{"Except", "grep /except:*x* abc one.txt", "grep -F abc one.txt | grep -vF x"},
+        GrepCase{"NoMatchExcept", "grep /nomatch /except:x abc two.txt",
+                 "awk '!index($0, \"abc\") || index($0, \"x\")' two.txt"}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+TEST(FileCommands, GrepOutcomeAndCountVariable)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    grepfiles(d);
+    RunResult r = in(base, "grep /nolist abc *.txt\n"
+                           "echo A \\v(status)\n"
+                           "grep /nolist zzz *.txt\n"
+                           "echo B \\v(status)\n"
+                           "grep /count:n abc *.txt\n"
+                           "echo C \\m(n)\n"
+                           "grep /output:hits.txt abc two.txt\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "A 0")) << r.out;
+    EXPECT_TRUE(has_line(ls, "B 1")) << r.out;
+    EXPECT_TRUE(has_line(ls, "C 5")) << r.out;
+    EXPECT_EQ(r.out.find("abc first"), std::string::npos);
+    EXPECT_EQ(d.read("hits.txt"), tool("cd '" + base + "' && grep -F abc two.txt"));
+}
+
+TEST(FileCommands, GrepMessages)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    grepfiles(d);
+    for (auto [cmd, want] : {std::pair{"grep", "?Pattern required"},
+                             {"grep abc", "?File specification required"},
+                             {"grep /except abc one.txt", "?This switch requires an argument"},
+                             {"grep /nocase:1 abc one.txt", "?This switch does not take an argument"}}) {
+        RunResult r = in(base, std::string(cmd) + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+    }
+}
+
+}   // namespace
