@@ -454,3 +454,109 @@ TEST(FileCommands, GrepMessages)
 }
 
 }   // namespace
+
+// ---------------------------------------------------------------- COPY
+
+namespace {
+
+std::string statof(const std::string &path, const char *fmt)
+{
+    std::string s = tool("stat -c '" + std::string(fmt) + "' '" + path + "'");
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+TEST(FileCommands, CopyByteModesAgreeWithTheTools)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string bytes;
+    for (int i = 0; i < 1000; i++)
+        bytes += (char)((i * 37 + 11) & 0xff);
+    d.write("r.bin", bytes);
+    d.write("odd.bin", "abcde");
+    RunResult r = in(base, "copy /tob64 r.bin r.b64\n"
+                           "copy /fromb64 r.b64 back.bin\n"
+                           "copy /swap-bytes r.bin r.swab\n"
+                           "copy /swap-bytes odd.bin odd.swab\n"
+                           "copy /tob64 /swap-bytes r.bin rs.b64\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(d.read("r.b64"), tool("cd '" + base + "' && base64 -w 72 r.bin"));
+    EXPECT_EQ(d.read("back.bin"), bytes);
+    EXPECT_EQ(d.read("r.swab"), tool("cd '" + base + "' && dd if=r.bin conv=swab status=none"));
+    EXPECT_EQ(d.read("odd.swab"), std::string("badc") + "e" + std::string(1, '\0'));
+    EXPECT_TRUE(has_line(all_lines(r), "(WARNING: Odd byte count)")) << r.out;
+    EXPECT_EQ(d.read("rs.b64"),
+              tool("cd '" + base + "' && dd if=r.bin conv=swab status=none | base64 -w 72"));
+}
+
+TEST(FileCommands, CopyOverwritePolicies)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    mkdir((base + "/dir").c_str(), 0755);
+    d.write("a", "new a\n");
+    d.write("dir/a", "old a\n");
+    d.write("b", "old b\n");
+    tool("cd '" + base + "' && touch -d '2020-01-01' dir/a b && touch -d '2022-01-01' a");
+    RunResult r = in(base, "copy /overwrite:never /list a dir\n"
+                           "copy /overwrite:never /list a b\n"
+                           "copy /overwrite:older /list a dir\n"
+                           "echo S \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "a => dir/a (SKIPPED)")) << r.out;
+    // NEVER keeps an existing destination whatever its name
+    EXPECT_TRUE(has_line(ls, "a => b (SKIPPED)")) << r.out;
+    EXPECT_EQ(d.read("b"), "old b\n");
+    EXPECT_TRUE(has_line(ls, "a => dir/a (SKIPPED)")) << r.out;   // OLDER: the source is newer
+    EXPECT_EQ(d.read("dir/a"), "old a\n");
+    EXPECT_TRUE(has_line(ls, "S 0")) << r.out;
+
+    r = in(base, "copy /overwrite:newer /list a dir\ncopy /list a b\n");
+    ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "a => dir/a (OK)")) << r.out;
+    EXPECT_TRUE(has_line(ls, "a => b (OK)")) << r.out;
+    EXPECT_EQ(d.read("dir/a"), "new a\n");
+    EXPECT_EQ(d.read("b"), "new a\n");
+}
+
+TEST(FileCommands, CopyPreserveAndAppend)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("1.txt", "one\n");
+    d.write("2.txt", "two\n");
+    tool("cd '" + base + "' && chmod 640 1.txt && touch -d '2019-05-06 07:08:09' 1.txt");
+    RunResult r = in(base, "copy /preserve 1.txt kept\n"
+                           "copy /append *.txt all\n"
+                           "copy 1.txt 1.txt\n"
+                           "echo S \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(statof(base + "/kept", "%Y %a"), statof(base + "/1.txt", "%Y %a"));
+    EXPECT_EQ(d.read("all"), "one\ntwo\n");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "?Source and destination are the same file - 1.txt")) << r.out;
+    EXPECT_TRUE(has_line(ls, "S 0")) << r.out;
+}
+
+TEST(FileCommands, CopyMessages)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("1.txt", "one\n");
+    d.write("2.txt", "two\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"copy *.txt 3.txt", "?Multiple source files not allowed if target is not a directory."},
+        {"copy /append /swap-bytes 1.txt 3.txt", "?Sorry, /APPEND and /SWAP conflict"},
+        {"copy /list:x 1.txt 3.txt", "?This switch does not take an argument"},
+        {"copy /overwrite 1.txt 3.txt", "?This switch requires an argument"}};
+    for (auto &[cmd, want] : cases) {
+        RunResult r = in(base, cmd + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+    }
+    EXPECT_FALSE(exists(base + "/3.txt"));
+}
+
+}   // namespace
