@@ -560,3 +560,198 @@ TEST(FileCommands, CopyMessages)
 }
 
 }   // namespace
+
+// ---------------------------------------------------------------- DIRECTORY and TOUCH
+
+namespace {
+
+// A fixture with known sizes, dates and modes, a subdirectory tree and a link.
+void dirtree(const TempDir &d)
+{
+    std::string b = realdir(d);
+    d.write("small.txt", "12345");
+    d.write("big.dat", std::string(3000, 'x'));
+    d.write("mid.txt", std::string(700, 'y'));
+    d.write(".hidden", "h");
+    mkdir((b + "/sub").c_str(), 0750);
+    mkdir((b + "/sub/deeper").c_str(), 0755);
+    d.write("sub/inner.txt", "inner\n");
+    d.write("sub/deeper/leaf.txt", "leaf\n");
+    tool("cd '" + b + "' && chmod 600 small.txt && chmod 755 big.dat && "
+         "TZ=UTC touch -d '2021-03-04 05:06:07' small.txt && TZ=UTC touch -d '2023-07-08 09:10:11' big.dat && "
+         "TZ=UTC touch -d '2022-01-01 00:00:00' mid.txt && ln -s small.txt link.txt");
+}
+
+RunResult indir(const std::string &base, const std::string &input)
+{
+    RunOptions o;
+    o.cwd = base;
+    o.home = base;
+    o.env = {{"TZ", "UTC"}};
+    o.input = input + "exit\n";
+    return run(o);
+}
+
+// The listing's lines (those that end in a name of the fixture), in order.
+std::vector<std::string> entries(const RunResult &r)
+{
+    std::vector<std::string> v;
+    for (auto &l : all_lines(r))
+        if (l.size() > 42 && (l[0] == '-' || l[0] == 'd' || l[0] == 'l'))
+            v.push_back(l);
+    return v;
+}
+
+std::string nameof(const std::string &line)
+{
+    std::string n = line.substr(43);
+    size_t a = n.find(" -> ");
+    return a == std::string::npos ? n : n.substr(0, a);
+}
+
+std::vector<std::string> names(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> v;
+    for (auto &l : lines)
+        v.push_back(nameof(l));
+    return v;
+}
+
+TEST(FileCommands, DirectoryLinesAgreeWithStat)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    RunResult r = indir(base, "directory /nopage\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = entries(r);
+    ASSERT_EQ(ls.size(), 5u) << r.out;
+    for (auto &l : ls) {
+        std::string n = nameof(l);
+        std::string st = statof(base + "/" + n, "%A|%s|%y");
+        std::string perm = st.substr(0, st.find('|'));
+        std::string size = st.substr(perm.size() + 1, st.find('|', perm.size() + 1) - perm.size() - 1);
+        std::string date = st.substr(st.rfind('|') + 1, 19);
+        bool isdir = perm[0] == 'd';
+        if (n == "link.txt") {   // shown with the target's attributes and its name
+            EXPECT_NE(l.find(" -> small.txt"), std::string::npos) << l;
+            continue;
+        }
+        EXPECT_EQ(l.substr(0, 10), perm) << l;
+        EXPECT_EQ(l.substr(10, 10), isdir ? std::string("<DIR>     ")
+                                          : std::string(10 - size.size(), ' ') + size) << l;
+        EXPECT_EQ(l.substr(22, 19), date) << l;
+    }
+}
+
+struct DirCase {
+    const char *name, *cmd;
+    std::vector<std::string> want;
+};
+class DirectoryListing : public ::testing::TestWithParam<DirCase> {};
+
+TEST_P(DirectoryListing, Names)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    RunResult r = indir(base, std::string(GetParam().cmd) + "\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(names(entries(r)), GetParam().want) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, DirectoryListing,
+    ::testing::Values(
+        DirCase{"ByName", "dir /nopage", {"big.dat", "link.txt", "mid.txt", "small.txt", "sub"}},
+        DirCase{"ByNameReverse", "dir /reverse", {"sub", "small.txt", "mid.txt", "link.txt", "big.dat"}},
+        DirCase{"BySize", "dir /files /sort:size", {"small.txt", "link.txt", "mid.txt", "big.dat"}},
+        DirCase{"ByDate", "dir /files /nolinks /sort:date", {"small.txt", "mid.txt", "big.dat"}},
+        DirCase{"Newest", "wdirectory /files /nolinks", {"big.dat", "mid.txt", "small.txt"}},
+        DirCase{"Largest", "hdirectory /files /nolinks", {"big.dat", "mid.txt", "small.txt"}},
+        DirCase{"Unsorted", "dir /nosort small.txt", {"small.txt"}},
+        DirCase{"Top", "dir /files /nolinks /sort:size /top:2", {"small.txt", "mid.txt"}},
+        DirCase{"Files", "dir /files /nolinks", {"big.dat", "mid.txt", "small.txt"}},
+        DirCase{"Directories", "dir /directories", {"sub"}},
+        DirCase{"DotFiles", "dir /dotfiles /files /nolinks", {".hidden", "big.dat", "mid.txt", "small.txt"}},
+        DirCase{"TwoSpecs", "dir *.dat s*.txt", {"big.dat", "small.txt"}},
+        DirCase{"Recursive", "dir /recursive /files sub",
+                {"sub/deeper/leaf.txt", "sub/inner.txt"}}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+TEST(FileCommands, DirectoryRecursiveIsWhatFindLists)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    RunResult r = indir(base, "dir /recursive /files /nolinks\n");
+    auto got = names(entries(r));
+    std::set<std::string> have(got.begin(), got.end());
+    EXPECT_EQ(have, findnames(base, ". -type f ! -name '.*' -printf '%P\\n'")) << r.out;
+}
+
+TEST(FileCommands, DirectoryHeadingSummaryArrayCount)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    // a link left out by /NOLINKS still counts, with its own size
+    RunResult r = indir(base, "dir /heading /files /nolinks *.txt\n"
+                              "dir /summary\n"
+                              "dir /array:&a /files *.txt\n"
+                              "echo A \\&a[0] \\&a[1] \\&a[2] \\&a[3]\n"
+                              "dir /count:n /files /nolinks\n"
+                              "echo N \\m(n)\n"
+                              "dir /englishdate small.txt\n"
+                              "dir /output:list.out /files /nolinks\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "Directory of " + base + "/*.txt")) << r.out;
+    EXPECT_TRUE(has_line(ls, "0 directories, 3 files, 714 bytes")) << r.out;
+    EXPECT_TRUE(has_line(ls, "1 directory, 4 files, 3714 bytes")) << r.out;
+    EXPECT_TRUE(has_line(ls, "A 3 link.txt mid.txt small.txt")) << r.out;
+    EXPECT_TRUE(has_line(ls, "N 4")) << r.out;
+    bool eng = false;
+    for (auto &l : ls)
+        eng |= l.find(" 4-Mar-2021 05:06:07  small.txt") != std::string::npos;
+    EXPECT_TRUE(eng) << r.out;
+    std::string out = d.read("list.out");
+    EXPECT_NE(out.find("  big.dat\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  small.txt\n"), std::string::npos) << out;
+}
+
+TEST(FileCommands, DirectoryMessages)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    const std::pair<std::string, std::string> cases[] = {
+        {"dir nothing*", "?No files match - \"nothing*\""},
+        {"dir /array:1x", "?Bad array name - \"1x\""},
+        {"dir /sort", "?This switch requires an argument"},
+        {"dir /brief:1", "?This switch does not take an argument"}};
+    for (auto &[cmd, want] : cases) {
+        RunResult r = indir(base, cmd + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+    }
+}
+
+TEST(FileCommands, TouchSetsTheTimeStatReads)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    time_t before = time(nullptr);
+    RunResult r = indir(base, "touch small.txt\ntouch fresh.txt\necho S \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_TRUE(has_line(all_lines(r), "S 0")) << r.out;
+    long t = std::stol(statof(base + "/small.txt", "%Y"));
+    EXPECT_GE(t, (long)before - 1);
+    EXPECT_LE(t, (long)time(nullptr) + 1);
+    EXPECT_EQ(d.read("small.txt"), "12345");
+    EXPECT_EQ(statof(base + "/fresh.txt", "%s"), "0");
+    r = indir(base, "touch nothing*\n");
+    EXPECT_FALSE(exists(base + "/nothing*"));
+}
+
+}   // namespace
