@@ -755,3 +755,122 @@ TEST(FileCommands, TouchSetsTheTimeStatReads)
 }
 
 }   // namespace
+
+// ---------------------------------------------------------------- RENAME
+
+namespace {
+
+std::set<std::string> listing(const std::string &dir)
+{
+    std::set<std::string> s;
+    for (auto &l : lines(tool("cd '" + dir + "' && find . -mindepth 1 -printf '%P\\n'")))
+        if (!l.empty())
+            s.insert(l);
+    return s;
+}
+
+struct RenCase {
+    const char *name;
+    std::vector<std::string> files;
+    const char *cmd;
+    std::set<std::string> after;
+};
+class RenameTransform : public ::testing::TestWithParam<RenCase> {};
+
+TEST_P(RenameTransform, Names)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    for (auto &f : GetParam().files)
+        d.write(f, f);
+    RunResult r = in(base, std::string(GetParam().cmd) + "\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(listing(base), GetParam().after) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, RenameTransform,
+    ::testing::Values(
+        RenCase{"Lower", {"ABC.TXT", "Mixed.Txt", "low"}, "rename /lower *", {"abc.txt", "mixed.txt", "low"}},
+        RenCase{"UpperOnlyOneCase", {"abc", "Mixed", "UP"}, "rename /upper:lower *", {"ABC", "Mixed", "UP"}},
+        RenCase{"ReplaceAtEnd", {"a.txt", "b.txt.bak"}, "rename /replace:{{.txt}{.doc}{$}} *",
+                {"a.doc", "b.txt.bak"}},
+        RenCase{"ReplaceSecond", {"banana"}, "rename /replace:{{a}{X}{2}} banana", {"banXna"}},
+        RenCase{"ReplaceLast", {"banana"}, "rename /replace:{{a}{X}{-1}} banana", {"bananX"}},
+        RenCase{"ReplaceAllButFirst", {"banana"}, "rename /replace:{{a}{X}{~1}} banana", {"banXnX"}},
+        RenCase{"ReplaceRemoves", {"x-old-y"}, "rename /replace:-old x-old-y", {"x-y"}},
+        RenCase{"FixSpaces", {"my file.txt", "other one"}, "rename /fixspaces *", {"my_file.txt", "other_one"}},
+        RenCase{"FixSpacesWith", {"a b c"}, "rename /fixspaces:+ {a b c}", {"a+b+c"}},
+        RenCase{"Convert", {"caf\xc3\xa9"}, "rename /convert:utf8:latin1-iso caf*", {"caf\xe9"}},
+        RenCase{"Plain", {"one"}, "rename one two", {"two"}}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+TEST(FileCommands, RenameManyIntoADirectoryRelativeToHere)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    mkdir((base + "/src").c_str(), 0755);
+    mkdir((base + "/dest").c_str(), 0755);
+    d.write("src/a.txt", "a");
+    d.write("src/b.txt", "b");
+    d.write("src/c.dat", "c");
+    RunResult r = in(base, "rename /list src/*.txt dest\nrename src/c.dat dest\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "src/a.txt => dest/a.txt (OK)")) << r.out;
+    EXPECT_TRUE(has_line(ls, "src/b.txt => dest/b.txt (OK)")) << r.out;
+    // the target directory is the one in the current directory, not below the source's
+    EXPECT_EQ(listing(base), (std::set<std::string>{"src", "dest", "dest/a.txt", "dest/b.txt",
+                                                     "dest/c.dat"}));
+}
+
+TEST(FileCommands, RenameCollisionsAndSimulation)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    for (auto f : {"A", "B", "b"})
+        d.write(f, f);
+    RunResult r = in(base, "rename /collision:fail /lower *\necho S \\v(status)\n");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "?Failed: 1 file would be overwritten")) << r.out;
+    EXPECT_TRUE(has_line(ls, "S 1")) << r.out;
+    EXPECT_EQ(listing(base), (std::set<std::string>{"A", "B", "b"}));
+
+    r = in(base, "rename /simulate /lower *\n");
+    ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "A => a (SIMULATED)")) << r.out;
+    EXPECT_TRUE(has_line(ls, "b => b (SKIPPED)")) << r.out;
+    EXPECT_EQ(listing(base), (std::set<std::string>{"A", "B", "b"}));
+
+    r = in(base, "rename /collision:skip /list /lower *\n");
+    ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "A => a (OK)")) << r.out;
+    EXPECT_TRUE(has_line(ls, "B => b (COLLISION: SKIPPED)")) << r.out;
+    EXPECT_EQ(listing(base), (std::set<std::string>{"a", "B", "b"}));
+
+    r = in(base, "rename /collision:fail /list a b\n");
+    EXPECT_TRUE(has_line(all_lines(r), "a => b (SKIPPED: b already exists)")) << r.out;
+    EXPECT_EQ(d.read("b"), "b");
+}
+
+TEST(FileCommands, RenameMessages)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("1.txt", "1");
+    d.write("2.txt", "2");
+    const std::pair<std::string, std::string> cases[] = {
+        {"rename", "?File or directory name required"},
+        {"rename 1.txt", "?New name required"},
+        {"rename *.txt 3.txt", "?Multiple source files not allowed if target is not a directory."},
+        {"rename nothing* x", "?No files match: nothing*"},
+        {"rename /replace: 1.txt", "?Target string required"},
+        {"rename /simulate:1 1.txt x", "?This switch does not take an argument"}};
+    for (auto &[cmd, want] : cases) {
+        RunResult r = in(base, cmd + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+    }
+    EXPECT_EQ(listing(base), (std::set<std::string>{"1.txt", "2.txt"}));
+}
+
+}   // namespace
