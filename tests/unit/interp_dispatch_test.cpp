@@ -114,11 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"GuestNeverDeletes",
                   [] { inserver = 1; isguest = 1; en_del = 3; }, XXPURGE, 0, CM_FAILED,
                   "?Sorry, DELETE is disabled\n", -1},
+        // COPY itself ran and parsed the line
         GuardCase{"PermissionsOnlyInService", [] { en_cpy = 0; }, XXCPY, 0, CM_FAILED,
-                  pending("COPY"), 0},
+                  "?Does not match filename or switch: \"command\"\n", -1},
         GuardCase{"SelfQueuedApcRefusedQuietly", [] { apcactive = 2; }, XXCPY, 0, 0, "", 0},
         GuardCase{"HostApcUnchecked", [] { apcactive = 1; apcstatus = 2; }, XXCPY, 0, CM_FAILED,
-                  pending("COPY"), 0},
+                  "?Does not match filename or switch: \"command\"\n", -1},
         GuardCase{"LocusRemoteRoutesCd", [] { locus = 0; }, XXCWD, 0, CM_FAILED,
                   pending("REMOTE"), 0},
         // LCD parses its own directory field here (the line holds no directory by that name)
