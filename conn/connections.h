@@ -7,6 +7,12 @@ extern int network;   // the open connection is a network one
 extern int nettype;   // network type of SET HOST; 1 TCP/IP
 
 int dologend();       // ends the current connection-log record
+constexpr int CXLOGBUFL = 1024;
+extern char cxlogbuf[CXLOGBUFL + 1];   // the current connection-log record
+extern int cx_active;                  // the record describes an open connection
+extern long cx_prev;                   // elapsed seconds of the last ended connection
+extern int dialog;                     // the connection log is open
+extern char *diafil;                   // its file name
 
 // Commands and operations the interpreter hands over.
 int doxconn(int cx);             // CONNECT and CQ with their switches
