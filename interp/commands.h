@@ -402,6 +402,7 @@ int doopen();
 extern char *readbuf;
 extern int readblock;    // the most one READ stores (4096 at start)
 extern int readsize;     // length of the line last stored by READ
+extern int asktimedout;  // the last ASK-class command timed out
 extern int didsetlin;    // connection commands given
 // TYPE's translation sink: the write position and count of its buffer (mp null: none).
 constexpr int STORECHARMAX = 49156;
