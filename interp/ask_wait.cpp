@@ -12,6 +12,8 @@
 #include "interp/vars.h"
 #include "settings/set.h"
 #include <cstring>
+#include <ctime>
+#include "sys/line.h"
 #include <string>
 
 int asktimedout = 0;
@@ -336,9 +338,34 @@ int sleepcan = 1;       // SET SLEEP CANCELLATION: a key press ends a wait
 int waitinterval = 1;   // seconds slept per polling pass
 int kbchar = 0;         // the key that ended the last wait
 
-// PAUSE, SLEEP, MSLEEP and WAIT for a number of seconds (milliseconds for MSLEEP).
-// PENDING: a time of day and WAIT's file and modem-signal objects come with the
-// rest of these commands; until then they are refused.
+enum { W_FILEOBJ = 997, W_MODEM = 998 };
+enum { WF_MOD = 1, WF_DEL = 2, WF_CRE = 3 };
+
+static constexpr kwentry waittab[] = {
+    {"cd", 4, KW_HIDDEN},   {"cts", 1, KW_HIDDEN},          {"dsr", 2, KW_HIDDEN},
+    {"file", W_FILEOBJ, 0}, {"modem-signals", W_MODEM, 0}, {"ri", 8, KW_HIDDEN},
+    {"", 0, 0}};
+static constexpr kwentry mstab[] = {
+    {"cd", 4, 0}, {"cts", 1, 0}, {"dsr", 2, 0}, {"ri", 8, 0}, {"", 0, 0}};
+static constexpr kwentry wfswi[] = {
+    {"creation", WF_CRE, 0}, {"deletion", WF_DEL, 0}, {"modification", WF_MOD, 0},
+    {"", 0, 0}};
+
+// Seconds from now until the time of day t, today or else tomorrow; -1 malformed.
+static long untiltod(const char *t)
+{
+    long target = tod2sec(t);
+    if (target < 0)
+        return -1;
+    time_t now = time(nullptr);
+    struct tm lt;
+    localtime_r(&now, &lt);
+    long cur = lt.tm_hour * 3600L + lt.tm_min * 60L + lt.tm_sec;
+    return target >= cur ? target - cur : target + 86400 - cur;
+}
+
+// PAUSE, SLEEP, MSLEEP and WAIT for a number of seconds (milliseconds for MSLEEP) or
+// until a time of day; WAIT also for modem signals or a file event.
 int dopaus(int cx)
 {
     const char *help = "seconds to pause, or time of day hh:mm:ss", *dflt = "1";
@@ -348,35 +375,133 @@ int dopaus(int cx)
         help = "milliseconds to sleep, or time of day hh:mm:ss";
         dflt = "100";
     }
-    int n = 0;
-    int x = cmnum(help, dflt, 10, &n, xxstring);
-    if (x == CM_INVALID) {
-        qzxprintf("?Number, expression, or time of day required\n");
-        return CM_FAILED;
-    }
-    if (x < 0)
+    fielddesc nf, wf;
+    cmfdbi(&wf, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, nullptr);
+    cmfdbi(&nf, FC_NUM, help, dflt, "", 10, 0, xxstring, nullptr, &wf);
+    int x = cmfdb(&nf);
+    if (x < 0) {
+        if (x == CM_INVALID || x == CM_NOALT) {
+            qzxprintf("?Number, expression, or time of day required\n");
+            return CM_FAILED;
+        }
         return x;
+    }
+    long n;
+    if (cmresult.fcode == FC_NUM) {
+        n = cmresult.nresult;
+    } else {
+        n = untiltod(cmresult.sresult);
+        if (n < 0) {
+            qzxprintf("?Number, expression, or time of day required\n");
+            return CM_FAILED;
+        }
+        if (cx == XXMSL)
+            n *= 1000;
+    }
+    int signals = 0, fileevent = 0;
+    std::string file;
+    if (cx == XXWAI) {
+        x = cmkey(waittab, 6, "Object to wait for", "", xxstring);
+        if (x == W_FILEOBJ) {
+            int ev = cmkey(wfswi, 3, "File event", "", xxstring);
+            if (ev < 0)
+                return ev == CM_MISSING ? CM_INVALID : ev;
+            char *f = nullptr;
+            int wild = 0;
+            int y = ev == WF_CRE ? cmofi("Filename", "", &f, xxstring)
+                                 : cmifi("Filename", "", &f, &wild, xxstring);
+            if (y < 0)
+                return y;
+            if (wild || iswild(f)) {
+                qzxprintf("?Wildcards not valid here\n");
+                return CM_FAILED;
+            }
+            file = f;
+            fileevent = ev;
+        } else if (x == W_MODEM || (x > 0 && x < W_FILEOBJ)) {
+            if (x != W_MODEM)
+                signals = x;
+            for (;;) {
+                int y = cmkey(mstab, 4, "Modem signal", "", xxstring);
+                if (y == CM_MISSING)
+                    break;
+                if (y < 0)
+                    return y;
+                signals |= y;
+            }
+            if (!signals) {
+                qzxprintf("?Modem signal required\n");
+                return CM_FAILED;
+            }
+        } else if (x != CM_MISSING) {
+            return x;
+        }
+    }
     if ((x = cmcfm()) < 0)
         return x;
     if (sleepcan)
         concb((char)escape);
     if (cx == XXMSL) {
-        msleep(n);
+        msleep((int)n);
         return success = 1;
     }
     if (cx != XXWAI && !sleepcan) {
-        msleep(n * 1000);
+        msleep((int)(n * 1000));
         return success = 1;
     }
-    if (cx == XXWAI && n == 0)
+    std::string moddate;
+    if (fileevent) {
+        bool exists = zchki(file.c_str()) >= 0;
+        if (fileevent == WF_DEL && !exists)
+            return success = 1;
+        if (fileevent == WF_CRE && exists)
+            return success = 1;
+        if (fileevent == WF_MOD) {
+            if (!exists) {
+                qzxprintf("?File does not exit: %s\n", file.c_str());
+                return CM_FAILED;
+            }
+            const char *d = zfcdat(file.c_str());
+            if (!d || std::strlen(d) != 17) {
+                qzxprintf("?Can't get modification time: %s\n", file.c_str());
+                return CM_FAILED;
+            }
+            moddate = d;
+        }
+    }
+    if (cx == XXWAI && n == 0 && !signals && !fileevent)
         return success = 0;
-    while (n > 0) {
+    for (;;) {
         if (sleepcan && conchk() > 0) {
             kbchar = coninc(0);
             return success = 0;
         }
+        if (fileevent) {
+            bool exists = zchki(file.c_str()) >= 0;
+            if (fileevent == WF_MOD) {
+                if (!exists)
+                    return success = 0;
+                const char *d = zfcdat(file.c_str());
+                if (d && moddate != d) {
+                    success = 1;
+                    return 1;
+                }
+            } else if ((fileevent == WF_DEL) != exists) {
+                return success = 1;
+            }
+        } else if (signals) {
+            int m = ttgmdm();
+            if (m < 0)   // no signals can be read on this line: nothing to wait for
+                return success = 0;
+            if ((m & signals) == signals)
+                return success = 1;
+        }
+        if (n <= 0)
+            break;
         msleep(waitinterval * 1000);
         n -= waitinterval;
     }
+    if (signals || fileevent)
+        return success = 0;
     return success = (n == 0);
 }

@@ -140,3 +140,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadAndEndOfInput, ::testing::ValuesIn(cases),
                          [](const auto &i) { return std::string(i.param.name); });
 
 }   // namespace
+
+namespace {
+
+const Case wait_cases[] = {
+    {"ModemSignalsOnNoLineFail", "wait 3 modem-signals cd cts\necho \\v(status)\n", "1"},
+    {"HiddenSignalKeyword", "wait 3 cd\necho \\v(status)\n", "1"},
+    {"DeletionOfMissingFile", "wait 3 file deletion nothere.txt\necho \\v(status)\n", "0"},
+    {"CreationOfExistingFile", "wait 3 file creation data.txt\necho \\v(status)\n", "0"},
+    {"ModificationWildcard", "wait 3 file modification *.txt\n", "?Wildcards not valid here"},
+    {"BadTime", "pause xyz\n", "?Number, expression, or time of day required"},
+    {"PlainWaitZeroFails", "wait 0\necho \\v(status)\n", "1"},
+    {"MsleepDefault", "msleep\necho \\v(status)\n", "0"},
+};
+
+class WaitObjects : public ::testing::TestWithParam<Case> {};
+
+// None of these may take the full three seconds: each ends at its first look.
+TEST_P(WaitObjects, EndAtOnce)
+{
+    const Case &c = GetParam();
+    TempDir dir;
+    dir.write("data.txt", "x\n");
+    RunOptions opt;
+    opt.cwd = dir.path;
+    opt.timeout_ms = 2500;
+    RunResult r = run_script(std::string(c.script) + "exit\n", opt);
+    ASSERT_EQ(problems(r), "") << r.err;
+    std::string all = r.out + r.err;
+    EXPECT_NE(all.find(c.out), std::string::npos) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitObjects, ::testing::ValuesIn(wait_cases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST_F(AskAtPrompt, KeyEndsWaitEarly)
+{
+    run("wait 20");
+    t.send("x");
+    ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    run("echo \\v(status)");
+    ASSERT_TRUE(t.expect("1")) << t.text();
+    // A terminal has no modem signals to read: the wait fails at its first look.
+    run("wait 20 modem-signals cd");
+    ASSERT_TRUE(t.expect(kPrompt, 3000)) << t.text();
+    run("echo \\v(status)");
+    ASSERT_TRUE(t.expect("1")) << t.text();
+}
+
+}   // namespace
