@@ -408,7 +408,8 @@ int dopaus(int cx)
                 return ev == CM_MISSING ? CM_INVALID : ev;
             char *f = nullptr;
             int wild = 0;
-            int y = ev == WF_CRE ? cmofi("Filename", "", &f, xxstring)
+            // A file to be deleted may be gone already: that ends the wait at once.
+            int y = ev != WF_MOD ? cmofi("Filename", "", &f, xxstring)
                                  : cmifi("Filename", "", &f, &wild, xxstring);
             if (y < 0)
                 return y;
