@@ -31,7 +31,6 @@ static constexpr kwentry askqtab[] = {
     {"/timeout", ASK_TMO, KW_ARG},  {"", 0, 0}};
 static constexpr kwentry yesno[] = {{"no", 0, 0}, {"ok", 1, 0}, {"yes", 1, 0}, {"", 0, 0}};
 
-static constexpr int PROMPTSAVE = 1024;
 static constexpr int ASKDEFMAX = 1023;
 
 // The variable name of ASK, READ and GETC: "\%a" and "\&a[]" lose their backslash;
@@ -170,11 +169,9 @@ static int askswitches(int cx, askopts &o)
 
 // The prompt saved on entry is put back on every way out.
 struct savedprompt {
-    char text[PROMPTSAVE + 1];
-    savedprompt() { cmsavp(text, sizeof text); }
+    promptkeep prompt;
     ~savedprompt()
     {
-        cmsetp(text);
         timelimit = 0;
         askflag = 0;
         echostars = 0;
