@@ -3,6 +3,7 @@
 // nor command recall.
 #include "cmd/parser.h"
 #include "core/startup.h"
+#include "core/strings.h"
 #include "interp/loop.h"
 #include "tests/unit/cmd_stdin.h"
 #include <gtest/gtest.h>
@@ -23,7 +24,11 @@ struct Queries : testing::Test {
         xcmdsrc = CMD_KB;
         cmsetp("Q> ");
     }
-    void TearDown() override { xcmdsrc = saved_src; }
+    void TearDown() override
+    {
+        xcmdsrc = saved_src;
+        makestr(&lastfile, nullptr);   // the file fields keep the last name parsed
+    }
     void type(const std::string &s) { ASSERT_TRUE(kb.type(s.data(), s.size())); }
 };
 
