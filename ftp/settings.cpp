@@ -6,3 +6,6 @@ int ftpget = 2;
 
 // PENDING: SET FTP comes with the FTP issue.
 int dosetftp() { return cmdpending("SET FTP"); }
+
+// PENDING: HELP FTP comes with the FTP issue.
+int doftphlp() { return cmdpending("HELP FTP"); }

@@ -12,6 +12,7 @@
 #include "sys/console.h"
 #include "sys/files.h"
 #include "sys/timers.h"
+#include "core/limits.h"
 #include <cstdio>
 #include <cstring>
 
@@ -209,6 +210,14 @@ void shokeycode(int c)
     qzxprintf(m == (unsigned)c ? " (self, no translation)\n" : "\n");
 }
 
+void shogwsiz()
+{
+    if (ttgwsiz() > 0 && tt_rows > 0 && tt_cols > 0) {
+        cmd_rows = tt_rows;
+        cmd_cols = tt_cols;
+    }
+}
+
 int shomore(int *n)
 {
     if (++*n > cmd_rows - 3) {
@@ -221,31 +230,38 @@ int shomore(int *n)
 
 // ---------------------------------------------------------------- the stack
 
-// The command stack from the current level down to level 1.
+// The command stack from the current level down to the top level.
 int shostack()
 {
+    if (cmdlvl < 0)
+        return 0;
     for (int i = cmdlvl; i > 0; i--) {
         const cmdframe &f = cmdstk[i];
         if (f.src == CMD_TF) {
             const char *name = (f.lvl >= 0 && f.lvl < MAXTAKE && tfnam[f.lvl]) ? tfnam[f.lvl] : "";
             int line = (f.lvl >= 0 && f.lvl < MAXTAKE) ? tfline[f.lvl] : 0;
-            qzxprintf(" %2d. File  : %s (line %d)\n", i, name, line);
+            char full[QZ_PATHBUF];
+            zfnfp *fp = *name ? zfnqfp(name, (int)sizeof full, full) : nullptr;
+            qzxprintf(" %2d. File  : %s (line %d)\n", i, fp && fp->fpath ? fp->fpath : name, line);
         } else if (f.src == CMD_MD) {
             const char *name = (f.lvl >= 0 && f.lvl < MACLEVEL && m_arg[f.lvl][0]) ? m_arg[f.lvl][0] : "";
             // The generated drivers of the structured commands show as the command.
-            if (!std::strncmp(name, "_for", 4))
+            if (!std::strcmp(name, "_forx"))
                 name = "FOR";
-            else if (!std::strncmp(name, "_xif", 4))
+            else if (!std::strcmp(name, "_xif"))
                 name = "XIF";
-            else if (!std::strncmp(name, "_whi", 4))
+            else if (!std::strcmp(name, "_while"))
                 name = "WHILE";
-            else if (!std::strncmp(name, "_sw", 3))
+            else if (!std::strcmp(name, "_switx"))
                 name = "SWITCH";
             qzxprintf(" %2d. Macro : %s\n", i, name);
-        } else {
+        } else if (f.src == CMD_KB) {
             qzxprintf(" %2d. Prompt:\n", i);
+        } else {
+            qzxprintf(" %2d. ERROR : Command source unknown\n", i);
         }
     }
+    qzxprintf(" %2d. Prompt: (top level)\n", 0);
     return 0;
 }
 
@@ -358,7 +374,7 @@ int doshow(int x)
         return x;
     debug(F101, "doshow", "", x);
     if (x == SHMAC)
-        return shomac();
+        return showmacros();
     if (x == SHARR)
         return showarray();
     if (x == SHBUI)

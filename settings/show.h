@@ -25,6 +25,8 @@ void shokeycode(int c);                   // what key c sends
 // Paging of long displays: counts one printed line in *n; 0 when the user
 // declined at the more prompt and the display must end.
 int shomore(int *n);
+// The window size, when it can be had, becomes the command screen's size.
+void shogwsiz();
 
 // The displays. Each returns 0 when shown, negative when it could not be.
 int shover();                             // VERSIONS
@@ -33,7 +35,9 @@ int shoparc();                            // COMMUNICATIONS
 int shoparp();                            // PROTOCOL
 int shofil();                             // FILE
 int shoparl();                            // LANGUAGES
-int shomac();                             // MACROS (parses its own fields)
+int showmacros();                         // MACROS (parses its own fields)
+int shomac(const char *name, const char *def);   // one definition, folded; -1 when declined
+extern int slc;                           // screen lines of a macro listing
 int shoscripts();                         // SCRIPTS
 int shoserver();                          // SERVER
 int shoxmit();                            // TRANSMIT

@@ -63,8 +63,9 @@ TEST(ShowTable, SortedUniqueAndComplete)
     std::set<std::string> seen;
     for (int i = 0; i < nsho; i++) {
         ASSERT_TRUE(seen.insert(shotab[i].kwd).second) << shotab[i].kwd;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(std::strcmp(shotab[i - 1].kwd, shotab[i].kwd), 0) << shotab[i].kwd;
+        }
     }
 }
 
