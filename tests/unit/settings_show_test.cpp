@@ -136,6 +136,9 @@ TEST_F(ShowFixture, ServiceModeRefusals)
         EXPECT_EQ(r.out, "Sorry, command disabled.\r\n") << kw;
         EXPECT_EQ(success, 0) << kw;
     }
+    // The features of the build are not told to a service client, only the version.
+    ShowRun f = runshow("features");
+    EXPECT_EQ(f.out, std::string(versio) + "\r\n");   // network newlines in service mode
     // A logged-in user sees the logs; a guest does not.
     ShowRun r = runshow("logs");
     EXPECT_NE(r.out, "Sorry, command disabled.\r\n");
