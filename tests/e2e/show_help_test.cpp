@@ -54,6 +54,16 @@ const Case cases[] = {
     {"ShowVersions", "show versions\n", " Patches: (none)\n UNIX Communications support, 1.0.100, 31 Dec 2026 for Linux\n", ""},
     {"ShowFeatures", "show features\n", "\nMajor optional features not included:\n No Kerberos(TM) authentication\n", ""},
     {"ShowFeaturesOptions", "show features\nshow features\n", " MAXTAKE=54", ""},
+    {"ShowCommandAfterSet", "set command height 30\nset command bytesize 7\nshow command\n",
+     " Command bytesize: 7 bits\n Command error-display: 1\n", ""},
+    {"ShowCommandHeight", "set command height 30\nshow command\n", " Command height: 30\n Command width:  ", ""},
+    {"ShowCommandNoShell", "nopush\nshow command\n", " Access to external commands and programs not allowed\n", ""},
+    {"ShowCommandUnknown", "define on_unknown_command echo x\nshow command\n", " ON_UNKNOWN_COMMAND: echo x\n", ""},
+    {"ShowExit", "set exit warning always\nshow exit\n", "\n Exit warning always\n Exit on-disconnect: off\n", ""},
+    {"ShowPrinter", "show printer\n", "Printer: (default)\n\n", ""},
+    {"ShowAlarm", "show alarm\n", "(no alarm set)\n", ""},
+    {"ShowLogs", "show logs\n", "\n Debug log:       (none)\n Packet log:      (none)\n", ""},
+    {"ShowExtendedOptions", "show extended-options\n", " --helpfile:(null)\n", " --nointerrupts"},
     {"HelpAlone", "help\n", "\nType EXIT to leave the program.\n", ""},
     {"HelpHelp", "help help\n", "Type HELP OPTIONS for the command-line options.\n\n", ""},
     {"HelpDot", "help .\n", "\nSyntax: .name = text", "Syntax: DEFINE"},
@@ -79,6 +89,17 @@ TEST(Show, StackInACommandFile)
     ASSERT_EQ(problems(r), "");
     EXPECT_NE(r.out.find("/script.qz (line 2)\n  0. Prompt: (top level)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  1. File  : /"), std::string::npos) << r.out;
+}
+
+// With no editor set, the one of the environment is taken and kept.
+TEST(Show, EditorFromTheEnvironment)
+{
+    RunOptions o;
+    o.env = {{"EDITOR", "myedit"}};
+    o.input = "show editor\n";
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("\n editor:  myedit\n options: (none)\n"), std::string::npos) << r.out;
 }
 
 // The help file replaces every built-in topic.
