@@ -6,3 +6,6 @@ int ftpget = 2;
 
 // PENDING: SET FTP is not built yet.
 int dosetftp() { return cmdpending("SET FTP"); }
+
+// PENDING: HELP FTP comes with the FTP issue.
+int doftphlp() { return cmdpending("HELP FTP"); }

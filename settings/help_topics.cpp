@@ -1,5 +1,6 @@
 // The long help texts: introduction, news, copyright.
 #include "settings/help.h"
+#include "interp/commands.h"
 
 // PENDING: the texts come with the help issue.
 const char *introtxt[] = {""};
@@ -21,3 +22,11 @@ const char *copyright[] = {
     "WARRANTIES, INCLUDING, WITHOUT LIMITATION, THE IMPLIED WARRANTIES OF",
     "MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE.",
     ""};
+
+// PENDING: the second-word topics come with their own step.
+int dohset(int) { return cmdpending("HELP SET"); }
+int dohrmt() { return cmdpending("HELP REMOTE"); }
+int dohfunc() { return cmdpending("HELP FUNCTION"); }
+int dohfile(int) { return cmdpending("HELP FILE"); }
+int dohopts() { return cmdpending("HELP OPTIONS"); }
+int doxopts() { return cmdpending("HELP EXTENDED-OPTIONS"); }

@@ -345,7 +345,10 @@ TEST(SetLine, SpeedReachesAnOpenLine)
     EXPECT_TRUE(t.expect("?No keywords match")) << t.since_mark();
     t.send(key::CtrlU);
     t.send("exit\r");
-    EXPECT_EQ(t.wait_exit(), 0);
+    // The line is still open, so EXIT asks first.
+    EXPECT_TRUE(t.expect("OK to exit?")) << t.since_mark();
+    t.send("yes\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.since_mark();
     close(slave);
     close(master);
 }
