@@ -39,6 +39,8 @@ extern const kwentry tcstab[];   // transfer character sets
 extern const int ntcs;
 extern const kwentry fcstab[];   // file character sets
 extern const int nfilc;
+extern const kwentry ttcstab[];  // terminal character sets (file-set codes, 254 transparent)
+extern const int ntermc;
 extern const kwentry lngtab[];
 extern const int nlng;
 
@@ -93,3 +95,8 @@ int xgnbyte(int outcs, int incs, bytesource source);
 // Takes one byte of the input form incs (a transfer-set code) and writes what completes in
 // the file set outcs through sink (null: standard output). Bytes written, or negative.
 int xpnbyte(int c, int incs, int outcs, bytesink sink);
+// Converts the open input file (channel 2, file set csin) into file set csout in the
+// channel-3 buffer, as xgnbyte and xpnbyte chained after initxlate do, for the common
+// pairs of sets: 1 done, 0 not such a pair (nothing read: use the streams), -1 a write
+// failed, -2 stop() asked to stop, another negative code an input error.
+int xconvert(int csin, int csout, int (*stop)());

@@ -1,6 +1,7 @@
 // The translating byte streams: xgnbyte reads text one output byte at a time through
 // UCS-2, xpnbyte takes input bytes and writes each completed character to a byte sink.
 #include <cstdio>
+#include <cstring>
 
 #include "charset/charsets.h"
 #include "charset/unicode.h"
@@ -372,6 +373,67 @@ static int pututf8(unsigned v, bytesink sink)
     return k;
 }
 
+// A character in a Japanese file set; the JIS7 form keeps its shift state between calls.
+static int putjapan(unsigned v, int err, int outcs, bytesink sink)
+{
+    uint16_t sj = un_to_sj(uint16_t(v));
+    jx = 0;
+    if (err)
+        jbuf[jx++] = '?';
+    if (outcs == FC_SHJIS) {
+        if (sj == 0xfffd) {
+            jbuf[jx++] = '?';
+        } else {
+            if (sj >> 8)
+                jbuf[jx++] = (unsigned char)(sj >> 8);
+            jbuf[jx++] = (unsigned char)sj;
+        }
+    } else {
+        uint16_t eu = sj_to_eu(sj);
+        if (eu == 0xffff) {
+            if (outcs == FC_JIS7)
+                debug(F101, "xpnbyte bad eu", "", v);
+            eu = '?';
+        }
+        if (outcs != FC_JIS7) {
+            // EUC-JP and DEC Kanji: eight-bit pairs
+            if (eu >> 8)
+                jbuf[jx++] = (unsigned char)(eu >> 8);
+            jbuf[jx++] = (unsigned char)eu;
+        } else if ((eu >> 8) == 0) {
+            if (jstate == 1)
+                jbuf[jx++] = 15;
+            else if (jstate == 2) {
+                jbuf[jx++] = 27; jbuf[jx++] = '('; jbuf[jx++] = 'J';
+            }
+            jbuf[jx++] = (unsigned char)eu;
+            jstate = 0;
+        } else if ((eu >> 8) == 0x8e) {
+            if (jstate == 0)
+                jbuf[jx++] = 14;
+            else if (jstate == 2) {
+                jbuf[jx++] = 27; jbuf[jx++] = '('; jbuf[jx++] = 'J'; jbuf[jx++] = 14;
+            }
+            jbuf[jx++] = (unsigned char)(eu & 0x7f);
+            jstate = 1;
+        } else {
+            if (jstate == 1)
+                jbuf[jx++] = 15;
+            if (jstate != 2) {
+                jbuf[jx++] = 27; jbuf[jx++] = '$'; jbuf[jx++] = 'B';
+            }
+            jbuf[jx++] = (unsigned char)((eu >> 8) & 0x7f);
+            jbuf[jx++] = (unsigned char)(eu & 0x7f);
+            jstate = 2;
+        }
+    }
+    int r = 0;
+    for (int i = 0; i < jx; i++)
+        if ((r = put1(jbuf[i], sink)) < 0)
+            return r;
+    return jx;
+}
+
 int xpnbyte(int c, int incs, int outcs, bytesink sink)
 {
     if (c < 0) {
@@ -505,64 +567,8 @@ int xpnbyte(int c, int incs, int outcs, bytesink sink)
             return -1;
         return n + 1;
     }
-    if (outcs >= FC_JIS7 && outcs <= FC_JDEC) {
-        uint16_t sj = un_to_sj(uint16_t(v));
-        jx = 0;
-        if (err)
-            jbuf[jx++] = '?';
-        if (outcs == FC_SHJIS) {
-            if (sj == 0xfffd) {
-                jbuf[jx++] = '?';
-            } else {
-                if (sj >> 8)
-                    jbuf[jx++] = (unsigned char)(sj >> 8);
-                jbuf[jx++] = (unsigned char)sj;
-            }
-        } else {
-            uint16_t eu = sj_to_eu(sj);
-            if (eu == 0xffff) {
-                if (outcs == FC_JIS7)
-                    debug(F101, "xpnbyte bad eu", "", v);
-                eu = '?';
-            }
-            if (outcs != FC_JIS7) {
-                // EUC-JP and DEC Kanji: eight-bit pairs
-                if (eu >> 8)
-                    jbuf[jx++] = (unsigned char)(eu >> 8);
-                jbuf[jx++] = (unsigned char)eu;
-            } else if ((eu >> 8) == 0) {
-                if (jstate == 1)
-                    jbuf[jx++] = 15;
-                else if (jstate == 2) {
-                    jbuf[jx++] = 27; jbuf[jx++] = '('; jbuf[jx++] = 'J';
-                }
-                jbuf[jx++] = (unsigned char)eu;
-                jstate = 0;
-            } else if ((eu >> 8) == 0x8e) {
-                if (jstate == 0)
-                    jbuf[jx++] = 14;
-                else if (jstate == 2) {
-                    jbuf[jx++] = 27; jbuf[jx++] = '('; jbuf[jx++] = 'J'; jbuf[jx++] = 14;
-                }
-                jbuf[jx++] = (unsigned char)(eu & 0x7f);
-                jstate = 1;
-            } else {
-                if (jstate == 1)
-                    jbuf[jx++] = 15;
-                if (jstate != 2) {
-                    jbuf[jx++] = 27; jbuf[jx++] = '$'; jbuf[jx++] = 'B';
-                }
-                jbuf[jx++] = (unsigned char)((eu >> 8) & 0x7f);
-                jbuf[jx++] = (unsigned char)(eu & 0x7f);
-                jstate = 2;
-            }
-        }
-        int r = 0;
-        for (int i = 0; i < jx; i++)
-            if ((r = put1(jbuf[i], sink)) < 0)
-                return r;
-        return jx;
-    }
+    if (outcs >= FC_JIS7 && outcs <= FC_JDEC)
+        return putjapan(v, err, outcs, sink);
     int n = 0;
     if (err) {
         if (putpair(0xfffd, sink) < 0)
@@ -572,4 +578,224 @@ int xpnbyte(int c, int incs, int outcs, bytesink sink)
     if (putpair(v, sink) < 0)
         return -1;
     return n + 2;
+}
+
+// ---------------------------------------------------------------- whole-file conversion
+
+enum { XO_UTF8, XO_UCS2, XO_BYTE, XO_JAPAN };
+
+// Appends n bytes to the channel-3 buffer, writing it out as it fills: 0, or -1.
+static int xflush(const unsigned char *b, int n)
+{
+    while (n > 0) {
+        int k = zobufsize - zoutcnt;
+        if (k > n)
+            k = n;
+        std::memcpy(zoutptr, b, size_t(k));
+        zoutptr += k;
+        zoutcnt += k;
+        b += k;
+        n -= k;
+        if (zoutcnt >= zobufsize && zoutdump() < 0)
+            return -1;
+    }
+    return 0;
+}
+
+// One character in the output form; returns the bytes stored at o (at most 4).
+template <int OUT>
+static inline int xenc(unsigned v, unsigned char *o, int csout, const int *outmap, int order)
+{
+    if constexpr (OUT == XO_UTF8) {
+        if (v < 0x80) {
+            o[0] = (unsigned char)v;
+            return 1;
+        }
+        if (v < 0x800) {
+            o[0] = (unsigned char)(0xC0 | (v >> 6));
+            o[1] = (unsigned char)(0x80 | (v & 0x3F));
+            return 2;
+        }
+        o[0] = (unsigned char)(0xE0 | (v >> 12));
+        o[1] = (unsigned char)(0x80 | ((v >> 6) & 0x3F));
+        o[2] = (unsigned char)(0x80 | (v & 0x3F));
+        return 3;
+    } else if constexpr (OUT == XO_UCS2) {
+        o[0] = (unsigned char)(order ? v : v >> 8);
+        o[1] = (unsigned char)(order ? v >> 8 : v);
+        return 2;
+    } else if constexpr (OUT == XO_BYTE) {
+        int b = v < 256 ? outmap[v] : xuf(v);
+        o[0] = (unsigned char)(b < 0 ? '?' : b);
+        return 1;
+    } else {
+        // Shift-JIS or EUC-JP
+        uint16_t code = un_to_sj(uint16_t(v));
+        if (csout == FC_JEUC && code != 0xFFFD)
+            code = sj_to_eu(code);
+        if (code == 0xFFFD || code == 0xFFFF) {
+            o[0] = '?';
+            return 1;
+        }
+        if (code >> 8) {
+            o[0] = (unsigned char)(code >> 8);
+            o[1] = (unsigned char)code;
+            return 2;
+        }
+        o[0] = (unsigned char)code;
+        return 1;
+    }
+}
+
+// The conversion loop for one input kind and one output kind. Everything it touches per
+// byte is local: the bytes it stores could otherwise be taken to alias any global.
+template <bool UTF8IN, int OUT>
+static int xconv(int csout, const uint16_t *inmap, const int *outmap, bool ctz, int (*stop)())
+{
+    const unsigned char *ip = (const unsigned char *)zinptr;
+    int icnt = zincnt;
+    unsigned char obuf[16384 + 16];
+    int on = 0;
+    const int order = ucsorder;
+    const unsigned eolc = unsigned(feol);
+    unsigned long nread = 0;
+    int rc = 1;
+    int pend = utf8_pending;
+    if (OUT == XO_UCS2 && xpcount == 0 && ucsbom) {
+        on += xenc<XO_UCS2>(0xFEFF, obuf, csout, outmap, order);
+    }
+    for (;;) {
+        if (on >= 16384) {
+            if (xflush(obuf, on) < 0) {
+                rc = -1;
+                on = 0;
+                break;
+            }
+            xpcount += unsigned(on);
+            on = 0;
+        }
+        if (icnt <= 0) {
+            zinptr = (char *)ip;
+            zincnt = 0;
+            ffc += nread;
+            nread = 0;
+            if (stop && stop()) {
+                rc = -2;
+                break;
+            }
+            int c = zinfill();   // the first byte of the refilled buffer
+            if (c < 0) {
+                if (c == -1 && UTF8IN && pend > 0) {
+                    utf8_reset();   // the input ended inside a sequence
+                    on += xenc<OUT>(0xFFFD, obuf + on, csout, outmap, order);
+                }
+                rc = c == -1 ? 1 : c;
+                break;
+            }
+            ip = (const unsigned char *)zinptr - 1;
+            icnt = zincnt + 1;
+        }
+        unsigned c = *ip++;
+        icnt--;
+        nread++;
+        unsigned v;
+        if constexpr (!UTF8IN) {
+            if (ctz && c == 26)
+                break;
+            v = inmap[c];
+        } else {
+            if (c < 0x80 && pend <= 0) {
+                v = c;
+            } else if (c >= 0xC2 && c <= 0xDF && pend <= 0 && icnt > 0 && (ip[0] & 0xC0) == 0x80) {
+                // a whole two-byte character in the buffer (never overlong from C2 up)
+                v = ((c & 0x1F) << 6) | (ip[0] & 0x3F);
+                ip++;
+                icnt--;
+                nread++;
+            } else if (c >= 0xE1 && c <= 0xEF && c != 0xED && pend <= 0 && icnt > 1 &&
+                       (ip[0] & 0xC0) == 0x80 && (ip[1] & 0xC0) == 0x80) {
+                // a whole three-byte character, neither overlong nor a surrogate
+                v = ((c & 0x0F) << 12) | ((ip[0] & 0x3F) << 6) | (ip[1] & 0x3F);
+                ip += 2;
+                icnt -= 2;
+                nread += 2;
+            } else {
+                uint16_t *p;
+                int x = utf8_to_ucs2(c, &p);
+                pend = utf8_pending;
+                if (x > 0)
+                    continue;
+                v = *p;
+                if (x < 0 && v != 0xFFFD)
+                    on += xenc<OUT>(0xFFFD, obuf + on, csout, outmap, order);
+            }
+            if (ctz && v == 26)
+                break;
+            if (v == 0x2028 || v == 0x2029) {
+                if (eolc) {
+                    v = eolc;
+                } else {
+                    on += xenc<OUT>(13, obuf + on, csout, outmap, order);
+                    v = 10;
+                }
+            }
+        }
+        on += xenc<OUT>(v, obuf + on, csout, outmap, order);
+    }
+    if (icnt > 0) {
+        zinptr = (char *)ip;
+        zincnt = icnt;
+    }
+    ffc += nread;
+    if (on > 0) {
+        if (xflush(obuf, on) < 0)
+            rc = -1;
+        xpcount += unsigned(on);
+    }
+    return rc;
+}
+
+int xconvert(int csin, int csout, int (*stop)())
+{
+    if (xlatype != 3 || sndarray || csin < 0 || csin >= MAXFCSETS || csout < 0 || csout >= MAXFCSETS)
+        return 0;
+    const bool utf8in = csin == FC_UTF8;
+    if (!utf8in && (csin == FC_UCS2 || fcsinfo[csin].family == AL_JAPAN))
+        return 0;
+    int out;
+    if (csout == FC_UTF8)
+        out = XO_UTF8;
+    else if (csout == FC_UCS2)
+        out = XO_UCS2;
+    else if (csout == FC_SHJIS || csout == FC_JEUC)
+        out = XO_JAPAN;
+    else if (xuf)
+        out = XO_BYTE;
+    else
+        return 0;
+    if (xlacount > 0 || xpback >= 0 || xeofnext || bn || kanji || kana || !zoutbuffer || zobufsize < 16)
+        return 0;   // a stream is inside a character: the byte-at-a-time path finishes it
+    if (ucsorder != 0 && ucsorder != 1)
+        ucsorder = byteorder == 1 ? 1 : 0;
+
+    // The byte set's characters, and the output bytes of the first 256 code points.
+    uint16_t inmap[256];
+    const bool wide = fcsinfo[csin].size > 128;
+    for (int b = 0; b < 256; b++)
+        inmap[b] = uint16_t((xfu && (!wide || b >= 0x80)) ? xfu(unsigned(b)) : b);
+    int outmap[256];
+    if (out == XO_BYTE)
+        for (int u = 0; u < 256; u++)
+            outmap[u] = xuf(unsigned(u));
+    const bool ctz = eofmethod == 1 && !binary;
+    switch (out * 2 + utf8in) {
+    case XO_UTF8 * 2: return xconv<false, XO_UTF8>(csout, inmap, outmap, ctz, stop);
+    case XO_UTF8 * 2 + 1: return xconv<true, XO_UTF8>(csout, inmap, outmap, ctz, stop);
+    case XO_UCS2 * 2: return xconv<false, XO_UCS2>(csout, inmap, outmap, ctz, stop);
+    case XO_UCS2 * 2 + 1: return xconv<true, XO_UCS2>(csout, inmap, outmap, ctz, stop);
+    case XO_BYTE * 2: return xconv<false, XO_BYTE>(csout, inmap, outmap, ctz, stop);
+    case XO_BYTE * 2 + 1: return xconv<true, XO_BYTE>(csout, inmap, outmap, ctz, stop);
+    case XO_JAPAN * 2: return xconv<false, XO_JAPAN>(csout, inmap, outmap, ctz, stop);
+    default: return xconv<true, XO_JAPAN>(csout, inmap, outmap, ctz, stop);
+    }
 }

@@ -310,6 +310,7 @@ int utf8_to_ucs2(unsigned c, uint16_t **out);
 // Encodes v; *out points at the 1-3 bytes (NUL-terminated); returns their count.
 int ucs2_to_utf8(uint16_t v, unsigned char **out);
 void utf8_reset();   // drops a sequence left open
+extern int utf8_pending;   // continuation bytes the decoder still expects (0 idle)
 int b_to_u(unsigned c, unsigned char *buf, int size, int setsize);
 int u_to_b(unsigned c);
 int u_to_b2();

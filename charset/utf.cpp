@@ -7,7 +7,7 @@ static const unsigned char firstByteMark[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF
 
 // Decoder state, shared by every caller: continuation bytes still expected, the value so
 // far, and whether the sequence is an overlong form (a shorter one exists).
-static int u8need = 0;
+int utf8_pending = 0;   // continuation bytes still expected (shared with the streams)
 static uint16_t u8val = 0;
 static unsigned u8min = 0;   // smallest value the sequence's length may carry
 static int u8big = 0;        // the value left 16 bits
@@ -15,7 +15,7 @@ static uint16_t u8out = 0;
 
 void utf8_reset()
 {
-    u8need = 0;
+    utf8_pending = 0;
     u8val = 0;
 }
 
@@ -24,8 +24,8 @@ int utf8_to_ucs2(unsigned c, uint16_t **out)
     c &= 0xff;
     *out = &u8out;
     if (c < 0x80) {
-        int broken = u8need > 0;
-        u8need = 0;
+        int broken = utf8_pending > 0;
+        utf8_pending = 0;
         u8out = uint16_t(c);
         if (broken) {
             // the sequence ended early: the error carries this byte, which is not lost
@@ -34,7 +34,7 @@ int utf8_to_ucs2(unsigned c, uint16_t **out)
         return 0;
     }
     if (c >= 0xC0 && c <= 0xFD) {
-        int broken = u8need > 0;
+        int broken = utf8_pending > 0;
         int n;
         unsigned v;
         if (c <= 0xDF) { n = 1; v = c & 0x1F; u8min = 0x80; }
@@ -42,7 +42,7 @@ int utf8_to_ucs2(unsigned c, uint16_t **out)
         else if (c <= 0xF7) { n = 3; v = c & 0x07; u8min = 0x10000; }
         else if (c <= 0xFB) { n = 4; v = c & 0x03; u8min = 0x10000; }
         else { n = 5; v = c & 0x01; u8min = 0x10000; }
-        u8need = n;
+        utf8_pending = n;
         u8val = uint16_t(v);
         u8big = 0;
         if (broken) {
@@ -53,12 +53,12 @@ int utf8_to_ucs2(unsigned c, uint16_t **out)
         return n;
     }
     if (c >= 0xFE) {
-        u8need = 0;
+        utf8_pending = 0;
         u8out = 0xFFFD;
         return 0;
     }
     // a continuation byte
-    if (u8need <= 0) {
+    if (utf8_pending <= 0) {
         u8out = 0xFFFD;
         return 0;
     }
@@ -66,8 +66,8 @@ int utf8_to_ucs2(unsigned c, uint16_t **out)
         u8val = uint16_t((u8val << 6) | (c & 0x3F));
     else
         u8big = 1;
-    if (--u8need > 0)
-        return u8need;
+    if (--utf8_pending > 0)
+        return utf8_pending;
     // An overlong form (C0 AF for "/", C0 80 for NUL) must not pass for the character it
     // spells: it is no character at all.
     if (u8big || u8val < u8min || (u8val >= 0xD800 && u8val <= 0xDFFF))

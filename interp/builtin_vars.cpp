@@ -489,6 +489,7 @@ static const char *connvar(int code)
     case V_LOCKPID:
         return "0";
     case V_SETLINEMSG:
+        return slmsg ? slmsg : "";
     case V_RFC2217_SIGNATURE:
         return "";
     }

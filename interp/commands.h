@@ -402,6 +402,17 @@ int litcmd(char **src, char **dest, int room);
 int doask(int cx);           // ASK ASKQ GETOK GETC READ
 int dopaus(int cx);          // PAUSE SLEEP WAIT MSLEEP
 int doopen();
+// The READ buffer: readblock + 1 bytes, null before the first OPEN READ or !READ.
+extern char *readbuf;
+extern int readblock;    // the most one READ stores (4096 at start)
+extern int readsize;     // length of the line last stored by READ
+extern int asktimedout;  // the last ASK-class command timed out
+extern int didsetlin;    // connection commands given
+// TYPE's translation sink: the write position and count of its buffer (mp null: none).
+constexpr int STORECHARMAX = 49156;
+extern char *mp;
+extern int xn;
+int storechar(char c);
 int dodcl(int cx);           // DECLARE, UNDECLARE
 
 int docmd_http(int cx);
@@ -424,4 +435,4 @@ extern const int nif;
 extern int asktimedout;     // the last ASK-class command timed out   // time of day to seconds past midnight; -1 malformed, -3 empty
 int setautolocus(int x);
 int setlocus(int x, int from);
-int getdcset();             // the default file character set
+const char *getdcset();     // keyword of the current file character set, "" when none

@@ -18,8 +18,7 @@
 
 char *sexpval = nullptr;   // result text of the last S-expression
 
-// PENDING: these commands come with their own issue; until then each fails with
-// a message naming it.
+// PENDING: not built yet; fails with a message naming the command.
 int docmd_sexp(int cx) { return cmdpending(cmdname(cx)); }
 
 // ":" label: nothing happens; the loop and GOTO find labels in the text.
@@ -178,13 +177,8 @@ int docmd_do(int)
     if (y < 0)
         return y;
     std::string word(s ? s : "");
-    // The macro names as a keyword table, so that a unique abbreviation selects one.
-    std::vector<kwentry> mackey;
-    mackey.reserve(nmac + 1);
-    for (int i = 0; i < nmac; i++)
-        mackey.push_back(kwentry{mactab[i].name, i, mactab[i].flags});
-    mackey.push_back(kwentry{"", 0, 0});
-    int mx = word[0] == '{' ? -1 : lookup(mackey.data(), word.c_str(), nmac, nullptr);
+    // The whole name or a unique abbreviation, found by binary search in the sorted table.
+    int mx = word[0] == '{' ? -1 : mlook(mactab, word.c_str(), nmac);
     if (mx >= 0) {
         std::string name(mactab[mx].name);
         mtchanged = 0;

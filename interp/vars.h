@@ -37,6 +37,8 @@ int mxlook(macrec *table, const char *name, int n);
 int mlook(macrec *table, const char *name, int n);
 int mxxlook(macrec *table, const char *name, int n);
 int isaa(const char *name);
+// 1 when checked host-sent commands may not change name: an "on_" macro.
+int onmacblocked(const char *name);
 int addmmac(const char *name, const char *lines[]);
 int xwords(char *s, int max, char *list[], int lastflag);
 int doshift(int n);

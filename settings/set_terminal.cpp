@@ -15,10 +15,6 @@
 int cmask = 127;
 static char iactbuf[132];
 
-// The terminal character sets: the charset catalogue fills this table.
-const kwentry ttcstab[] = {{"", 0, 0}};
-const int ntermc = 0;
-
 static const kwentry trmtab[] = {
     {"apc", 14, 0},          {"autodownload", 28, 0},     {"bytesize", 0, 0},
     {"character-set", 2, 0}, {"cr-display", 11, 0},       {"debug", 16, 0},
@@ -119,7 +115,7 @@ int settrm()
         int r = cmkey(ttcstab, ntermc, "remote terminal character-set", "", xxstring);
         if (r < 0)
             return r;
-        const char *d = rlookup(ttcstab, ntermc, fcharset);
+        const char *d = kwname(ttcstab, ntermc, fcharset);
         int l = cmkey(ttcstab, ntermc, "local character-set", d ? d : "", xxstring);
         if (l < 0)
             return l;
@@ -132,7 +128,7 @@ int settrm()
         return 1;
     }
     case 36: {
-        const char *d = rlookup(fcstab, nfilc, getdcset());
+        const char *d = getdcset();
         if ((y = setkwd(fcstab, nfilc, "local character-set", d ? d : "", &v)) < 0)
             return y;
         if (notutf8(v))

@@ -27,11 +27,16 @@ char *qzcdpath = nullptr;
 
 static volatile sig_atomic_t tr_int = 0;
 static void trtrap(int) { tr_int = 1; }
+static int trstop()
+{
+    qzchkjump();
+    return tr_int;
+}
 
 // ---------------------------------------------------------------- TRANSLATE
 
-// The output-file sink of a conversion.
-static int xlputc(char c) { return zchout(ZOFILE, c & 0xff); }
+// The output-file sink of a conversion: the channel-3 buffer, written out as it fills.
+static int xlputc(char c) { return zmchout(c & 0xff); }
 
 // Keyword of a file set, for the announcement.
 static const char *fcskw(int cs)
@@ -65,7 +70,15 @@ int xlate(const char *fin, const char *fout, int csin, int csout)
         qzxprintf(" %s (%s) => %s (%s)\n", fin, fcskw(csin), fout, fcskw(csout));
     initxlate(csin, csout);
     int rc = 1, werr = 0;
-    if (xlatype) {
+    int fast = xlatype ? xconvert(csin, csout, trstop) : 0;
+    if (fast == -2) {
+        qzxprintf("^C...\n");
+        rc = 0;
+    } else if (fast == -1) {
+        werr = 1;
+    } else if (fast != 0) {
+        // done, or the input failed (as a read error ends the streams)
+    } else if (xlatype) {
         for (;;) {
             qzchkjump();
             if (tr_int) {
@@ -92,7 +105,7 @@ int xlate(const char *fin, const char *fout, int csin, int csout)
             int c = sndarray ? agnbyte() : zminchar();
             if (c < 0)
                 break;
-            if (zchout(ZOFILE, c) < 0) {
+            if (zmchout(c) < 0) {
                 werr = 1;
                 break;
             }

@@ -23,7 +23,10 @@ TEST(Catalogue, KeywordsChooseTheSets)
         const kwentry *t;
         int n;
     };
-    for (const Table &tb : {Table{tcstab, ntcs}, Table{fcstab, nfilc}, Table{lngtab, nlng}}) {
+    EXPECT_EQ(lookup(ttcstab, "transparent", ntermc, &i), 254);
+    EXPECT_EQ(lookup(ttcstab, "shift-jis-kanji", ntermc, &i), -1);   // no terminal set
+    for (const Table &tb : {Table{tcstab, ntcs}, Table{fcstab, nfilc}, Table{ttcstab, ntermc},
+                            Table{lngtab, nlng}}) {
         const kwentry *t = tb.t;
         int n = tb.n;
         for (int k = 0; k < n; k++) {
