@@ -426,13 +426,12 @@ extern int filecase;   // file names compare with case (non-zero) or without (0)
 extern char alrm_date[9];   // date of the alarm, "yyyymmdd"
 extern char alrm_time[6];   // its seconds past midnight, five digits
 extern int qz_alarm;        // an alarm is armed
-long tod2sec(const char *t);
+long tod2sec(const char *t);   // time of day to seconds past midnight; -1 malformed, -3 empty
 // The condition of IF, XIF, WHILE and ASSERT (cx the command): its value (0 false), or a
 // negative parser status.
 int boolexp(int cx);
 extern const kwentry iftab[];   // the tests of a condition
 extern const int nif;
-extern int asktimedout;     // the last ASK-class command timed out   // time of day to seconds past midnight; -1 malformed, -3 empty
 int setautolocus(int x);
 int setlocus(int x, int from);
 const char *getdcset();     // keyword of the current file character set, "" when none
