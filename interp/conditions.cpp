@@ -88,7 +88,6 @@ static const kwentry availtab[] = {
     {"tls", 5, 0},            {"", 0, 0}};
 static const int navail = sizeof availtab / sizeof availtab[0] - 1;
 
-
 // ---------------------------------------------------------------- the tests
 
 static char boolval[1024];   // the collected expression of 1, 0 and operators

@@ -21,6 +21,7 @@
 #include "sys/console.h"
 #include "sys/files.h"
 #include "sys/shell.h"
+#include "sys/timers.h"
 #include "xfercmd/filecmds.h"
 #include "xfercmd/xfer.h"
 

@@ -16,6 +16,7 @@
 #include "settings/set.h"
 #include "sys/console.h"
 #include "sys/files.h"
+#include "sys/timers.h"
 #include "xfercmd/filecmds.h"
 #include "xfercmd/xfer.h"
 

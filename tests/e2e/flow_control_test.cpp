@@ -234,6 +234,12 @@ TEST(FlowControl, LoopsNestedDeep)
     RunResult r = run_script(s);
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, "bottom\nback\n") << r.err;
+    // Past the limit the innermost call is refused and the levels unwind.
+    std::string deeper = s;
+    deeper.replace(deeper.find("mym 20"), 6, "mym 70");
+    r = run_script(deeper);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "Macros nested too deeply\nback\n") << r.err;
 }
 
 }  // namespace
