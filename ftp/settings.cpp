@@ -6,3 +6,5 @@ int ftpget = 2;
 
 // PENDING: SET FTP is not built yet.
 int dosetftp() { return cmdpending("SET FTP"); }
+
+int ftp_deb = 0;
