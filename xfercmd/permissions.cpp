@@ -7,6 +7,7 @@
 #include "proto/protocol.h"
 #include "settings/set.h"
 #include "sys/console.h"
+#include "sys/timers.h"
 
 int en_asg = 3, en_bye = 2, en_cpy = 3, en_cwd = 3, en_del = 2, en_dir = 3, en_ena = 3, en_fin = 3,
     en_get = 3, en_hos = 2, en_mai = 3, en_mkd = 3, en_pri = 3, en_que = 3, en_ren = 3, en_rmd = 2,
@@ -105,6 +106,44 @@ int doenable(int on, int side, int x)
     if (x == EN_CWD && inserver && !*w) {
         fnrpath = 0;
         fnspath = 0;
+    }
+    return 1;
+}
+
+// The support notice, in blocks that stay together on the screen.
+static const char *const bugtext[][8] = {
+    {"", "Where to get technical support for quenzo:", "", nullptr},
+    {" . The quenzo user manual and its examples;",
+     " . Your own organisation's computing support staff;",
+     " . The quenzo users' discussion group;", nullptr},
+    {" . The quenzo support web page;",
+     " . The list of frequently asked questions about quenzo;",
+     " . The list of frequently asked questions about your system and terminal.", "", nullptr},
+    {"If these do not help, please send a problem report by electronic mail,",
+     "describing what you did, what you expected and what happened, to:", "",
+     "  support@quenzo.invalid", "", nullptr},
+    {"Or, if you cannot use electronic mail, write to:", "",
+     "  Quenzo Support, Post Office Box 1, Nowhere", "", "or send a fax to: +0 000 000 0000", "",
+     nullptr},
+    {"Before reporting problems, please use the SHOW FEATURES command",
+     "to get detailed program version and configuration information.", "", nullptr},
+};
+
+int dobug()
+{
+    int lines = 0;
+    for (const auto &block : bugtext) {
+        int n = 0;
+        while (block[n])
+            n++;
+        if (lines > 0 && lines + n > cmd_rows - 3) {
+            if (!askmore())
+                return 0;
+            lines = 0;
+        }
+        for (int i = 0; i < n; i++)
+            qzxprintf("%s\n", block[i]);
+        lines += n;
     }
     return 1;
 }

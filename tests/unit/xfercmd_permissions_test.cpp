@@ -89,4 +89,13 @@ TEST(EnableCommand, MissingFunctionAndRetrieveSynonym)
     EXPECT_NE(r.out.find("ok"), std::string::npos) << r.out;
 }
 
+TEST(SupportCommand, EndsWithTheShowFeaturesHint)
+{
+    qztest::RunResult r = qztest::run_input("support\n");
+    EXPECT_NE(r.out.find("Before reporting problems, please use the SHOW FEATURES command\n"
+                         "to get detailed program version and configuration information.\n\n"),
+              std::string::npos)
+        << r.out;
+}
+
 }  // namespace
