@@ -36,3 +36,4 @@ extern char ftp_srvtyp[64];
 
 int dosetftp();   // SET FTP
 int doftpget(int cx, int who);   // the GET family over FTP
+extern int ftp_deb;          // FTP debugging messages are shown

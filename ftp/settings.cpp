@@ -9,3 +9,5 @@ int dosetftp() { return cmdpending("SET FTP"); }
 
 // PENDING: HELP FTP comes with the FTP issue.
 int doftphlp() { return cmdpending("HELP FTP"); }
+
+int ftp_deb = 0;

@@ -22,7 +22,6 @@ const kwentry logtab[] = {{"", 0, 0}};
 const int nlog = 0;
 int dolog(int) { return cmdpending("LOG"); }
 int doclslog(int) { return cmdpending("CLOSE"); }
-int dobug() { return cmdpending("SUPPORT"); } // PENDING
 
 char *pktfil = nullptr;   // PENDING: the packet log comes with the LOG issue
 

@@ -19,7 +19,9 @@ int docopy();
 int dodel();
 int dorenam();
 int dodir(int cx);       // DIRECTORY LS LDIRECTORY WDIRECTORY HDIRECTORY TOUCH
-int doenable(int y, int x);
+// ENABLE (on 1) or DISABLE (on 0) of function x for the sides in side: 1 stored or
+// ignored, 0 for a guest, CM_INVALID for an unknown function, CM_FAILED after a message.
+int doenable(int on, int side, int x);
 int dofile(int cx);      // FILE and its one-word forms
 int dogrep();
 int dobug();
@@ -71,8 +73,18 @@ extern int zchkid, zchkod;          // let a directory pass the read / write che
 extern int g_matchdot;            // saved dot-file matching, -1 nothing saved
 
 // Server permissions (bit 1 local user, bit 2 remote user; 0 disabled).
-extern int en_asg, en_cpy, en_cwd, en_del, en_dir, en_get, en_hos, en_mkd, en_pri,
-           en_ren, en_rmd, en_sen, en_spa, en_typ, en_who, en_mai, en_ena;
+extern int en_asg, en_bye, en_cpy, en_cwd, en_del, en_dir, en_ena, en_fin, en_get, en_hos, en_mai,
+    en_mkd, en_pri, en_que, en_ren, en_rmd, en_sen, en_set, en_spa, en_typ, en_who, en_xit;
+// Keyword values of the server functions.
+enum {
+    EN_ALL = 0, EN_CWD = 1, EN_DIR = 2, EN_FIN = 3, EN_GET = 4, EN_HOS = 5, EN_SEN = 8, EN_SET = 9,
+    EN_SPA = 10, EN_TYP = 11, EN_WHO = 12, EN_DEL = 13, EN_BYE = 14, EN_QUE = 15, EN_ASG = 16,
+    EN_CPY = 17, EN_REN = 18, EN_RET = 19, EN_MAI = 20, EN_PRI = 21, EN_MKD = 22, EN_RMD = 23,
+    EN_XIT = 24, EN_ENA = 25
+};
+extern const kwentry enatab[];   // server functions for ENABLE and DISABLE
+extern const int nena;
+extern const kwentry kmstab[];   // sides: both, local, remote
 
 // Saved copies of one-shot switches (-1 nothing saved).
 extern char *g_snd_move, *g_rcv_move, *g_snd_rename, *g_rcv_rename;
