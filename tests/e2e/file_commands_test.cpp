@@ -245,6 +245,25 @@ TEST(FileCommands, DeleteFailureIsReported)
     EXPECT_TRUE(exists(base + "/t/a/y"));
 }
 
+// Under a root directory nothing outside it is deleted, named or by pattern.
+TEST(FileCommands, DeleteOutsideTheRootIsRefused)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    mkdir((base + "/jail").c_str(), 0755);
+    d.write("outside.txt", "keep");
+    d.write("jail/inside.txt", "go");
+    for (std::string cmd : {std::string("delete ../outside.txt"), std::string("delete /list ../*.txt"),
+                            "delete " + base + "/outside.txt"}) {
+        RunResult r = in(base, "set root jail\n" + std::string(cmd) + "\n");
+        EXPECT_EQ(problems(r), "");
+        EXPECT_EQ(d.read("outside.txt"), "keep") << cmd << "\n" << r.out;
+    }
+    RunResult r = in(base, "set root jail\ndelete inside.txt\necho S \\v(status)\n");
+    EXPECT_TRUE(has_line(all_lines(r), "S 0")) << r.out;
+    EXPECT_FALSE(exists(base + "/jail/inside.txt"));
+}
+
 // On a terminal: no keeps the file, go deletes the rest without asking.
 TEST(FileCommands, DeleteAskOnATerminal)
 {
