@@ -209,8 +209,8 @@ static int dosendargs(const char *p)
 {
     if (p[1])
         return clerr("invalid argument bundling after -s");
-    if (setaction(0) < 0)
-        return -1;
+    if (action)
+        return clerr("conflicting actions");
     if (!recursive)
         nolinks = 0;
     sendlist.clear();
@@ -606,7 +606,8 @@ static int fullcmdlin()
         char msg[128];
         qzmakmsg(msg, (int)sizeof msg, "invalid command-line option, type \"",
                  myname ? myname : "quenzo", " -h\" for help", nullptr);
-        return clerr2(shown, msg) < 0 ? 0 : 0;
+        clerr2(shown, msg);
+        return 0;
     }
     if (optcheck() < 0)
         return 0;

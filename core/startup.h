@@ -1,5 +1,6 @@
 // Program entry, start-up phases, guarded execution, the interrupt trap and exit.
 #pragma once
+#include "core/limits.h"
 #include <csignal>
 
 int qzmain(int argc, char **argv);
@@ -98,7 +99,7 @@ extern char *cdmsgfile[8];
 constexpr int MYHOSTL = 1024;
 extern char myhost[MYHOSTL];
 extern int sstate, zstate;     // protocol start state; its copy from the command line
-constexpr int CMDFILL = 4097;
+constexpr int CMDFILL = QZ_PATHBUF;
 extern char cmdfil[CMDFILL];
 extern int cfilef;
 extern char *clcmds;
@@ -126,7 +127,7 @@ void doicp(void *);
 void failicp(void *);
 
 // ---- Command package and the initialization file -----------------------------------
-constexpr int QZRCL = 4097;     // initialization file name
+constexpr int QZRCL = QZ_PATHBUF;   // initialization file name
 constexpr int INIDIRL = 257;
 extern int cmdinited;
 extern char *quezrc;
@@ -165,7 +166,9 @@ void ftreset();
 extern int g_proto;   // the protocol in force before a one-shot switch changed it, -1 none
 // Saved copies of the other one-shot settings, -1 when nothing is saved.
 extern int g_urpsiz, g_spsizf, g_spsiz, g_spsizr, g_spmax, g_wslotr, g_prefixing, g_fncact,
-    g_fncnv, g_fnspath, g_fnrpath, g_binary, g_xfermode, g_usepipes, g_displa, g_spath, g_rpath, g_patterns;
+    g_fncnv, g_fnspath, g_fnrpath, g_binary, g_xfermode, g_usepipes, g_displa, g_spath, g_rpath, g_patterns, g_skipbup, g_xfrxla;
+extern char *g_pswd;                     // login password saved by a command's switch
+extern int g_pflg, g_pcpt;
 extern int autoflow;  // flow control is chosen by the connection type
 int setflow();
 // A generic server command: the type, then s1, s2, s3 as length-prefixed fields up to the
@@ -178,7 +181,7 @@ extern int bgset;   // SET BACKGROUND: 1 on, 0 off, -1 automatic
 extern char *inpbuf, *inpbp;   // the INPUT buffer and its write pointer
 extern int inbufsize;
 constexpr int INPBUFSIZ = 4096;
-constexpr int APCBUFL = 4097;
+constexpr int APCBUFL = QZ_PATHBUF;
 constexpr int LINBUFSIZ = 32774;
 extern char *apcbuf;
 extern char *line, *tmpbuf;    // general command work buffers
@@ -186,5 +189,3 @@ struct kwentry;
 extern kwentry *spdtab;        // SET SPEED keywords
 extern int nspd;
 
-// A generic server command of the given type and fields: the start state "g", or "E".
-int setgen(char type, const char *s1, const char *s2, const char *s3);

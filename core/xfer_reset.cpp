@@ -4,6 +4,8 @@
 #include "conn/connections.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
+#include "core/service.h"
+#include "charset/charsets.h"
 #include "core/strings.h"
 #include "interp/loop.h"
 #include "net/telnet.h"
@@ -22,8 +24,10 @@
 int g_proto = -1, g_urpsiz = -1, g_spsizf = -1, g_spsiz = -1, g_spsizr = -1, g_spmax = -1,
     g_wslotr = -1, g_prefixing = -1, g_fncact = -1, g_fncnv = -1, g_fnspath = -1,
     g_fnrpath = -1, g_binary = -1, g_xfermode = -1, g_usepipes = -1, g_displa = -1,
-    g_spath = -1, g_rpath = -1, g_patterns = -1;
+    g_spath = -1, g_rpath = -1, g_patterns = -1, g_skipbup = -1, g_xfrxla = -1,
+    g_pflg = -1, g_pcpt = -1;
 int autoflow = 1;
+char *g_pswd = nullptr;   // the login password a command replaced for its run
 
 // Puts a saved copy back when one was saved.
 static void restore(int &setting, int &copy, const char *label = nullptr)
@@ -43,6 +47,8 @@ void ftreset()
     makestr(&snd_rename, g_snd_rename);
     makestr(&rcv_rename, g_rcv_rename);
     qactive = 0;
+    oopts = omode = -1;
+    rs_len = 0;
     if (f_tmpdir) {
         zchdir(savdir);
         f_tmpdir = 0;
@@ -51,11 +57,28 @@ void ftreset()
         reliable = xreliable;
         debug(F101, "ftreset reliable", "", reliable);
     }
+    calibrate = 0;
     urclear = 0;
     if (autopath) {
         fnrpath = 4;
         autopath = 0;
     }
+    if (filefile) {
+        zclose(ZMFILE);
+        filefile = nullptr;   // not freed here: its owner may not have allocated it
+    }
+    restore(bctr, c_save);
+    restore(slostart, ss_save);
+    restore(tcharset, tcs_save);
+    restore(fcharset, fcs_save);
+    restore(xfrxla, g_xfrxla);
+    setxlatype(tcharset, fcharset);
+    if (g_pswd) {
+        qzstrncpy(pwbuf, g_pswd, PWBUFL + 1);
+        makestr(&g_pswd, nullptr);
+    }
+    restore(pwflg, g_pflg);
+    restore(pwcrypt, g_pcpt);
     restore(binary, g_binary);
     restore(xfermode, g_xfermode);
     restore(patterns, g_patterns);
@@ -73,12 +96,20 @@ void ftreset()
     restore(fncnv, g_fncnv);
     restore(fnspath, g_fnspath);
     restore(fnrpath, g_fnrpath);
+    restore(skipbup, g_skipbup);
     nolinks = 2;
     recursive = 0;
     xfiletype = -1;
     restore(fdispla, g_displa);
     restore(fnspath, g_spath);
     restore(fnrpath, g_rpath);
+    makestr(&sndfilter, g_sfilter);
+    makestr(&rcvfilter, g_rfilter);
+    rprintf = rmailf = 0;
+    optbuf[0] = '\0';
+    moving = 0;
+    sndafter[0] = sndbefore[0] = sndnafter[0] = sndnbefore[0] = '\0';
+    sndlarger = sndsmaller = -1;
     for (int i = 0; i < NSNDEXCEPT; i++)
         makestr(&sndexcept[i], nullptr);
     for (int i = 0; i < NRCVEXCEPT; i++)

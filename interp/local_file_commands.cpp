@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "core/strings.h"
 #include "interp/commands.h"
+#include "sys/timers.h"
 #include "interp/eval.h"
 #include "interp/loop.h"
 #include "proto/protocol.h"

@@ -115,7 +115,7 @@ int settrm()
         int r = cmkey(ttcstab, ntermc, "remote terminal character-set", "", xxstring);
         if (r < 0)
             return r;
-        const char *d = rlookup(ttcstab, ntermc, fcharset);
+        const char *d = kwname(ttcstab, ntermc, fcharset);
         int l = cmkey(ttcstab, ntermc, "local character-set", d ? d : "", xxstring);
         if (l < 0)
             return l;

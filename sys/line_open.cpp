@@ -345,6 +345,27 @@ int ttopen(char *name, int *lcl, int modem, int timo)
     return r;
 }
 
+// Waits for the command of a pipe or pty line after its hang-up and keeps its status in
+// pexitstat. One that ignores the hang-up is killed after 5 seconds, so that closing
+// the line never hangs.
+static void reapline(int pid)
+{
+    int st = 0;
+    for (int i = 0; i < 250; i++) {
+        int r = qzwaitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+            pexitstat = waitstat(st);
+            return;
+        }
+        if (r < 0)
+            return;
+        msleep(20);
+    }
+    kill((pid_t)pid, SIGKILL);
+    if (qzwaitpid(pid, &st, 0) == pid)
+        pexitstat = waitstat(st);
+}
+
 // The close steps of a local device, each cut off after 8 seconds; a step that timed
 // out is not run again.
 static int ttc_state = 0;
@@ -406,9 +427,7 @@ int ttclos(int)
                 close(fdout);
             fdin = fdout = -1;
             kill((pid_t)ttpid, SIGHUP);
-            int st = 0;
-            if (qzwaitpid(ttpid, &st, 0) == ttpid)
-                pexitstat = waitstat(st);
+            reapline(ttpid);
             ttpid = 0;
         }
         netconn = 0;
@@ -421,22 +440,8 @@ int ttclos(int)
         int child = pty_fork_pid;
         end_pty();
         close(ttyfd);
-        if (child > 0) {
-            // The child sees the hang-up; its status is kept like a pipe's.
-            int st = 0;
-            for (int i = 0; i < 100; i++) {
-                int r = qzwaitpid(child, &st, WNOHANG);
-                if (r == child) {
-                    pexitstat = waitstat(st);
-                    break;
-                }
-                if (r < 0)
-                    break;
-                if (i == 50)
-                    kill((pid_t)child, SIGHUP);
-                msleep(20);
-            }
-        }
+        if (child > 0)
+            reapline(child);   // it has seen the hang-up of its terminal
         netconn = 0;
         wasclosed = 1;
         ttpty = 0;

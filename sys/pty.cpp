@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
@@ -100,6 +101,9 @@ void exec_cmd(const char *cmd)
     std::vector<char *> args(sp->words + 1, sp->words + 1 + sp->count);
     args.push_back(nullptr);
     restorsigs();
+    // The command gets a terminal's usual signals, not what this program ignores.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTTOU, SIGTSTP})
+        signal(sig, SIG_DFL);
     execvp(args[0], args.data());
 }
 

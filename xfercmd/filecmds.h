@@ -1,6 +1,7 @@
 // The local file commands' shared surface: TYPE's switch table and settings, and the
 // file-content display other commands use.
 #pragma once
+#include "sys/timers.h"   // cmd_rows, cmd_cols
 #include "cmd/parser.h"
 
 // TYPE switches (typetab values).

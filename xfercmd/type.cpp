@@ -271,9 +271,6 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     return result;
 }
 
-// PENDING: comes with the file-selection issue.
-int scanfile(const char *, int *, int) { return -1; }
-
 int settypopts()
 {
     int page = -1;

@@ -1,5 +1,6 @@
 // Start-up pieces that need no terminal: the version text, the pre-scan's flags, the
 // URL record, the small utilities and the privilege switches.
+#include "tests/support/harness.h"
 #include <gtest/gtest.h>
 
 #include "core/options.h"
@@ -51,8 +52,7 @@ TEST(Startup, FlowDefaultsByConnectionType)
 
 // The pre-scan over a given argument vector, its flags reset first.
 struct Prescan : ::testing::Test {
-    std::vector<std::string> words;
-    std::vector<char *> argv;
+    qztest::ArgVector av;
     static void reset()
     {
         x_prescan = rcflag = noinit = inserver = srvcdmsg = sstelnet = quiet = 0;
@@ -70,14 +70,8 @@ struct Prescan : ::testing::Test {
     void scan(std::vector<std::string> args)
     {
         reset();
-        words = std::move(args);
-        words.insert(words.begin(), "quenzo");
-        argv.clear();
-        for (auto &w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        xargv = argv.data();
-        xargc = (int)words.size();
+        xargv = av.set(std::move(args));
+        xargc = av.count();
         prescan();
     }
 };
@@ -154,7 +148,7 @@ TEST_F(Prescan, ServicePersonalityTakesNoUrl)
     howcalled = I_AM_IQSD;
     x_prescan = 0;
     std::string a = "ftp://host", q = "-q";
-    char *v[] = {words[0].data(), a.data(), q.data(), nullptr};
+    char *v[] = {av.words[0].data(), a.data(), q.data(), nullptr};
     xargv = v;
     xargc = 3;
     prescan();

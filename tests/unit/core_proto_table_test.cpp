@@ -6,6 +6,7 @@
 #include "settings/set.h"
 #include "sys/shell.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,21 @@ TEST(TemplateCommands, NamesAreOneShellWord)
     EXPECT_EQ(ptmplcmd(buf, 8, "sz %s", "a-long-name"), -1) << "cut commands are never run";
     char q[4];
     EXPECT_EQ(shquote("abcdef", q, sizeof q), -1);
+}
+
+TEST(TemplateCommands, TheShellSeesTheNameAsOneWord)
+{
+    for (const char *name : {"plain", "two words", "it's", "$(echo no)", "a;b|c&d", "back`tick`"}) {
+        char cmd[512];
+        ASSERT_GT(ptmplcmd(cmd, sizeof cmd, "for w in %s; do echo \"[$w]\"; done", name), 0);
+        FILE *p = popen(cmd, "r");
+        ASSERT_NE(p, nullptr);
+        char out[256] = "";
+        size_t n = fread(out, 1, sizeof out - 1, p);
+        out[n] = '\0';
+        pclose(p);
+        EXPECT_EQ(std::string(out), "[" + std::string(name) + "]\n") << cmd;
+    }
 }
 
 }  // namespace

@@ -136,6 +136,16 @@ TEST_F(Line, LockOfLiveProcessRefusesOpen)
     EXPECT_EQ(slurp(lockfile(pty.slave_name)), text) << "another's lock is never touched";
 }
 
+TEST_F(Line, UnreadableLockCountsAsLocked)
+{
+    locks.write("LCK.." + base(pty.slave_name), "abc");
+    testing::internal::CaptureStdout();
+    int r = open_line(pty.slave_name);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, -5);
+    EXPECT_EQ(slurp(lockfile(pty.slave_name)), "abc");
+}
+
 TEST_F(Line, BinaryFourBytePidIsRead)
 {
     int32_t pid = (int32_t)getppid();
@@ -244,8 +254,13 @@ TEST_F(Line, BytesBothWaysWithTimeLimits)
     const unsigned char out[] = "back";
     EXPECT_EQ(ttol(out, 4), 4);
     EXPECT_EQ(read_bytes(pty.master, 4, 2000), "back");
-    feed("Z");
+    feed("Zabcdefghi");
+    EXPECT_EQ(ttwait(ttyfd, 2), 1);
+    for (int i = 0; i < 200 && ttchk() < 10; i++)
+        usleep(10000);
     EXPECT_EQ(ttinc(2), 'Z');
+    EXPECT_EQ(ttpeek(), 9) << "one read took the whole block into the buffer";
+    ttflui();
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(ttinc(1), -1);
     EXPECT_EQ(ttinctimo, 1);
@@ -321,6 +336,27 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"SilentLineTimesOut", "", 100, 0, -1, ""}),
     [](const testing::TestParamInfo<PacketCase> &i) { return std::string(i.param.name); });
 
+TEST_F(Line, ThreeCancelCharactersInRemoteModeCancel)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    int saved[] = {xfrcan, xfrchr, xfrnum};
+    xfrcan = 1;
+    xfrchr = 3;
+    xfrnum = 3;
+    xlocal = 0;   // as when the program is the far end of someone's connection
+    feed("ab\x03\x03\x03");
+    unsigned char buf[32];
+    testing::internal::CaptureStdout();
+    int r = ttinl(buf, sizeof buf, 2, 13, 1, 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    xlocal = 1;
+    xfrcan = saved[0];
+    xfrchr = saved[1];
+    xfrnum = saved[2];
+    EXPECT_EQ(r, -2);
+    EXPECT_EQ(out, "^C...\r\n");
+}
+
 TEST_F(Line, SensedParityClearsTheEighthBit)
 {
     ASSERT_EQ(open_line(pty.slave_name), 0);
@@ -355,6 +391,52 @@ TEST_F(Line, CtrlCWhileWaitingLeavesTheLineUsable)
     EXPECT_GE(ttyfd, 0);
     feed("k");
     EXPECT_EQ(ttinc(2), 'k');
+}
+
+TEST_F(Line, SpeedsAndModes)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    EXPECT_EQ(ttsspd(960), 1);
+    EXPECT_EQ(ttgspd(), 9600);
+    EXPECT_EQ(ttsspd(888), 1) << "75/1200 (a pty keeps one speed, so only the call shows)";
+    EXPECT_EQ(ttsspd(1920), 1);
+    EXPECT_EQ(ttsspd(1440), -1) << "14400 bit/s is not a speed of the table";
+    EXPECT_EQ(ttgspd(), 19200) << "a refused speed leaves the line's speed alone";
+    termios t;
+    EXPECT_EQ(ttpkt(9600, 0, 'e'), 0);
+    EXPECT_EQ(ttpmsk, 127);
+    EXPECT_EQ(needpchk, 0);
+    ASSERT_EQ(tcgetattr(ttyfd, &t), 0);
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+    EXPECT_EQ(t.c_cc[VMIN], 1);
+    EXPECT_EQ(ttpkt(9600, 0, 0), 0);
+    EXPECT_EQ(needpchk, 1);
+    EXPECT_EQ(ttvt(9600, 0), 0);
+    EXPECT_EQ(tvtflg, 1);
+    EXPECT_EQ(ttres(), 0);
+    EXPECT_EQ(tvtflg, 0);
+    int *list = ttspdlist();
+    EXPECT_EQ(list[0], 20);
+    EXPECT_EQ(list[1], 50);
+    EXPECT_EQ(list[20], 921600);
+    EXPECT_EQ(list[21], -1);
+}
+
+TEST_F(Line, CommandWithTheLineAsItsTerminal)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    char ok[] = "echo out";
+    EXPECT_EQ(ttruncmd(ok), 1);
+    EXPECT_EQ(read_bytes(pty.master, 4, 2000), "out\n");
+    EXPECT_EQ(pexitstat, 0);
+    char bad[] = "exit 2";
+    EXPECT_EQ(ttruncmd(bad), 0);
+    EXPECT_EQ(pexitstat, 2);
+    ttclos(0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ttruncmd(ok), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "?Sorry, device is not open\n");
 }
 
 TEST_F(Line, DescriptorByNumber)
@@ -399,13 +481,15 @@ protected:
 
 TEST_F(CommandLine, PtyCommandSeesATerminal)
 {
-    ASSERT_EQ(open_cmd("sh -c \"echo hi\"", -15), 0);
-    EXPECT_EQ(ttpty, 1);
-    EXPECT_GT(pty_fork_pid, 0);
-    EXPECT_EQ(readall(), "hi\r\n");
-    ttclos(0);
-    EXPECT_EQ(pexitstat, 0);
-    EXPECT_EQ(pty_fork_pid, -1);
+    for (const char *cmd : {"sh -c \"echo hi\"", "sh -c 'echo hi'"}) {
+        ASSERT_EQ(open_cmd(cmd, -15), 0) << cmd;
+        EXPECT_EQ(ttpty, 1);
+        EXPECT_GT(pty_fork_pid, 0);
+        EXPECT_EQ(readall(), "hi\r\n") << cmd;
+        ttclos(0);
+        EXPECT_EQ(pexitstat, 0);
+        EXPECT_EQ(pty_fork_pid, -1);
+    }
 }
 
 TEST_F(CommandLine, PtyCommandThatCannotRun)
@@ -438,14 +522,15 @@ class PipeStatus : public CommandLine, public testing::WithParamInterface<Status
 TEST_P(PipeStatus, RecordedTruthfully)
 {
     ASSERT_EQ(open_cmd(GetParam().cmd, -11), 0);
-    (void)readall();
+    (void)readall(1000);
     ttclos(0);
     EXPECT_EQ(pexitstat, GetParam().status);
 }
 INSTANTIATE_TEST_SUITE_P(Line, PipeStatus,
                          testing::Values(StatusCase{"Exit3", "exit 3", 3},
                                          StatusCase{"NotFound", "/nonexistent/program", 127},
-                                         StatusCase{"Killed", "kill -9 $$", 9}),
+                                         StatusCase{"Killed", "kill -9 $$", 9},
+                                         StatusCase{"IgnoresHangup", "trap '' HUP; exec sleep 30", 9}),
                          [](const testing::TestParamInfo<StatusCase> &i) {
                              return std::string(i.param.name);
                          });
