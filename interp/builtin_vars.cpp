@@ -24,6 +24,7 @@
 #include "sys/shell.h"
 #include "sys/sysinit.h"
 #include "sys/timers.h"
+#include "xfercmd/filecmds.h"
 #include "xfercmd/xfer.h"
 #include <cctype>
 #include <cerrno>
@@ -585,10 +586,12 @@ static const char *xfervar(int code)
     case V_INTIME:
     case V_INWAIT:
     case V_MINPUT:
+        return "0";
     case V_TY_LN:
     case V_TY_LC:
+        return num(typ_lines);
     case V_TY_LM:
-        return "0";
+        return num(typ_mtchs);
     }
     return "";   // PENDING: xfermsg, inchar, inmatch and filespec come with their owners
 }

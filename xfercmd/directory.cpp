@@ -312,7 +312,7 @@ static int domydir(int cx)
     int opts = (show == 1 ? ZX_FILONLY : 0) | (show == 2 ? ZX_DIRONLY : 0) |
                (matchdot ? ZX_MATCHDOT : 0) | (recursive ? ZX_RECURSE : 0);
     // Expanded afresh, so that the walk follows this command's own options.
-    int n = nzxpand(spec.c_str(), opts);
+    int expanded = nzxpand(spec.c_str(), opts);
     std::vector<std::string> names;
     (void)zxrewind();
     {
@@ -325,7 +325,7 @@ static int domydir(int cx)
             names.push_back(buf);
         }
     }
-    n = (int)names.size();
+    int n = expanded < 0 ? -1 : (int)names.size();
     auto finish = [&](int rc) {
         if (counting && !countvar.empty())
             (void)addmac(countvar.c_str(), "0");
@@ -345,8 +345,8 @@ static int domydir(int cx)
         if (qzrooterr)
             qzxprintf("?Off limits: %s\n", brstrip(b.data()));
         else
-            qzxprintf("?No %s match - \"%s\"\n", show == 2 ? "directories" : "files",
-                      brstrip(b.data()));
+            qzxprintf("?%s %s match - \"%s\"\n", n < 0 ? "Too many" : "No",
+                      show == 2 ? "directories" : "files", brstrip(b.data()));
         return finish(CM_FAILED);
     }
     if (n < 2)

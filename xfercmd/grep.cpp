@@ -204,20 +204,13 @@ int dogrep()
         if (!f)
             continue;
         long count = 0, lineno = 0;
+        // Lines come through fgets in pieces of at most GREPLINE bytes, as a longer
+        // line is read as several.
+        std::vector<char> buf(GREPLINE + 2);
         for (;;) {
-            line.clear();
-            int c;
-            bool any = false;
-            while ((c = getc(f)) != EOF) {
-                any = true;
-                if (c == '\n')
-                    break;
-                line += (char)c;
-                if (line.size() >= GREPLINE)
-                    break;
-            }
-            if (!any)
+            if (!fgets(buf.data(), (int)buf.size() - 1, f))
                 break;
+            line.assign(buf.data());
             while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
                 line.pop_back();
             lineno++;

@@ -23,6 +23,17 @@
 #include "xfercmd/xfer.h"
 
 int typ_page = -1, typ_wid = -1;
+int typ_lines = 0, typ_mtchs = 0;
+
+// Translated text collects here until a line end is in it.
+static std::string tybuf;
+static int typut(char c)
+{
+    if (tybuf.size() >= 49156)
+        return -1;
+    tybuf += c;
+    return 1;
+}
 
 static constexpr size_t TYPLINE = 16384;   // longest line shown; the rest is dropped
 static volatile sig_atomic_t typ_int = 0;
@@ -60,8 +71,6 @@ static std::string cutwidth(const std::string &s, int w)
 int dotype(const char *file, int paging, int first, int count, const char *pattern, int width,
            const char *prefix, int incs, int outcs, const char *outfile, int number)
 {
-    (void)incs;
-    (void)outcs;
     if (!file || !*file)
         return CM_INVALID;
     FILE *out = stdout;
@@ -107,7 +116,8 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     binary = 0;
     int tailn = count < 0 ? -count : 0;
     std::vector<std::string> ring(counting ? 0 : tailn);
-    int lines = 0, mtchs = 0, rows = first;
+    int &lines = typ_lines, &mtchs = typ_mtchs, rows = first;
+    lines = mtchs = 0;
     int result = 1;
     bool ended = false;
     std::string pfx = prefix ? prefix : "";
@@ -132,11 +142,45 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
         }
         return true;
     };
+    // Translation when the shown set differs from the file's (UCS-2 always goes through).
+    bool xlat = outcs >= 0 && incs >= 0 && (outcs != incs || outcs == FC_UCS2);
+    if (xlat) {
+        ffc = 0;
+        initxlate(incs, outcs);
+        tybuf.clear();
+    }
+    bool xeof = false;
     std::string line;
     for (;;) {
         line.clear();
         bool got = false, eof = false;
-        for (;;) {
+        if (xlat) {
+            size_t lf;
+            while ((lf = tybuf.find('\n')) == std::string::npos && !xeof) {
+                int b = xgnbyte(FC_UCS2, incs, nullptr);
+                if (b < 0) {
+                    xeof = true;
+                    break;
+                }
+                if (xpnbyte(b, TC_UCS2, outcs, typut) < 0 && tybuf.size() >= 49156) {
+                    result = 1;
+                    xeof = true;
+                    break;
+                }
+            }
+            if (lf == std::string::npos) {
+                got = !tybuf.empty();
+                eof = true;
+                line = tybuf.substr(0, TYPLINE);
+                tybuf.clear();
+            } else {
+                got = true;
+                line = tybuf.substr(0, lf < TYPLINE ? lf : TYPLINE);
+                if (lf <= TYPLINE && !line.empty() && line.back() == '\r')
+                    line.pop_back();
+                tybuf.erase(0, lf + 1);
+            }
+        } else for (;;) {
             int c;
             if (zchin(ZIFILE, &c) < 0) {
                 eof = true;

@@ -58,11 +58,18 @@ void maketree(const std::string &base)
     }
 }
 
-RunResult in(const std::string &base, const std::string &input)
+// A session in the fixture directory, which is also its home.
+RunOptions at(const std::string &base)
 {
     RunOptions o;
     o.cwd = base;
     o.home = base;
+    return o;
+}
+
+RunResult in(const std::string &base, const std::string &input)
+{
+    RunOptions o = at(base);
     o.input = input + "exit\n";
     return run(o);
 }
@@ -238,6 +245,25 @@ TEST(FileCommands, DeleteFailureIsReported)
     EXPECT_TRUE(exists(base + "/t/a/y"));
 }
 
+// Under a root directory nothing outside it is deleted, named or by pattern.
+TEST(FileCommands, DeleteOutsideTheRootIsRefused)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    mkdir((base + "/jail").c_str(), 0755);
+    d.write("outside.txt", "keep");
+    d.write("jail/inside.txt", "go");
+    for (std::string cmd : {std::string("delete ../outside.txt"), std::string("delete /list ../*.txt"),
+                            "delete " + base + "/outside.txt"}) {
+        RunResult r = in(base, "set root jail\n" + std::string(cmd) + "\n");
+        EXPECT_EQ(problems(r), "");
+        EXPECT_EQ(d.read("outside.txt"), "keep") << cmd << "\n" << r.out;
+    }
+    RunResult r = in(base, "set root jail\ndelete inside.txt\necho S \\v(status)\n");
+    EXPECT_TRUE(has_line(all_lines(r), "S 0")) << r.out;
+    EXPECT_FALSE(exists(base + "/jail/inside.txt"));
+}
+
 // On a terminal: no keeps the file, go deletes the rest without asking.
 TEST(FileCommands, DeleteAskOnATerminal)
 {
@@ -247,10 +273,7 @@ TEST(FileCommands, DeleteAskOnATerminal)
         FILE *f = fopen((base + "/" + n).c_str(), "w");
         fclose(f);
     }
-    RunOptions o;
-    o.cwd = base;
-    o.home = base;
-    Pty t(o, 24, 80);
+    Pty t(at(base), 24, 80);
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("delete /ask f*\r");
     ASSERT_TRUE(t.expect(" Delete f1? ")) << t.text();
@@ -350,10 +373,7 @@ TEST(FileCommands, TypePagesOnATerminal)
     for (int i = 1; i <= 100; i++)
         text += "row " + std::to_string(i) + "\n";
     d.write("f.txt", text);
-    RunOptions o;
-    o.cwd = base;
-    o.home = base;
-    Pty t(o, 24, 80);
+    Pty t(at(base), 24, 80);
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     t.mark();
     t.send("more f.txt\r");
@@ -584,9 +604,7 @@ void dirtree(const TempDir &d)
 
 RunResult indir(const std::string &base, const std::string &input)
 {
-    RunOptions o;
-    o.cwd = base;
-    o.home = base;
+    RunOptions o = at(base);
     o.env = {{"TZ", "UTC"}};
     o.input = input + "exit\n";
     return run(o);
@@ -871,6 +889,47 @@ TEST(FileCommands, RenameMessages)
         EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
     }
     EXPECT_EQ(listing(base), (std::set<std::string>{"1.txt", "2.txt"}));
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------- TYPE translation and interruption
+
+namespace {
+
+TEST(FileCommands, TypeTranslatesAsIconvDoes)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("u.txt", "caf\xc3\xa9 one\nna\xc3\xafve two\r\nlast \xc3\xbc");
+    RunResult r = in(base, "type /character-set:utf8 /translate-to:latin1-iso u.txt\n"
+                           "echo END \\v(ty_ln)\n");
+    EXPECT_EQ(problems(r), "");
+    std::string want = tool("cd '" + base + "' && iconv -f UTF-8 -t ISO-8859-1 u.txt | tr -d '\\r'");
+    size_t e = r.out.find("END ");
+    ASSERT_NE(e, std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, e), want + "\n");
+    EXPECT_TRUE(has_line(all_lines(r), "END 3")) << r.out;
+}
+
+TEST(FileCommands, TypeEndsAtCtrlC)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string text;
+    for (int i = 1; i <= 400000; i++)
+        text += "a line of the long file " + std::to_string(i) + "\n";
+    d.write("long.txt", text);
+    Pty t(at(base), 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("type /nopage long.txt\r");
+    ASSERT_TRUE(t.expect("a line of the long file 1000\n")) << t.text().substr(0, 2000);
+    t.send("\x03");
+    ASSERT_TRUE(t.expect("^C...", 20000)) << t.text().substr(t.text().size() - 500);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text().substr(t.text().size() - 500);
+    EXPECT_EQ(t.text().find("a line of the long file 400000\n"), std::string::npos);
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
 }
 
 }   // namespace

@@ -1,0 +1,112 @@
+// File commands benchmark: DIRECTORY /RECURSIVE of a tree of 100,000 files beside
+// ls -lR and find -printf, GREP of a 200 MB text file beside grep -F, and TYPE /TAIL:10
+// of it beside tail, all in the same run; prints the times and the ratios.
+#include "spawn.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int TOP = 50, SUB = 20, FILES = 100;   // 100,000 files in 1,000 directories
+constexpr long TEXTBYTES = 200L * 1000 * 1000;
+
+bool make_tree(const std::string &root)
+{
+    for (int t = 0; t < TOP; t++) {
+        std::string top = root + "/d" + std::to_string(t);
+        if (mkdir(top.c_str(), 0755) < 0)
+            return false;
+        for (int s = 0; s < SUB; s++) {
+            std::string sub = top + "/s" + std::to_string(s);
+            if (mkdir(sub.c_str(), 0755) < 0)
+                return false;
+            for (int f = 0; f < FILES; f++) {
+                std::string file = sub + "/f" + std::to_string(f) + ".dat";
+                int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd < 0)
+                    return false;
+                if (f % 7 == 0)
+                    (void)!write(fd, "data\n", 5);
+                close(fd);
+            }
+        }
+    }
+    return true;
+}
+
+// Lines of words; one line in a thousand holds the needle.
+bool make_text(const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    long n = 0;
+    for (long i = 0; n < TEXTBYTES; i++) {
+        int k = i % 1000 == 0 ? fprintf(f, "line %ld holds the needle in its text\n", i)
+                              : fprintf(f, "line %ld of ordinary words and nothing much else\n", i);
+        if (k < 0)
+            break;
+        n += k;
+    }
+    return fclose(f) == 0;
+}
+
+// Best of three runs.
+// Output goes to a real file: a lister writing to /dev/null may stop early.
+double best(const std::vector<std::string> &args, const std::string &input, char **envp,
+            const std::string &out)
+{
+    double b = 1e18;
+    for (int i = 0; i < 3; i++) {
+        qzbench::Sample s = qzbench::run_once(args, input, !input.empty(), envp, out.c_str());
+        if (s.status != 0)
+            std::fprintf(stderr, "  (%s exited %d)\n", args[0].c_str(), s.status);
+        if (s.ms < b)
+            b = s.ms;
+    }
+    return b;
+}
+
+void line(const char *what, double ours, const char *peer, double theirs)
+{
+    std::printf("%-28s %10.1f ms   %-16s %10.1f ms   ratio %.2f\n", what, ours, peer, theirs,
+                theirs > 0 ? ours / theirs : 0.0);
+}
+
+}   // namespace
+
+int main()
+{
+    qzbench::Home home;
+    if (home.dir.empty())
+        return 1;
+    std::string tree = home.dir + "/tree", text = home.dir + "/big.txt";
+    if (mkdir(tree.c_str(), 0755) < 0 || !make_tree(tree) || !make_text(text)) {
+        std::fprintf(stderr, "cannot make the fixtures\n");
+        return 1;
+    }
+    char **envp = home.envp.data();
+    std::string out = home.dir + "/out";
+    std::vector<std::string> qz = {QZ_BINARY};
+
+    // room in the expansion list for the whole tree
+    double dir = best(qz, "set file listsize 200000\nset file stringspace 20000000\n"
+                          "directory /recursive /nopage " + tree + "\nexit\n", envp, out);
+    double lsr = best({"ls", "-lR", tree}, "", envp, out);
+    double fnd = best({"find", tree, "-printf", "%M %s %TY-%Tm-%Td %TT %p\\n"}, "", envp, out);
+    double grp = best(qz, "grep /nopage needle " + text + "\nexit\n", envp, out);
+    double ggr = best({"grep", "-F", "needle", text}, "", envp, out);
+    double tai = best(qz, "type /tail:10 " + text + "\nexit\n", envp, out);
+    double ttl = best({"tail", "-n", "10", text}, "", envp, out);
+
+    std::printf("File commands (best of 3)\n");
+    line("DIRECTORY /RECURSIVE 100k", dir, "ls -lR", lsr);
+    line("DIRECTORY /RECURSIVE 100k", dir, "find -printf", fnd);
+    line("GREP 200 MB", grp, "grep -F", ggr);
+    line("TYPE /TAIL:10 200 MB", tai, "tail -n 10", ttl);
+    return 0;
+}
