@@ -21,15 +21,9 @@ namespace {
 TEST(ConnCxlog, TcpRecordWrittenWithElapsedTime)
 {
     qztest::TempDir d;
-    int ls = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(ls, (sockaddr *)&a, sizeof a), 0);
-    listen(ls, 1);
-    socklen_t l = sizeof a;
-    getsockname(ls, (sockaddr *)&a, &l);
-    int port = ntohs(a.sin_port);
+    int port = 0;
+    int ls = qztest::listen_local(&port);
+    ASSERT_GE(ls, 0);
     std::thread t([ls] {
         int s = accept(ls, nullptr, nullptr);
         if (s >= 0)

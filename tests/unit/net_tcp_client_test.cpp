@@ -24,18 +24,7 @@ struct Listener {
     int fd = -1, port = 0;
     std::thread th;
     int peer = -1;
-    Listener()
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, (sockaddr *)&a, sizeof a);
-        listen(fd, 2);
-        socklen_t l = sizeof a;
-        getsockname(fd, (sockaddr *)&a, &l);
-        port = ntohs(a.sin_port);
-    }
+    Listener() { fd = qztest::listen_local(&port); }
     template <class F> void serve(F f)
     {
         th = std::thread([this, f] {
