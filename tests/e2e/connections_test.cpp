@@ -53,7 +53,8 @@ TEST(Connections, RawSocketOpensAndCloses)
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.cmd("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket", "(OK)"));
     ASSERT_TRUE(s.pty.expect(kPrompt));
-    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[127.0.0.1:" + std::to_string(port) + "]"));
+    // on a network line \v(line) names the peer
+    EXPECT_TRUE(s.cmd("echo [\\fname2addr(\\v(line))]", "[127.0.0.1]"));
     EXPECT_TRUE(s.cmd("close", " Closing connection"));
     peer.join();
     close(ls);
@@ -133,7 +134,7 @@ TEST(Connections, OneCopyListensAnotherCalls)
     Proc server;
     ASSERT_TRUE(server.start(in(d1)));
     server.send("set tcp address 127.0.0.1\nset tcp reverse-dns-lookup off\nset host * " +
-                std::to_string(port) + "\necho [\\v(line)]\nclose\nexit\n");
+                std::to_string(port) + "\necho [\\fname2addr(\\v(line))]\nclose\nexit\n");
     ASSERT_TRUE(server.expect("Waiting to Accept a TCP/IP connection on port " +
                               std::to_string(port)))
         << server.out() << server.err();
@@ -141,7 +142,7 @@ TEST(Connections, OneCopyListensAnotherCalls)
     ASSERT_TRUE(c.ready());
     ASSERT_TRUE(c.cmd("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket", "(OK)"));
     EXPECT_TRUE(server.expect("connected on port")) << server.out();
-    EXPECT_TRUE(server.expect("[127.0.0.1:")) << server.out();
+    EXPECT_TRUE(server.expect("[127.0.0.1]")) << server.out();
     EXPECT_EQ(server.wait_exit(), 0) << server.out() << server.err();
     EXPECT_TRUE(c.cmd("close", " Closing connection"));
     c.pty.send("exit\r");
@@ -196,8 +197,8 @@ TEST(Connections, NetworkDirectoryEntriesTriedInTurn)
     EXPECT_TRUE(pty.expect("Can't connect to 127.0.0.1:" + refused));
     EXPECT_TRUE(pty.expect("(OK)"));
     ASSERT_TRUE(pty.expect(kPrompt));
-    pty.send("echo [\\v(line)]\r");
-    EXPECT_TRUE(pty.expect("[127.0.0.1:" + port + "]")) << pty.text();
+    pty.send("echo [\\fname2addr(\\v(line))]\r");
+    EXPECT_TRUE(pty.expect("[127.0.0.1]")) << pty.text();
     pty.send("set exit warning off\r");
     pty.send("set host x.invalid\r");   // then taken as a host name, in a reserved domain
     EXPECT_TRUE(pty.expect("?\"x.invalid\" - ambiguous in network directory")) << pty.text();

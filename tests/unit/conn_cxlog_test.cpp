@@ -6,6 +6,7 @@
 #include "net/telnet.h"
 #include "sys/line.h"
 #include "tests/support/harness.h"
+#include "tests/unit/net_fixture.h"
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <ctime>
@@ -22,20 +23,8 @@ TEST(ConnCxlog, TcpRecordWrittenWithElapsedTime)
 {
     qztest::TempDir d;
     int port = 0;
-    int ls = qztest::listen_local(&port);
-    ASSERT_GE(ls, 0);
-    std::thread t([ls] {
-        int s = accept(ls, nullptr, nullptr);
-        if (s >= 0)
-            close(s);
-    });
-    snprintf(ttname, TTNAMLEN + 1, "127.0.0.1:%d", port);
-    int lcl = -1;
     nettype = 1;
-    ttnproto = 8;
-    ASSERT_EQ(ttopen(ttname, &lcl, -1, 0), 0);
-    t.join();
-    close(ls);
+    ASSERT_EQ(open_loopback_line(ttname, TTNAMLEN + 1, &port), 0);
     std::string log = d.file("CX.LOG");
     makestr(&diafil, log.c_str());
     dialog = 1;
