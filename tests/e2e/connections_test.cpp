@@ -211,4 +211,20 @@ TEST(Connections, NetworkDirectoryEntriesTriedInTurn)
     EXPECT_EQ(pty.wait_exit(), 0);
 }
 
+TEST(Connections, SerialLineOnAPtyWithOpenAndCloseMacros)
+{
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("define on_open echo OPENED \\%1", kPrompt));
+    ASSERT_TRUE(s.cmd("define on_close echo CLOSED \\%1", kPrompt));
+    ASSERT_TRUE(s.cmd("set line " + line.slave_name, "OPENED " + line.slave_name)) << s.pty.text();
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[" + line.slave_name + "]"));
+    EXPECT_TRUE(s.cmd("close", "CLOSED 1"));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[/dev/tty]"));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+}
+
 }  // namespace
