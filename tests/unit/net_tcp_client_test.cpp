@@ -75,7 +75,8 @@ TEST(NetTcpClient, RawBytesBothWaysThenClose)
     std::string back;
     for (int i = 0; i < 50 && back.size() < 19; i++) {
         if (ttwait(ttyfd, 1) && ttchk() > 0) {
-            int n = ttxin(ttchk(), buf);
+            int w = ttchk() < (int)sizeof buf - 1 ? ttchk() : (int)sizeof buf - 1;
+            int n = ttxin(w, buf);
             if (n > 0)
                 back.append((char *)buf, (size_t)n);
         }
