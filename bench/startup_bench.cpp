@@ -15,8 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 using qzbench::run_once;

@@ -8,6 +8,6 @@ int cxtype = 0;
 // PENDING: dialing defaults and directories come with the dialing issue.
 void getdialenv() {}
 
-// PENDING: SET DIAL and SET CARRIER-WATCH come with the dialing issue.
+// PENDING: SET DIAL and SET CARRIER-WATCH are not built yet.
 int setdial(int) { return cmdpending("SET DIAL"); }
 int setdcd() { return cmdpending("SET CARRIER-WATCH"); }

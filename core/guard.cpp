@@ -13,7 +13,6 @@
 #include "conn/connections.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
-#include "xfercmd/display.h"
 #include "interp/eval.h"
 #include "interp/vars.h"
 

@@ -7,6 +7,7 @@
 #include "cmd/parser.h"
 #include "interp/commands.h"
 #include "interp/eval.h"
+#include "interp/functions.h"
 #include "interp/loop.h"
 #include "interp/vars.h"
 #include "sys/console.h"
@@ -197,6 +198,7 @@ static void topargs()
         return;
     }
     topargc = nscript + 1;
+    std::free(a_ptr[us]);   // the empty vector just declared gives way to the arguments
     a_ptr[us] = toparg;   // the top level's \&_[] is the argument vector itself
     a_dim[us] = topargc - 1;
 }
@@ -262,7 +264,7 @@ int cmdini()
             mactab[x].flags |= 1;
     }
     topargs();
-    luinit(cmdtab, ncmd, nullptr, 0, nullptr, 0, nullptr, 0);
+    luinit(cmdtab, ncmd, iftab, nif, vartab, nvars, fnctab, nfuncs);
     cmdinited = 1;
     return 0;
 }

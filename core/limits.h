@@ -2,6 +2,23 @@
 // depths. Reaching one is a clean error, never a silently shortened result.
 #pragma once
 
+// Names and paths: the longest full file name kept, and a buffer that holds one.
+constexpr int QZ_MAXPATH = 4096;
+constexpr int QZ_PATHBUF = QZ_MAXPATH + 1;
+
+// The command buffers: a command, and one field of it.
+constexpr int CMDBL = 32763;            // usable characters of cmdbuf, savbuf, atxbuf
+constexpr int CMDBUFSIZ = CMDBL + 4;    // their allocated size
+constexpr int ATMBL = 10238;            // usable characters of atmbuf, atybuf, filbuf
+constexpr int ATMBUFSIZ = ATMBL + 4;
+
+// Word lists: the words one split may give, and how deep its groups may nest.
+constexpr int QZ_MAXWORDS = 4096;
+constexpr int QZ_MAXGROUPDEPTH = 63;
+
+// Packet buffers allocated at start-up, each way.
+constexpr int QZ_PKTBUFSIZ = 290000;
+
 // Wildcard matcher: alternatives nested inside alternatives, each level a new pattern.
 constexpr int QZ_MATCHDEPTH = 1000;
 

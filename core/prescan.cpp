@@ -50,8 +50,9 @@ static void prescript(const char *name, bool lookup)
     if (!found)
         doexit(1, xitsta);
     zfnqfp(found, CMDFILL - 1, cmdfil);
-    if (!cmdfil[0])
-        qzstrncpy(cmdfil, found, CMDFILL);
+    // A name cut to fit would run another file.
+    if (!cmdfil[0] && !qzcopyfit(cmdfil, found, CMDFILL))
+        fatal("command file name too long");
 }
 
 // Short scan: a URL is present, or the FTP personality.
@@ -133,7 +134,8 @@ static void generalscan(char **av, int ac)
                 noinit = 0;
                 if (ac < 2)
                     fatal("missing name in -y");
-                qzstrncpy(quezrc, av[1], QZRCL);
+                if (!qzcopyfit(quezrc, av[1], QZRCL))
+                    fatal("init file name too long");
                 rcflag = 1;
                 av++;
                 ac--;

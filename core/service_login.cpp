@@ -5,7 +5,7 @@
 int x_logged = 0;
 int isguest = 0;
 
-// PENDING: the login dialogue comes with the service issue; a service session
+// PENDING: the login dialogue is not built yet; a service session
 // cannot log anybody in yet, so it ends.
 int iqslogin()
 {

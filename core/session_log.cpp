@@ -3,5 +3,5 @@
 
 int seslog = 0;
 
-// PENDING: the session log comes with its issue; it never starts yet.
+// PENDING: the session log is not built yet; it never starts.
 int setseslog(int) { return 0; }

@@ -1,16 +1,15 @@
 // The word splitter (break and include sets, quoted and bracketed groups, escapes,
 // all words or one) and the one sort routine for string arrays.
 #include "core/strings.h"
+#include "core/limits.h"
 #include "core/logs.h"
 #include <cstdlib>
 #include <cstring>
 
-static constexpr int MAXWORDS = 4096;
-static constexpr int MAXGROUPDEPTH = 63;
 
 qz_split qz_sval = {nullptr, 0};
 
-// Word slots 0..MAXWORDS, each owning a buffer kept from call to call.
+// Word slots 0..QZ_MAXWORDS, each owning a buffer kept from call to call.
 static char **slots = nullptr;
 static int *slotcap = nullptr;
 
@@ -73,8 +72,8 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
     debug(F111, "qzsplit", text, wanted);
     qz_sval.count = 0;
     if (!slots) {
-        slots = (char **)calloc(MAXWORDS + 1, sizeof *slots);
-        slotcap = (int *)calloc(MAXWORDS + 1, sizeof *slotcap);
+        slots = (char **)calloc(QZ_MAXWORDS + 1, sizeof *slots);
+        slotcap = (int *)calloc(QZ_MAXWORDS + 1, sizeof *slotcap);
         if (!slots || !slotcap) {
             free(slots);
             free(slotcap);
@@ -115,13 +114,13 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
     bool quoted = false;     // a quote mark is at the front of the next word or group
     bool grouped = false;    // a group just ended: the next break character is its end
     int depth = 0;
-    char expect[MAXGROUPDEPTH + 1];
+    char expect[QZ_MAXGROUPDEPTH + 1];
 
     // Ends the word built at work[ws..wp); false when the split must stop.
     auto endword = [&]() -> bool {
         nwords++;
         if (all) {
-            if (nwords > MAXWORDS) {
+            if (nwords > QZ_MAXWORDS) {
                 qz_sval.count = -2;
                 return false;
             }
@@ -240,7 +239,7 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
         }
         int cl = !esc && !isquotechar(c) ? closerof(c, group) : 0;
         if (cl) {
-            if (depth >= MAXGROUPDEPTH) {
+            if (depth >= QZ_MAXGROUPDEPTH) {
                 qz_sval.count = -2;
                 break;
             }
@@ -258,7 +257,7 @@ qz_split *qzsplit(int all, int wanted, const char *text, const char *brk, const 
     }
     if (qz_sval.count != -2)
         qz_sval.count = stored;
-    if (stored < MAXWORDS)
+    if (stored < QZ_MAXWORDS)
         clearword(stored + 1);   // nothing follows the last word stored
     if (deblog && qz_sval.count > 0)
         for (int k = 1; k <= stored; k++)

@@ -420,7 +420,7 @@ int qzmain(int argc, char **argv)
         setflow();
         speed = ttgspd();
     }
-    if (inibufs(290000, 290000) < 0)
+    if (inibufs(QZ_PKTBUFSIZ, QZ_PKTBUFSIZ) < 0)
         fatal("Can't allocate packet buffers!");
     setprefix(prefixing);
 

@@ -1,5 +1,6 @@
 // Program entry, start-up phases, guarded execution, the interrupt trap and exit.
 #pragma once
+#include "core/limits.h"
 #include <csignal>
 
 int qzmain(int argc, char **argv);
@@ -98,7 +99,7 @@ extern char *cdmsgfile[8];
 constexpr int MYHOSTL = 1024;
 extern char myhost[MYHOSTL];
 extern int sstate, zstate;     // protocol start state; its copy from the command line
-constexpr int CMDFILL = 4097;
+constexpr int CMDFILL = QZ_PATHBUF;
 extern char cmdfil[CMDFILL];
 extern int cfilef;
 extern char *clcmds;
@@ -126,7 +127,7 @@ void doicp(void *);
 void failicp(void *);
 
 // ---- Command package and the initialization file -----------------------------------
-constexpr int QZRCL = 4097;     // initialization file name
+constexpr int QZRCL = QZ_PATHBUF;   // initialization file name
 constexpr int INIDIRL = 257;
 extern int cmdinited;
 extern char *quezrc;
@@ -180,7 +181,7 @@ extern int bgset;   // SET BACKGROUND: 1 on, 0 off, -1 automatic
 extern char *inpbuf, *inpbp;   // the INPUT buffer and its write pointer
 extern int inbufsize;
 constexpr int INPBUFSIZ = 4096;
-constexpr int APCBUFL = 4097;
+constexpr int APCBUFL = QZ_PATHBUF;
 constexpr int LINBUFSIZ = 32774;
 extern char *apcbuf;
 extern char *line, *tmpbuf;    // general command work buffers

@@ -94,7 +94,7 @@ int urlparse(const char *text, struct urlrec *u)
     return 1;
 }
 
-// PENDING: acting on a URL comes with its issue; none is supported until then.
+// PENDING: acting on a URL is not built yet; none is supported.
 int dourl()
 {
     const char *scheme = g_url.url_scheme ? g_url.url_scheme : "";

@@ -14,6 +14,7 @@ int doftpacct();
 int doftpsite();
 int dosetftppsv();
 int doftptyp(int type);
+int doftphlp();            // HELP FTP
 extern int ftpget;         // 0 never, 1 always, 2 while connected: route transfers to FTP
 
 // Command-line use and session state.

@@ -4,5 +4,8 @@
 
 int ftpget = 2;
 
-// PENDING: SET FTP comes with the FTP issue.
+// PENDING: SET FTP is not built yet.
 int dosetftp() { return cmdpending("SET FTP"); }
+
+// PENDING: HELP FTP comes with the FTP issue.
+int doftphlp() { return cmdpending("HELP FTP"); }

@@ -68,8 +68,8 @@ void gettok(parse &ps)
     ps.tokval = 0;
     size_t len = (size_t)(ps.cp - start);
     if (len == 0) {   // a character that is neither an operator nor part of a word
-        ps.cp++;
-        complain("Bad number - \"%s\"\n", start);
+        char bad[2] = {*ps.cp++, '\0'};
+        complain("Bad number - \"%s\"\n", bad);
         return;
     }
     if (len > MAXWORD) {

@@ -360,6 +360,9 @@ int addlocal(const char *name)
         if (r == 0 || (r == -2 && n == -17))
             return pusharray(c, r == 0 ? n : 0);
     } else {
+        // A checked host could not put an "on_" macro back when the level ends.
+        if (onmacblocked(name))
+            return 0;
         int x = mxlook(mactab, name, nmac);
         if (x >= 0)
             value = mactab[x].value;
@@ -447,4 +450,12 @@ void restorelocals(int level)
         }
         s = savedarray{};
     }
+}
+
+int dstarray(int x)
+{
+    if (x < 0 || x >= ASLOTS || x == 1)
+        return -1;
+    emptyslot(x);
+    return 0;
 }

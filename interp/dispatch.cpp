@@ -566,7 +566,9 @@ static int dohelp(int)
     int x = cmkey2(cmdtab, ncmd, "\nCommand or topic", "help", toktab, xxstring, 11);
     debug(F101, "HELP command x", "", x);
     if (x == CM_TOKEN) {
-        x = tokcode(chktok(toktab));
+        // "{" opens a macro body: there is nothing to tell about it on its own.
+        int t = chktok(toktab);
+        x = t == '{' ? CM_INVALID : tokcode(t);
         if (x == CM_INVALID)
             qzxprintf("\n?Invalid - %s\n", cmdbuf);
     }

@@ -21,6 +21,10 @@ constexpr int EVAL_DEPTH = 100;   // nested evaluations before a definition coun
 constexpr int NAMEBUF = 4096;     // a name in \m() \v() \$() \s() \:()
 
 static int depth = 0;
+// The nesting limit was hit: every evaluation that holds the circular one fails as
+// soon as it has control again, even one whose caller passes over a failure (a name,
+// a function argument), so that a circular definition cannot multiply its work.
+static bool toodeep = false;
 
 int isaarray(const char *s)
 {
@@ -197,9 +201,7 @@ const char *named(int c, const char *p, out &o, bool &ok)
     char *np = name;
     int nroom = NAMEBUF - 1;
     name[0] = '\0';
-    int saved = depth;
-    if (zzstring(raw, &np, &nroom) < 0)
-        depth = saved;   // an unexpandable name is used as far as it expanded
+    (void)zzstring(raw, &np, &nroom);   // an unexpandable name is used as far as it expanded
     switch (c) {
     case '$':
         ok = o.puts(std::getenv(name));
@@ -245,10 +247,19 @@ const char *pastbrackets(const char *p)
 int zzstring(const char *s, char **dest, int *room)
 {
     itsapattern = isjoin = 0;
-    if (++depth > EVAL_DEPTH) {
+    // The count goes back to its value at entry however this call ends (an interrupt
+    // may leave through a function call), so it is always the real nesting depth.
+    struct nesting {
+        int entry;
+        nesting() : entry(depth) { depth++; }
+        ~nesting() { depth = entry; }
+    } level;
+    if (level.entry == 0)
+        toodeep = false;
+    if (depth > EVAL_DEPTH) {
         qzxprintf("?definition is circular or too deep\n");
         debug(F101, "zzstring fail depth", "", depth);
-        depth = 0;
+        toodeep = true;
         if (dest && *dest)
             **dest = '\0';
         return -1;
@@ -257,28 +268,21 @@ int zzstring(const char *s, char **dest, int *room)
         debug(F100, "zzstring fail null", "", 0);
         if (dest && *dest)
             **dest = '\0';
-        depth = 0;
         return -1;
     }
     if (!*s) {
         **dest = '\0';
-        depth--;
         return 0;
     }
     debug(F110, "zzstring entry", s, 0);
-    // An interrupt that leaves through a function call counts as a failure.
-    struct unwound {
-        bool done = false;
-        ~unwound()
-        {
-            if (!done)
-                depth = 0;
-        }
-    } guard;
     out o{*dest, *room};
     const char *label = nullptr;   // why it failed, for the debug log
     const char *p = s;
     while (*p) {
+        if (toodeep) {
+            label = "zzstring fail circular";
+            break;
+        }
         if (*p != '\\') {   // a run of plain text up to the next escape
             size_t n = std::strcspn(p, "\\");
             if (!o.puts(p, n)) {
@@ -385,14 +389,12 @@ int zzstring(const char *s, char **dest, int *room)
         // name being expanded can be used as far as it got.
         *o.d = '\0';
         debug(F110, label, s, 0);
-        return -1;   // the guard sets the count back to 0
+        return -1;
     }
     *o.d = '\0';
     debug(F110, "zzstring while exit", *dest, 0);
     *dest = o.d;
     *room = o.room;
     debug(F101, "zzstring ok", "", depth);
-    guard.done = true;
-    depth--;
     return 0;
 }

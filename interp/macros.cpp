@@ -146,6 +146,12 @@ void traceval(const char *name, const char *value)
         qzxprintf(">>> %s: (undef)\n", name);
 }
 
+int onmacblocked(const char *name)
+{
+    // It would run later with the user's rights.
+    return apcblocked(0) && qzstrcmp(name, "on_", 3, 0) == 0;
+}
+
 // In service mode these two cannot be touched once the configuration has run.
 static int protected_name(const char *name)
 {
@@ -283,9 +289,7 @@ int addmac(const char *name, const char *value)
         return -1;
     if (*name == '\\')
         name++;
-    // While host-sent commands are checked they may not leave an "on_" macro behind:
-    // it would run later with the user's rights.
-    if (apcblocked(0) && qzstrcmp(name, "on_", 3, 0) == 0 && value && *value)
+    if (value && *value && onmacblocked(name))
         return -1;
     bool empty = !value || !*value;
     if (*name == '%') {

@@ -24,13 +24,6 @@ static constexpr kwentry undefswi[] = {
 
 static char *asgbuf = nullptr;
 
-// A name the host may not define while its commands are checked: the "on_" macros
-// run later with the user's rights.
-static bool hostrefused(const char *name)
-{
-    return apcblocked(0) && qzstrcmp(name, "on_", 3, 0) == 0;
-}
-
 // The name field that the variable commands cannot do without, expanded only for
 // their underscore forms.
 static int namefield(const char *help, bool under, char **s)
@@ -127,7 +120,7 @@ int dodef(int cx)
     }
     bool assign = cx == XXASS || cx == XXASX || op >= 1;
     bool arith = op == 2;
-    if (hostrefused(name)) {
+    if (onmacblocked(name)) {
         success = 0;
         return 0;
     }

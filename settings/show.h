@@ -9,8 +9,65 @@ int doshow(int x);
 int dostat(int brief);
 int shostack();
 int showarray();
-const char *showoff(int x);
-const char *showooa(int x);
 
-const char *showstring(const char *s);   // the text, or "(null)"
-void shokeycode(int c);                  // what key c sends
+// Value names used by every status display.
+const char *showoff(int x);               // "on" / "off"
+const char *showooa(int x);               // "off" / "on" / "automatic"
+const char *showstring(const char *s);    // the text, or "(null)"
+const char *shoxm();                      // the transfer mode: "text" / "binary"
+const char *pathval(int x);               // path-name setting
+void shopar();                            // what SHOW alone says
+void shods(const char *s);                // a string definition, escaped, one line
+void shostrdef(const char *s);            // a key or string definition, no newline
+void shmdmlin();                          // line and modem-type heading
+void shokeycode(int c);                   // what key c sends
+
+// Paging of long displays: counts one printed line in *n; 0 when the user
+// declined at the more prompt and the display must end.
+int shomore(int *n);
+// The window size, when it can be had, becomes the command screen's size.
+void shogwsiz();
+
+// The displays. Each returns 0 when shown, negative when it could not be.
+int shover();                             // VERSIONS
+int shofea();                             // FEATURES
+int shoparc();                            // COMMUNICATIONS
+int shoparp();                            // PROTOCOL
+int shofil();                             // FILE
+int shoparl();                            // LANGUAGES
+int showmacros();                         // MACROS (parses its own fields)
+int shomac(const char *name, const char *def);   // one definition, folded; -1 when declined
+extern int slc;                           // screen lines of a macro listing
+int shoscripts();                         // SCRIPTS
+int shoserver();                          // SERVER
+int shoxmit();                            // TRANSMIT
+int shoatt();                             // ATTRIBUTES
+int shoglobals();                         // GLOBALS
+int shoargs();                            // ARGUMENTS
+int shovariables();                       // VARIABLES (parses its own fields)
+int shofunctions();                       // FUNCTIONS
+int shotrm();                             // TERMINAL
+int shodial();                            // DIAL
+int shonet();                             // NETWORK
+int shocharsets();                        // CHARACTER-SETS
+int shoexit();                            // EXIT
+int shoprinter();                         // PRINTER
+int shocmd();                             // COMMAND
+int shoalarm();                           // ALARM
+int shosendlist();                        // SEND-LIST
+int shoeditor();                          // EDITOR
+int shobrowser();                         // BROWSER
+int shotel();                             // TELNET
+int shoinput();                           // INPUT
+int shotrigger();                         // TRIGGER
+int shologs();                            // LOGS
+int shooutput();                          // OUTPUT
+int shopatterns();                        // PATTERNS
+int shostreaming();                       // STREAMING
+int shotopt();                            // TELOPT
+int shoxopts();                           // EXTENDED-OPTIONS
+int shocd();                              // CD
+int showassoc();                          // ASSOCIATIONS
+int shoflow();                            // FLOW-CONTROL
+int shoxfer();                            // TRANSFER
+int shotcp();                             // TCP

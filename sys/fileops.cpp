@@ -478,7 +478,8 @@ int zchdir(const char *dir)
         return 0;
     if (chdir(d) < 0)
         return 0;
-    // PENDING: the service session record takes the new directory (session database issue).
+    // PENDING: the service session record takes the new directory (the session database
+    // is not built yet).
     if (nmac > 0 && !in_on_cd) {
         int x = mlook(mactab, "on_cd", nmac);
         if (x >= 0 && dodo(x, zgtdir(), cmdstk[cmdlvl].ccflgs) > 0) {

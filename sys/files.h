@@ -1,6 +1,7 @@
 // Files and the thirteen numbered file channels: opening, reading, writing and
 // closing channels, the bulk buffers of channels 2 and 3, and the transfer log hook.
 #pragma once
+#include "core/limits.h"
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -24,7 +25,6 @@ enum {
     ZNFILS = 13
 };
 
-constexpr int QZ_MAXPATH = 4096;     // longest full file name kept
 constexpr int INBUFSIZE = 32768;     // channel-2 input buffer
 constexpr int OBUFSIZE = 32768;      // default channel-3 output buffer
 

@@ -30,8 +30,6 @@ char tn_env_sys[TNENVL] = "";
 char *tn_loc = nullptr;
 char startupdir[STARTUPDIRL] = "";
 
-extern qzhandler savquit, savpipe, savusr1, savusr2;
-
 void unmfill()
 {
     struct utsname u {};

@@ -1,9 +1,10 @@
 // System start-up: privileges, first signal dispositions, the controlling terminal,
 // the system's and the user's names.
 #pragma once
+#include "core/limits.h"
 
 extern int realuid, realgid, privuid, privgid;
-constexpr int CTTNAML = 4097;
+constexpr int CTTNAML = QZ_PATHBUF;
 extern char cttnam[CTTNAML];
 extern int iniflags;
 extern int jcshell;
@@ -17,7 +18,7 @@ constexpr int TNENVL = 64;
 extern char tn_env_job[TNENVL], tn_env_acct[TNENVL], tn_env_prnt[TNENVL], tn_env_disp[TNENVL];
 extern char tn_env_sys[TNENVL];
 extern char *tn_loc;
-constexpr int STARTUPDIRL = 4097;
+constexpr int STARTUPDIRL = QZ_PATHBUF;
 extern char startupdir[STARTUPDIRL];
 
 int sysinit();

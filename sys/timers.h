@@ -35,6 +35,8 @@ extern int cmd_rows, cmd_cols;
 extern int pty_fork_pid;       // child on a pseudo-terminal, -1 when none
 int ttgwsiz();
 int xttgwsiz();
+// Dispositions found at start (sysinit), put back in a child by restorsigs.
+extern qzhandler savquit, savpipe, savusr1, savusr2;
 void restorsigs();
 
 // Waits on fds up to timeout_ms (negative: no limit). A signal cuts the wait short and

@@ -6,14 +6,14 @@ int xferlog = 0;
 int iqlogopen = 0;
 char *xferfile = nullptr;
 
-// PENDING: opening the transfer log comes with the service issue; logging stays off.
+// PENDING: the transfer log is not built yet; logging stays off.
 void doiqlog()
 {
     debug(F100, "doiqlog not available", "", 0);
     xferlog = 0;
 }
 
-// PENDING: transfer-log records come with the service issue; nothing is written.
+// PENDING: transfer-log records are not built yet; nothing is written.
 void iqlogrecord(int n)
 {
     debug(F101, "iqlogrecord not available", "", n);

@@ -58,11 +58,21 @@ const Script scripts[] = {
 
 class Scripts : public ::testing::TestWithParam<Script> {};
 
-TEST_P(Scripts, Output)
+TEST_P(Scripts, InACommandFile)
 {
     RunOptions opt;
     opt.env = {{"QZ_SCRIPT_VAR", "from-env"}};
     RunResult r = run_script(std::string(GetParam().text) + "exit\n", opt);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, GetParam().out) << r.err;
+}
+
+TEST_P(Scripts, OnStandardInput)
+{
+    RunOptions opt;
+    opt.env = {{"QZ_SCRIPT_VAR", "from-env"}};
+    opt.input = std::string(GetParam().text) + "exit\n";
+    RunResult r = run(opt);
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, GetParam().out) << r.err;
 }
@@ -110,6 +120,9 @@ const Refusal refusals[] = {
     {"increment_word", "define w abc\nincrement w\n", "?Variable w not defined or not numeric"},
     {"no_name", "define\n", "?Variable name required"},
     {"unclosed_element", "echo \\&a[1\n", "?No closing bracket on array dimension - \\&a[1"},
+    {"switch_with_value", "undefine /list:x foo\n", "?This switch does not take an argument"},
+    {"match_on_arrays", "undefine /matching \\&a[1]\n", "?UNDEFINE /MATCH can't be used with arrays."},
+    {"dotted_bad_variable", ".\\%ab = 1\n", "?Only one character after '%' in variable name, please"},
 };
 
 class Refusals : public ::testing::TestWithParam<Refusal> {};

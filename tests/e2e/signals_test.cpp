@@ -53,12 +53,6 @@ bool waitstate(pid_t pid, char want, int ms)
     return procstate(pid) == want;
 }
 
-// Until the command typed has been echoed the program may not be waiting yet; a short
-// bounded pause lets it enter the wait.
-void settle()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
 
 }  // namespace
 
@@ -87,7 +81,7 @@ TEST(SignalsInterrupt, CtrlCEndsALongWaitAndThePromptReturns)
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("pause 60\r");
     ASSERT_TRUE(t.expect("pause 60"));
-    settle();
+    ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
     t.send(key::CtrlC);
     EXPECT_TRUE(t.expect("^C...", 5000)) << t.text();
     EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
@@ -103,7 +97,7 @@ TEST(SignalsInterrupt, DuringTheInitFileEndsTheProgram)
     d.write(".quezrc", "pause 60\necho after the pause\n");
     Pty t(in(d));
     ASSERT_TRUE(t.started());
-    settle();
+    ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
     t.send(key::CtrlC);
     EXPECT_EQ(t.wait_exit(5000), 1);
     EXPECT_NE(t.text().find("Interrupted during initialization or command-line processing."),
@@ -136,13 +130,16 @@ TEST_P(SignalsEnd, DuringAWaitExitsOne)
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("pause 60\r");
     ASSERT_TRUE(t.expect("pause 60"));
-    settle();
+    ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
     t.signal(GetParam());
     EXPECT_EQ(t.wait_exit(5000), 1) << t.text();
     EXPECT_TRUE(same_modes(t.modes(), t.initial_modes()));
 }
 
-INSTANTIATE_TEST_SUITE_P(HangupAndTerminate, SignalsEnd, ::testing::Values(SIGHUP, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(HangupAndTerminate, SignalsEnd, ::testing::Values(SIGHUP, SIGTERM),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return std::string(i.param == SIGHUP ? "SIGHUP" : "SIGTERM");
+                         });
 
 TEST(SignalsSuspend, SuspendKeyStopsAndContinueShowsThePromptAgain)
 {
@@ -169,7 +166,14 @@ TEST(SignalsWindow, SizeChangeIsSeen)
     Pty t(in(d, {"-d"}), 24, 80);
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     t.resize(30, 100);
-    settle();
+    // The change is noted in the debug log as soon as the program sees it.
+    bool seen = false;
+    for (int waited = 0; !seen && waited < 10000; waited += 20) {
+        seen = slurp(d.file("debug.log")).find("winchh rows=30") != std::string::npos;
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(seen);
     t.send("echo resized\r");
     ASSERT_TRUE(t.expect("resized"));
     t.send("exit\r");
@@ -187,7 +191,7 @@ TEST(SignalsInterrupt, DuringAScriptEndsItQuietly)
     d.write("job.qz", "echo job started\npause 60\necho job after the pause\n");
     Pty t(in(d, {"+", d.file("job.qz")}));
     ASSERT_TRUE(t.expect("job started")) << t.text();
-    settle();
+    ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
     t.send(key::CtrlC);
     EXPECT_EQ(t.wait_exit(5000), 1);
     EXPECT_EQ(t.text().find("job after the pause"), std::string::npos) << t.text();

@@ -101,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PrescanError{{"-M", "-q"}, "missing username"},
                       PrescanError{{"-M"}, "missing username"},
                       PrescanError{{"-M", std::string(257, 'u')}, "username too long"},
-                      PrescanError{{"--no-such-option"}, "Extended argument error"}),
+                      PrescanError{{"--no-such-option"}, "Extended argument error"},
+                      // Never a shortened name, which would be another file.
+                      PrescanError{{"-y", "/" + std::string(5000, 'y')}, "init file name too long"},
+                      PrescanError{{"/" + std::string(5000, 'c')}, "command file name too long"}),
     [](const ::testing::TestParamInfo<PrescanError> &i) {
         std::string args;
         for (const auto &a : i.param.args)

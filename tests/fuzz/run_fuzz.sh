@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Builds the library with clang's fuzzing instrumentation in its own tree, links a
-# fuzz target against it and runs it for a few seconds. Exit 77 (skipped) without clang.
-# usage: run_fuzz.sh <source dir> <build dir> <target> [seconds]
+# fuzz target against it and runs it. Exit 77 (skipped) without clang.
+# usage: run_fuzz.sh <source dir> <build dir> <target> [runs N | seconds N]
+#   runs N (the default, 200000): a fixed seed and a fixed number of inputs, so the
+#   same inputs every time: what the test suite runs, which a change elsewhere
+#   cannot fail by chance.
+#   seconds N: a random seed for N seconds, to search for new faults.
 set -eu
-src=$1 out=$2 target=$3 secs=${4:-10}
+src=$1 out=$2 target=$3 mode=${4:-runs} count=${5:-200000}
+case "$mode" in
+    runs) limits="-seed=1 -runs=$count" ;;
+    seconds) limits="-seed=0 -max_total_time=$count" ;;
+    *) echo "usage: run_fuzz.sh <source dir> <build dir> <target> [runs N | seconds N]"; exit 2 ;;
+esac
 command -v clang++ >/dev/null && command -v clang >/dev/null || { echo "clang not found: skipped"; exit 77; }
 flags="-fsanitize=address,fuzzer-no-link -fno-omit-frame-pointer -g -O1"
 mkdir -p "$out"
@@ -30,5 +39,15 @@ corpus="$out/${target}_corpus"
 mkdir -p "$corpus"
 cp -n "$src/tests/fuzz/${target}_seeds/"* "$corpus/" 2>/dev/null || true
 cd "$out"
-ASAN_OPTIONS=detect_leaks=0 "./${target}_fuzz" -max_total_time="$secs" -max_len=12001 \
+# The fixed run reads only the kept seeds, so that what earlier runs added to the
+# corpus cannot change which inputs it tries.
+if [ "$mode" = runs ]; then
+    fixed="$out/${target}_fixed"
+    rm -rf "$fixed"
+    mkdir -p "$fixed"
+    cp "$src/tests/fuzz/${target}_seeds/"* "$fixed/" 2>/dev/null || true
+    corpus="$fixed"
+fi
+# shellcheck disable=SC2086
+ASAN_OPTIONS=detect_leaks=0 "./${target}_fuzz" $limits -max_len=12001 \
     -print_final_stats=1 "$corpus"

@@ -147,7 +147,7 @@ TEST(Exit, IncompleteReceivedFile)
                 if (zopeno(ZOFILE, name.c_str(), nullptr, nullptr) <= 0)
                     std::exit(9);
                 zsout(ZOFILE, "half");
-                qzstrncpy(filnam, name.c_str(), 4097);
+                qzstrncpy(filnam, name.c_str(), QZ_PATHBUF);
                 doexit(0, -1);
             },
             testing::ExitedWithCode(0), "");

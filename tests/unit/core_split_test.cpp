@@ -1,4 +1,5 @@
 // The word splitter's sets, groups, escapes and modes, and the shell sort.
+#include "core/limits.h"
 #include "core/strings.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -78,13 +79,13 @@ TEST(CoreSplit, UnfinishedGroupAndSingleWord)
 TEST(CoreSplit, LimitsAndReuse)
 {
     std::string many;
-    for (int i = 0; i < 4097; i++)
+    for (int i = 0; i < QZ_MAXWORDS + 1; i++)
         many += "x ";
     qz_split *r = qzsplit(1, 0, many.c_str(), nullptr, nullptr, 0, 0, 0);
     EXPECT_EQ(r->count, -2);
-    EXPECT_STREQ(r->words[4096], "x");
-    many.resize(many.size() - 2);   // exactly 4096
-    EXPECT_EQ(qzsplit(1, 0, many.c_str(), nullptr, nullptr, 0, 0, 0)->count, 4096);
+    EXPECT_STREQ(r->words[QZ_MAXWORDS], "x");
+    many.resize(many.size() - 2);   // exactly QZ_MAXWORDS
+    EXPECT_EQ(qzsplit(1, 0, many.c_str(), nullptr, nullptr, 0, 0, 0)->count, QZ_MAXWORDS);
 
     std::string deep(64, '(');
     EXPECT_EQ(qzsplit(1, 0, deep.c_str(), nullptr, nullptr, 8, 0, 0)->count, -2);

@@ -59,7 +59,7 @@ const Expr exprs[] = {
     {"empty", "", ""},
 };
 
-class Arith : public InterpStack, public ::testing::WithParamInterface<Expr> {
+class Expressions : public InterpStack, public ::testing::WithParamInterface<Expr> {
 protected:
     void SetUp() override
     {
@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_P(Arith, Value)
+TEST_P(Expressions, Value)
 {
     testing::internal::CaptureStdout();
     std::string got = evala(GetParam().in);
@@ -78,7 +78,7 @@ TEST_P(Arith, Value)
     EXPECT_EQ(xerror != 0, *GetParam().out == '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Arith, ::testing::ValuesIn(exprs),
+INSTANTIATE_TEST_SUITE_P(Table, Expressions, ::testing::ValuesIn(exprs),
                          [](const auto &i) { return std::string(i.param.name); });
 
 struct Said {

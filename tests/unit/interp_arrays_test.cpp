@@ -2,6 +2,7 @@
 // what a command level puts back when it ends.
 #include "tests/unit/interp_fixture.h"
 #include "interp/eval.h"
+#include "conn/connections.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -136,6 +137,25 @@ TEST_F(Arrays, LocalIsUndoneWhenTheLevelEnds)
     ASSERT_NE(a_ptr[5], nullptr);
     EXPECT_EQ(a_dim[5], 2);
     EXPECT_STREQ(a_ptr[5][1], "outer-d");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Arrays, CheckedHostCannotHideAnOnMacro)
+{
+    ASSERT_GE(addmac("on_exit", "echo mine"), 0);
+    apcactive = 1;
+    apcstatus = 0;
+    cmdlvl = 1;
+    EXPECT_EQ(addlocal("on_exit"), 0);
+    restorelocals(1);
+    cmdlvl = 0;
+    apcactive = 0;
+    int x = mxlook(mactab, "on_exit", nmac);
+    ASSERT_GE(x, 0);
+    EXPECT_STREQ(mactab[x].value, "echo mine");
 }
 
 }  // namespace

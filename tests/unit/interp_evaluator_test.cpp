@@ -132,6 +132,17 @@ TEST_F(Evaluator, CircularDefinitionStopsAndRecovers)
     EXPECT_EQ(eval("\\%a"), "xy");   // the count starts again from 0
 }
 
+TEST_F(Evaluator, CircularDefinitionInsideNamesEndsAtOnce)
+{
+    // Each level holds the next twice inside names, whose failures are passed over:
+    // without stopping every holder, this would take 2^100 steps.
+    ASSERT_EQ(addmac("\\%d", "\\s(\\%d)\\m(\\%d)\\:(\\%d)"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(eval("<\\%d>"), "(fail)");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "?definition is circular or too deep\n");
+    EXPECT_EQ(eval("\\%a"), "xy");
+}
+
 TEST_F(Evaluator, NulFromACodeEndsTheString)
 {
     std::string buf(16, 'z');
@@ -150,6 +161,15 @@ TEST_F(Evaluator, ArgumentsInsideAMacro)
     EXPECT_EQ(eval("\\%1/\\%3/\\%0"), "first/third/m");
     EXPECT_EQ(eval("\\%*"), "first \"two words\" third");
     EXPECT_EQ(eval("\\&_[2]"), "two words");
+}
+
+TEST_F(Evaluator, PatternFlagLastsUntilTheNextNestedEvaluation)
+{
+    EXPECT_EQ(eval("\\fpattern(a*)"), "a*");
+    EXPECT_EQ(itsapattern, 1);
+    EXPECT_EQ(eval("\\fpattern(a*)\\%b"), "a*y");
+    EXPECT_EQ(itsapattern, 0);
+    EXPECT_EQ(eval("\\fupper(\\%b)\\flength(\\m(x))"), "Y6");
 }
 
 TEST_F(Evaluator, DigitsAtTheTopLevelAreGlobals)

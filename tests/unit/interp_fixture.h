@@ -4,6 +4,7 @@
 #include "interp/loop.h"
 #include "interp/vars.h"
 #include "core/startup.h"
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 class InterpStack : public ::testing::Test {
@@ -23,6 +24,16 @@ protected:
     void TearDown() override
     {
         dostop();
+        // initmac forgets the arrays without freeing them (at start-up there are none),
+        // so the arrays a test declared (slots "_", "@", then a..z) are freed here.
+        for (int x = 2; x < ASLOTS; x++) {
+            if (a_ptr[x] && a_link[x] < 0) {
+                for (int i = 0; i <= a_dim[x]; i++)
+                    std::free(a_ptr[x][i]);
+                std::free(a_ptr[x]);
+            }
+            a_ptr[x] = nullptr;
+        }
         initmac();
         quiet = 0;
     }

@@ -1,0 +1,166 @@
+// SHOW of the command language's settings and of the program's: command, exit,
+// printer, alarm, editor, browser, logs, directories and the service options.
+#include "settings/show.h"
+#include "settings/set.h"
+#include "cmd/parser.h"
+#include "core/logs.h"
+#include "core/options.h"
+#include "core/startup.h"
+#include "core/strings.h"
+#include "interp/commands.h"
+#include "interp/functions.h"
+#include "interp/loop.h"
+#include "interp/vars.h"
+#include "proto/protocol.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "sys/line.h"
+#include "sys/timers.h"
+#include "xfercmd/xfer.h"
+#include <cstdlib>
+
+static const char *orstr(const char *s, const char *none) { return s && *s ? s : none; }
+
+int shocmd()
+{
+    qzxprintf(" Command autodownload: %s\n", showoff(cmdadl));
+    qzxprintf(" Command bytesize: %d bits\n", cmdmsk == 255 ? 8 : 7);
+    qzxprintf(" Command error-display: %d\n", cmd_err);
+    qzxprintf(" Command recall-buffer-size: %d\n", cm_recall);
+    qzxprintf(" Command retry: %s\n", showoff(cm_retry));
+    qzxprintf(" Command interruption: %s\n", showoff(cmdint));
+    qzxprintf(" Command quoting: %s\n", showoff(cmdgquo()));
+    qzxprintf(" Command doublequoting: %s\n", showoff(dblquo));
+    qzxprintf(" Command more-prompting: %s\n", showoff(xaskmore));
+    qzxprintf(" Command height: %d\n", cmd_rows);
+    qzxprintf(" Command width:  %d\n", cmd_cols);
+    qzxprintf(" Locus:          %s\n", locus ? "local" : "remote");
+    qzxprintf(" Hints:          %s\n", showoff(hints));
+    qzxprintf(" Quiet:          %s\n", showoff(quiet));
+    qzxprintf(" Maximum command length: %d\n", 32763);
+    qzxprintf(" Maximum number of macros: %d\n", MAC_MAX);
+    qzxprintf(" Macros defined: %d\n", nmac);
+    qzxprintf(" Maximum macro depth: %d\n", MACLEVEL);
+    qzxprintf(" Maximum TAKE depth: %d\n", MAXTAKE);
+    int k = mxlook(mactab, "on_unknown_command", nmac);
+    const char *def = k >= 0 ? mactab[k].value : nullptr;
+    qzxprintf(" ON_UNKNOWN_COMMAND: %s\n", orstr(def, "(not defined)"));
+    qzxprintf(" Suspend: %s\n", showoff(xsuspend));
+    qzxprintf(" Access to external commands and programs%s allowed\n", nopush ? " not" : "");
+    return 0;
+}
+
+int shoexit()
+{
+    qzxprintf("\n Exit warning %s\n", xitwarn == 0 ? "off" : xitwarn == 1 ? "on" : "always");
+    qzxprintf(" Exit on-disconnect: %s\n", showoff(exitonclose));
+    qzxprintf(" Exit hangup: %s\n", showoff(exithangup));
+    qzxprintf(" Current exit status: %d\n\n", xitsta);
+    return 0;
+}
+
+int shoprinter()
+{
+    qzxprintf("Printer: %s%s\n\n", printpipe ? "| " : "", orstr(printername, "(default)"));
+    return 0;
+}
+
+int shoalarm()
+{
+    if (qz_alarm)
+        qzxprintf("Alarm at %s %s\n", alrm_date, alrm_time);
+    else
+        qzxprintf("(no alarm set)\n");
+    return 0;
+}
+
+// EDITOR and BROWSER: the program from the environment when none is set, kept from
+// then on. The last file or URL is not kept yet, so none is shown.
+static void shoprog(char **prog, const char *envname, const char *label, const char *opts, const char *last)
+{
+    if (!*prog || !**prog) {
+        const char *e = std::getenv(envname);
+        if (e && *e)
+            makestr(prog, e);
+    }
+    qzxprintf("\n %s %s\n", label, orstr(*prog, "(none)"));
+    if (*prog && **prog) {
+        qzxprintf(" options: %s\n", orstr(opts, "(none)"));
+        qzxprintf(" %s (none)\n", last);
+    }
+    qzxprintf("\n");
+}
+
+int shoeditor()
+{
+    shoprog(&editor, "EDITOR", "editor: ", editopts, "file:   ");
+    return 0;
+}
+
+int shobrowser()
+{
+    shoprog(&browser, "BROWSER", "browser:", browsopts, "url:    ");
+    return 0;
+}
+
+int shologs()
+{
+    qzxprintf("\n Debug log:       %s\n", deblog ? orstr(debfil, "(none)") : "(none)");
+    qzxprintf(" Packet log:      %s\n", pktlog ? orstr(pktfil, "(none)") : "(none)");
+    qzxprintf(" Session log:     %s\n", seslog ? orstr(sesfil, "(none)") : "(none)");
+    qzxprintf(" Transaction log: %s (%s)\n", tralog ? orstr(trafil, "(none)") : "(none)",
+              tlogfmt == 0 ? "brief" : tlogfmt == 2 ? "ftp" : "verbose");
+    qzxprintf(" Connection log:  %s\n\n", "(none)");
+    return 0;
+}
+
+int shocd()
+{
+    const char *cdpath = std::getenv("CDPATH");
+    qzxprintf("\n current directory:  %s\n", zgtdir());
+    qzxprintf(" previous directory: %s\n", orstr(prevdir, "(none)"));
+    qzxprintf(" cd home:            %s\n", homepath());
+    qzxprintf(" cd path:            %s\n", orstr(qzcdpath, orstr(cdpath, "(none)")));
+    qzxprintf(" cd message:         %s\n", showoff(srvcdmsg & 2));
+    qzxprintf(" server cd-message:  %s\n", showoff(srvcdmsg & 1));
+    qzxprintf(" cd message file:    %s\n\n", orstr(cdmsgstr, "(none)"));
+    return 0;
+}
+
+int shoxopts()
+{
+    qzxprintf("\n");
+    if (!cmdint)
+        qzxprintf(" --nointerrupts\n");
+    qzxprintf(" --bannerfile=%s\n", showstring(bannerfile));
+    qzxprintf(" --cdfile:%s\n", showstring(cdmsgstr));
+    qzxprintf(" --cdmessage:%d\n", srvcdmsg);
+    qzxprintf(" --helpfile:%s\n", showstring(helpfile));
+    if (inserver) {
+        qzxprintf("\n");
+        return 0;
+    }
+    qzxprintf(" --syslog:%d\n", qzxsyslog);
+    qzxprintf(" --wtmplog:%d\n", qzxwtmp);
+    qzxprintf(" --wtmpfile=%s\n", showstring(wtmpfile));
+    qzxprintf(" --anonymous:%d\n", qzxanon);
+    qzxprintf(" --privid:%d\n", qzxpriv);
+    qzxprintf(" --permission:%04o\n", (unsigned)qzxperms);
+    qzxprintf(" --initfile:%s\n", showstring(anonfile));
+    qzxprintf(" --userfile:%s\n", showstring(userfile));
+    qzxprintf(" --root:%s\n", showstring(anonroot));
+    qzxprintf(" --xferlog=%d\n", xferlog);
+    qzxprintf(" --xferfile=%s\n", showstring(xferfile));
+    qzxprintf(" --timeout=%d\n", logintimo);
+    qzxprintf(" --database=%d\n", dbenabled);
+    qzxprintf(" --dbfile=%s\n", showstring(dbfile));
+    if (dbdir && *dbdir)
+        qzxprintf("   (db directory=[%s])\n", dbdir);
+    qzxprintf(" IQSD conf=%s\n\n", showstring(iqsdconf));
+    return 0;
+}
+
+// PENDING: SCRIPTS waits for the INPUT and OUTPUT displays, SERVER for the server's
+// remaining enable settings and its GET path.
+int shoscripts() { return cmdpending("SHOW SCRIPTS"); }
+int shoserver() { return cmdpending("SHOW SERVER"); }

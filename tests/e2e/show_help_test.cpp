@@ -1,0 +1,147 @@
+// SHOW and HELP as a user sees them: their exact texts from a command file, the
+// topics HELP has none for, the escape-character line, a help file in place of the
+// built-in texts, and the more prompt on a terminal (never on standard input).
+#include "tests/support/harness.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using namespace qztest;
+
+struct Case {
+    const char *name;
+    const char *input;
+    const char *out;      // standard output must contain this
+    const char *absent;   // and must not contain this ("" nothing checked)
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+class ShowHelp : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ShowHelp, Output)
+{
+    const Case &c = GetParam();
+    RunResult r = run_input(c.input);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out << r.err;
+    if (*c.absent) {
+        EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+    }
+}
+
+const Case cases[] = {
+    {"ShowAlone", "show\nshow status\n",
+     "Show what?  (Type \"show ?\" for a list of possibilities.)\n SUCCESS\n", ""},
+    {"ShowStatusTwice", "fail\nshow status\nshow status\n", " FAILURE\n FAILURE\n", "SUCCESS"},
+    {"ShowCount", "show count\n", " 0\n", ""},
+    {"ShowMacroFolded", "define foo echo one, echo (a,b), echo two\nshow macros foo\n",
+     "foo = echo one,-\n echo (a,b),-\n echo two\n", ""},
+    {"ShowMacroAmbiguous", "define foo 1\ndefine fob 2\nshow macros fo\n", "fo - ambiguous\n", ""},
+    {"ShowMacroPatternUnmatched", "show macros zz*\n", "zz* - (not defined)\n", ""},
+    {"ShowMacroAll", "define foo 1\nshow macros\n", "Macros:\n", ""},
+    {"ShowArrays", "void \\fsplit(x y z,&a)\nshow arrays\n", "Declared arrays:\n", " No arrays declared"},
+    {"ShowArrayElement", "void \\fsplit(x y z,&a)\nshow arrays \\&a[2]\n",
+     "\\&a[]: Dimension = 3\n  2. y\n", "  1. x"},
+    {"ShowArrayRange", "void \\fsplit(x y z,&a)\nshow arrays \\&a[2:3]\n",
+     "\\&a[]: Dimension = 3\n  2. y\n  3. z\n", "  1. x"},
+    {"ShowArrayUndeclared", "show arrays \\&q\n", "Array not declared: \\&q\n", ""},
+    {"ShowGlobals", ".\\%q = hello\nshow globals\n", "Global variables:\n", ""},
+    {"ShowGlobalValue", ".\\%q = hello\nshow globals\n", " \\%q = hello\n", ""},
+    {"ShowStackTop", "show stack\n", "  0. Prompt: (top level)\n", ""},
+    {"ShowVariablesByPattern", "show variables vers*\n", " \\v(version) = ", "\\v(home)"},
+    {"ShowVersions", "show versions\n", " Patches: (none)\n UNIX Communications support, 1.0.100, 31 Dec 2026 for Linux\n", ""},
+    {"ShowFeatures", "show features\n", "\nMajor optional features not included:\n No Kerberos(TM) authentication\n", ""},
+    {"ShowFeaturesOptions", "show features\nshow features\n", " MAXTAKE=54", ""},
+    {"ShowCommandAfterSet", "set command height 30\nset command bytesize 7\nshow command\n",
+     " Command bytesize: 7 bits\n Command error-display: 1\n", ""},
+    {"ShowCommandHeight", "set command height 30\nshow command\n", " Command height: 30\n Command width:  ", ""},
+    {"ShowCommandNoShell", "nopush\nshow command\n", " Access to external commands and programs not allowed\n", ""},
+    {"ShowCommandUnknown", "define on_unknown_command echo x\nshow command\n", " ON_UNKNOWN_COMMAND: echo x\n", ""},
+    {"ShowExit", "set exit warning always\nshow exit\n", "\n Exit warning always\n Exit on-disconnect: off\n", ""},
+    {"ShowPrinter", "show printer\n", "Printer: (default)\n\n", ""},
+    {"ShowAlarm", "show alarm\n", "(no alarm set)\n", ""},
+    {"ShowLogs", "show logs\n", "\n Debug log:       (none)\n Packet log:      (none)\n", ""},
+    {"ShowExtendedOptions", "show extended-options\n", " --helpfile:(null)\n", " --nointerrupts"},
+    {"HelpAlone", "help\n", "\nType EXIT to leave the program.\n", ""},
+    {"HelpHelp", "help help\n", "Type HELP OPTIONS for the command-line options.\n\n", ""},
+    {"HelpDot", "help .\n", "\nSyntax: .name = text", "Syntax: DEFINE"},
+    {"HelpDefine", "help define\n", "\nSyntax: DEFINE name [ definition ]\n", "Syntax: .name"},
+    {"HelpAbbreviation", "help s\n", "\nSyntax: SEND [ switches ] filespec [ as-name ]\n", ""},
+    {"HelpSharedText", "help quit\n", "Syntax: EXIT (or QUIT)", ""},
+    {"HelpToken", "help #\n", "Syntax: COMMENT text", ""},
+    {"HelpHiddenRemoteForm", "help rdir\n", "Short for REMOTE DIRECTORY.", ""},
+    {"HelpLogin", "help login\nshow status\n", "Sorry, help not available for \"login\"\n FAILURE\n", ""},
+    {"HelpConnectEscape", "set escape 28\nhelp connect\n",
+     "Your escape character is Ctrl-\\ (ASCII 28, FS)\r\n", ""},
+    {"HelpPushWithoutShell", "nopush\nhelp push\nshow status\n",
+     "Sorry, help not available for \"help push\"\n FAILURE\n", "Syntax: PUSH"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, ShowHelp, ::testing::ValuesIn(cases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// Inside a command file the stack shows the file with its full name and line.
+TEST(Show, StackInACommandFile)
+{
+    RunResult r = run_script("echo x\nshow stack\n");
+    ASSERT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("/script.qz (line 2)\n  0. Prompt: (top level)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  1. File  : /"), std::string::npos) << r.out;
+}
+
+// With no editor set, the one of the environment is taken and kept.
+TEST(Show, EditorFromTheEnvironment)
+{
+    RunOptions o;
+    o.env = {{"EDITOR", "myedit"}};
+    o.input = "show editor\n";
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("\n editor:  myedit\n options: (none)\n"), std::string::npos) << r.out;
+}
+
+// The help file replaces every built-in topic.
+TEST(Help, HelpFileReplacesTheTexts)
+{
+    TempDir d;
+    d.write("help.txt", "local help\n");
+    RunOptions o;
+    o.args = {"--helpfile:" + d.file("help.txt")};
+    o.input = "help send\n";
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.out.find("Syntax: SEND"), std::string::npos) << r.out << r.err;
+}
+
+// A text longer than the screen stops at the more prompt; "n" ends it there.
+TEST(Help, PagingStopsAtTheMorePrompt)
+{
+    Pty t(RunOptions{}, 8, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("help\r");
+    ASSERT_TRUE(t.expect("more? ")) << t.since_mark();
+    t.send("n");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.since_mark();
+    EXPECT_EQ(t.text().find("HELP OPTIONS"), std::string::npos) << t.text();
+    t.send("help\r");
+    ASSERT_TRUE(t.expect("more? ")) << t.since_mark();
+    t.send("y");
+    EXPECT_TRUE(t.expect("Type HELP OPTIONS for the command-line options.")) << t.since_mark();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.since_mark();
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
+    EXPECT_EQ(sanitizer_report(t.text()), "");
+}
+
+// Without a terminal the same text comes whole, with no prompt.
+TEST(Help, NoMorePromptOnStandardInput)
+{
+    RunResult r = run_input("help\n");
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.out.find("more?"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Type HELP OPTIONS"), std::string::npos) << r.out;
+}
+
+}  // namespace
