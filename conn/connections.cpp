@@ -357,36 +357,95 @@ int cx_net(int net, int protocol, const char *xhost, const char *svc, const char
         mdmsav = mdmtyp;
     mdmtyp = -net;
 
-    // PENDING: several network directory matches are tried in turn with the directory.
-    char addr[TTNAMLEN + 1];
-    if ((net == 1 || net == 16) && service[0])
-        qzmakmsg(addr, sizeof addr, hp, ":", service, nullptr);
-    else
-        qzstrncpy(addr, hp, sizeof addr);
-    if (std::strlen(hp) + 1 + std::strlen(service) > TTNAMLEN && (net == 1 || net == 16))
-        return cx_fail(msg, "Host name too long");
-
-    if (net == 1) {
-        ttnproto = protocol;
-        if (username && *username) {
-            if (!sl_uid_saved) {
-                qzstrncpy(sl_uidbuf, uidbuf, UIDBUFLEN);
-                sl_uid_saved = 1;
-            }
-            qzstrncpy(uidbuf, username, UIDBUFLEN);
+    if (msg && nmatch > 1) {
+        qzxprintf("%d entr%s found for \"%s\"%s\n", nmatch, nmatch == 1 ? "y" : "ies", hp, ":");
+        for (int i = 0; i < nmatch; i++) {
+            qzxprintf("%3d. %-12s => %-9s %s", i + 1, n_name ? n_name : "", nh_p2[i], nh_p[i]);
+            for (auto &x : nh_px)
+                if (x[i])
+                    qzxprintf(" %s", x[i]);
+            qzxprintf("\n");
         }
-        if (!sl_tn_saved) {
-            sl_tn_wait = tn_wait_flg;
-            sl_tn_saved = 1;
-        }
-        tn_wait_flg = wait;
     }
-    qzstrncpy(ttname, addr, TTNAMLEN + 1);
-    int lcl = -1;
-    errno = 0;
-    int r = ttopen(ttname, &lcl, -net, 0);
-    int e = errno;
-    if (r < 0) {
+    int attempts = nmatch > 0 ? nmatch : 1;
+    int r = -1, lcl = -1;
+    for (int i = 0; i < attempts; i++) {
+        char addr[TTNAMLEN + 1];
+        int tnet = net;
+        const char *user = username && *username ? username : nullptr;
+        if (nmatch == 0) {
+            if ((net == 1 || net == 16) && service[0]) {
+                if (std::strlen(hp) + 1 + std::strlen(service) > TTNAMLEN)
+                    return cx_fail(msg, "Host name too long");
+                qzmakmsg(addr, sizeof addr, hp, ":", service, nullptr);
+            } else {
+                qzstrncpy(addr, hp, sizeof addr);
+            }
+        } else {
+            int idx = 0;
+            int y = lookup(netcmd, nh_p2[i], nnets, &idx);
+            if (y < 0) {
+                setslmsg("Network type not supported");
+                if (msg)
+                    qzxprintf("Error - network type \"%s\" not supported\n", nh_p2[i]);
+                continue;
+            }
+            tnet = y == 1 && net == 16 ? 16 : y;
+            if (std::strlen(nh_p[i]) > TTNAMLEN) {
+                setslmsg("Host name too long");
+                if (msg)
+                    qzxprintf("?%s\n", slmsg);
+                continue;
+            }
+            qzstrncpy(addr, nh_p[i], sizeof addr);
+            if (tnet == 1) {
+                char svcaddr[SRVBUFL + 1] = "";
+                if (char *c = std::strchr(addr, ':')) {
+                    qzstrncpy(svcaddr, c + 1, sizeof svcaddr);
+                    *c = '\0';
+                }
+                const char *sv = service;
+                if (!service[0])
+                    sv = svcaddr[0] ? svcaddr : (nh_px[0][i] ? nh_px[0][i] : "");
+                if (!*sv)
+                    sv = protocol == 6 ? "login" : "telnet";
+                if (std::strlen(addr) + 1 + std::strlen(sv) > TTNAMLEN) {
+                    setslmsg("Host name too long");
+                    continue;
+                }
+                qzstrncat(addr, ":", sizeof addr);
+                qzstrncat(addr, sv, sizeof addr);
+                if (!user && nh_px[1][i])
+                    user = nh_px[1][i];
+                if (protocol == 6 && !user && !uidbuf[0])
+                    return cx_fail(msg, "Username required");
+            }
+        }
+        mdmtyp = -tnet;
+        if (tnet == 1) {
+            ttnproto = protocol;
+            if (user) {
+                if (!sl_uid_saved) {
+                    qzstrncpy(sl_uidbuf, uidbuf, UIDBUFLEN);
+                    sl_uid_saved = 1;
+                }
+                qzstrncpy(uidbuf, user, UIDBUFLEN);
+            }
+            if (!sl_tn_saved) {
+                sl_tn_wait = tn_wait_flg;
+                sl_tn_saved = 1;
+            }
+            tn_wait_flg = wait;
+        }
+        qzstrncpy(ttname, addr, TTNAMLEN + 1);
+        lcl = -1;
+        errno = 0;
+        r = ttopen(ttname, &lcl, -tnet, 0);
+        int e = errno;
+        if (r >= 0) {
+            net = tnet;
+            break;
+        }
         slrestor();
         setslmsg("Network connection failure");
         // ttname holds the name as the transport cleaned it: never a password
@@ -397,6 +456,8 @@ int cx_net(int net, int protocol, const char *xhost, const char *svc, const char
         } else if (msg) {
             qzxprintf("Can't open connection to %s\n", ttname);
         }
+    }
+    if (r < 0) {
         local = dfloc;
         qzstrncpy(ttname, dftty, TTNAMLEN + 1);
         speed = ttgspd();
@@ -407,7 +468,6 @@ int cx_net(int net, int protocol, const char *xhost, const char *svc, const char
         success = 0;
         return 0;
     }
-    (void)nmatch;
     success = 1;
     dialsta = -1;
     switch (net) {

@@ -71,7 +71,15 @@ const char *dialmsg(int status);   // text of a dial status
 const char *getdm(int code);       // the modem's dial-modifier text, empty when none
 const char *pncvt(const char *number);
 const char *gmdmtyp();
-int lunet(const char *name);
+int lunet(const char *name);   // matches of name in the network directories, -1 error
+void ndreset();
+void setnetdirs(const char *s);   // the blank-separated file names become the directory list
+constexpr int MAXNETDIR = 32;
+constexpr int MAXNETHITS = 4095;
+extern char *netdir[MAXNETDIR];
+extern char *nh_p[MAXNETHITS], *nh_p2[MAXNETHITS], *nh_px[4][MAXNETHITS];   // address, type, extras
+extern char *n_name;   // name of the first matching entry
+extern int dialdpy;    // SET DIAL DISPLAY
 void dologline();
 void dolognet();
 long dologshow(int fc);

@@ -7,8 +7,6 @@ int cxtype = 0;
 
 // PENDING: dialing defaults and directories come with the dialing issue.
 void getdialenv() {}
-void ndinit() {}
-void getnetenv() {}
 
 // PENDING: SET DIAL and SET CARRIER-WATCH are not built yet.
 int setdial(int) { return cmdpending("SET DIAL"); }

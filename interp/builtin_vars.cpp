@@ -434,7 +434,7 @@ static const char *connvar(int code)
     case V_HOST:
         return text(*myhost ? myhost : "unknown");
     case V_IP:
-        return "";   // PENDING: the local address comes with the network look-ups
+        return getlocalipaddr() < 0 ? "" : text(myipaddr);
     case V_LOCAL:
         return local ? "1" : "0";
     case V_CONNECTION:

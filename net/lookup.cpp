@@ -1,10 +1,51 @@
-// Host and service look-ups.
+// Host and address look-ups (IPv4): name to address and back, the program's own
+// address, a fully qualified host name, and the peer of the current connection.
 #include "net/tcp.h"
+#include "core/logs.h"
+#include "core/startup.h"
+#include "core/strings.h"
+#include "sys/line.h"
 #include <arpa/inet.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 char myipaddr[IPADDRL + 1] = "";
+uint32_t myxipaddr = 0, peerxipaddr = 0;
+
+// One IPv4 address of a name: the first when n is 0, and so on; false when none.
+static bool nthaddr(const char *name, int n, struct in_addr *out)
+{
+    struct addrinfo hints {}, *ai = nullptr;
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    if (getaddrinfo(name, nullptr, &hints, &ai) != 0 || !ai)
+        return false;
+    bool found = false;
+    for (struct addrinfo *p = ai; p; p = p->ai_next, n--) {
+        if (n == 0) {
+            *out = ((struct sockaddr_in *)p->ai_addr)->sin_addr;
+            found = true;
+            break;
+        }
+    }
+    freeaddrinfo(ai);
+    return found;
+}
+
+// The name of an address by reverse look-up; false when it has none.
+static bool addrname(struct in_addr a, char *out, size_t n)
+{
+    struct sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr = a;
+    return getnameinfo((struct sockaddr *)&sa, sizeof sa, out, (socklen_t)n, nullptr, 0,
+                       NI_NAMEREQD) == 0;
+}
 
 void getmyaddr(int sock)
 {
@@ -14,11 +55,100 @@ void getmyaddr(int sock)
         inet_ntop(AF_INET, &a.sin_addr, myipaddr, sizeof myipaddr);
 }
 
-// PENDING: look-ups come with the network issue; no name can be qualified yet.
-const char *qzgetfqhostname(const char *) { return nullptr; }
+const char *qzname2addr(const char *name)
+{
+    static char buf[IPADDRL + 1];
+    buf[0] = '\0';
+    struct in_addr a {};
+    if (name && *name && nthaddr(name, 0, &a))
+        inet_ntop(AF_INET, &a, buf, sizeof buf);
+    return buf;
+}
 
-// PENDING: come with the network issue; nothing can be looked up yet.
-int getlocalipaddr() { return -1; }
-const char *qzgetpeer() { return nullptr; }
-const char *qzaddr2name(const char *) { return ""; }
-const char *qzname2addr(const char *) { return ""; }
+const char *qzaddr2name(const char *addr)
+{
+    static char buf[NI_MAXHOST];
+    buf[0] = '\0';
+    struct in_addr a {};
+    if (addr && *addr && inet_aton(addr, &a) && !addrname(a, buf, sizeof buf))
+        buf[0] = '\0';
+    return buf;
+}
+
+const char *qzgetfqhostname(const char *name)
+{
+    static char buf[256];
+    qzstrncpy(buf, name ? name : "", sizeof buf);
+    char suffix[256] = "";
+    if (char *c = std::strchr(buf, ':')) {
+        qzstrncpy(suffix, c, sizeof suffix);
+        *c = '\0';
+    }
+    struct in_addr a {};
+    char fq[NI_MAXHOST];
+    // A loopback address names this machine only as "localhost": it qualifies nothing.
+    if (buf[0] && nthaddr(buf, 0, &a) && (ntohl(a.s_addr) >> 24) != 127 &&
+        addrname(a, fq, sizeof fq))
+        qzstrncpy(buf, fq, sizeof buf);
+    else
+        debug(F110, "qzgetfqhostname no name", buf, 0);
+    qzstrncat(buf, suffix, sizeof buf);
+    return buf;
+}
+
+int getlocalipaddrs(char *buf, int, int n)
+{
+    if (n < 0 || n > 63)
+        return -1;
+    struct in_addr a {};
+    if (!myhost[0] || !nthaddr(myhost, n, &a)) {
+        debug(F111, "getlocalipaddrs none", myhost, n);
+        if (buf)
+            buf[0] = '\0';
+        return -1;
+    }
+    inet_ntop(AF_INET, &a, buf, IPADDRL + 1);
+    return 0;
+}
+
+int getlocalipaddr()
+{
+    // Connecting a UDP socket sends nothing; it only makes the system choose the
+    // local address it would use for an outside destination.
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s >= 0) {
+        struct sockaddr_in r {};
+        r.sin_family = AF_INET;
+        r.sin_port = htons(7);
+        inet_aton("192.88.99.1", &r.sin_addr);
+        struct sockaddr_in l {};
+        socklen_t len = sizeof l;
+        if (connect(s, (struct sockaddr *)&r, sizeof r) == 0 &&
+            getsockname(s, (struct sockaddr *)&l, &len) == 0 && l.sin_addr.s_addr) {
+            close(s);
+            myxipaddr = ntohl(l.sin_addr.s_addr);
+            inet_ntop(AF_INET, &l.sin_addr, myipaddr, sizeof myipaddr);
+            return 0;
+        }
+        close(s);
+    }
+    return getlocalipaddrs(myipaddr, IPADDRL, 0);
+}
+
+const char *qzgetpeer()
+{
+    static char buf[80];
+    struct sockaddr_in p {};
+    socklen_t len = sizeof p;
+    if (ttyfd < 0 || getpeername(ttyfd, (struct sockaddr *)&p, &len) < 0 || p.sin_family != AF_INET) {
+        debug(F101, "qzgetpeer no peer", "", ttyfd);
+        return nullptr;
+    }
+    peerxipaddr = ntohl(p.sin_addr.s_addr);
+    char name[NI_MAXHOST];
+    if (addrname(p.sin_addr, name, sizeof name))
+        qzstrncpy(buf, name, sizeof buf);
+    else
+        inet_ntop(AF_INET, &p.sin_addr, buf, sizeof buf);
+    return buf;
+}

@@ -69,9 +69,10 @@ int netflui()
         return 0;
     }
     // Other protocols: what is waiting goes in blocks, never a read per byte.
-    unsigned char buf[4096];
+    unsigned char buf[4096];   // ttxin ends what it read with a NUL: one byte of room
+    constexpr int room = (int)sizeof buf - 1;
     while (n > 0) {
-        int k = ttxin(n < (int)sizeof buf ? n : (int)sizeof buf, buf);
+        int k = ttxin(n < room ? n : room, buf);
         if (k <= 0)
             break;
         n -= k;

@@ -1,5 +1,6 @@
 // TCP transport as the rest of the program sees it.
 #pragma once
+#include <cstdint>
 
 // 0 connected, -1 failed. The name may be rewritten (at most 80 characters): the
 // canonical host and port, and never the user name or password of a URL-like name.
@@ -36,7 +37,9 @@ int rlog_naws();
 const char *qzgetfqhostname(const char *name);
 
 int getlocalipaddr();                       // this host's address into myxipaddr and myipaddr
-const char *qzgetpeer();                    // the peer's name, null or empty when unknown
+const char *qzgetpeer();                    // the peer's name or address, null when none
+int getlocalipaddrs(char *buf, int size, int n);   // n-th address of this host: 0, or -1
+extern uint32_t myxipaddr, peerxipaddr;     // own and peer's address, host byte order
 const char *qzaddr2name(const char *addr);  // host name of a dotted address, empty when unknown
 const char *qzname2addr(const char *name);  // dotted address of a host, empty when unknown
 

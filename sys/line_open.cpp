@@ -254,7 +254,8 @@ int ttopen(char *name, int *lcl, int modem, int timo)
     lockpid[0] = '\0';
     if (!name)
         name = const_cast<char *>("");
-    debug(F111, "ttopen", name, modem);
+    // A URL-like host may carry user:password@ in front: only what follows is logged.
+    debug(F111, "ttopen", std::strrchr(name, '@') ? std::strrchr(name, '@') + 1 : name, modem);
     if (ttyfd > -1) {
         if (!std::strncmp(name, ttnmsv, TTNMSVL - 1))
             return 0;

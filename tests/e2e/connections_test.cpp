@@ -38,15 +38,9 @@ struct Session {
 
 TEST(Connections, RawSocketOpensAndCloses)
 {
-    int ls = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(ls, (sockaddr *)&a, sizeof a), 0);
-    ASSERT_EQ(listen(ls, 1), 0);
-    socklen_t l = sizeof a;
-    getsockname(ls, (sockaddr *)&a, &l);
-    int port = ntohs(a.sin_port);
+    int port = 0;
+    int ls = listen_local(&port);
+    ASSERT_GE(ls, 0);
     std::string seen;
     std::thread peer([&] {
         int s = accept(ls, nullptr, nullptr);
@@ -59,7 +53,8 @@ TEST(Connections, RawSocketOpensAndCloses)
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.cmd("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket", "(OK)"));
     ASSERT_TRUE(s.pty.expect(kPrompt));
-    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[127.0.0.1:" + std::to_string(port) + "]"));
+    // on a network line \v(line) names the peer
+    EXPECT_TRUE(s.cmd("echo [\\fname2addr(\\v(line))]", "[127.0.0.1]"));
     EXPECT_TRUE(s.cmd("close", " Closing connection"));
     peer.join();
     close(ls);
@@ -139,7 +134,7 @@ TEST(Connections, OneCopyListensAnotherCalls)
     Proc server;
     ASSERT_TRUE(server.start(in(d1)));
     server.send("set tcp address 127.0.0.1\nset tcp reverse-dns-lookup off\nset host * " +
-                std::to_string(port) + "\necho [\\v(line)]\nclose\nexit\n");
+                std::to_string(port) + "\necho [\\fname2addr(\\v(line))]\nclose\nexit\n");
     ASSERT_TRUE(server.expect("Waiting to Accept a TCP/IP connection on port " +
                               std::to_string(port)))
         << server.out() << server.err();
@@ -147,11 +142,89 @@ TEST(Connections, OneCopyListensAnotherCalls)
     ASSERT_TRUE(c.ready());
     ASSERT_TRUE(c.cmd("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket", "(OK)"));
     EXPECT_TRUE(server.expect("connected on port")) << server.out();
-    EXPECT_TRUE(server.expect("[127.0.0.1:")) << server.out();
+    EXPECT_TRUE(server.expect("[127.0.0.1]")) << server.out();
     EXPECT_EQ(server.wait_exit(), 0) << server.out() << server.err();
     EXPECT_TRUE(c.cmd("close", " Closing connection"));
     c.pty.send("exit\r");
     EXPECT_EQ(c.pty.wait_exit(), 0);
+}
+
+// Takes callers on 127.0.0.1 and closes each at once, until it is destroyed.
+struct Acceptor {
+    int fd = -1, port = 0;
+    std::thread th;
+    Acceptor()
+    {
+        fd = listen_local(&port);
+        th = std::thread([this] {
+            for (;;) {
+                int s = accept(fd, nullptr, nullptr);
+                if (s < 0)
+                    return;
+                close(s);
+            }
+        });
+    }
+    ~Acceptor()
+    {
+        shutdown(fd, SHUT_RDWR);
+        th.join();
+        close(fd);
+    }
+};
+
+TEST(Connections, NetworkDirectoryEntriesTriedInTurn)
+{
+    Acceptor good;
+    std::string refused = std::to_string(free_port()), port = std::to_string(good.port);
+    TempDir dir;
+    dir.write("hosts", "; vax tcp/ip 127.0.0.2\n"
+                       "vax tcp/ip 127.0.0.1:" + refused + "\n"
+                       "vax tcp/ip 127.0.0.1 " + port + " joe\n"
+                       "alpha tcp/ip 127.0.0.1 " + port + "\n"
+                       "alphabet tcp/ip 127.0.0.1:" + refused + "\n"
+                       "x.invalid1 tcp/ip 127.0.0.1:" + refused + "\n"
+                       "x.invalid2 tcp/ip 127.0.0.1:" + refused + "\n");
+    RunOptions o = in(dir);
+    o.env.push_back({"Q_NET_DIRECTORY", dir.file("missing") + " " + dir.file("hosts")});
+    Pty pty(o);
+    ASSERT_TRUE(pty.started() && pty.expect(kPrompt));
+    pty.send("set host vax\r");
+    EXPECT_TRUE(pty.expect("No such file or directory"));
+    EXPECT_TRUE(pty.expect("2 entries found for \"vax\":")) << pty.text();
+    EXPECT_TRUE(pty.expect("  1. vax          => tcp/ip    127.0.0.1:" + refused));
+    EXPECT_TRUE(pty.expect("  2. vax          => tcp/ip    127.0.0.1 " + port + " joe"));
+    EXPECT_TRUE(pty.expect("Can't connect to 127.0.0.1:" + refused));
+    EXPECT_TRUE(pty.expect("(OK)"));
+    ASSERT_TRUE(pty.expect(kPrompt));
+    pty.send("echo [\\fname2addr(\\v(line))]\r");
+    EXPECT_TRUE(pty.expect("[127.0.0.1]")) << pty.text();
+    pty.send("set exit warning off\r");
+    pty.send("set host x.invalid\r");   // then taken as a host name, in a reserved domain
+    EXPECT_TRUE(pty.expect("?\"x.invalid\" - ambiguous in network directory")) << pty.text();
+    ASSERT_TRUE(pty.expect(kPrompt));
+    pty.send(key::CtrlU);
+    pty.send("set host alpha\r");   // exact, although it abbreviates alphabet
+    EXPECT_TRUE(pty.expect("(OK)")) << pty.since_mark();
+    ASSERT_TRUE(pty.expect(kPrompt));
+    pty.send("exit\r");
+    EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+TEST(Connections, SerialLineOnAPtyWithOpenAndCloseMacros)
+{
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("define on_open echo OPENED \\%1", kPrompt));
+    ASSERT_TRUE(s.cmd("define on_close echo CLOSED \\%1", kPrompt));
+    ASSERT_TRUE(s.cmd("set line " + line.slave_name, "OPENED " + line.slave_name)) << s.pty.text();
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[" + line.slave_name + "]"));
+    EXPECT_TRUE(s.cmd("close", "CLOSED 1"));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[/dev/tty]"));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
 }
 
 }  // namespace

@@ -240,6 +240,7 @@ bool socket_pair(FdPair &p);                 // AF_UNIX stream socket pair
 // connection to 127.0.0.1 (-1 when nothing listens), and a bounded wait for a
 // server (started as a Proc) to accept connections.
 int free_port();
+int listen_local(int *port);   // a listening socket on 127.0.0.1, its port in *port; -1 failed
 int connect_local(int port);
 bool wait_listening(int port, int ms = 10000);
 // Reads until n bytes have come, the descriptor ends, or ms pass.

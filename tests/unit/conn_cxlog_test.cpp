@@ -6,6 +6,7 @@
 #include "net/telnet.h"
 #include "sys/line.h"
 #include "tests/support/harness.h"
+#include "tests/unit/net_fixture.h"
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <ctime>
@@ -21,27 +22,9 @@ namespace {
 TEST(ConnCxlog, TcpRecordWrittenWithElapsedTime)
 {
     qztest::TempDir d;
-    int ls = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(ls, (sockaddr *)&a, sizeof a), 0);
-    listen(ls, 1);
-    socklen_t l = sizeof a;
-    getsockname(ls, (sockaddr *)&a, &l);
-    int port = ntohs(a.sin_port);
-    std::thread t([ls] {
-        int s = accept(ls, nullptr, nullptr);
-        if (s >= 0)
-            close(s);
-    });
-    snprintf(ttname, TTNAMLEN + 1, "127.0.0.1:%d", port);
-    int lcl = -1;
+    int port = 0;
     nettype = 1;
-    ttnproto = 8;
-    ASSERT_EQ(ttopen(ttname, &lcl, -1, 0), 0);
-    t.join();
-    close(ls);
+    ASSERT_EQ(open_loopback_line(ttname, TTNAMLEN + 1, &port), 0);
     std::string log = d.file("CX.LOG");
     makestr(&diafil, log.c_str());
     dialog = 1;

@@ -24,18 +24,7 @@ struct Listener {
     int fd = -1, port = 0;
     std::thread th;
     int peer = -1;
-    Listener()
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, (sockaddr *)&a, sizeof a);
-        listen(fd, 2);
-        socklen_t l = sizeof a;
-        getsockname(fd, (sockaddr *)&a, &l);
-        port = ntohs(a.sin_port);
-    }
+    Listener() { fd = qztest::listen_local(&port); }
     template <class F> void serve(F f)
     {
         th = std::thread([this, f] {
@@ -86,7 +75,8 @@ TEST(NetTcpClient, RawBytesBothWaysThenClose)
     std::string back;
     for (int i = 0; i < 50 && back.size() < 19; i++) {
         if (ttwait(ttyfd, 1) && ttchk() > 0) {
-            int n = ttxin(ttchk(), buf);
+            int w = ttchk() < (int)sizeof buf - 1 ? ttchk() : (int)sizeof buf - 1;
+            int n = ttxin(w, buf);
             if (n > 0)
                 back.append((char *)buf, (size_t)n);
         }
