@@ -9,3 +9,6 @@ int docmd_learn(int cx) { return cmdpending(cmdname(cx)); }
 // PENDING: recording comes with the LEARN issue; nothing is recorded yet.
 int learning = 0;
 FILE *learnfp = nullptr;
+
+// PENDING: recording comes with the LEARN issue; nothing is written yet.
+void learncmd(const char *) {}
