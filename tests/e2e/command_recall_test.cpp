@@ -1,7 +1,7 @@
 // Command recall at the prompt: Up/Down and Ctrl-P/Ctrl-N through the ring and its limit,
 // a recalled command edited and run, commands with a password kept out, and a command
 // run by \fexecute while the typed command is half parsed.
-#include "tests/support/harness.h"
+#include "tests/support/prompt_session.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -11,17 +11,7 @@ namespace {
 
 constexpr std::string_view CtrlP = "\x10", CtrlN = "\x0e";
 
-struct Recall : ::testing::Test {
-    Pty t{RunOptions{}, 24, 80};
-    void SetUp() override { ASSERT_TRUE(t.expect(kPrompt)) << t.text(); }
-    void TearDown() override
-    {
-        if (t.running()) {
-            t.send(key::CtrlU);
-            t.send("exit\r");
-            EXPECT_EQ(t.wait_exit(), 0) << t.text();
-        }
-    }
+struct Recall : PromptSession {
     void run(const std::string &cmd, const std::string &shows)
     {
         t.send(cmd + "\r");
