@@ -2,6 +2,10 @@
 #include "core/logs.h"
 
 int seslog = 0;
+int tsstate = 0;
 
-// PENDING: the session log is not built yet; it never starts.
-int setseslog(int) { return 0; }
+int setseslog(int on)
+{
+    seslog = on;
+    return seslog;
+}

@@ -1,9 +1,15 @@
 // Connection, dialing and script command front ends.
 #include "interp/commands.h"
+#include "interp/eval.h"
+#include "interp/loop.h"
+#include "cmd/parser.h"
+#include "conn/connections.h"
+#include "core/startup.h"
+#include "sys/console.h"
+#include "xfercmd/xfer.h"
 
 // PENDING: these commands come with their own issue; until then each fails with
 // a message naming it.
-int docmd_close(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_input(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_output(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_transmit(int cx) { return cmdpending(cmdname(cx)); }
@@ -12,3 +18,31 @@ int docmd_script(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_hangup(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_netopen(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_telopt(int cx) { return cmdpending(cmdname(cx)); }
+
+// CLOSE: the connection, or a log or the READ/WRITE file.
+int docmd_close(int)
+{
+    int x = cmkey(clstab, nclose, "\"CONNECTION\", or log or file to close", "connection",
+                  xxstring);
+    if (x == CM_MISSING) {
+        qzxprintf("?You must say which file or log\n");
+        return CM_FAILED;
+    }
+    if (x < 0)
+        return x;
+    int y = cmcfm();
+    if (y < 0)
+        return y;
+    if (x == CLS_CONN) {
+        y = clsconnx(0);
+        if (y < 1) {
+            if (msgflg)
+                qzxprintf("?Connection was not open\n");
+            return success = 0;
+        }
+        whyclosed = 1;
+        return success = 1;
+    }
+    success = doclslog(x) == 1;
+    return success;
+}
