@@ -42,7 +42,7 @@ int cmrini(int n)
 // A command that carries a password: LOGIN or USER as its first or second word (REMOTE
 // LOGIN, FTP USER), a /PASSWORD switch or a PASSWORD keyword anywhere. Checked on the
 // text as typed, so that a table lacking its recall flag cannot leak the secret.
-static bool carriespassword(const char *s)
+bool cmsecret(const char *s)
 {
     int word = 0;
     for (const char *p = s; *p;) {
@@ -82,7 +82,7 @@ void addcmd(const char *s)
     last_recall = 0;
     // A command that carries a password (its keyword keeps it out of recall) is not
     // learned, logged or sent to syslog either.
-    if (no_recall || carriespassword(s))
+    if (no_recall || cmsecret(s))
         return;
     if (learning)
         learncmd(s);

@@ -60,3 +60,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, LogAndClose, ::testing::ValuesIn(cases),
                          [](const auto &i) { return std::string(i.param.name); });
 
 }   // namespace
+
+namespace {
+
+TEST(DebugLogSecrets, CommandWithPasswordIsNotLogged)
+{
+    TempDir dir;
+    RunOptions opt;
+    opt.cwd = dir.path;
+    RunResult r = run_script("log debug dbg.log\nhttp /password:hunter2 get x\n"
+                             "echo visible-cmd\nclose debug-log\nexit\n",
+                             opt);
+    ASSERT_EQ(problems(r), "") << r.err;
+    std::string text = dir.read("dbg.log");
+    EXPECT_NE(text.find("visible-cmd"), std::string::npos) << text;
+    EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+}
+
+}   // namespace

@@ -44,3 +44,26 @@ TEST(StateStack, InterruptedCommandContinuesFromItsField)
 }
 
 }   // namespace
+
+namespace {
+
+struct Secret {
+    const char *command;
+    bool secret;
+};
+
+const Secret secret_cases[] = {
+    {"login joe pw", true},           {"remote login joe pw", true},
+    {"ftp user joe pw", true},        {"http /password:pw get x", true},
+    {"http /passw=pw get x", true},   {"set auth k4 password x", true},
+    {"echo hello", false},            {"echo logbook", false},
+    {"send /pa x", false},          {"copy a b c d login", false},
+};
+
+TEST(Secrets, CommandsThatCarryAPassword)
+{
+    for (const Secret &c : secret_cases)
+        EXPECT_EQ(cmsecret(c.command), c.secret) << c.command;
+}
+
+}   // namespace
