@@ -167,6 +167,9 @@ void cmaddnext();
 char *cmgetcmd(const char *pattern);
 void cmhistory();
 int savhistory(const char *name, int append);
+// The command carries a password (LOGIN, USER, /PASSWORD ...): it is kept out of recall,
+// LEARN scripts, the debug log and syslog.
+bool cmsecret(const char *s);
 int cmpush();
 int cmpop();
 

@@ -1,14 +1,19 @@
-// Command recall and the parser state stack.
+// Command recall (the ring walked with Up/Down, listed, saved and searched by REDO) and
+// the parser state stack that lets a command run while another is half parsed.
 #include "cmd/parser.h"
+#include "core/limits.h"
 #include "core/logs.h"
+#include "core/options.h"
 #include "core/startup.h"
 #include "core/strings.h"
 #include "interp/loop.h"
+#include "sys/auth.h"
 #include "sys/console.h"
 #include "sys/timers.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 char **recall = nullptr;
 int cm_recall = 10, rlast = -1, current = -1, last_recall = -1, on_recall = 1, in_recall = 0;
@@ -18,8 +23,8 @@ int cmrini(int n)
 {
     if (recall) {
         for (int i = 0; i < cm_recall; i++)
-            free(recall[i]);
-        free(recall);
+            std::free(recall[i]);
+        std::free(recall);
         recall = nullptr;
         in_recall = 0;
     }
@@ -27,22 +32,41 @@ int cmrini(int n)
     current = rlast = -1;
     if (n <= 0)
         return 0;
-    recall = static_cast<char **>(calloc((size_t)n + 1, sizeof(char *)));
+    recall = static_cast<char **>(std::calloc((size_t)n + 1, sizeof(char *)));
     if (!recall)
         return 1;
     in_recall = 1;
     return 0;
 }
 
-// A command that carries a password or a login is written neither to the debug log
-// nor to a history file: both are plain text that others may read.
-static bool carriessecret(const char *s)
+// A command that carries a password: LOGIN or USER among its first three words (REMOTE
+// LOGIN, FTP USER, SET SERVER LOGIN), a /PASSWORD switch or a PASSWORD keyword anywhere. Checked on the
+// text as typed, so that a table lacking its recall flag cannot leak the secret.
+bool cmsecret(const char *s)
 {
-    static const char *const words[] = {"pass", "pwd", "login", "user", "account", "secret",
-                                        "authenticat", "http-proxy"};
-    for (const char *w : words)
-        if (qzindex(w, s, 0, 0, 0) > 0)
+    int word = 0;
+    for (const char *p = s; *p;) {
+        while (*p == ' ' || *p == '\t')
+            p++;
+        const char *w = p;
+        while (*p && *p != ' ' && *p != '\t' && *p != ':' && *p != '=')
+            p++;
+        size_t n = (size_t)(p - w);
+        if (*p == ':' || *p == '=')
+            p++;
+        if (!n)
+            continue;
+        word++;
+        auto is = [&](const char *kw, size_t min) {
+            return n >= min && n <= std::strlen(kw) && strncasecmp(w, kw, n) == 0;
+        };
+        if (*w == '/' && n >= 5 && strncasecmp(w, "/password", n < 9 ? n : 9) == 0)
             return true;
+        if (is("password", 8))
+            return true;
+        if (word <= 3 && (is("login", 4) || is("user", 4)))
+            return true;
+    }
     return false;
 }
 
@@ -55,16 +79,23 @@ void addcmd(const char *s)
         s = cmdbuf;
     if (!s || !*s)
         return;
-    if (!carriessecret(s))
-        debug(F110, "CMD(P)", s, 0);
     last_recall = 0;
-    if (!on_recall || cm_recall <= 0 || no_recall || !recall)
+    // A command that carries a password (its keyword keeps it out of recall) is not
+    // learned, logged or sent to syslog either.
+    if (no_recall || cmsecret(s))
         return;
-    if (!force_add && rlast >= 0 && recall[rlast] && !strcmp(s, recall[rlast]))
+    if (learning)
+        learncmd(s);
+    debug(F010, "CMD(P)", s, 0);
+    if (qzxlogging && qzxsyslog > 6)
+        qzsyslog(7, 1, "command", s, nullptr);
+    if (!on_recall || cm_recall <= 0 || !recall)
+        return;
+    if (!force_add && rlast >= 0 && recall[rlast] && std::strcmp(s, recall[rlast]) == 0)
         return;
     force_add = 0;
     if (rlast >= cm_recall - 1) {
-        free(recall[0]);
+        std::free(recall[0]);
         for (int i = 0; i < rlast; i++)
             recall[i] = recall[i + 1];
         recall[rlast] = nullptr;
@@ -103,8 +134,10 @@ void cmhistory()
     if (!recall)
         return;
     int lines = 1;
-    for (int i = 0; i <= current; i++) {
-        qzxprintf(" %s\n", recall[i] ? recall[i] : "");
+    for (int i = 0; i <= current && i < cm_recall; i++) {
+        if (!recall[i])
+            continue;
+        qzxprintf(" %s\n", recall[i]);
         if (++lines > cmd_rows - 2) {
             if (!askmore())
                 break;
@@ -115,16 +148,92 @@ void cmhistory()
 
 int savhistory(const char *name, int append)
 {
-    FILE *f = fopen(name, append ? "a" : "w");
+    FILE *f = name ? std::fopen(name, append ? "a" : "w") : nullptr;
     if (!f) {
-        qzxperror(name);
+        qzxperror(name ? name : "");
         return 0;
     }
-    for (int i = 0; recall && i <= current; i++)
-        if (recall[i] && !carriessecret(recall[i]))
-            fprintf(f, "%s\n", recall[i]);
-    fclose(f);
+    for (int i = 0; recall && i <= current && i < cm_recall; i++)
+        if (recall[i])
+            std::fprintf(f, "%s\n", recall[i]);
+    std::fclose(f);
     return 1;
 }
-int cmpush() { return -1; }      // PENDING: the parser state stack comes later
-int cmpop() { return -1; }       // PENDING
+
+// ---- The parser state stack -------------------------------------------------------
+
+namespace {
+constexpr int CMDDEPTH = 64;
+struct cmframe {
+    int cmflgs, cmfsav, atxn, ungw;
+    char *bp, *pp, *np;
+    char *bufs[6];
+};
+cmframe *cmp = nullptr;
+int cmddep = -1;
+
+struct bufref {
+    char **buf;
+    int max;   // usable length
+};
+bufref framebufs[6] = {{&cmdbuf, CMDBL}, {&savbuf, CMDBL}, {&atmbuf, ATMBL},
+                       {&atxbuf, CMDBL}, {&atybuf, ATMBL}, {&filbuf, ATMBL}};
+}   // namespace
+
+int cmpush()
+{
+    if (cmddep >= CMDDEPTH - 1)   // 64 saved levels
+        return -1;
+    cmddep++;
+    debug(F101, "&cmpush to depth", "", cmddep);
+    if (!cmp) {
+        cmp = static_cast<cmframe *>(std::calloc(CMDDEPTH + 1, sizeof(cmframe)));
+        if (!cmp)
+            fatal("cmpush: no memory for cmp");
+    }
+    cmframe &f = cmp[cmddep];
+    f.cmflgs = cmflgs;
+    f.cmfsav = cmfsav;
+    f.atxn = atxn;
+    f.ungw = ungw;
+    f.bp = bp;
+    f.pp = pp;
+    f.np = np;
+    for (auto &b : f.bufs)
+        b = nullptr;
+    for (int i = 0; i < 6; i++) {
+        const char *s = *framebufs[i].buf;
+        f.bufs[i] = strdup(s ? s : "");
+        if (!f.bufs[i])
+            return -1;
+    }
+    cmini(dpx);
+    return 0;
+}
+
+int cmpop()
+{
+    if (cmddep < 0) {
+        debug(F100, "&cmpop called from top level", "", 0);
+        return -1;
+    }
+    cmframe &f = cmp[cmddep];
+    cmflgs = f.cmflgs;
+    cmfsav = f.cmfsav;
+    atxn = f.atxn;
+    ungw = f.ungw;
+    bp = f.bp;
+    pp = f.pp;
+    np = f.np;
+    for (int i = 0; i < 6; i++) {
+        if (!f.bufs[i])
+            continue;
+        if (*framebufs[i].buf)
+            qzstrncpy(*framebufs[i].buf, f.bufs[i], framebufs[i].max + 1);
+        std::free(f.bufs[i]);
+        f.bufs[i] = nullptr;
+    }
+    cmddep--;
+    debug(F101, "&cmpop to depth", "", cmddep);
+    return cmddep;
+}

@@ -19,8 +19,6 @@
 char cxlogbuf[CXLOGBUFL + 1] = "";
 int cx_active = 0;
 long cx_prev = 0;
-int dialog = 0;
-char *diafil = nullptr;
 static int didsetlin = 0;   // a SET LINE or SET HOST was done since start-up
 
 // Days since the civil epoch: what the elapsed time counts whole days by.

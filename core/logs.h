@@ -30,5 +30,8 @@ extern int pktlog;     // the packet log (channel 6) is open
 extern int seslog;     // the session log is open
 extern char *sesfil, *trafil;
 int setseslog(int x);
+void logchar(char c);              // one byte of the session into its log
+void logstr(const char *s, int n);  // n bytes of s, until the log closes
+extern int tsstate;    // where the session log's time-stamping stands (0 line start)
 // One brief transaction-log line for a file (the caller checks tralog and tlogfmt 0).
 int doxlog(int what, const char *name, int64_t size, int binary, int failed, const char *text);

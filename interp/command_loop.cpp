@@ -926,7 +926,8 @@ int parser(int m)
                     return sstate;
                 continue;
             }
-            debug(F110, "CMD(M)", cmdbuf, 0);
+            if (!cmsecret(cmdbuf))   // a password stays out of the debug log
+                debug(F110, "CMD(M)", cmdbuf, 0);
         } else if (src == CMD_TF) {
             if (savbuf[0]) {
                 qzstrncpy(cmdbuf, savbuf, CMDBL + 1);
@@ -944,7 +945,8 @@ int parser(int m)
                     continue;
                 }
             }
-            debug(F110, "CMD(F)", cmdbuf, 0);
+            if (!cmsecret(cmdbuf))
+                debug(F110, "CMD(F)", cmdbuf, 0);
         } else {
             if (pflag)
                 prompt(xxstring);

@@ -14,6 +14,16 @@ int dolog(int x);        // LOG, by log code
 extern const kwentry logtab[];   // what LOG can open
 extern const int nlog;
 int doclslog(int x);     // CLOSE of a log or READ/WRITE file
+// What CLOSE can close besides the logs (whose codes are those of LOG).
+enum { CLS_READ = 5, CLS_WRITE = 6, CLS_CONN = 9999 };
+extern const kwentry clstab[];
+extern const int nclose;
+int pktopn(const char *name, int disp);
+int sesopn(const char *name, int disp);
+int traopn(const char *name, int disp);
+int diaopn(const char *name, int disp, int keep);
+extern int dialog;       // the connection log is wanted
+extern char *diafil;       // connection log name
 int docd(int cx);        // CD CWD CDUP BACK LCD LCWD LCDUP QCD
 int docopy();
 int dodel();

@@ -1,6 +1,6 @@
 // Questions a script asks a person at the terminal (ASK, ASKQ, GETOK, GETC) with their
 // time-outs and defaults, READ of the READ file, and end of input that never loops.
-#include "tests/support/harness.h"
+#include "tests/support/prompt_session.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -9,17 +9,7 @@ using namespace qztest;
 namespace {
 
 // A session at its prompt on a terminal.
-struct AskAtPrompt : ::testing::Test {
-    Pty t{RunOptions{}, 24, 80};
-    void SetUp() override { ASSERT_TRUE(t.expect(kPrompt)) << t.text(); }
-    void TearDown() override
-    {
-        if (t.running()) {
-            t.send(key::CtrlU);
-            t.send("exit\r");
-            EXPECT_EQ(t.wait_exit(), 0) << t.text();
-        }
-    }
+struct AskAtPrompt : PromptSession {
     void run(const std::string &cmd) { t.send(cmd + "\r"); }
 };
 

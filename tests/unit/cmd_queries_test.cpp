@@ -55,8 +55,9 @@ TEST_P(GetYesNo, Answers)
     int x = getyesno("Sure? ", c.type);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(x, c.result) << out;
-    if (c.keys[0] == '\r')
+    if (c.keys[0] == '\r') {
         EXPECT_NE(out.find(" Please respond; type '?' to see valid answers."), std::string::npos);
+    }
     char p[64];
     cmsavp(p, sizeof p);
     EXPECT_STREQ(p, "Q> ");   // the prompt is put back

@@ -366,9 +366,10 @@ TEST_F(TtyKeyboard, KeywordDefaultOnCompletion)
 
 TEST_F(TtyKeyboard, RecallKeysWithoutRecallRingTheBell)
 {
-    ASSERT_EQ(cmrini(cm_recall), 0);   // nothing recorded by the commands typed before
+    ASSERT_EQ(cmrini(0), 0);   // capacity 0: no recall
     type("\033[A\020set\r");
     EXPECT_EQ(keyword(), XSET);
+    EXPECT_EQ(cmrini(10), 0);
     std::string out = shown();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2);
 }

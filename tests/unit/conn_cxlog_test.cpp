@@ -26,7 +26,7 @@ TEST(ConnCxlog, TcpRecordWrittenWithElapsedTime)
     nettype = 1;
     ASSERT_EQ(open_loopback_line(ttname, TTNAMLEN + 1, &port), 0);
     std::string log = d.file("CX.LOG");
-    makestr(&diafil, log.c_str());
+    qzstrncpy(diafil, log.c_str(), 4097);   // the name buffer LOG CX fills
     dialog = 1;
     dolognet();
     std::string p = std::to_string(port);
@@ -44,7 +44,7 @@ TEST(ConnCxlog, TcpRecordWrittenWithElapsedTime)
     dologend();   // a second end writes nothing more
     EXPECT_EQ(d.read("CX.LOG"), text);
     dialog = 0;
-    makestr(&diafil, nullptr);
+    diafil[0] = '\0';
 }
 
 TEST(ConnCxlog, ElapsedTimeCountsAcrossMidnight)

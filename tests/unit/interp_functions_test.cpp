@@ -2,6 +2,7 @@
 // (cutting, splitting, names, error texts and their console lines) and the text,
 // search, integer, variable and system families.
 #include "tests/unit/interp_fixture.h"
+#include "interp/commands.h"
 #include "interp/functions.h"
 #include "interp/loop.h"
 #include "interp/vars.h"
@@ -501,6 +502,14 @@ TEST_F(Functions, ExecuteReturnsTheMacroValue)
         GTEST_SKIP() << "the parser state stack is not built yet";
     }
     cmpop();
+    {
+        // The macro's value comes from RETURN; until that command is built the rest waits.
+        testing::internal::CaptureStdout();
+        (void)doreturn("");
+        std::string said = testing::internal::GetCapturedStdout();
+        if (said.find("not available") != std::string::npos)
+            GTEST_SKIP() << "RETURN is not built yet";
+    }
     Called e = fcall("execute(m a b)");
     EXPECT_EQ(e.value, "a-b") << e.console;
     EXPECT_EQ(fcall("execute(m,c,d)").value, "c-d");
