@@ -218,6 +218,7 @@ int snddel(const char *name);          // REMOTE DELETE: sinit result, 0 empty, 
 int sndtype(const char *name);         // REMOTE TYPE: sinit result, 0 a directory or unreadable
 int sndhlp();                          // REMOTE HELP: sinit result
 int sndstring(const char *text);       // a text from memory: sinit result
+void srvsources();                     // back to reading files: no string or function source
 int cwd(char *vdir);                   // REMOTE CD: 1 changed and answered, 2 a message file, 0 failed
 int remset(char *field);               // REMOTE SET: 1 applied, 0 unknown or refused
 

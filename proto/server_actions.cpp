@@ -54,6 +54,7 @@ void replytimer()
 // field reads as empty: false when it is badly formed or would overrun the buffer.
 bool getsrvcmd()
 {
+    srvsources();   // a reply's string or function source is not left for the next file
     // The buffer is reset first, so a command never lands after the last one's text.
     srvptr = srvcmd;
     if (!srvcmd)
@@ -80,6 +81,7 @@ int s_ipkt()
 
 int s_get(int type)
 {
+    srvsources();
     if (srvloginneeded()) {
         errpkt("Login required");
         return (type == 'R' || type == 'J') ? rtoserve() : resume();
@@ -112,6 +114,7 @@ int s_get(int type)
 
 int s_opkt(int first_o)
 {
+    srvsources();
     if (srvloginneeded()) {
         errpkt("Login required");
         return rtoserve();
