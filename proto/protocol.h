@@ -207,7 +207,20 @@ int s_host();
 int s_quit();
 int s_nak();
 int s_other();
-int s_gencmd(int letter);
+int s_gencmd(int letter);             // generic commands (generic_commands.cpp)
+void srvlog(const char *word, const char *text);   // the server's system-log record
+void srvrecord(int activity, const char *label, const char *a, const char *b);   // session database
+bool srvloginneeded();                // a login is required and not yet done
+// Server command handlers (server_commands.cpp).
+int syscmd(const char *cmd, const char *arg);   // sinit result; 0 empty or not started
+int snddir(const char *name);          // REMOTE DIRECTORY: sinit result, -1 nothing matches
+int snddel(const char *name);          // REMOTE DELETE: sinit result, 0 empty, -1 nothing matches
+int sndtype(const char *name);         // REMOTE TYPE: sinit result, 0 a directory or unreadable
+int sndhlp();                          // REMOTE HELP: sinit result
+int sndstring(const char *text);       // a text from memory: sinit result
+void srvsources();                     // back to reading files: no string or function source
+int cwd(char *vdir);                   // REMOTE CD: 1 changed and answered, 2 a message file, 0 failed
+int remset(char *field);               // REMOTE SET: 1 applied, 0 unknown or refused
 
 // ---- Packet exchange (exchange.cpp) ----
 extern int pktnum;                    // newest sequence number sent or to be sent
