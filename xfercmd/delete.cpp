@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cmd/dates.h"
 #include "cmd/parser.h"
 #include "core/service.h"
 #include "core/startup.h"
@@ -76,6 +77,8 @@ int dodel()
     int listing = del_lis > 0, heading = del_hdg > 0, ask = del_ask > 0;
     matchdot = del_dot > 0;
     int quietf = 0, summary = 0, simulate = 0, dirs = 0, all = 0, selcount = 0, ftype = -1;
+    std::string sa, sb, sna, snb, except;   // date limits and the except text
+    int64_t larger = -1, smaller = -1;
     diractive = 1;
     nolinks = 2;
 
@@ -142,16 +145,49 @@ int dodel()
                 return x;
             ftype = x == 2 ? -1 : x;
             break;
-        case DEL_AFT: case DEL_BEF: case DEL_NAF: case DEL_NBF:
-        case DEL_EXC: case DEL_LAR: case DEL_SMA:
-            // Deleting while a selection is ignored would remove what was to be
-            // kept: refuse until file selection is there.
-            (void)s;
-            (void)selcount;
-            success = 0;
-            qzxprintf("?Sorry, %s is not available in this version\n",
-                      rlookup(deltab, ndeltab, code));
-            return CM_FAILED;
+        case DEL_AFT: case DEL_BEF: case DEL_NAF: case DEL_NBF: {
+            // A missing or bad date fails the command rather than leaving the
+            // outcome of the one before standing.
+            if ((x = cmfld("File-time", "", &s, xxstring)) < 0 && x != CM_MISSING)
+                return x;
+            if (x == CM_MISSING || !s || !*s) {
+                success = 0;
+                qzxprintf("?Date-time required\n");
+                return CM_FAILED;
+            }
+            const char *d = cmcvtdate(s, 1);
+            if (!d) {
+                success = 0;
+                qzxprintf("?%s\n", cmdatemsg ? cmdatemsg : "Invalid date-time");
+                return CM_FAILED;
+            }
+            std::string &lim = code == DEL_AFT ? sa : code == DEL_BEF ? sb : code == DEL_NAF ? sna : snb;
+            lim = d;
+            selcount++;
+            all = 0;
+            break;
+        }
+        case DEL_EXC:
+            if ((x = cmfld("Pattern", "", &s, xxstring)) < 0 && x != CM_MISSING)
+                return x;
+            if (x == CM_MISSING || !s || !*s) {
+                success = 0;
+                qzxprintf("?Pattern required\n");
+                return CM_FAILED;
+            }
+            except = s;
+            selcount++;
+            all = 0;
+            break;
+        case DEL_LAR: case DEL_SMA: {
+            int64_t w = 0;
+            if ((x = cmnumw("File size in bytes", "0", 10, &w, xxstring)) < 0)
+                return x;
+            (code == DEL_LAR ? larger : smaller) = w;
+            selcount++;
+            all = 0;
+            break;
+        }
         default:
             qzxprintf("?Not implemented yet - \"%s\"\n", atmbuf);
             return CM_FAILED;
@@ -263,8 +299,27 @@ int dodel()
         }
         return true;
     };
+    char *xlist[8] = {};
+    int nx = 0;
+    if (!except.empty()) {
+        makelist(except.c_str(), xlist, 8);
+        while (nx < 8 && xlist[nx])
+            nx++;
+    }
+    struct listfree {
+        char **l;
+        ~listfree()
+        {
+            for (int i = 0; i < 8; i++)
+                free(l[i]);
+        }
+    } lf{xlist};
     for (auto &nm : names) {
         const char *name = nm.c_str();
+        if (!all && selcount &&
+            !fileselect(name, sa.c_str(), sb.c_str(), sna.c_str(), snb.c_str(), smaller, larger,
+                        0, nx, nx ? xlist : nullptr))
+            continue;
         if (ftype >= 0) {
             int64_t z = zgetfs(name);
             if (z >= 0 && zgfs_dir)

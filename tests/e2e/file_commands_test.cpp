@@ -245,6 +245,40 @@ TEST(FileCommands, DeleteFailureIsReported)
     EXPECT_TRUE(exists(base + "/t/a/y"));
 }
 
+// Selection keeps what it does not select, the same files find selects.
+struct DelSel {
+    const char *name, *sw, *find;
+};
+class DeleteSelection : public ::testing::TestWithParam<DelSel> {};
+
+TEST_P(DeleteSelection, DeletesWhatFindSelects)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("old.txt", "12345");
+    d.write("new.txt", std::string(2000, 'n'));
+    d.write("mid.log", std::string(300, 'm'));
+    tool("cd '" + base + "' && touch -d '2020-01-01 00:00:00' old.txt && "
+         "touch -d '2023-06-01 00:00:00' mid.log && touch -d '2025-01-01 00:00:00' new.txt");
+    auto want = findnames(base, std::string(". -maxdepth 1 -type f ") + GetParam().find + " -printf '%P\\n'");
+    RunOptions o = at(base);
+    o.env = {{"TZ", "UTC"}};
+    o.input = std::string("delete /list ") + GetParam().sw + " *\nexit\n";
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(listed(r, "OK"), want) << r.out << r.err;
+    for (auto &f : want)
+        EXPECT_FALSE(exists(base + "/" + f)) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, DeleteSelection,
+    ::testing::Values(DelSel{"Larger", "/larger-than:400", "-size +400c"},
+                      DelSel{"Smaller", "/smaller-than:400", "-size -400c"},
+                      DelSel{"Except", "/except:*.log", "! -name '*.log'"},
+                      DelSel{"ExceptList", "/except:{{old*}{mid*}}", "-name 'new*'"}),
+    [](const auto &i) { return std::string(i.param.name); });
+
 // Under a root directory nothing outside it is deleted, named or by pattern.
 TEST(FileCommands, DeleteOutsideTheRootIsRefused)
 {
