@@ -9,3 +9,6 @@ int en_asg = 3, en_cpy = 3, en_cwd = 3, en_del = 2, en_dir = 3, en_get = 3, en_h
 
 // PENDING: ENABLE and DISABLE come with the server front-end issue.
 int doenable(int, int) { return cmdpending("ENABLE"); }
+
+// The server functions that no command checks yet; ENABLE and DISABLE will set them.
+int en_que = 3, en_set = 3, en_bye = 3, en_fin = 3, en_xit = 3;

@@ -66,6 +66,7 @@ extern int g_matchdot;            // saved dot-file matching, -1 nothing saved
 // Server permissions (bit 1 local user, bit 2 remote user; 0 disabled).
 extern int en_asg, en_cpy, en_cwd, en_del, en_dir, en_get, en_hos, en_mkd, en_pri,
            en_ren, en_rmd, en_sen, en_spa, en_typ, en_who, en_mai, en_ena;
+extern int en_que, en_set, en_bye, en_fin, en_xit;
 
 // Saved copies of one-shot switches (-1 nothing saved).
 extern char *g_snd_move, *g_rcv_move, *g_snd_rename, *g_rcv_rename;
