@@ -2,7 +2,10 @@
 #include "settings/show.h"
 #include "settings/set.h"
 #include "charset/charsets.h"
+#include "core/limits.h"
 #include "core/proto_table.h"
+#include "core/startup.h"
+#include "sys/files.h"
 #include "interp/commands.h"
 #include "proto/protocol.h"
 #include "sys/console.h"
@@ -139,8 +142,91 @@ int shoxfer()
     return 0;
 }
 
+static const char *fcsname(int cs) { return cs >= 0 && cs <= MAXFCSETS && fcsinfo[cs].keyword ? fcsinfo[cs].keyword : ""; }
+static const char *ornone(const char *s) { return s && *s ? s : "(none)"; }
+
+// The name of a collision action as SET FILE COLLISION gives it (4 shows as "discard").
+static const char *colxname(int x)
+{
+    switch (x) {
+    case 0: return "rename";
+    case 1: return "overwrite";
+    case 2: return "backup";
+    case 3: return "append";
+    case 4: return "discard";
+    case 6: return "update";
+    default: return "unknown";
+    }
+}
+
+int shofil()
+{
+    qzxprintf("\n");
+    qzxprintf(" Transfer mode:           %s\n", xfermode ? "manual" : "automatic");
+    qzxprintf(" File patterns:           %s", showooa(patterns));
+    if (patterns)
+        qzxprintf("%s", xfermode ? " (but disabled by TRANSFER-MODE MANUAL)" : " (SHOW PATTERNS for list)");
+    qzxprintf("\n");
+    if (filepeek)
+        qzxprintf(" File scan:               on %d\n", nscanfile);
+    else
+        qzxprintf(" File scan:               off\n");
+    // From here each line is counted for the more prompt; declining ends the display.
+    int n = 4;
+    bool go = true;
+    auto out = [&](const char *fmt, auto... args) {
+        if (!go)
+            return;
+        qzxprintf(fmt, args...);
+        qzxprintf("\n");
+        go = shomore(&n) != 0;
+    };
+    out(xfermode ? " File type:               %s" : " Default file type:       %s", shoxm());
+    out(" File names:              %s", fncnv == 0 ? "literal" : fncnv == 1 ? "converted" : "(unknown)");
+    out(" Send pathnames:          %s", pathval(fnspath));
+    out(" Receive pathnames:       %s", pathval(fnrpath));
+    out(" Match dot files:         %s", matchdot ? "yes" : "no");
+    out(" Wildcard-expansion:      %s (%s)", showoff(wildena), wildxpand ? "shell" : "quenzo");
+    out(" File collision:          %s", colxname(fncact));
+    out(" File destination:        %s", dest == 0 ? "disk" : dest == 1 ? "screen" : dest == 3 ? "nowhere" : "printer");
+    out(" File incomplete:         %s", keep == 0 ? "discard" : keep == 2 ? "auto" : "keep");
+    out(" File bytesize:           %d", fmask == 127 ? 7 : 8);
+    out(" File character-set:      %s", fcsname(fcharset));
+    out(" File default 7-bit:      %s", fcsname(dcset7));
+    out(" File default 8-bit:      %s", fcsname(dcset8));
+    out(" File UCS bom:            %s", showoff(ucsbom));
+    out(" File UCS byte-order:     %s-endian", ucsorder ? "little" : "big");
+    out(" Computer byteorder:      %s-endian", byteorder ? "little" : "big");
+    if (feol == 0 || feol == 10 || feol == 13)
+        out(" File end-of-line:        %s", feol == 0 ? "crlf" : feol == 10 ? "lf" : "cr");
+    else
+        out(" File end-of-line:        %d", feol);
+    out(" File eof:                %s", eofmethod ? "ctrl-z" : "length");
+    out(" File download-directory: %s", ornone(dldir));
+    out(" Send move-to:            %s", ornone(snd_move));
+    out(" Send rename-to:          %s", ornone(snd_rename));
+    out(" Receive move-to:         %s", ornone(rcv_move));
+    out(" Receive rename-to:       %s", ornone(rcv_rename));
+    out(" Initialization file:     %s", noinit ? "(none)" : ornone(quezrc));
+    if (q_info_dir && *q_info_dir)
+        out(" Quenzo doc files:        %s", q_info_dir);
+    out(" Root set:                %s", ornone(zgetroot()));
+    out(" Disk output buffer:      %d (writes are %s, %s)", zobufsize, zofbuffer ? "buffered" : "unbuffered",
+        zofblock ? "blocking" : "nonblocking");
+    out(" Stringspace:             %d", zsetfil(0, 2));
+    out(" Listsize:                %d", zsetfil(0, 4));
+    out(" Longest filename:        %d", maxnam);
+    out(" Longest pathname:        %d", QZ_MAXPATH);
+    out(" Last file sent:          %s", ornone(sfspec));
+    out(" Last file received:      %s", ornone(rfspec));
+    if (!go)
+        return 0;
+    qzxprintf("\n Also see:\n");
+    qzxprintf(" SHOW PROTOCOL, SHOW XFER, SHOW PATTERNS, SHOW STREAMING, SHOW CHARACTER-SETS\n\n");
+    return 0;
+}
+
 // PENDING: these displays come with their own step; until then SHOW refuses them.
-int shofil() { return cmdpending("SHOW FILE"); }
 int shoparl() { return cmdpending("SHOW LANGUAGES"); }
 int shoxmit() { return cmdpending("SHOW TRANSMIT"); }
 int shoatt() { return cmdpending("SHOW ATTRIBUTES"); }
