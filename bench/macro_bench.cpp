@@ -14,15 +14,14 @@
 
 namespace {
 
+using qzbench::measure;
+using qzbench::report;
+using qzbench::Round;
 using qzbench::run_once;
-using qzbench::Sample;
 
 constexpr const char *expr10 = "1+2*3-4/2+5%3*6-7+8*9";   // ten operators: 82
 
-struct Files {
-    std::string dir;
-    std::string qz, sh, tcl;
-};
+using Files = qzbench::Scripts;
 
 // Names spread over the whole sorted table, before and after the benchmark macro.
 std::string extra(int i)
@@ -40,7 +39,8 @@ void write_scripts(const Files &f, int lines, int extras)
         sh << extra(i) << "() { echo " << i << "; }\n";
         tcl << "proc " << extra(i) << " {} { puts " << i << " }\n";
     }
-    qz << "define n 0\n"
+    // EVALUATE prints its value in the old style, as bash and tclsh print theirs.
+    qz << "set evaluate old\ndefine n 0\n"
        << "define bmac increment n, evaluate " << expr10 << ", assign r \\fsubstring(\\%1,2,3)\n";
     sh << "n=0\nbmac() { n=$((n+1)); echo $((" << expr10 << ")); r=${1:1:3}; }\n";
     tcl << "set n 0\nproc bmac {a b} { incr ::n; puts [expr {" << expr10
@@ -55,23 +55,13 @@ void write_scripts(const Files &f, int lines, int extras)
     tcl << "puts \"$n $r\"\n";
 }
 
-std::string lastline(const std::string &file)
-{
-    std::ifstream in(file);
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty())
-            last = line;
-    return last;
-}
-
 // What is missing for the benchmark to mean anything, or "" when the pieces are there.
 std::string missing(const Files &f, char **envp)
 {
     std::string probe = f.dir + "/probe.qz", out = f.dir + "/probe.out";
     {
         std::ofstream p(probe);
-        p << "evaluate " << expr10 << "\necho [\\fsubstring(abcdef,2,3)]\nexit\n";
+        p << "set evaluate old\nevaluate " << expr10 << "\necho [\\fsubstring(abcdef,2,3)]\nexit\n";
     }
     run_once({QZ_BINARY, probe}, "", false, envp, out.c_str());
     std::ifstream in(out);
@@ -82,38 +72,6 @@ std::string missing(const Files &f, char **envp)
     if (text.find("[bcd]") == std::string::npos)
         why += " \\fsubstring";
     return why;
-}
-
-struct Round {
-    Sample qz, sh, tcl;
-    bool ok = true;
-};
-
-Round measure(const Files &f, char **envp, const std::string &want)
-{
-    Round r;
-    std::string out = f.dir + "/run.out";
-    r.qz = run_once({QZ_BINARY, f.qz}, "", false, envp, out.c_str());
-    r.ok = lastline(out) == want;
-    r.sh = run_once({"bash", f.sh}, "", false, envp, out.c_str());
-    r.ok = r.ok && lastline(out) == want;
-    r.tcl = run_once({"tclsh", f.tcl}, "", false, envp, out.c_str());
-    r.ok = r.ok && lastline(out) == want;
-    return r;
-}
-
-void report(const char *title, const Round &r)
-{
-    std::printf("%s\n", title);
-    std::printf("  quenzo: %9.1f ms (exit status %d)\n", r.qz.ms, r.qz.status);
-    std::printf("  bash:   %9.1f ms (exit status %d)\n", r.sh.ms, r.sh.status);
-    std::printf("  tclsh:  %9.1f ms (exit status %d)\n", r.tcl.ms, r.tcl.status);
-    if (r.sh.ms > 0)
-        std::printf("  ratio quenzo / bash:  %6.2f\n", r.qz.ms / r.sh.ms);
-    if (r.tcl.ms > 0)
-        std::printf("  ratio quenzo / tclsh: %6.2f\n", r.qz.ms / r.tcl.ms);
-    if (!r.ok)
-        std::printf("  note: a run did not end with the expected count; its time means little\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // private home for the programs measured.
 #pragma once
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -95,5 +97,55 @@ struct Home {
     Home(const Home &) = delete;
     Home &operator=(const Home &) = delete;
 };
+
+// The three scripts of one comparison and the directory they run in.
+struct Scripts {
+    std::string dir;
+    std::string qz, sh, tcl;
+};
+
+// The last non-empty line of a file: the count a script ends by printing.
+inline std::string lastline(const std::string &file)
+{
+    std::ifstream in(file);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty())
+            last = line;
+    return last;
+}
+
+struct Round {
+    Sample qz, sh, tcl;
+    bool ok = true;   // every run ended with the expected line
+};
+
+// Runs the script in quenzo, bash and tclsh, one after the other.
+inline Round measure(const Scripts &f, char **envp, const std::string &want)
+{
+    Round r;
+    std::string out = f.dir + "/run.out";
+    r.qz = run_once({QZ_BINARY, f.qz}, "", false, envp, out.c_str());
+    r.ok = lastline(out) == want;
+    r.sh = run_once({"bash", f.sh}, "", false, envp, out.c_str());
+    r.ok = r.ok && lastline(out) == want;
+    r.tcl = run_once({"tclsh", f.tcl}, "", false, envp, out.c_str());
+    r.ok = r.ok && lastline(out) == want;
+    return r;
+}
+
+inline void report(const char *title, const Round &r)
+{
+    std::printf("%s\n", title);
+    std::printf("  quenzo: %9.1f ms (exit status %d)\n", r.qz.ms, r.qz.status);
+    std::printf("  bash:   %9.1f ms (exit status %d)\n", r.sh.ms, r.sh.status);
+    std::printf("  tclsh:  %9.1f ms (exit status %d)\n", r.tcl.ms, r.tcl.status);
+    if (r.sh.ms > 0)
+        std::printf("  ratio quenzo / bash:  %6.2f\n", r.qz.ms / r.sh.ms);
+    if (r.tcl.ms > 0)
+        std::printf("  ratio quenzo / tclsh: %6.2f\n", r.qz.ms / r.tcl.ms);
+    if (!r.ok)
+        std::printf("  note: a run did not end with the expected count; its time means little\n");
+}
 
 }  // namespace qzbench

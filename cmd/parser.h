@@ -256,3 +256,36 @@ extern int xcmfdb, nomsg;   // an alternative is being tried: stay quiet
 void cmfdbi(fielddesc *f, int fcode, const char *help, const char *dflt, const char *sdata,
             int ndata1, int ndata2, xstrfn spf, const kwentry *kwdtbl, fielddesc *nxt);
 int cmfdb(fielddesc *f);
+
+// ---------------------------------------------------------------- user queries (queries.cpp)
+
+// The prompt in force, kept while a question is asked and put back on every way out.
+struct promptkeep {
+    char text[1024 + 1];
+    promptkeep() { cmsavp(text, sizeof text); }
+    ~promptkeep() { cmsetp(text); }
+    promptkeep(const promptkeep &) = delete;
+    promptkeep &operator=(const promptkeep &) = delete;
+};
+
+// One question of a dialogue: the answer goes into result (len bytes); type 1 echoed text,
+// anything else a hidden password.
+struct uqitem {
+    char *result;
+    int len;
+    const char *prompt;
+    const char *dflt;
+    int type;
+};
+// 0 no, 1 yes or ok, 2 quit, 3 go, or CM_EOF at end of input. Type 0 offers no/ok/yes,
+// 1 adds quit, 2 adds go, others both.
+int getyesno(const char *question, int type);
+int uq_ok(const char *heading, const char *question, int mode);
+// A file name (type 1 existing, 2 directory, 3 and 4 output) into buf: 1 or 2, -1 none.
+int uq_file(const char *heading, const char *pmt, int type, int unused, const char *dflt,
+            char *buf, int size);
+int uq_txt(const char *heading, const char *pmt, int kind, int unused, char *buf, int size);
+int uq_mtxt(const char *heading, int unused, int count, uqitem *items);
+// One line into buf, echoed or hidden (never logged); the empty answer at end of input.
+int readtext(const char *pmt, char *buf, int size);
+int readpass(const char *pmt, char *buf, int size);

@@ -705,6 +705,7 @@ int gtword(int mode)
                 return CM_FAILED;
             inword = 0;
             crflag = 1;
+            brkchar = 0;   // a field ended by the line end has no ":" or "=" after it
             current = rlast;
             cmflgs = 1;
             if (kbd || force_add)

@@ -7,6 +7,12 @@ extern int network;   // the open connection is a network one
 extern int nettype;   // network type of SET HOST; 1 TCP/IP
 
 int dologend();       // ends the current connection-log record
+constexpr int CXLOGBUFL = 1024;
+extern char cxlogbuf[CXLOGBUFL + 1];   // the current connection-log record
+extern int cx_active;                  // the record describes an open connection
+extern long cx_prev;                   // elapsed seconds of the last ended connection
+extern int dialog;                     // the connection log is open
+extern char *diafil;                   // its file name
 
 // Commands and operations the interpreter hands over.
 int doxconn(int cx);             // CONNECT and CQ with their switches
@@ -18,8 +24,16 @@ int dologin(const char *cmdstr); // SCRIPT
 int dooutput(const char *s, int cx);   // OUTPUT, LINEOUT
 int transmit(const char *s, char t, int xlate, int binary, int xxecho);
 int hupok(int x);                // may the program leave while a connection is open
-int setlin(int xx, int zz, int fc);
-int clsconnx(int ask);
+int setlin(int xx, int zz, int fc);   // SET LINE/PORT/HOST and the direct host commands
+int clsconnx(int ask);                // 1 closed, 0 nothing open, -1 refused
+int cx_net(int net, int protocol, const char *host, const char *svc, const char *username,
+           int wait, int conn, int srv, int fromset, int quiet1);
+void slrestor();                      // the user ID and wait setting of one SET HOST put back
+void setslmsg(const char *s);         // the last connection failure, null clears it
+extern char *slmsg;                   // text of the last connection failure
+extern int mdmsav, netsave;
+constexpr int NCXNAME = 11;
+extern const char *const cxname[NCXNAME];   // connection type names by cxtype
 
 extern int carrier;        // SET CARRIER-WATCH (0 off)
 extern int cxtype;         // connection type

@@ -2,5 +2,5 @@
 #include "conn/connections.h"
 #include "interp/commands.h"
 
-// PENDING: directory lists come with the dialing issue.
+// PENDING: directory lists are not built yet.
 int parsdir(int) { return cmdpending("directory list"); }

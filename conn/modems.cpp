@@ -9,5 +9,5 @@ const kwentry mdmtab[] = {{"", 0, 0}};
 const int nmdm = 0;
 const char *gmdmtyp() { return mdmtyp > 0 ? "unknown" : "none"; }
 
-// PENDING: SET MODEM comes with the dialing issue.
+// PENDING: SET MODEM is not built yet.
 int setmodem() { return cmdpending("SET MODEM"); }

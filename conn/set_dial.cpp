@@ -10,6 +10,6 @@ void getdialenv() {}
 void ndinit() {}
 void getnetenv() {}
 
-// PENDING: SET DIAL and SET CARRIER-WATCH come with the dialing issue.
+// PENDING: SET DIAL and SET CARRIER-WATCH are not built yet.
 int setdial(int) { return cmdpending("SET DIAL"); }
 int setdcd() { return cmdpending("SET CARRIER-WATCH"); }

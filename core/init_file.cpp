@@ -264,7 +264,7 @@ int cmdini()
             mactab[x].flags |= 1;
     }
     topargs();
-    luinit(cmdtab, ncmd, nullptr, 0, vartab, nvars, fnctab, nfuncs);
+    luinit(cmdtab, ncmd, iftab, nif, vartab, nvars, fnctab, nfuncs);
     cmdinited = 1;
     return 0;
 }

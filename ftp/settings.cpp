@@ -4,7 +4,7 @@
 
 int ftpget = 2;
 
-// PENDING: SET FTP comes with the FTP issue.
+// PENDING: SET FTP is not built yet.
 int dosetftp() { return cmdpending("SET FTP"); }
 
 // PENDING: HELP FTP comes with the FTP issue.

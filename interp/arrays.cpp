@@ -451,3 +451,11 @@ void restorelocals(int level)
         s = savedarray{};
     }
 }
+
+int dstarray(int x)
+{
+    if (x < 0 || x >= ASLOTS || x == 1)
+        return -1;
+    emptyslot(x);
+    return 0;
+}

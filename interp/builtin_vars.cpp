@@ -489,6 +489,7 @@ static const char *connvar(int code)
     case V_LOCKPID:
         return "0";
     case V_SETLINEMSG:
+        return slmsg ? slmsg : "";
     case V_RFC2217_SIGNATURE:
         return "";
     }
@@ -676,9 +677,11 @@ static const char *varvalue(int code)
     case V_NEWLINE:
         return "\n";
     case V_MATH_PI:
-        return "3.1415926535897932384626433832795";
+        return math_pi;
     case V_MATH_E:
-        return "2.7182818284590452353602874713527";
+        return math_e;
+    case V_MATH_PRECISION:
+        return num(fp_digits);
     // PENDING: EVALUATE, S-expressions, REMOTE QUERY, the login prompt and password, the
     // terminal-session trigger and the INPUT interruption come with their owners.
     case V_EVALUATE:
@@ -691,7 +694,6 @@ static const char *varvalue(int code)
     case V_KBCHAR:
         return "";
     case V_SDEPTH:
-    case V_MATH_PRECISION:
         return "0";
 
     // The program and the system.

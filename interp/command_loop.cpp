@@ -410,17 +410,23 @@ int getncm(char *buf, int n)
         return -1;
     char *p = macp[maclvl];
     int k = 0, braces = 0, parens = 0, quoted = 0;
+    bool over = false;   // the command did not fit: it is skipped whole, not cut
+    auto put = [&](char c) {
+        if (k < n)
+            buf[k++] = c;
+        else
+            over = true;
+    };
     if (p) {
-        while (*p && k < n) {
+        while (*p) {
             char c = *p;
             if (c == '\\') {
-                buf[k++] = *p++;
+                put(*p++);
                 if (!*p)
                     break;
                 if (*p == '{' && bracecode(p + 1))
                     braces++;
-                if (k < n)
-                    buf[k++] = *p++;
+                put(*p++);
                 continue;
             }
             if (c == ',' && braces == 0 && parens == 0 && !quoted) {
@@ -441,9 +447,14 @@ int getncm(char *buf, int n)
                 parens--;
             else if (c == '"')
                 quoted = !quoted;
-            buf[k++] = *p++;
+            put(*p++);
         }
         macp[maclvl] = p;
+    }
+    if (over) {
+        qzxprintf("?Macro command too long - %.40s...\n", buf);
+        success = 0;
+        return getncm(buf, n);
     }
     if (k == 0) {
         popclvl();
@@ -899,8 +910,11 @@ int parser(int m)
         if (m && cmdlvl < inlevel)
             return sstate;
 
-        // The text of the next command.
+        // The text of the next command.  A script loop never waits, so an interrupt
+        // recorded meanwhile is taken here, between its commands.
         int src = cmdstk[cmdlvl].src;
+        if (src != CMD_KB)
+            qzchkjump();
         if (src == CMD_MD) {
             maclvl = cmdstk[cmdlvl].lvl;
             cmdbuf[0] = '\0';

@@ -395,13 +395,30 @@ int doelse();
 int dogta(int cx);           // _GETARGS, _PUTARGS
 int dogoto(const char *label, int cx);
 int doreturn(const char *value);
+// Copies one command block from *src to *dest (room bytes) as "{\flit(...)}", or the
+// rest unchanged when it is no block; both pointers advance.  0, or -1 when it does not
+// fit or its braces do not balance.
+int litcmd(char **src, char **dest, int room);
 int doask(int cx);           // ASK ASKQ GETOK GETC READ
 int dopaus(int cx);          // PAUSE SLEEP WAIT MSLEEP
 int doopen();
+// The READ buffer: readblock + 1 bytes, null before the first OPEN READ or !READ.
+extern char *readbuf;
+extern int readblock;    // the most one READ stores (4096 at start)
+extern int readsize;     // length of the line last stored by READ
+extern int asktimedout;  // the last ASK-class command timed out
+extern int didsetlin;    // connection commands given
+// TYPE's translation sink: the write position and count of its buffer (mp null: none).
+constexpr int STORECHARMAX = 49156;
+extern char *mp;
+extern int xn;
+int storechar(char c);
 int dodcl(int cx);           // DECLARE, UNDECLARE
 
 int docmd_http(int cx);
 int docmd_array(int cx);
+char arrayitoa(int slot);   // the array character of a slot, -1 for none
+int arrayatoi(int c);       // the slot of an array character, -1 for none
 int docmd_learn(int cx);
 extern int filecase;   // file names compare with case (non-zero) or without (0)
 
@@ -410,6 +427,11 @@ extern char alrm_date[9];   // date of the alarm, "yyyymmdd"
 extern char alrm_time[6];   // its seconds past midnight, five digits
 extern int qz_alarm;        // an alarm is armed
 long tod2sec(const char *t);   // time of day to seconds past midnight; -1 malformed, -3 empty
+// The condition of IF, XIF, WHILE and ASSERT (cx the command): its value (0 false), or a
+// negative parser status.
+int boolexp(int cx);
+extern const kwentry iftab[];   // the tests of a condition
+extern const int nif;
 int setautolocus(int x);
 int setlocus(int x, int from);
-int getdcset();             // the default file character set
+const char *getdcset();     // keyword of the current file character set, "" when none

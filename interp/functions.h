@@ -3,6 +3,12 @@
 #include "cmd/parser.h"
 
 void initfloat();   // probes the floating-point format
+extern int fp_digits;     // significant digits the formatted output gives correctly
+extern int fp_rounding;   // the formatted output rounds its last digit
+extern char math_pi[34], math_e[34];
+// The text of v in a ring of recent results: places > 0 exactly that many decimals,
+// < 0 none, 0 as many as are significant (none when rounding).
+char *fpformat(double v, int places, int rounding);
 int getexedir();    // finds the program's own directory
 
 // Runs the built-in function call whose name starts at s (the text just after "\f").

@@ -6,6 +6,8 @@
 #include "core/startup.h"
 #include "core/strings.h"
 #include "conn/connections.h"
+#include "core/options.h"
+#include "settings/set.h"
 #include "proto/protocol.h"
 #include "sys/console.h"
 #include "sys/files.h"
@@ -16,12 +18,8 @@
 
 char *sexpval = nullptr;   // result text of the last S-expression
 
-// PENDING: these commands are not built yet; each fails with a message naming it.
-int docmd_goto(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_eval(int cx) { return cmdpending(cmdname(cx)); }
+// PENDING: not built yet; fails with a message naming the command.
 int docmd_sexp(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_redo(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_quenzo(int cx) { return cmdpending(cmdname(cx)); }
 
 // ":" label: nothing happens; the loop and GOTO find labels in the text.
 int docmd_label(int)
@@ -292,6 +290,21 @@ int docmd_take(int)
 
 // ---------------------------------------------------------------- small level commands
 
+// GOTO, FORWARD and _FORWARD: the label is evaluated; SWITCH may go on with an empty one.
+int docmd_goto(int cx)
+{
+    char *s = nullptr;
+    int y = cmtxt("label", "", &s, xxstring);
+    if (y < 0)
+        return y;
+    s = brstrip(s);
+    if ((!s || !*s) && cx != XXXFWD) {
+        qzxprintf("?GOTO: Label name required: \"%s\" \"%s\"\n", s ? s : "", cmdbuf);
+        return CM_FAILED;
+    }
+    return dogoto(s ? s : "", cx);
+}
+
 // RETURN leaves a command file here; a macro's return value is the flow-control Part's.
 int docmd_return(int)
 {
@@ -387,4 +400,115 @@ int docmd_shift(int)
     if (y < 0)
         return y;
     return success = doshift(n);
+}
+
+// ---------------------------------------------------------------- EVALUATE, REDO, QUENZO
+
+constexpr int EVALBUFL = 32;
+static char evalbuf[EVALBUFL];   // the last EVALUATE result
+
+int docmd_eval(int cx)
+{
+    std::string name;
+    if (!oldeval) {
+        char *s = nullptr;
+        int y = cmfld("Variable name", "", &s, cx == XX_EVAL ? xxstring : nullptr);
+        if (y == CM_MISSING) {
+            qzxprintf("?Variable name required\n");
+            return CM_FAILED;
+        }
+        if (y < 0)
+            return y;
+        name.assign(s, std::min<size_t>(std::strlen(s), 4095));
+        if (name.size() > 1 && name[0] == '\\' && (name[1] == '%' || name[1] == '&'))
+            name.erase(0, 1);
+        if (name[0] == '%' || name[0] == '&') {
+            int a = 0, b = 0;
+            int r = parsevar(name.c_str(), &a, &b);
+            if (r < 0)
+                return r;
+        }
+    }
+    char *e = nullptr;
+    int y = cmtxt("Integer arithmetic expression", "", &e, xxstring);
+    if (y < 0)
+        return y;
+    const char *v = evala(e ? e : "");
+    qzstrncpy(evalbuf, v ? v : "", sizeof evalbuf);
+    if (oldeval) {
+        if (evalbuf[0])
+            qzxprintf("%s\n", evalbuf);
+        return success = evalbuf[0] != '\0';
+    }
+    success = addmac(name.c_str(), evalbuf) >= 0;
+    return 0;
+}
+
+// REDO runs again the newest recalled command that the pattern matches.
+int docmd_redo(int)
+{
+    char *s = nullptr;
+    int y = cmtxt("pattern, or first few characters of a previous command", "*", &s, xxstring);
+    if (y < 0)
+        return y;
+    std::string pat(s && *s ? s : "*");
+    if (pat[0] == '{') {
+        std::vector<char> b(pat.begin(), pat.end());
+        b.push_back('\0');
+        pat = brstrip(b.data());
+    } else {
+        pat += '*';
+    }
+    while (pat.size() > 1 && pat[pat.size() - 1] == '*' && pat[pat.size() - 2] == '*')
+        pat.pop_back();
+    if (!(on_recall && cm_recall > 0 && xcmdsrc == CMD_KB && cmdlvl == 0)) {
+        qzxprintf("?Sorry, command recall can't be used now.\n");
+        return CM_FAILED;
+    }
+    const char *p = cmgetcmd(pat.c_str());
+    if (!p) {
+        qzxprintf("?Sorry - \"%s\" not found\n", pat.c_str());
+        return CM_FAILED;
+    }
+    std::string cmd(p);
+    std::snprintf(cmdbuf, CMDBL + 1, "%s\r", cmd.c_str());
+    if (!quiet)
+        qzxprintf("%s\n", cmd.c_str());
+    cmaddnext();
+    cmres();
+    return CM_REPARSE;
+}
+
+// QUENZO runs the words given as a command line of the program.
+int docmd_quenzo(int)
+{
+    char *s = nullptr;
+    int y = cmtxt("quenzo command-line arguments, -h for help", "", &s, xxstring);
+    if (y < 0)
+        return y;
+    static std::vector<char> line;   // the words stay where xargv points
+    std::string text = "quenzo ";
+    text += s ? s : "";
+    if (text.size() > 32764)
+        text.resize(32764);
+    line.assign(text.begin(), text.end());
+    line.push_back('\0');
+    static char *words[64 + 1];
+    xwords(line.data(), 63, words, 0);
+    int n = 0;
+    static char *argv[65];
+    for (int i = 1; i <= 63 && words[i]; i++)
+        argv[n++] = words[i];
+    argv[n] = nullptr;
+    xargc = n;
+    xargv = argv;
+    int st = cmdlin();
+    setint();   // the command-line processor takes SIGINT for itself
+    if (st) {
+        sstate = st;
+        justone = 1;
+        proto();
+        return success;
+    }
+    return success = 1;
 }

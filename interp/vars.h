@@ -54,6 +54,8 @@ int dclarray(char c, int n);
 // for unbalanced brackets, two separators or a bound that is no number.
 int boundspair(char *s, const char *sep, int *lo, int *hi, char *zsep);
 int arraybounds(const char *s, int *lo, int *hi);   // the slot, or -1
+// Frees slot x whole (no vector, dimension 0, links dropped): 0, or -1 for "@" or no slot.
+int dstarray(int x);
 int pusharray(int c, int n);     // hides an array for LOCAL at the current command level
 int addlocal(const char *name);
 int dolocal();

@@ -16,5 +16,5 @@ int tngmdm() { return -1; }
 int tnsetflow(int) { return -1; }
 int tnsndb(long) { return -1; }
 
-// PENDING: com-port settings come with the network issue.
+// PENDING: com-port settings are not built yet.
 int tnsettings(int, int) { return -1; }

@@ -153,3 +153,13 @@ static int bufopt(int sock, int opt, int size, int *setting, const char *fn, con
 
 int sendbuf(int sock, int size) { return bufopt(sock, SO_SNDBUF, size, &tcp_sendbuf, "sendbuf", "SO_SNDBUF"); }
 int recvbuf(int sock, int size) { return bufopt(sock, SO_RCVBUF, size, &tcp_recvbuf, "recvbuf", "SO_RCVBUF"); }
+
+// The recorded settings onto a new connection, in the order the options depend on.
+void applysockopts(int sock)
+{
+    no_delay(sock, tcp_nodelay);
+    keepalive(sock, tcp_keepalive);
+    qz_linger(sock, tcp_linger, tcp_linger_tmo);
+    sendbuf(sock, tcp_sendbuf);
+    recvbuf(sock, tcp_recvbuf);
+}

@@ -1,10 +1,27 @@
 // TCP transport as the rest of the program sees it.
 #pragma once
 
+// 0 connected, -1 failed. The name may be rewritten (at most 80 characters): the
+// canonical host and port, and never the user name or password of a URL-like name.
 int netopen(const char *name, int *lcl, int nett);
-int netclos();
-int netflui();
-int netbreak();
+int netclos();              // closes the network line; 0, or -1 from close
+int netflui();              // drops waiting input, obeying Telnet commands in it
+int netbreak();             // 1 IAC BRK sent, 0 not Telnet, -1 write error
+int gettcpport();           // port of the current connection
+int nettchk();              // bytes waiting, -1 when the connection is gone
+int netgetc(int timo);      // one byte from the line, as ttinc
+void setnproto(const char *p);   // the protocol of a port or service name
+int qzgetservice(const char *host, const char *service, char *hostbuf, int size);
+int tcpsrv_open(char *name, int *lcl, int nett, int timo);   // 0 a caller accepted, -1 failed
+extern int tcpsrfd;         // the listening socket, -1 none
+constexpr int IPADDRL = 20;
+constexpr int NAMECPYL = 1024;
+extern char ipaddr[IPADDRL + 1], myipaddr[IPADDRL + 1];   // peer's and own address
+extern char namecopy[NAMECPYL], http_host_port[NAMECPYL];
+extern int svcnum;
+extern int tcp_http_proxy_errno;
+void applysockopts(int sock);   // the TCP settings onto a new socket
+void getmyaddr(int sock);       // the socket's local address into myipaddr
 extern int tcp_incoming;   // the connection was accepted by the program's own server
 
 extern int tcp_nodelay, tcp_keepalive, tcp_linger, tcp_linger_tmo, tcp_dontroute,

@@ -6,5 +6,5 @@ int tn_siks(int) { return 0; }
 int iqs_wait(int, int) { return 0; }
 int tn_iqs_me_started() { return 0; }
 
-// PENDING: comes with the network issue.
+// PENDING: not built yet.
 int tn_siqs(int) { return 0; }

@@ -18,10 +18,9 @@
 #include "xfercmd/xfer.h"
 
 int atlpri = 1, atlpro = 1, atgpri = 1, atgpro = 1;
-int atsido = 1, attypo = 1, atdato = 1, atleno = 1, atblko = 1, atdiso = 1, atenco = 1;
-int attypi = 1, atdati = 1, atblki = 1, atenci = 1, atdisi = 1, atsidi = 1, atsysi = 1,
-    atleni = 1;
-int atsyso = 1, atfrmo = 1, atfrmi = 1;   // system-id out; record format out and in
+int atenco = 1, atenci = 1, atdato = 1, atdati = 1, atdiso = 1, atdisi = 1, atleno = 1,
+    atleni = 1, atblko = 1, atblki = 1, attypo = 1, attypi = 1, atsido = 1, atsidi = 1,
+    atsyso = 1, atsysi = 1, atfrmo = 1, atfrmi = 1;
 
 namespace {
 

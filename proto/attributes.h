@@ -31,11 +31,6 @@ struct fileattr {
     attrval reply;
 };
 
-// Attribute switches (SET ATTRIBUTES, REMOTE SET): what is sent, and what is heeded.
-extern int atsido, attypo, atdato, atleno, atblko, atdiso, atenco;   // out (and atlpro, atgpro)
-extern int atsyso, atfrmo, atfrmi;
-extern int attypi, atdati, atblki, atenci, atdisi, atsidi, atsysi, atleni;   // in (and atlpri, atgpri)
-
 int initattr(fileattr *yy);                 // every text empty, every number -1: 0
 // Sends the next attribute packet of the file (flag: the first one; xp: the source is
 // not a file): 0 nothing left to send, -1 no sequence number, else spack's result.

@@ -153,6 +153,35 @@ inline bool isctl7(int c)
     return c < 32 || c == 127;
 }
 
+// The encoding of each byte when no shift, 8th-bit prefix, line end or repeat count is
+// involved: 1 or 2 bytes (the second is stored either way, counted only when len is 2).
+struct enctab {
+    unsigned char len[256];
+    unsigned char b0[256], b1[256];
+};
+enctab btab;   // binary fast path
+enctab ttab;   // the plain bytes of getpkt
+
+void mkenctab(enctab &t, bool ebqquote)
+{
+    for (int c = 0; c < 256; c++) {
+        int c7 = c & 0x7F;
+        if (ctlp[c]) {
+            t.len[c] = 2;
+            t.b0[c] = static_cast<unsigned char>(myctlq);
+            t.b1[c] = static_cast<unsigned char>(c ^ 64);
+        } else if (c7 == myctlq || (rptflg && c7 == rptq) || (ebqquote && c7 == ebq)) {
+            t.len[c] = 2;
+            t.b0[c] = static_cast<unsigned char>(myctlq);
+            t.b1[c] = static_cast<unsigned char>(c);
+        } else {
+            t.len[c] = 1;
+            t.b0[c] = static_cast<unsigned char>(c);
+            t.b1[c] = 0;
+        }
+    }
+}
+
 // Start of a new source (`first` 1): counters, carry-over and the first byte.
 // 1 ready; 0 the source is empty (or failed at once); -3 no data yet.
 int newsource(int xlate)
@@ -163,6 +192,7 @@ int newsource(int xlate)
     nleft = 0;
     rpt = 0;
     lsstate = 0;
+    mkenctab(ttab, ebqflg != 0);
     setxlatype(tcharset, fcharset);
     if (calibrate && !memstr) {
         calready();
@@ -257,10 +287,28 @@ int getpkt(int, int xlate)
     const bool text = !binary;
     const bool lines = text && !uflag && feol;
     const bool repeats = rptflg && !uflag;
+    const bool plain = !lscapu;   // no shift state to follow
+    const bool direct = !calibrate && !memstr && !funcstr && !sndarray &&
+                        !(xlate && !binary && (tcharset == 5 || xlatype == 3));
+    const bool crcsend = docrc && (what & 2);
+    const xlbyte xsx = (xlate && !binary) ? sx : nullptr;
     for (;;) {
         if (first < 0)
             break;
-        int next = nextbyte(xlate, cur);
+        int next;
+        if (direct && zincnt > 0) {
+            // The plain file's next byte, as nextbyte takes it.
+            zincnt--;
+            next = *reinterpret_cast<unsigned char *>(zinptr++);
+            ffc++;
+            if (crcsend)
+                dofilcrc(next);
+            if (xsx)
+                next = xsx(next) & 0xFF;
+            next &= fmask;
+        } else {
+            next = nextbyte(xlate, cur);
+        }
         if (next == -3) {
             // `cur` and a run counted so far wait for the next call.
             data[size] = '\0';
@@ -283,6 +331,26 @@ int getpkt(int, int xlate)
             }
         }
 
+        if (plain && !count && !rpt && !(ebqflg && (cur & 0x80)) && !(lines && cur == feol)) {
+            // Nothing but the byte and perhaps its control prefix: from the table.
+            int c = cur, len = ttab.len[c];
+            if (ctlp[c])
+                ccp++;
+            else if (isctl7(c))
+                ccu++;
+            int start = size;
+            data[size] = ttab.b0[c];
+            data[size + 1] = ttab.b1[c];
+            size += len;
+            cur = next;
+            if (size < limit)
+                continue;
+            if (memstr && instr) {
+                data[size] = '\0';
+                return size;
+            }
+            return cutfield(size, limit, start, -1);
+        }
         int start = size, mid = -1;
         unsigned char pre[8];          // shifts and the CR of a line end: not doubled
         int npre = 0;
@@ -408,72 +476,43 @@ int encstr(const char *s)
 
 namespace {
 
-// Encoding of each byte in binary mode without parity: 1 or 2 bytes.
-struct bintab {
-    unsigned char len[256];
-    unsigned char b0[256], b1[256];
-};
-bintab btab;
-
-void mkbintab()
-{
-    for (int c = 0; c < 256; c++) {
-        int c7 = c & 0x7F;
-        if (ctlp[c]) {
-            btab.len[c] = 2;
-            btab.b0[c] = static_cast<unsigned char>(myctlq);
-            btab.b1[c] = static_cast<unsigned char>(c ^ 64);
-        } else if (c7 == myctlq || (rptflg && c7 == rptq)) {
-            btab.len[c] = 2;
-            btab.b0[c] = static_cast<unsigned char>(myctlq);
-            btab.b1[c] = static_cast<unsigned char>(c);
-        } else {
-            btab.len[c] = 1;
-            btab.b0[c] = static_cast<unsigned char>(c);
-        }
-    }
-}
-
-// Input of the fast path: the input-file buffer read through local copies, so that
-// stores into the data field (which may alias anything) do not force reloads.
+// Input of the fast path: the input-file buffer. The hot loop keeps its own copies of
+// the read position and end, so that stores into the data field (which may alias
+// anything) do not force reloads; they meet here only at a refill.
 struct fastin {
-    const unsigned char *ip;
-    const unsigned char *mark;   // start of the bytes not yet fed to the file CRC
-    int ic;
-    int64_t fc;
-    bool direct;                 // plain file: the buffer; else arrays and calibration
+    const unsigned char *ip = nullptr, *iend = nullptr;
+    const unsigned char *mark = nullptr;   // start of the bytes not yet counted and checked
+    bool direct = true;                    // plain file: the buffer; else arrays and calibration
 
     void load()
     {
         ip = mark = reinterpret_cast<const unsigned char *>(zinptr);
-        ic = zincnt;
-        fc = ffc;
+        iend = (direct && zinptr && zincnt > 0) ? ip + zincnt : ip;
     }
     void store()
     {
-        if (docrc && (what & 2) && ip > mark)
-            crc16 = static_cast<int>(crcupd(crc16, mark, static_cast<int>(ip - mark)));
+        if (ip > mark) {
+            ffc += ip - mark;
+            if (docrc && (what & 2))
+                crc16 = static_cast<int>(crcupd(crc16, mark, static_cast<int>(ip - mark)));
+        }
         mark = ip;
-        zinptr = reinterpret_cast<char *>(const_cast<unsigned char *>(ip));
-        zincnt = ic;
-        ffc = fc;
+        if (direct && zinptr) {
+            zinptr = reinterpret_cast<char *>(const_cast<unsigned char *>(ip));
+            zincnt = static_cast<int>(iend - ip);
+        }
     }
+    // The next byte when the buffer is used up (or not used): refill, array or calibration.
     int slow(int prev)
     {
         int c;
         store();
         if (calibrate) {
             c = calbyte(prev);
-        } else if (direct) {
-            zincnt = 0;
-            c = zinfill();
-            if (c >= 0) {
-                ffc++;
-                if (docrc && (what & 2))
-                    dofilcrc(c);
-            }
         } else {
-            c = agnbyte();
+            if (direct)
+                zincnt = 0;
+            c = direct ? zinfill() : agnbyte();
             if (c >= 0) {
                 ffc++;
                 if (docrc && (what & 2))
@@ -486,15 +525,6 @@ struct fastin {
         if (c < -3)
             c = -2;
         return c < 0 ? c : (c & fmask);
-    }
-    inline int get(int prev)
-    {
-        if (direct && ic > 0) {
-            ic--;
-            fc++;
-            return *ip++ & fmask;
-        }
-        return slow(prev);
     }
 };
 
@@ -512,7 +542,7 @@ int getpktb()
         nleft = 0;
         rpt = 0;
         lsstate = 0;
-        mkbintab();
+        mkenctab(btab, false);
         if (calibrate) {
             calready();
             (void)rand();
@@ -541,15 +571,25 @@ int getpktb()
     int size = nleft;
     nleft = 0;
 
-    unsigned char *d = data;
+    unsigned char *const d = data;
     const bool repeats = rptflg != 0;
     const unsigned char rq = static_cast<unsigned char>(rptq);
+    const int fm = fmask;
+    int saved = 0;   // bytes covered by repeat counts
     in.load();
+    const unsigned char *ip = in.ip, *iend = in.iend;
     for (;;) {
         int c = cur;
         int n = 1, next;
         for (;;) {
-            next = in.get(c);
+            if (ip < iend) {
+                next = *ip++ & fm;
+            } else {
+                in.ip = ip;
+                next = in.slow(c);
+                ip = in.ip;
+                iend = in.iend;
+            }
             if (next != c || !repeats || n == 94)
                 break;
             n++;
@@ -561,23 +601,25 @@ int getpktb()
         if (n >= 3 || (n == 2 && (len == 2 || (size > 0 && d[size - 1] == c)))) {
             d[size++] = rq;
             d[size++] = static_cast<unsigned char>(tochar(n));
-            rptn += n;
+            saved += n;
             n = 1;
         }
+        // Both bytes are always stored (the slot has room past the limit); the second
+        // counts only for a prefixed byte, which keeps the loop free of that branch.
         d[size] = btab.b0[c];
-        if (len == 2)
-            d[size + 1] = btab.b1[c];
+        d[size + 1] = btab.b1[c];
         size += len;
         if (n == 2) {
             mid = size;
             d[size] = btab.b0[c];
-            if (len == 2)
-                d[size + 1] = btab.b1[c];
+            d[size + 1] = btab.b1[c];
             size += len;
         }
         cur = next;   // -3: no data now; the next call reads again
         if (size >= limit || next < 0) {
+            in.ip = ip;
             in.store();
+            rptn += saved;
             return cutfield(size, limit, start, mid);
         }
     }
@@ -682,8 +724,8 @@ static unsigned char *xdstart;   // start of the field being decoded
 int zdstuff(int c)
 {
     if (!xdbuf || !xdstart || xdbuf <= xdstart)
-        return -1;   // nothing of the field has been taken: there is no room in front
-    *--xdbuf = (unsigned char)c;
+        return -1;   // no field is being decoded, or nothing of it was taken
+    *--xdbuf = static_cast<unsigned char>(c);
     xdleft++;
     return 0;
 }
@@ -693,6 +735,8 @@ int decode(unsigned char *buf, bytesink fn, int xlate)
     const bool tofile = fn == putfil;
     if (tofile && (cxseen || czseen || discard))
         return 0;
+    if (fn == putsrv && srvcmd && srvptr >= srvcmd && srvptr < srvcmd + srvcmdlen)
+        *srvptr = '\0';   // an empty field leaves an empty command, not the last one
     if (!buf || rln <= 0)
         return 0;
     xdstart = buf;
@@ -816,23 +860,33 @@ int bdecode(unsigned char *buf, bytesink fn)
     if (!buf || rln <= 0)
         return 0;
     const unsigned char *p = buf, *end = buf + rln;
-    const bool rep = rptflg != 0;
+    const bool rep = rptflg != 0, cal = calibrate != 0;
     const int rq = rptq, cq = ctlq, fm = fmask;
     const bool crc = crcwanted();
     unsigned char *op = reinterpret_cast<unsigned char *>(zoutptr);
     unsigned char *ostart = op;
-    int room = zobufsize - zoutcnt;
-    int64_t fc = ffc;
+    unsigned char *oend = op + (zobufsize - zoutcnt);
+    int64_t fc = 0;
+    int nrpt = 0, nccp = 0, nccu = 0;
     int a = 0;
-    auto flush = [&]() -> int {
+    // What is in the buffer since ostart goes to the counts, the CRC and zoutcnt.
+    auto flush = [&]() {
         int n = static_cast<int>(op - ostart);
         if (crc && n > 0)
             crc16 = static_cast<int>(crcupd(crc16, ostart, n));
         zoutcnt += n;
         zoutptr = reinterpret_cast<char *>(op);
-        ffc = fc;
-        return 0;
     };
+    // The full buffer written out: false on a write error.
+    auto dump = [&]() {
+        flush();
+        if (zoutdump() < 0)
+            return false;
+        op = ostart = reinterpret_cast<unsigned char *>(zoutptr);
+        oend = op + (zobufsize - zoutcnt);
+        return true;
+    };
+    int r = 0;
     while (p < end) {
         a = *p++;
         int n = 1;
@@ -840,7 +894,7 @@ int bdecode(unsigned char *buf, bytesink fn)
             if (end - p < 2)
                 break;          // a field that ends inside a prefix
             n = unchar(*p++);
-            rptn += n;
+            nrpt += n;
             if (n == 0)
                 n = 1;
             a = *p++;
@@ -850,33 +904,37 @@ int bdecode(unsigned char *buf, bytesink fn)
                 break;
             int b = *p++;
             a = unq.t[b];
-            if (a != b)
-                ccp++;
-        } else if (isctl7(a)) {
-            ccu++;
+            nccp += a != b;
+        } else {
+            nccu += isctl7(a);
         }
-        if (calibrate) {
-            fc += n;
+        fc += n;
+        if (cal)
+            continue;
+        a &= fm;
+        if (n == 1 && op + 1 < oend) {
+            *op++ = static_cast<unsigned char>(a);
             continue;
         }
-        a &= fm;
-        fc += n;
         while (n > 0) {
-            int k = n < room ? n : room;
+            int k = static_cast<int>(oend - op);
+            if (k > n)
+                k = n;
             memset(op, a, k);
             op += k;
-            room -= k;
             n -= k;
-            if (room == 0) {
-                flush();
-                if (zoutdump() < 0)
-                    return werror();
-                op = ostart = reinterpret_cast<unsigned char *>(zoutptr);
-                room = zobufsize - zoutcnt;
+            if (op == oend && !dump()) {
+                r = werror();
+                goto done;
             }
         }
     }
     flush();
+done:
+    ffc += fc;
+    rptn += nrpt;
+    ccp += nccp;
+    ccu += nccu;
     lastchar = a;
-    return 0;
+    return r;
 }

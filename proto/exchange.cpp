@@ -423,6 +423,9 @@ int resend(int n)
         return p->pk_rtr;
     }
     if (k == 1 && nakstate) {
+        // The slot is only lent for this one ACK: kept, it would be missing for the
+        // ACK of the next packet.
+        bool lent = sseqtbl[n] < 0;
         if (slotfor(n) < 0)
             return 0;
         int r;
@@ -438,6 +441,8 @@ int resend(int n)
         } else {
             r = spack('Y', n, 0, data);
         }
+        if (lent)
+            freesbuf(n);
         if (r < 0)
             return r;
         retrans++;

@@ -522,7 +522,11 @@ int rpack()
         memcpy(buf, qsbuf, n);
         qsbuf[0] = '\0';
     } else {
-        if (timint == 0 || streaming)
+        // Streaming runs without time-outs between packets, but a link that stays
+        // silent much longer than a time-out is dead: waiting on would hang.
+        if (streaming)
+            rcvtimo = rtimo > 0 ? 4 * rtimo : 0;
+        else if (timint == 0)
             rcvtimo = 0;
         n = ttinl(buf, size - 1, rcvtimo, turn ? turnch : eol, stchr, turn);
         if (parity && parity != 's' && ttprty) {

@@ -10,6 +10,7 @@ pkgs=(
   libgtest-dev libgmock-dev      # unit and end-to-end tests
   libbenchmark-dev               # benchmarks under bench/
   tcl                            # tclsh, the peer of the macro benchmark
+  lrzsz                          # sz and rz, the peer of the file-transfer benchmark
 )
 
 missing=()

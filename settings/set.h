@@ -2,6 +2,7 @@
 // settings commands (CHECK, CHMOD, SAVE, PURGE, ARRAY SORT).
 #pragma once
 #include "cmd/parser.h"
+#include "core/logs.h"
 
 // ---------------------------------------------------------------- SET keyword values
 
@@ -57,6 +58,20 @@ void shodbl();                        // SHOW of SEND DOUBLE and RECEIVE IGNORE
 void shoctl();                        // SHOW CONTROL
 void shossh();                        // SHOW SSH
 
+// Keeps the debug log from recording while a secret is parsed, also when an interrupt
+// leaves the parse.
+struct secretfield {
+    int saved;
+    explicit secretfield(bool secret) : saved(debok)
+    {
+        if (secret)
+            debok = 0;
+    }
+    ~secretfield() { debok = saved; }
+    secretfield(const secretfield &) = delete;
+    secretfield &operator=(const secretfield &) = delete;
+};
+
 // ---------------------------------------------------------------- value parsers
 
 extern const kwentry onoff[];      // off 0, on 1
@@ -74,6 +89,7 @@ int setbell();
 // Shared steps of the SET branches.
 int setkwd(const kwentry *t, int n, const char *help, const char *dflt, int *v);   // keyword, confirm, store
 int kwrows(const kwentry *t);                    // rows before the end row
+const char *kwname(const kwentry *t, int n, int v);   // the visible keyword of a value, or null
 int setdone(int y);                              // success = 1 when y is positive; y
 int setdisabled();                               // the service-mode refusal: 0, success 0
 int setbytesize(const char *help, const char *dflt, int *n);   // 7 or 8: 1; else 0
@@ -111,8 +127,6 @@ extern int fncact;      // collision action
 extern int qzwarn;      // warn about collisions
 extern int frecl;       // record length
 extern int fmask;       // file byte mask
-extern char *dldir;     // download directory
-extern int ucsbom, ucsorder;
 extern int patterns;    // 0 off, 1 on, 2 automatic
 constexpr int FTPATTERNS = 256;
 extern char *binpatterns[FTPATTERNS + 1], *txtpatterns[FTPATTERNS + 1];
@@ -148,7 +162,6 @@ extern int xaskmore, saveask;   // more-prompting, and its default
 extern int sexpecho;     // 0 off, 1 on, 2 auto
 extern int oldeval;      // old EVALUATE style
 extern int cmdadl;       // SET COMMAND AUTODOWNLOAD
-extern int cmd_rows, cmd_cols;   // command screen size
 extern int secho;        // SET SCRIPT ECHO
 extern int ooflag;       // SET FLAG
 extern int sleepcan;     // SET SLEEP CANCELLATION
@@ -157,13 +170,10 @@ extern int pacing;       // SET OUTPUT PACING, milliseconds
 extern int asktimer;     // SET ASK-TIMER
 extern char *editor, *editopts, *browser, *browsopts;
 extern char tlogsep[2];  // field separator of the brief transaction log
-extern int qzxsyslog;
 extern int sessft, slogts;
 extern int unkcs;
 extern char *tempdir;
-extern char *qzcdpath, *myhome;
-extern int exitonclose;
-extern int xfrbel, xfrint, whereflg, docrc;
+extern int xfrbel, xfrint, whereflg;
 extern char *xfrmsg;
 extern int tslevel, xfrxla, tcs_save;
 extern int xitwarn;
@@ -173,7 +183,7 @@ extern const char *defsshcmd;
 // SET SEND and RECEIVE settings of this subsystem.
 extern int rttflg, mintime, maxtime;   // dynamic time-outs and their bounds
 extern int skipbup;                    // sending skips backup files
-extern char *sndfilter, *g_sfilter, *rcvfilter, *g_rfilter;
+extern char *g_sfilter, *g_rfilter;   // the filters kept for after a one-shot switch
 extern int sendipkts;                  // I packets are sent
 
 extern int keep;        // keep incompletely received files
@@ -190,8 +200,6 @@ extern int dest;               // where received files go: 0 disk, 1 screen, 2 p
 
 // ---------------------------------------------------------------- terminal settings
 
-extern const kwentry ttcstab[];      // terminal character sets
-extern const int ntermc;
 int settrmtyp();
 int setautodl(int x, int y);
 int setremcharset(int x, int y);
@@ -212,3 +220,5 @@ int setpurgopts();
 void showpurgopts();
 int dosort();
 int douchmod();
+// The value rules of a switch just parsed: 1, or CM_FAILED after the message that fits.
+int switcharg(int takes, const char *noarg, const char *needarg);

@@ -76,7 +76,7 @@ static int guestrefused()
 
 static const char *cskeyword(int cs)
 {
-    const char *k = rlookup(fcstab, nfilc, cs);
+    const char *k = kwname(fcstab, nfilc, cs);
     return k ? k : "";
 }
 

@@ -530,6 +530,7 @@ static int dohttpproxy()
         const char *help = which == 1 ? "Username" : which == 2 ? "Password" : "Agent";
         char *buf = which == 1 ? user : which == 2 ? pwd : agent;
         if (cmgbrk() == ':' || cmgbrk() == '=') {
+            secretfield guard(which == 2);
             int y = cmfld(help, "", &s, xxstring);
             if (y < 0 && y != CM_MISSING)
                 return y;

@@ -13,6 +13,7 @@
 #include "ftp/ftp.h"
 #include "interp/commands.h"
 #include "interp/eval.h"
+#include "interp/functions.h"
 #include "interp/loop.h"
 #include "interp/vars.h"
 #include "proto/protocol.h"
@@ -384,7 +385,10 @@ static int setserver(int rmsflg)
         const char *help[3] = {"User name", "Password", "Account"};
         for (int i = 0; i < 3; i++) {
             char *s = nullptr;
-            y = cmfld(help[i], "", &s, xxstring);
+            {
+                secretfield guard(i == 1);
+                y = cmfld(help[i], "", &s, xxstring);
+            }
             if (y == CM_MISSING)
                 break;
             if (y < 0)
@@ -693,7 +697,11 @@ static int setlogin()
     if (x == 1)
         cmdsquo(0);
     char *s = nullptr;
-    int y = cmtxt("text", "", &s, nullptr);
+    int y;
+    {
+        secretfield guard(x == 1);
+        y = cmtxt("text", "", &s, nullptr);
+    }
     cmdsquo(save);
     if (y < 0)
         return y;

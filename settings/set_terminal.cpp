@@ -115,7 +115,7 @@ int settrm()
         int r = cmkey(ttcstab, ntermc, "remote terminal character-set", "", xxstring);
         if (r < 0)
             return r;
-        const char *d = rlookup(ttcstab, ntermc, fcharset);
+        const char *d = kwname(ttcstab, ntermc, fcharset);
         int l = cmkey(ttcstab, ntermc, "local character-set", d ? d : "", xxstring);
         if (l < 0)
             return l;
@@ -128,7 +128,7 @@ int settrm()
         return 1;
     }
     case 36: {
-        const char *d = rlookup(fcstab, nfilc, getdcset());
+        const char *d = getdcset();
         if ((y = setkwd(fcstab, nfilc, "local character-set", d ? d : "", &v)) < 0)
             return y;
         if (notutf8(v))

@@ -37,6 +37,14 @@ int kwrows(const kwentry *t)
     return n;
 }
 
+const char *kwname(const kwentry *t, int n, int v)
+{
+    for (int i = 0; i < n; i++)
+        if (t[i].kwval == v && !(t[i].flgs & (KW_ABBREV | KW_HIDDEN)))
+            return t[i].kwd;
+    return rlookup(t, n, v);
+}
+
 int setdone(int y)
 {
     if (y > 0)

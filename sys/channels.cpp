@@ -219,7 +219,7 @@ int zclose(int n)
     int rc = 1;
     if (n == ZOFILE)
         zofmade[0] = '\0';
-    if (fp[ZSYSFN] || ispipe[n]) {
+    if (ispipe[n]) {   // only a pipe's own channel ends its command
         rc = zclosf(n);
     } else {
         if (fp[n] == stdin || fp[n] == stdout) {

@@ -3,9 +3,20 @@
 
 extern int pexitstat;   // exit status of the last foreground or piped command
 
+// Runs command (empty: the user's shell, interactively) in the foreground: 1 it ended
+// with status 0, 0 otherwise, -1 refused (nopush) or no process.
+int zshcmd(const char *command);
+// command through /bin/sh -c: its raw wait status (0 success), -1 refused or no process.
 int zsyscmd(const char *command);
+// Channel n on a command: 2 and 9 read its output, others from 3 write its input.
+// 1 open, 0 failure, -1 refused or n out of range.
 int zxcmd(int n, const char *command);
+// Closes a pipe channel and takes its command's status into pexitstat: 1 status 0, else -1.
 int zclosf(int n);
+// Replaces the program (redirect: the line becomes standard input and output); returns
+// only when program could not be started.
+void z_exec(const char *program, char **arguments, int redirect);
+int zchkpid(long pid);   // 1 a process with that id exists, else 0
 // s as one shell word in single quotes into out (size n): the length, -1 when it does
 // not fit. Every name put into a command text goes through this.
 int shquote(const char *s, char *out, int n);

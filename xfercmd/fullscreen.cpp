@@ -8,5 +8,5 @@ int qz_curpos(int, int) { return -1; }
 
 int ft_win = 0;   // PENDING: the full-screen display comes with its issue
 
-// PENDING: comes with the transfer-display issue.
+// PENDING: not built yet.
 int fxdinit(int) { return -1; }

@@ -1,13 +1,265 @@
-// TYPE and the file-content classifier.
+// TYPE and the file-content classifier: shows a local text file, whole, its head or
+// tail, matching lines only, numbered or prefixed, cut to a width, paged or to a file.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "charset/charsets.h"
+#include "core/startup.h"
+#include "core/strings.h"
 #include "interp/commands.h"
+#include "interp/eval.h"
+#include "interp/loop.h"
+#include "proto/protocol.h"
+#include "settings/set.h"
+#include "sys/console.h"
+#include "sys/files.h"
+#include "sys/timers.h"
+#include "xfercmd/filecmds.h"
 #include "xfercmd/xfer.h"
 
-// PENDING: comes with the file-commands issue; no file can be shown yet.
-int dotype(const char *, int, int, int, const char *, int, const char *, int, int, const char *, int)
-{
-    return 0;
-}
-int scanfile(const char *, int *, int) { return -1; }
+int typ_page = -1, typ_wid = -1;
 
-// PENDING: comes with the file-commands issue.
-int settypopts() { return cmdpending("SET OPTIONS TYPE"); }
+static constexpr size_t TYPLINE = 16384;   // longest line shown; the rest is dropped
+static volatile sig_atomic_t typ_int = 0;
+static void tytrap(int) { typ_int = 1; }
+
+// Writes one line to the display's output.
+static void typeline(FILE *out, const std::string &s)
+{
+    if (out == stdout)
+        qzxprintf("%s\n", s.c_str());
+    else
+        fprintf(out, "%s\n", s.c_str());
+}
+
+// Tabs to the next multiple of 8, then the line cut to w bytes.
+static std::string cutwidth(const std::string &s, int w)
+{
+    std::string o;
+    for (char c : s) {
+        if (c == '\t') {
+            do
+                o += ' ';
+            while (o.size() % 8);
+        } else {
+            o += c;
+        }
+        if (o.size() >= (size_t)w)
+            break;
+    }
+    if (o.size() > (size_t)w)
+        o.resize(w);
+    return o;
+}
+
+int dotype(const char *file, int paging, int first, int count, const char *pattern, int width,
+           const char *prefix, int incs, int outcs, const char *outfile, int number)
+{
+    (void)incs;
+    (void)outcs;
+    if (!file || !*file)
+        return CM_INVALID;
+    FILE *out = stdout;
+    if (outfile && *outfile) {
+        out = fopen(outfile, "w");
+        if (!out) {
+            qzxprintf("?Can't open output file %s: %s\n", outfile, qz_errstr());
+            return CM_FAILED;
+        }
+    }
+    struct outclose {
+        FILE *&f;
+        ~outclose()
+        {
+            if (f && f != stdout)
+                fclose(f);
+        }
+    } oc{out};
+    if (number)
+        prefix = nullptr;
+    getwinsize();
+    bool counting = paging < 0;
+    if (counting) {
+        prefix = nullptr;
+        width = 0;
+    }
+    int64_t z = zchki(file);
+    if (z == -2 || (z == -1 && isdir(file))) {
+        if (!xcmdsrc)
+            qzxprintf("?Not a regular file: \"%s\"\n", file);
+        return xcmdsrc ? 0 : CM_FAILED;
+    }
+    if (z < 0 || !zopeni(ZIFILE, file)) {
+        if (!xcmdsrc)
+            qzxprintf("?Can't open file: \"%s\"\n", file);
+        return xcmdsrc ? 0 : CM_FAILED;
+    }
+    typ_int = 0;
+    qzhandler old = qzsignal(SIGINT, tytrap);
+    if (paging >= 0)
+        xaskmore = paging;
+    int savebin = binary;
+    binary = 0;
+    int tailn = count < 0 ? -count : 0;
+    std::vector<std::string> ring(counting ? 0 : tailn);
+    int lines = 0, mtchs = 0, rows = first;
+    int result = 1;
+    bool ended = false;
+    std::string pfx = prefix ? prefix : "";
+    bool evalpfx = false, firstline = true;
+    auto evaluate = [](const std::string &p) {
+        char buf[64];
+        char *d = buf;
+        int room = (int)sizeof buf;
+        if (zzstring(p.c_str(), &d, &room) < 0)
+            return p;
+        return std::string(buf);
+    };
+    // One line out, with paging: false when the reader said no.
+    auto show = [&](const std::string &s) -> bool {
+        if (paging > 0 && cmd_rows > 0 && cmd_cols > 0)
+            rows += (int)(s.size() / cmd_cols) + 1;
+        typeline(out, s);
+        if (paging > 0 && out == stdout && rows > cmd_rows - 3) {
+            if (!askmore())
+                return false;
+            rows = 0;
+        }
+        return true;
+    };
+    std::string line;
+    for (;;) {
+        line.clear();
+        bool got = false, eof = false;
+        for (;;) {
+            int c;
+            if (zchin(ZIFILE, &c) < 0) {
+                eof = true;
+                break;
+            }
+            got = true;
+            if (feol && feol != 10 && c == feol)
+                break;
+            if (c == '\n' && (!feol || feol == 10)) {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                break;
+            }
+            if (line.size() < TYPLINE)
+                line += (char)c;
+        }
+        if (eof && !got)
+            break;
+        qzchkjump();
+        if (typ_int) {
+            typ_int = 0;
+            qzxprintf("^C...\n");
+            ended = true;
+            break;
+        }
+        lines++;
+        if (pattern && *pattern && !qzmatch(pattern, line.c_str(), 1, QZM_SEARCH))
+            continue;
+        mtchs++;
+        if (count > 0 && mtchs > count)
+            break;
+        if (prefix) {
+            if (firstline) {
+                std::string e = evaluate(pfx);
+                evalpfx = e != pfx;
+                if (evalpfx)
+                    pfx = e;
+            } else if (evalpfx) {
+                pfx = evaluate(prefix);
+            }
+            firstline = false;
+            if (pfx.size() + line.size() <= TYPLINE - 3)
+                line = pfx + line;
+        } else if (number) {
+            char nb[24];
+            snprintf(nb, sizeof nb, "%4d. ", lines);
+            line = nb + line;
+        }
+        if (width > 0 && width <= (int)TYPLINE)
+            line = cutwidth(line, width);
+        if (counting)
+            continue;
+        if (tailn) {
+            ring[(mtchs - 1) % tailn] = line;
+            continue;
+        }
+        if (!show(line)) {
+            ended = true;
+            break;
+        }
+        if (eof)
+            break;
+    }
+    if (!ended && counting) {
+        char b[QZ_MAXPATH + 64];
+        snprintf(b, sizeof b, "%s: %d line%s", file, lines, lines == 1 ? "" : "s");
+        typeline(out, b);
+        if (pattern && *pattern) {
+            snprintf(b, sizeof b, "%s: %d match%s", pattern, mtchs, mtchs == 1 ? "" : "es");
+            typeline(out, b);
+        }
+    } else if (!ended && tailn && mtchs > 0) {
+        int have = mtchs < tailn ? mtchs : tailn;
+        int from = mtchs < tailn ? 0 : mtchs % tailn;
+        for (int i = 0; i < have; i++) {
+            if (typ_int) {
+                typ_int = 0;
+                qzxprintf("^C...\n");
+                break;
+            }
+            if (!show(ring[(from + i) % tailn]))
+                break;
+        }
+    }
+    (void)zclose(ZIFILE);
+    (void)qzsignal(SIGINT, old);
+    binary = savebin;
+    return result;
+}
+
+int settypopts()
+{
+    int page = -1;
+    for (;;) {
+        int y = cmswi(typetab, ntypetab, "Switch", "", xxstring);
+        if (y == CM_MISSING)
+            break;
+        if (y < 0)
+            return y;
+        int c = cmgbrk();
+        bool hasval = c == ':' || c == '=';
+        if (hasval && !(cmgkwflgs() & KW_ARG))
+            return xferfail("?This switch does not take an argument");
+        switch (y) {
+        case TYP_PAG: page = 1; break;
+        case TYP_NOP: page = 0; break;
+        case TYP_WID: {
+            char d[16];
+            snprintf(d, sizeof d, "%d", cmd_cols);
+            int w = cmd_cols;
+            if (hasval && (y = cmnum("Column at which to truncate", d, 10, &w, xxstring)) < 0)
+                return y;
+            typ_wid = w;
+            break;
+        }
+        default: return xferfail("?Sorry, this option can not be set");
+        }
+    }
+    int x = cmcfm();
+    if (x < 0)
+        return x;
+    if (page >= 0)
+        typ_page = page;
+    success = 1;
+    return 1;
+}

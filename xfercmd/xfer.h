@@ -40,7 +40,14 @@ int qz_cleol();
 int qz_curpos(int row, int col);
 
 int debopn(const char *name, int x);
+// What a file's content is: -1 not determined, 0 7-bit text, 1 8-bit text, 2 UTF-8,
+// 3 UCS-2, 4 text by name, 5 binary; flag gets the byte order or the C1 mark.
 int scanfile(const char *name, int *flag, int nscanfile);
+// 0 text pattern, 1 binary pattern, -2 both, -1 neither; local 0 uses built-in row os.
+int matchname(const char *filename, int local, int os);
+constexpr int NPATTERNS = 256, NPATROWS = 11;   // the lists in use are in settings/set.h
+extern const char *const txtp[NPATROWS][NPATTERNS];   // built-in rows by system type
+extern const char *const binp[NPATROWS][NPATTERNS];
 int fileselect(const char *f, const char *sa, const char *sb, const char *sna, const char *snb,
                int64_t minsiz, int64_t maxsiz, int nbu, int nxlist, char **xlist);
 void initpat();

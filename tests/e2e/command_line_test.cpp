@@ -250,7 +250,7 @@ TEST(CommandLineLine, StaleLockIsRemoved)
     char text[16];
     std::snprintf(text, sizeof text, "%10d\n", (int)p);
     locks.write("LCK.." + base, text);
-    RunOptions o = in(d, {"-l", line.slave_name, "-C", "exit 0"});
+    RunOptions o = in(d, {"-l", line.slave_name, "-C", "set exit warning off, exit 0"});
     o.env.push_back({"QZ_LOCKDIR", locks.path});
     Pty t(o);   // in the background the removal is silent
     ASSERT_TRUE(t.started());

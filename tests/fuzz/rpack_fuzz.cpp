@@ -6,16 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include "proto/packets.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-constexpr size_t MAXINPUT = 12000;   // longer than any packet the protocol allows
+using fuzz::require;
 
-void require(bool ok)
-{
-    if (!ok)
-        abort();
-}
+constexpr size_t MAXINPUT = 12000;   // longer than any packet the protocol allows
 
 bool isrefusal(int r)
 {
@@ -28,12 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
 {
     static bool ready = inibufs(3000, 3000) == 0;
     require(ready);
-    if (n < 1)
+    int sel;
+    if (!fuzz::selector(in, n, MAXINPUT, sel))
         return 0;
-    int sel = in[0];
-    in++, n--;
-    if (n > MAXINPUT)
-        n = MAXINPUT;
 
     require(window(((sel >> 4) & 3) * 10 + 1) == 0);
     bctu = (sel & 3) + 1;

@@ -2,6 +2,8 @@
 // output and bounded waits, text rendering, descriptor pairs and a fault relay.
 #include "tests/support/harness.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <algorithm>
 #include <cerrno>
@@ -464,6 +466,13 @@ bool wait_in_timed_wait(pid_t pid, int ms)
         struct pollfd none {};
         poll(&none, 0, 10);
     }
+}
+
+void expect_script(const ScriptCase &c, const std::string &prefix)
+{
+    RunResult r = run_script(prefix + c.text + "exit\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, c.out) << r.err;
 }
 
 std::string problems(const RunResult &r)
@@ -951,6 +960,24 @@ bool Relay::start(int fd1, int fd2, Fault one_to_two, Fault two_to_one)
     return true;
 }
 
+std::string Relay::chatter(int dir) const
+{
+    std::lock_guard<std::mutex> g(mu_);
+    return chatter_[dir & 1];
+}
+
+bool Relay::wait_chatter(int dir, std::string_view text, int ms) const
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (chatter(dir).find(text) != std::string::npos)
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 void Relay::stop()
 {
     if (t_.joinable()) {
@@ -966,6 +993,7 @@ void Relay::stop()
 // Writes all bytes, waiting (bounded) while the far side is full; false when it is gone.
 static bool write_all(int fd, const char *p, size_t n, int wake)
 {
+    int stalls = 0;
     while (n > 0) {
         ssize_t k = write(fd, p, n);
         if (k > 0) {
@@ -976,8 +1004,12 @@ static bool write_all(int fd, const char *p, size_t n, int wake)
         if (k < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         pollfd q[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
-        if (poll(q, 2, 1000) > 0 && q[1].revents)
+        int r = poll(q, 2, 1000);
+        if (r > 0 && q[1].revents)
             return false;
+        if (r == 0 && ++stalls >= 3)
+            return false;   // nobody reads the far side any more
+
     }
     return true;
 }
@@ -985,6 +1017,7 @@ static bool write_all(int fd, const char *p, size_t n, int wake)
 void Relay::loop()
 {
     bool open[2] = {true, true};
+    bool gone[2] = {false, false};
     char buf[4096], outb[4096];
     while (open[0] || open[1]) {
         pollfd p[3] = {{open[0] ? fd_[0] : -1, POLLIN, 0}, {open[1] ? fd_[1] : -1, POLLIN, 0},
@@ -1009,8 +1042,21 @@ void Relay::loop()
             const Fault &f = fault_[d];
             size_t m = 0;
             for (ssize_t i = 0; i < k; i++) {
-                size_t seen = ++n_[d];
                 char ch = buf[i];
+                if (f.packets_only) {
+                    if (ch == 1)
+                        inpkt_[d] = true;
+                    if (!inpkt_[d]) {
+                        std::lock_guard<std::mutex> g(mu_);
+                        chatter_[d] += ch;
+                        continue;
+                    }
+                    if (ch == '\r')
+                        inpkt_[d] = false;
+                }
+                size_t seen = ++n_[d];
+                if (f.cut_after && seen > f.cut_after)
+                    continue;
                 bool may = seen > f.after && (f.max_faults == 0 || f_[d] < f.max_faults);
                 size_t j = seen - f.after;
                 if (may && f.drop_every && j % f.drop_every == 0) {
@@ -1023,8 +1069,10 @@ void Relay::loop()
                 }
                 outb[m++] = ch;
             }
-            if (!write_all(fd_[1 - d], outb, m, wake_[0]))
-                open[d] = false;
+            // A far side that has gone is a dead wire: what comes is still read
+            // (and its chatter kept), so the near side is never blocked writing.
+            if (!gone[d] && !write_all(fd_[1 - d], outb, m, wake_[0]))
+                gone[d] = true;
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -92,6 +94,16 @@ std::string problems(const RunResult &r);
 // there is none (AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer).
 std::string sanitizer_report(std::string_view err);
 
+// One case of a table of scripts: the command-file text and the whole standard output
+// it must give.  The script-table suites share it, and check it with expect_script.
+struct ScriptCase {
+    const char *name;
+    const char *text;
+    const char *out;
+};
+inline void PrintTo(const ScriptCase &c, std::ostream *os) { *os << c.name; }
+// Runs prefix, the text and "exit" as a command file: no problems, exactly the output.
+void expect_script(const ScriptCase &c, const std::string &prefix = "");
 // A readable name for one case of INSTANTIATE_TEST_SUITE_P: the case number, then
 // the text with each run of characters other than letters and digits made one "_"
 // ("3_se_x" for case 3, "se x\r"), cut to a readable length.
@@ -183,6 +195,9 @@ public:
     void signal(int sig) { ch_.signal(sig); }
     int wait_exit(int ms = 10000);           // exit status (128+signal), or -1 on time-out
     void kill_now() { ch_.kill_now(); }
+    // The terminal's master side, for a relay to another copy (while it runs, the
+    // waits above see nothing).
+    int master_fd() const { return master_; }
 
     // Modes of the terminal now (readable after the program ended) and as
     // they were when it started, to check that the program restored them.
@@ -257,6 +272,11 @@ struct Fault {
     size_t drop_every = 0; // then drop every n-th byte (0: never)
     size_t flip_every = 0; // then flip the low bit of every n-th byte (0: never)
     size_t max_faults = 0; // stop after this many faults (0: no limit)
+    // Pass only packets (from a Ctrl-A through the next CR); the rest, what the
+    // program shows between transfers, is kept as chatter instead of being typed
+    // at the other side.
+    bool packets_only = false;
+    size_t cut_after = 0;  // pass nothing more after this many bytes (0: never)
 };
 
 // Copies bytes both ways between two descriptors on a thread, applying a
@@ -271,6 +291,9 @@ public:
     void stop();
     size_t passed(int dir) const { return dir == 0 ? n_[0].load() : n_[1].load(); }
     size_t faults(int dir) const { return dir == 0 ? f_[0].load() : f_[1].load(); }
+    std::string chatter(int dir) const;   // what packets_only kept back, so far
+    // Waits until the chatter of one direction holds the text; false after ms.
+    bool wait_chatter(int dir, std::string_view text, int ms = 10000) const;
 
 private:
     void loop();
@@ -278,6 +301,9 @@ private:
     int wake_[2] = {-1, -1};
     Fault fault_[2];
     std::atomic<size_t> n_[2]{}, f_[2]{};
+    bool inpkt_[2] = {false, false};
+    mutable std::mutex mu_;
+    std::string chatter_[2];
     std::thread t_;
 };
 

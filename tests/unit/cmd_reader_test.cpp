@@ -366,6 +366,7 @@ TEST_F(TtyKeyboard, KeywordDefaultOnCompletion)
 
 TEST_F(TtyKeyboard, RecallKeysWithoutRecallRingTheBell)
 {
+    ASSERT_EQ(cmrini(cm_recall), 0);   // nothing recorded by the commands typed before
     type("\033[A\020set\r");
     EXPECT_EQ(keyword(), XSET);
     std::string out = shown();

@@ -110,15 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "?Sorry, DELETE is disabled\n", -1},
         GuardCase{"LocalUserWithDeleteBit",
                   [] { inserver = 1; local = 1; en_del = 1; }, XXDEL, 0, CM_FAILED,
-                  pending("DELETE"), 0},
+                  "?File not found: command\n", 0},   // DELETE itself ran on the line
         GuardCase{"GuestNeverDeletes",
                   [] { inserver = 1; isguest = 1; en_del = 3; }, XXPURGE, 0, CM_FAILED,
                   "?Sorry, DELETE is disabled\n", -1},
+        // COPY itself ran and parsed the line
         GuardCase{"PermissionsOnlyInService", [] { en_cpy = 0; }, XXCPY, 0, CM_FAILED,
-                  pending("COPY"), 0},
+                  "?Does not match filename or switch: \"command\"\n", -1},
         GuardCase{"SelfQueuedApcRefusedQuietly", [] { apcactive = 2; }, XXCPY, 0, 0, "", 0},
         GuardCase{"HostApcUnchecked", [] { apcactive = 1; apcstatus = 2; }, XXCPY, 0, CM_FAILED,
-                  pending("COPY"), 0},
+                  "?Does not match filename or switch: \"command\"\n", -1},
         GuardCase{"LocusRemoteRoutesCd", [] { locus = 0; }, XXCWD, 0, CM_FAILED,
                   pending("REMOTE"), 0},
         // LCD parses its own directory field here (the line holds no directory by that name)

@@ -403,8 +403,8 @@ TEST_F(Functions, ErrstringIsTheSystemText)
 
 TEST_F(Functions, PendingFamiliesFailHonestly)
 {
-    Called c = fcall("fpadd(1,2)");
-    EXPECT_EQ(c.value, "<ERROR:UNKNOWN:\\ffpadd()>");
+    Called c = fcall("mjd(20240101)");
+    EXPECT_EQ(c.value, "<ERROR:UNKNOWN:\\fmjd()>");
     EXPECT_EQ(fnsuccess, 0);
 }
 

@@ -285,7 +285,8 @@ TEST_F(Stack, ErrorContextByLevel)
         {1, "In macro or block defined in file: " + file + " starting about line 1\n"},
         {2, "In macro or block defined in file: " + file + " starting about line 1\n"
             "Macro name: inner\n"},
-        {3, "Command stack:\n  2. Macro : inner\n  1. File  : " + file + " (line 1)\n  0. Prompt: (top level)\n"},
+        {3, "Command stack:\n  2. Macro : inner\n  1. File  : " + file + " (line 1)\n"
+            "  0. Prompt: (top level)\n"},
     };
     int saved = cmd_err;
     for (const auto &c : cases) {

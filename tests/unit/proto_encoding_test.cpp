@@ -286,6 +286,10 @@ TEST_F(Encoding, ServerCommandNeverPassesItsBuffer)
     rln = 3;
     EXPECT_EQ(decode(reinterpret_cast<unsigned char *>(ok.data()), putsrv, 0), 0);
     EXPECT_EQ(bytes(reinterpret_cast<char *>(srvcmd)), bytes(94, 'y'));
+    srvptr = srvcmd;   // an empty field: the command is empty, not the last one again
+    rln = 0;
+    EXPECT_EQ(decode(reinterpret_cast<unsigned char *>(ok.data()), putsrv, 0), 0);
+    EXPECT_EQ(srvcmd[0], '\0');
 }
 
 TEST_F(Encoding, EncstrFitsOneFieldOrFails)
@@ -352,7 +356,7 @@ protected:
     bytes path(const char *n) { return dir.file(n); }
     void write(const bytes &name, const bytes &content) { dir.write(name, content); }
     // Sends the file through the fast path and receives it through bdecode.
-    bytes transfer(const bytes &content, std::vector<bytes> *fields = nullptr)
+    bytes transfer(const bytes &content, std::vector<bytes> *fields = nullptr, bool text = false)
     {
         write("in", content);
         EXPECT_GT(zopeni(ZIFILE, path("in").c_str()), 0);
@@ -363,7 +367,7 @@ protected:
         what = 2;
         std::vector<bytes> f;
         for (int guard = 0; guard < 200000; guard++) {
-            int n = getpktb();
+            int n = text ? getpkt(spsiz, 1) : getpktb();
             if (n <= 0)
                 break;
             EXPECT_LE(n, maxdata());
@@ -378,12 +382,14 @@ protected:
         for (auto &x : f) {
             std::vector<unsigned char> buf(x.begin(), x.end());
             rln = static_cast<int>(buf.size());
-            EXPECT_EQ(bdecode(buf.data(), putfil), 0);
+            EXPECT_EQ(text ? decode(buf.data(), putfil, 1) : bdecode(buf.data(), putfil), 0);
         }
         EXPECT_EQ(zoutdump(), 0);
         zclose(ZOFILE);
         EXPECT_EQ(sent, static_cast<int64_t>(content.size()));
-        EXPECT_EQ(ffc, static_cast<int64_t>(content.size()));
+        if (!text) {   // a text file's CRs do not arrive
+            EXPECT_EQ(ffc, static_cast<int64_t>(content.size()));
+        }
         if (docrc) {
             EXPECT_EQ(crc16, sendcrc);
         }
@@ -408,6 +414,21 @@ TEST_F(FastPath, FilesArriveIdentical)
     }
 }
 
+TEST_F(FastPath, TextFilesThroughTheGeneralEncoder)
+{
+    for (int len : {94, 2000}) {
+        fresh({"", 0, 1, 0, 0, 0, len});
+        docrc = 1;
+        std::mt19937 rng(static_cast<unsigned>(len));
+        bytes in;
+        for (int i = 0; i < 100000; i++)
+            in.push_back(rng() % 10 == 0 ? '\n' : rng() % 7 == 0 ? ' ' : static_cast<char>(32 + rng() % 95));
+        in += bytes(300, '#') + "\x01\x7f~&\n\n\n";
+        EXPECT_EQ(transfer(in, nullptr, true), in) << len;
+        docrc = 0;
+    }
+}
+
 TEST_F(FastPath, PairsAreCopiesUnlessTheFieldEndsInTheSameByte)
 {
     fresh({"", 0, 1, 0, 0, 1, 94});
@@ -419,6 +440,25 @@ TEST_F(FastPath, PairsAreCopiesUnlessTheFieldEndsInTheSameByte)
     EXPECT_EQ(f[0], "~~a~\"a");   // 94, then a pair after another "a"
     EXPECT_EQ(transfer("\x01\x01", &f), "\x01\x01");
     EXPECT_EQ(f[0], "~\"#A");
+}
+
+TEST_F(FastPath, AWriteErrorFailsTheDecodeAndCancelsTheTransfer)
+{
+    fresh({"", 0, 1, 0, 0, 1, 94});
+    ASSERT_GT(zopeno(ZOFILE, "/dev/full", nullptr, nullptr), 0);
+    bytes f;
+    while (f.size() < 90)
+        f += "~~x";
+    std::vector<unsigned char> buf(f.begin(), f.end());
+    rln = static_cast<int>(buf.size());
+    int r = 0;
+    for (int i = 0; i < 1000 && r == 0; i++)   // until the buffer is written out
+        r = bdecode(buf.data(), putfil);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(czseen, 1);
+    czseen = 0;
+    zoutcnt = 0;
+    zoutptr = zoutbuffer;
 }
 
 TEST_F(FastPath, EmptyFile)

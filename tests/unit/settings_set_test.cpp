@@ -25,8 +25,13 @@
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
+#include <termios.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -133,7 +138,7 @@ const Good goods[] = {
     {"FackBug", "f-ack-bug on", [] { return (long)fackbug; }, 1},
     {"FackPath", "f-ack-path off", [] { return (long)fackpath; }, 0},
     {"QnxPortLock", "qnx-port-lock on", [] { return (long)qnxportlock; }, 1},
-    {"Prefixing", "prefixing all", [] { return (long)clearrq; }, 0},
+    {"Prefixing", "prefixing cautious", [] { return (long)prefixing * 10 + clearrq; }, 10},
     {"ControlUnprefixed", "control unprefixed 1 2 3", [] { return (long)ctlp[1] + ctlp[2] + ctlp[3]; }, 0},
     {"ControlPrefixed", "control prefixed 1 2", [] { return (long)ctlp[1] + ctlp[2]; }, 2},
     {"BellOff", "bell off", [] { return (long)tt_bell; }, 0},
@@ -335,7 +340,18 @@ const Good goods[] = {
     {"TransferDisplayBrief", "transfer display brief", [] { return (long)fdispla; }, 4},
     {"FileDisplaySerial", "file display serial", [] { return (long)fdispla; }, 1},
     {"ProtocolZmodem", "protocol zmodem", [] { return (long)protocol; }, 5},
+    {"ProtocolTemplates", "protocol zmodem {} {} {sz -b %s} {sz %s} {rz -b} {rz}", [] { return (long)protocol * 10 + !std::strcmp(ptab[5].templates[3], "sz -b %s") + !std::strcmp(ptab[5].templates[6], "rz") + (ptab[5].templates[2] == nullptr); }, 53},
     {"TransferProtocol", "transfer protocol xmodem", [] { return (long)protocol; }, 1},
+    {"TerminalCharsets", "terminal character-set utf8 latin1-iso", [] { return (long)tcsr * 100 + tcsl; }, 4614},
+    {"TerminalRemoteTransparent", "terminal remote-character-set transparent", [] { return (long)tcsr; }, 254},
+    {"TerminalLocalCharset", "terminal local-character-set cp850", [] { return (long)tcsl; }, 19},
+    {"TransferCharset", "transfer character-set latin1-iso", [] { return (long)tcharset * 10 + xfrxla; }, 21},
+    {"TransferTransparent", "transfer character-set transparent", [] { return (long)tcharset * 10 + xfrxla; }, 0},
+    {"FileCharset", "file character-set cp1252", [] { return (long)fcharset * 100 + dcset8 * 0 + r_cset; }, 4901},
+    {"FileDefault7Bit", "file default 7bit-character-set german", [] { return (long)dcset7; }, 6},
+    {"Language", "language russian", [] { return (long)langs[language].id; }, 14},
+    {"PrinterPipe", "printer {|lpr -P x}", [] { return (long)printpipe * 10 + !std::strcmp(printername, "lpr -P x"); }, 11},
+    {"PrinterFile", "printer /dev/null", [] { return (long)printpipe * 10 + !std::strcmp(printername, "/dev/null"); }, 1},
     {"AlarmZero", "alarm 0", [] { return (long)qz_alarm * 10 + (alrm_date[0] != 0); }, 0},
     {"Alarm", "alarm 60", [] { return (long)qz_alarm * 10 + (int)std::strlen(alrm_time); }, 15},
 };
@@ -416,6 +432,9 @@ const Bad bads[] = {
     {"TerminalType", "terminal type vt100", 0,
      "\n Sorry, this version of C-Quenzo does not support the SET TERMINAL TYPE\n command.  Type \"help set terminal\" for further information.\n"},
     {"KeyTooBig", "key 300", CM_FAILED, "?key code must be between 0 and 255\n"},
+    {"TerminalUtf8Local", "terminal character-set latin1-iso utf8", CM_FAILED, "?UTF8 may not be used as a local character set.\r\n"},
+    {"FileDefaultNot7Bit", "file default 7bit-character-set latin1-iso", CM_FAILED, "latin1-iso - Not a 7-bit set\n"},
+    {"FileDefaultNot8Bit", "file default 8bit-character-set ascii", CM_FAILED, "ascii - Not an 8-bit set\n"},
     {"RootMissing", "root", CM_FAILED, "?Directory name required\n"},
     {"ProtocolTemplateLong", "protocol zmodem 012345678901234567890123456789012345678901234567890123456789012345678901", CM_FAILED,
      "?Sorry - maximum length is 71\n"},
@@ -525,6 +544,88 @@ TEST_F(SetFixture, WindowAdjustsReceivePacketLength)
     ASSERT_GT(runset("window 1").rc, 0);
 }
 
+// SET on an open line: the values are those the line layer applies when it puts the
+// line into terminal or packet mode.
+TEST_F(SetFixture, LineSettingsReachAnOpenPty)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    char name[128];
+    ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+    char locks[] = "/tmp/qzlocksXXXXXX";
+    ASSERT_NE(mkdtemp(locks), nullptr);
+    ttglckdir();
+    std::snprintf(lockdir, sizeof lockdir, "%s", locks);
+    exithangup = 0;
+    int lcl = 1;
+    ASSERT_EQ(ttopen(name, &lcl, 0, 0), 0);
+    local = 1;
+    for (const char *c : {"stop-bits 2", "parity hardware odd", "flow rts/cts"})
+        ASSERT_EQ(runset(c).rc, 1) << c;
+    ASSERT_EQ(ttvt(speed, flow), 0);
+    struct termios t {};
+    ASSERT_EQ(tcgetattr(ttyfd, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    // A pty always reads back without parity, so the modes asked of it are checked.
+    EXPECT_TRUE(tttvt.c_cflag & PARENB);
+    EXPECT_TRUE(tttvt.c_cflag & PARODD);
+    EXPECT_TRUE(t.c_cflag & CRTSCTS);
+    ASSERT_EQ(runset("serial 8N1").rc, 1);
+    ASSERT_EQ(runset("flow none").rc, 1);
+    ASSERT_EQ(ttvt(speed, flow), 0);
+    ASSERT_EQ(tcgetattr(ttyfd, &t), 0);
+    EXPECT_FALSE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(tttvt.c_cflag & PARENB);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+    ttclos(0);
+    local = 0;
+    stopbits = -1;
+    hwparity = 0;
+    close(master);
+    rmdir(locks);
+}
+
+TEST_F(SetFixture, AlarmAcrossMidnightTakesTheNextDate)
+{
+    time_t now = time(nullptr);
+    ASSERT_EQ(setalarm(86400L + 5), 1);
+    struct tm tm {};
+    time_t tomorrow = now + 86400;
+    localtime_r(&tomorrow, &tm);
+    char want[9];
+    strftime(want, sizeof want, "%Y%m%d", &tm);
+    EXPECT_STREQ(alrm_date, want);
+    EXPECT_EQ(std::strlen(alrm_time), 5u);
+    EXPECT_EQ(qz_alarm, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(setalarm(-1), CM_FAILED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "-1 - illegal value, must be 0 or positive\n");
+    EXPECT_EQ(qz_alarm, 0);
+    EXPECT_EQ(setalarm(0), 1);
+    EXPECT_STREQ(alrm_date, "");
+}
+
+TEST_F(SetFixture, DoubleIgnoreAndControlDisplays)
+{
+    std::memset(dblt, 0, sizeof dblt);
+    dblt[255] = 2;
+    dblt[17] = 2;
+    testing::internal::CaptureStdout();
+    shodbl();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\nSET SEND DOUBLE characters:\n 17 255\nSET RECEIVE IGNORE characters:\n (none)\n\n");
+    std::memset(dblt, 0, sizeof dblt);
+    testing::internal::CaptureStdout();
+    shoctl();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("\ncontrol quote = ", 0), 0u) << out;
+    EXPECT_NE(out.find("  127: "), std::string::npos);
+    EXPECT_NE(out.find("  255: "), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3 + 16 + 1);
+}
+
 // ---------------------------------------------------------------- REMOTE SET
 
 struct Remote {
@@ -574,6 +675,8 @@ const Remote remotes[] = {
     {"ServerTimeout", "server timeout 30", "404", "30"},
     {"ServerCdMessage", "server cd-message off", "420", "0"},
     {"TransferMode", "transfer mode manual", "410", "1"},
+    {"TransferCharset", "transfer character-set latin1-iso", "405", "I6/100"},
+    {"FileCharset", "file character-set latin2-iso", "320", "latin2-iso"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, RemoteSet, testing::ValuesIn(remotes),

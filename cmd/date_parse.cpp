@@ -1,0 +1,12 @@
+// The free-form date and time parser.
+#include "cmd/dates.h"
+
+char *cmdatemsg = nullptr;
+
+// PENDING: the date parser comes with its own issue; every text is refused.
+char *cmcvtdate(const char *, int)
+{
+    static char why[] = "Date parsing is not available in this version";
+    cmdatemsg = why;
+    return nullptr;
+}

@@ -1,0 +1,98 @@
+// DECLARE, UNDECLARE and the ARRAY operations through the built program: initial
+// values, copies of whole arrays and segments, resizing through links, SET/CLEAR,
+// DESTROY, and the refusals with their messages.
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace qztest;
+
+namespace {
+
+// \&c[] holds c0 .. c10.
+const char *const ten = "declare \\&c[10]\nfor \\%i 0 10 1 { assign \\&c[\\%i] c\\%i }\n";
+
+const ScriptCase scripts[] = {
+    {"declare_initial_values", "declare \\&a[] = x y z\necho \\fdim(&a) \\&a[1]\\&a[2]\\&a[3]\n",
+     "3 xyz\n"},
+    {"declare_dimension_and_values", "declare \\&a[4] p {q r}\necho \\fdim(&a) \\&a[2] <\\&a[3]>\n",
+     "4 q r <>\n"},
+    {"copy_whole_with_element_0", "array copy \\&c[] \\&d[]\necho \\fdim(&d) \\&d[0] \\&d[10]\n",
+     "10 c0 c10\n"},
+    {"copy_segment", "array copy \\&c[2:3] \\&e[]\necho \\fdim(&e) \\&e[1] \\&e[2]\n",
+     "2 c2 c3\n"},
+    {"copy_into_declared_limited",
+     "declare \\&e[2]\narray copy \\&c[] \\&e[]\necho \\fdim(&e) \\&e[0] \\&e[2]\n",
+     "2 c0 c2\n"},
+    {"resize_through_link",
+     "array link \\&f[] \\&c[]\narray resize \\&c[] 5\necho \\fdim(&c) \\fdim(&f) \\&f[5]\n"
+     "array resize \\&f[12]\necho \\fdim(&c) \\&c[5] <\\&c[12]>\n",
+     "5 5 c5\n12 c5 <>\n"},
+    {"set_and_clear_segment",
+     "array set \\&c[2:4] q\necho \\&c[1]\\&c[2]\\&c[4]\\&c[5]\narray clear \\&c[3:4]\n"
+     "echo \\&c[2]<\\&c[3]\\&c[4]>\\&c[5]\n",
+     "c1qqc5\nq<>c5\n"},
+    {"destroy_frees_the_slot",
+     "array link \\&g[] \\&c[]\narray destroy \\&c[]\necho \\fdim(&c) \\fdim(&g)\n"
+     "if not declared \\&c echo gone\nif not declared \\&g echo unlinked\n"
+     "array undeclare \\&c[]\necho \\v(status)\ndeclare \\&c[1] new\necho \\&c[1]\n",
+     "0 0\ngone\nunlinked\n0\nnew\n"},
+    {"undeclare_keeps_dimension_0", "undeclare \\&c\necho \\fdim(&c)\nif declared \\&c echo yes\n",
+     "0\nyes\n"},
+    {"array_declare", "array declare \\&h[2] u v\necho \\&h[1]\\&h[2]\n", "uv\n"},
+};
+
+class ArrayScripts : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ArrayScripts, Output)
+{
+    expect_script(GetParam(), ten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, ArrayScripts, ::testing::ValuesIn(scripts),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+struct Refusal {
+    const char *name;
+    const char *text;
+    const char *line;
+};
+
+void PrintTo(const Refusal &s, std::ostream *os) { *os << s.name; }
+
+const Refusal refusals[] = {
+    {"segment_declaration", "declare \\&b[3:5]\n",
+     "?Segment notation not allowed in array declarations"},
+    {"declare_no_name", "declare\n", "?Array name required"},
+    {"declare_bad_name", "declare xyz\n", "?Bad array name - \"xyz\""},
+    {"clear_read_only", "array clear \\&@[]\n", "?Sorry, \\&@[] is read-only"},
+    {"link_to_link", "array link \\&f[] \\&c[]\narray link \\&g[] \\&f[]\n",
+     "?Links to links not allowed: \\&f[]"},
+    {"link_exists", "array link \\&c[] \\&c[]\n", "?Array already exists: \\&c[]"},
+    {"link_whole_only", "array link \\&f[2] \\&c[]\n", "?Sorry, whole arrays only: \\&f[2]"},
+    {"link_undeclared", "array link \\&f[] \\&q[]\n", "?Array is not declared: \\&q[]"},
+    {"copy_undeclared", "array copy \\&q[] \\&r[]\n", "?Array not declared - \"\\&q[]\""},
+    {"copy_bad_reference", "array copy xx \\&r[]\n", "?Bad array reference - \"xx\""},
+    {"destroy_partial", "array destroy \\&c[2]\n", "?Partial arrays can not be destroyed"},
+    {"set_undeclared", "array set \\&q[] x\n", "?Array \\&q[] is not declared"},
+    {"resize_undeclared", "array resize \\&q[] 3\n", "?Array not declared - \"\\&q[]\""},
+    {"resize_no_size", "array resize \\&c[]\n", "?New size required"},
+    {"resize_segment", "array resize \\&c[2:3]\n", "?Array segments not allowed for this operation"},
+};
+
+class ArrayRefusals : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(ArrayRefusals, MessageAndTheFileGoesOn)
+{
+    RunResult r = run_script(std::string(ten) + GetParam().text + "echo after\nexit\n");
+    EXPECT_EQ(problems(r), "");
+    auto v = all_lines(r);
+    EXPECT_TRUE(has_line(v, GetParam().line)) << r.out << r.err;
+    EXPECT_TRUE(has_line(v, "after")) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, ArrayRefusals, ::testing::ValuesIn(refusals),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+}  // namespace

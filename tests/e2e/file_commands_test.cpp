@@ -1,0 +1,876 @@
+// The local file commands as a user runs them: PWD, MKDIR, RMDIR, SPACE and DELETE,
+// each checked against the file tree the test made and against the real tools.
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qztest;
+
+namespace {
+
+std::string realdir(const TempDir &d)
+{
+    char real[PATH_MAX];
+    return realpath(d.path.c_str(), real) ? real : d.path;
+}
+
+// What a shell command prints (the peer tool the command is compared with).
+std::string tool(const std::string &cmd)
+{
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    std::array<char, 4096> b;
+    size_t n;
+    while ((n = fread(b.data(), 1, b.size(), p)) > 0)
+        out.append(b.data(), n);
+    pclose(p);
+    return out;
+}
+
+bool exists(const std::string &p)
+{
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+// A small tree: three levels, a dot file and a file of known size.
+void maketree(const std::string &base)
+{
+    mkdir((base + "/t").c_str(), 0755);
+    mkdir((base + "/t/a").c_str(), 0755);
+    mkdir((base + "/t/a/b").c_str(), 0755);
+    for (auto [name, text] : {std::pair{"t/x", "hi\n"}, {"t/a/y", "hello\n"},
+                              {"t/a/b/z", "z\n"}, {"t/.dot", "dotty\n"}}) {
+        FILE *f = fopen((base + "/" + name).c_str(), "w");
+        fputs(text, f);
+        fclose(f);
+    }
+}
+
+RunResult in(const std::string &base, const std::string &input)
+{
+    RunOptions o;
+    o.cwd = base;
+    o.home = base;
+    o.input = input + "exit\n";
+    return run(o);
+}
+
+TEST(FileCommands, PwdMkdirRmdir)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    RunResult r = in(base, "pwd\n"
+                           "mkdir {new one}\n"
+                           "echo MADE \\v(status)\n"
+                           "mkdir\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, base)) << r.out;
+    EXPECT_TRUE(has_line(ls, "MADE 0")) << r.out;
+    EXPECT_TRUE(has_line(ls, "?Directory name required")) << r.out << r.err;
+    struct stat st;
+    ASSERT_EQ(stat((base + "/new one").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    r = in(base, "rmdir {new one}\necho GONE \\v(status)\n");
+    EXPECT_TRUE(has_line(all_lines(r), "GONE 0")) << r.out;
+    EXPECT_FALSE(exists(base + "/new one"));
+}
+
+TEST(FileCommands, RmdirOfANonEmptyDirectoryFails)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    RunResult r = in(base, "rmdir t\necho KEPT \\v(status)\n");
+    EXPECT_TRUE(has_line(all_lines(r), "KEPT 1")) << r.out;
+    EXPECT_TRUE(exists(base + "/t/x"));
+}
+
+// SPACE runs the disk-space program; a directory with blanks and quotes reaches it
+// as one argument.
+TEST(FileCommands, SpaceShowsTheDiskOfTheDirectory)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string odd = base + "/it's a dir";
+    mkdir(odd.c_str(), 0755);
+    RunResult r = in(base, "space {it's a dir}\necho SPACED \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    std::string want = tool("cd '" + base + "' && df \"it's a dir\" | head -1");
+    ASSERT_FALSE(want.empty());
+    want.pop_back();
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, want)) << r.out << r.err;
+    EXPECT_TRUE(has_line(ls, "SPACED 0")) << r.out;
+}
+
+TEST(FileCommands, SpaceRefusedWithoutShellAccess)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    RunResult r = in(base, "nopush\nspace\n");
+    EXPECT_TRUE(has_line(all_lines(r), "?Sorry, SPACE command disabled") ||
+                has_line(all_lines(r), "?Access to system disabled"))
+        << r.out << r.err;
+}
+
+// ---------------------------------------------------------------- DELETE
+
+// The names find lists under the tree, as the listing shows them.
+std::set<std::string> findnames(const std::string &base, const std::string &args)
+{
+    std::set<std::string> s;
+    for (auto &l : lines(tool("cd '" + base + "' && find " + args)))
+        if (!l.empty())
+            s.insert(l);
+    return s;
+}
+
+std::set<std::string> listed(const RunResult &r, const std::string &tag)
+{
+    std::set<std::string> s;
+    for (auto &l : all_lines(r)) {
+        size_t k = l.rfind(" (" + tag + ")");
+        if (!l.empty() && l[0] == ' ' && k != std::string::npos && k + tag.size() + 3 == l.size())
+            s.insert(l.substr(1, k - 1));
+    }
+    return s;
+}
+
+TEST(FileCommands, DeleteSimulateChangesNothing)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    std::string before = tool("cd '" + base + "' && find . -printf '%p %s %T@\\n' | sort");
+    RunResult r = in(base, "delete /simulate /tree /heading t\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(tool("cd '" + base + "' && find . -printf '%p %s %T@\\n' | sort"), before);
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "Deleting t... (SIMULATION)")) << r.out;
+    EXPECT_EQ(listed(r, "SELECTED"), findnames(base, "t")) << r.out;
+    // 3 + 6 + 2 + 6 bytes in four files, seven names in all
+    EXPECT_TRUE(has_line(ls, "7 files would be deleted, 17 bytes would be freed (maybe)")) << r.out;
+}
+
+TEST(FileCommands, DeleteTreeRemovesWhatFindLists)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    auto want = findnames(base, "t");
+    RunResult r = in(base, "delete /tree /list /heading t\necho DONE \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(listed(r, "OK"), want) << r.out;
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "7 files deleted, 17 bytes freed")) << r.out;
+    EXPECT_TRUE(has_line(ls, "DONE 0")) << r.out;
+    EXPECT_FALSE(exists(base + "/t"));
+}
+
+TEST(FileCommands, DeleteRecursiveFilesOnly)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    auto want = findnames(base, "t -type f -name '[!.]*'");
+    RunResult r = in(base, "delete /recursive /list t/*\n");
+    EXPECT_EQ(listed(r, "OK"), want) << r.out;
+    EXPECT_TRUE(exists(base + "/t/a/b"));   // directories stay
+    EXPECT_TRUE(exists(base + "/t/.dot"));  // so do dot files
+}
+
+// Each message as a command ends: a failed command ends a command stream, so one run
+// per case.
+struct DelMsg {
+    const char *name, *cmd, *want;
+};
+class DeleteMessage : public ::testing::TestWithParam<DelMsg> {};
+
+TEST_P(DeleteMessage, Shows)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    RunResult r = in(base, std::string(GetParam().cmd) + "\necho STATUS \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_TRUE(has_line(all_lines(r), GetParam().want)) << r.out << r.err;
+    EXPECT_TRUE(exists(base + "/t/a"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, DeleteMessage,
+    ::testing::Values(DelMsg{"NoMatch", "delete nosuch*", "?No files match: nosuch*"},
+                      DelMsg{"QuietMissing", "delete /quiet nosuch", "STATUS 1"},
+                      DelMsg{"Directory", "delete /list t/a", " t/a (FAILED: directory)"},
+                      DelMsg{"DirectoryNoFailure", "delete /list t/a", "STATUS 0"},
+                      DelMsg{"Nothing", "delete", "?A file specification is required"}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+// A file that cannot be removed: the failure line once, after the loop.
+TEST(FileCommands, DeleteFailureIsReported)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root removes anything";
+    TempDir d;
+    std::string base = realdir(d);
+    maketree(base);
+    chmod((base + "/t/a").c_str(), 0555);
+    RunResult r = in(base, "delete t/a/y\necho FAILED \\v(status)\n");
+    chmod((base + "/t/a").c_str(), 0755);
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "?DELETE failed for 1 file (use DELETE /LIST to see details)"))
+        << r.out;
+    EXPECT_TRUE(has_line(ls, "FAILED 1")) << r.out;
+    EXPECT_TRUE(exists(base + "/t/a/y"));
+}
+
+// On a terminal: no keeps the file, go deletes the rest without asking.
+TEST(FileCommands, DeleteAskOnATerminal)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    for (auto n : {"f1", "f2", "f3", "f4"}) {
+        FILE *f = fopen((base + "/" + n).c_str(), "w");
+        fclose(f);
+    }
+    RunOptions o;
+    o.cwd = base;
+    o.home = base;
+    Pty t(o, 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("delete /ask f*\r");
+    ASSERT_TRUE(t.expect(" Delete f1? ")) << t.text();
+    t.send("no\r");
+    ASSERT_TRUE(t.expect(" Delete f2? ")) << t.text();
+    t.send("go\r");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    EXPECT_TRUE(exists(base + "/f1"));
+    for (auto n : {"f2", "f3", "f4"})
+        EXPECT_FALSE(exists(base + "/" + n)) << n;
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------- TYPE
+
+namespace {
+
+// A text file of lines of varied length and content, and what TYPE prints of it.
+struct TypeCase {
+    const char *name, *cmd, *peer;
+};
+class TypeVsTool : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(TypeVsTool, SameLines)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string text;
+    for (int i = 1; i <= 40; i++)
+        text += "line " + std::to_string(i) + (i % 7 ? " ab" : " x") + "\n";
+    d.write("f.txt", text);
+    RunResult r = in(base, std::string(GetParam().cmd) + " f.txt\necho END\n");
+    EXPECT_EQ(problems(r), "");
+    std::string want = tool("cd '" + base + "' && " + GetParam().peer);
+    size_t e = r.out.find("END\n");
+    ASSERT_NE(e, std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, e), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, TypeVsTool,
+    ::testing::Values(TypeCase{"Whole", "type /nopage", "cat f.txt"},
+                      TypeCase{"Head", "type /head:5", "head -n 5 f.txt"},
+                      TypeCase{"HeadCommand", "head", "head f.txt"},
+                      TypeCase{"Tail", "type /tail:7", "tail -n 7 f.txt"},
+                      TypeCase{"TailCommand", "tail", "tail f.txt"},
+                      TypeCase{"TailLongerThanFile", "tail /tail:100", "tail -n 100 f.txt"},
+                      TypeCase{"LastCountDecides", "tail /head:3", "head -n 3 f.txt"},
+                      TypeCase{"Match", "cat /match:x", "grep -F x f.txt"},
+                      TypeCase{"MatchHead", "cat /match:1 /head:4", "grep -F 1 f.txt | head -n 4"},
+                      TypeCase{"Number", "cat /number /head:3",
+                               "head -n 3 f.txt | awk '{printf \"%4d. %s\\n\", NR, $0}'"},
+                      TypeCase{"Prefix", "cat /prefix:{> } /tail:2", "tail -n 2 f.txt | sed 's/^/> /'"},
+                      TypeCase{"Width", "cat /width:6", "cut -c1-6 f.txt"}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+TEST(FileCommands, TypeCountAndOutputFile)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("f.txt", "one\ntwo\nthree\n");
+    RunResult r = in(base, "type /count /match:t f.txt\n"
+                           "type /output:out.txt /tail:2 f.txt\n");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "f.txt: 3 lines")) << r.out;
+    EXPECT_TRUE(has_line(ls, "t: 2 matches")) << r.out;
+    EXPECT_EQ(d.read("out.txt"), "two\nthree\n");
+}
+
+TEST(FileCommands, TypeMessages)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    mkdir((base + "/sub").c_str(), 0755);
+    d.write("a.txt", "a\n");
+    d.write("b.txt", "b\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"type", "?Filename required"},
+        {"type *.txt", "?A single file please"},
+        {"type /prefix:" + std::string(64, 'p') + " a.txt", "?Too long - 63 max"},
+        {"type /nopage:3 a.txt", "?This switch does not take an argument"}};
+    for (auto &[cmd, want] : cases) {
+        RunResult r = in(base, cmd + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+    }
+}
+
+// Paging on a terminal: the more-prompt after a screenful, "no" ends the display.
+TEST(FileCommands, TypePagesOnATerminal)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string text;
+    for (int i = 1; i <= 100; i++)
+        text += "row " + std::to_string(i) + "\n";
+    d.write("f.txt", text);
+    RunOptions o;
+    o.cwd = base;
+    o.home = base;
+    Pty t(o, 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.mark();
+    t.send("more f.txt\r");
+    ASSERT_TRUE(t.expect("more? ")) << t.text();
+    std::string shown = t.text().substr(t.text().find("more f.txt"));
+    EXPECT_NE(shown.find("row 21\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("row 30\n"), std::string::npos) << shown;
+    t.send("n");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    EXPECT_EQ(t.text().find("row 100"), std::string::npos);
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------- GREP
+
+namespace {
+
+// Three files with lines of mixed case; GREP and grep run over the same ones.
+void grepfiles(const TempDir &d)
+{
+    d.write("one.txt", "abc first\nno match here\nABC upper\nxabcx\nlast abc\n");
+    d.write("two.txt", "nothing\nabc x marks\n\nabc\n");
+    d.write("three.txt", "none at all\n");
+}
+
+struct GrepCase {
+    const char *name, *cmd, *peer;
+};
+class GrepVsTool : public ::testing::TestWithParam<GrepCase> {};
+
+TEST_P(GrepVsTool, SameLines)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    grepfiles(d);
+    RunResult r = in(base, std::string(GetParam().cmd) + "\necho END\n");
+    EXPECT_EQ(problems(r), "");
+    std::string want = tool("cd '" + base + "' && " + GetParam().peer);
+    size_t e = r.out.find("END\n");
+    ASSERT_NE(e, std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, e), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, GrepVsTool,
+    ::testing::Values(
+        GrepCase{"OneFile", "grep abc one.txt", "grep -F abc one.txt"},
+        GrepCase{"SeveralFiles", "grep abc *.txt", "grep -F abc one.txt three.txt two.txt"},
+        GrepCase{"NoCase", "grep /nocase ABC one.txt", "grep -iF abc one.txt"},
+        GrepCase{"Anchored", "grep ^abc *.txt", "grep '^abc' one.txt three.txt two.txt"},
+        GrepCase{"AnchoredEnd", "grep abc$ *.txt", "grep 'abc$' one.txt three.txt two.txt"},
+        GrepCase{"Pattern", "grep a?c*x one.txt", "grep 'a.c.*x' one.txt"},
+        GrepCase{"LineNumbers", "grep /linenumbers abc one.txt", "grep -nF abc one.txt"},
+        GrepCase{"Count", "grep /count abc *.txt", "grep -cF abc one.txt three.txt two.txt"},
+        GrepCase{"NameOnly", "grep /nameonly abc *.txt", "grep -lF abc one.txt three.txt two.txt"},
+        GrepCase{"NoMatch", "grep /nomatch abc two.txt", "grep -vF abc two.txt"},
+        GrepCase{"Except", "grep /except:*x* abc one.txt", "grep -F abc one.txt | grep -vF x"},
+        GrepCase{"NoMatchExcept", "grep /nomatch /except:x abc two.txt",
+                 "awk '!index($0, \"abc\") || index($0, \"x\")' two.txt"}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+TEST(FileCommands, GrepOutcomeAndCountVariable)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    grepfiles(d);
+    RunResult r = in(base, "grep /nolist abc *.txt\n"
+                           "echo A \\v(status)\n"
+                           "grep /nolist zzz *.txt\n"
+                           "echo B \\v(status)\n"
+                           "grep /count:n abc *.txt\n"
+                           "echo C \\m(n)\n"
+                           "grep /output:hits.txt abc two.txt\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "A 0")) << r.out;
+    EXPECT_TRUE(has_line(ls, "B 1")) << r.out;
+    EXPECT_TRUE(has_line(ls, "C 5")) << r.out;
+    EXPECT_EQ(r.out.find("abc first"), std::string::npos);
+    EXPECT_EQ(d.read("hits.txt"), tool("cd '" + base + "' && grep -F abc two.txt"));
+}
+
+TEST(FileCommands, GrepMessages)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    grepfiles(d);
+    for (auto [cmd, want] : {std::pair{"grep", "?Pattern required"},
+                             {"grep abc", "?File specification required"},
+                             {"grep /except abc one.txt", "?This switch requires an argument"},
+                             {"grep /nocase:1 abc one.txt", "?This switch does not take an argument"}}) {
+        RunResult r = in(base, std::string(cmd) + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+    }
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------- COPY
+
+namespace {
+
+std::string statof(const std::string &path, const char *fmt)
+{
+    std::string s = tool("stat -c '" + std::string(fmt) + "' '" + path + "'");
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+TEST(FileCommands, CopyByteModesAgreeWithTheTools)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string bytes;
+    for (int i = 0; i < 1000; i++)
+        bytes += (char)((i * 37 + 11) & 0xff);
+    d.write("r.bin", bytes);
+    d.write("odd.bin", "abcde");
+    RunResult r = in(base, "copy /tob64 r.bin r.b64\n"
+                           "copy /fromb64 r.b64 back.bin\n"
+                           "copy /swap-bytes r.bin r.swab\n"
+                           "copy /swap-bytes odd.bin odd.swab\n"
+                           "copy /tob64 /swap-bytes r.bin rs.b64\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(d.read("r.b64"), tool("cd '" + base + "' && base64 -w 72 r.bin"));
+    EXPECT_EQ(d.read("back.bin"), bytes);
+    EXPECT_EQ(d.read("r.swab"), tool("cd '" + base + "' && dd if=r.bin conv=swab status=none"));
+    EXPECT_EQ(d.read("odd.swab"), std::string("badc") + "e" + std::string(1, '\0'));
+    EXPECT_TRUE(has_line(all_lines(r), "(WARNING: Odd byte count)")) << r.out;
+    EXPECT_EQ(d.read("rs.b64"),
+              tool("cd '" + base + "' && dd if=r.bin conv=swab status=none | base64 -w 72"));
+}
+
+TEST(FileCommands, CopyOverwritePolicies)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    mkdir((base + "/dir").c_str(), 0755);
+    d.write("a", "new a\n");
+    d.write("dir/a", "old a\n");
+    d.write("b", "old b\n");
+    tool("cd '" + base + "' && touch -d '2020-01-01' dir/a b && touch -d '2022-01-01' a");
+    RunResult r = in(base, "copy /overwrite:never /list a dir\n"
+                           "copy /overwrite:never /list a b\n"
+                           "copy /overwrite:older /list a dir\n"
+                           "echo S \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "a => dir/a (SKIPPED)")) << r.out;
+    // NEVER keeps an existing destination whatever its name
+    EXPECT_TRUE(has_line(ls, "a => b (SKIPPED)")) << r.out;
+    EXPECT_EQ(d.read("b"), "old b\n");
+    EXPECT_TRUE(has_line(ls, "a => dir/a (SKIPPED)")) << r.out;   // OLDER: the source is newer
+    EXPECT_EQ(d.read("dir/a"), "old a\n");
+    EXPECT_TRUE(has_line(ls, "S 0")) << r.out;
+
+    r = in(base, "copy /overwrite:newer /list a dir\ncopy /list a b\n");
+    ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "a => dir/a (OK)")) << r.out;
+    EXPECT_TRUE(has_line(ls, "a => b (OK)")) << r.out;
+    EXPECT_EQ(d.read("dir/a"), "new a\n");
+    EXPECT_EQ(d.read("b"), "new a\n");
+}
+
+TEST(FileCommands, CopyPreserveAndAppend)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("1.txt", "one\n");
+    d.write("2.txt", "two\n");
+    tool("cd '" + base + "' && chmod 640 1.txt && touch -d '2019-05-06 07:08:09' 1.txt");
+    RunResult r = in(base, "copy /preserve 1.txt kept\n"
+                           "copy /append *.txt all\n"
+                           "copy 1.txt 1.txt\n"
+                           "echo S \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(statof(base + "/kept", "%Y %a"), statof(base + "/1.txt", "%Y %a"));
+    EXPECT_EQ(d.read("all"), "one\ntwo\n");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "?Source and destination are the same file - 1.txt")) << r.out;
+    EXPECT_TRUE(has_line(ls, "S 0")) << r.out;
+}
+
+TEST(FileCommands, CopyMessages)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("1.txt", "one\n");
+    d.write("2.txt", "two\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"copy *.txt 3.txt", "?Multiple source files not allowed if target is not a directory."},
+        {"copy /append /swap-bytes 1.txt 3.txt", "?Sorry, /APPEND and /SWAP conflict"},
+        {"copy /list:x 1.txt 3.txt", "?This switch does not take an argument"},
+        {"copy /overwrite 1.txt 3.txt", "?This switch requires an argument"}};
+    for (auto &[cmd, want] : cases) {
+        RunResult r = in(base, cmd + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+    }
+    EXPECT_FALSE(exists(base + "/3.txt"));
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------- DIRECTORY and TOUCH
+
+namespace {
+
+// A fixture with known sizes, dates and modes, a subdirectory tree and a link.
+void dirtree(const TempDir &d)
+{
+    std::string b = realdir(d);
+    d.write("small.txt", "12345");
+    d.write("big.dat", std::string(3000, 'x'));
+    d.write("mid.txt", std::string(700, 'y'));
+    d.write(".hidden", "h");
+    mkdir((b + "/sub").c_str(), 0750);
+    mkdir((b + "/sub/deeper").c_str(), 0755);
+    d.write("sub/inner.txt", "inner\n");
+    d.write("sub/deeper/leaf.txt", "leaf\n");
+    tool("cd '" + b + "' && chmod 600 small.txt && chmod 755 big.dat && "
+         "TZ=UTC touch -d '2021-03-04 05:06:07' small.txt && TZ=UTC touch -d '2023-07-08 09:10:11' big.dat && "
+         "TZ=UTC touch -d '2022-01-01 00:00:00' mid.txt && ln -s small.txt link.txt");
+}
+
+RunResult indir(const std::string &base, const std::string &input)
+{
+    RunOptions o;
+    o.cwd = base;
+    o.home = base;
+    o.env = {{"TZ", "UTC"}};
+    o.input = input + "exit\n";
+    return run(o);
+}
+
+// The listing's lines (those that end in a name of the fixture), in order.
+std::vector<std::string> entries(const RunResult &r)
+{
+    std::vector<std::string> v;
+    for (auto &l : all_lines(r))
+        if (l.size() > 42 && (l[0] == '-' || l[0] == 'd' || l[0] == 'l'))
+            v.push_back(l);
+    return v;
+}
+
+std::string nameof(const std::string &line)
+{
+    std::string n = line.substr(43);
+    size_t a = n.find(" -> ");
+    return a == std::string::npos ? n : n.substr(0, a);
+}
+
+std::vector<std::string> names(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> v;
+    for (auto &l : lines)
+        v.push_back(nameof(l));
+    return v;
+}
+
+TEST(FileCommands, DirectoryLinesAgreeWithStat)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    RunResult r = indir(base, "directory /nopage\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = entries(r);
+    ASSERT_EQ(ls.size(), 5u) << r.out;
+    for (auto &l : ls) {
+        std::string n = nameof(l);
+        std::string st = statof(base + "/" + n, "%A|%s|%y");
+        std::string perm = st.substr(0, st.find('|'));
+        std::string size = st.substr(perm.size() + 1, st.find('|', perm.size() + 1) - perm.size() - 1);
+        std::string date = st.substr(st.rfind('|') + 1, 19);
+        bool isdir = perm[0] == 'd';
+        if (n == "link.txt") {   // shown with the target's attributes and its name
+            EXPECT_NE(l.find(" -> small.txt"), std::string::npos) << l;
+            continue;
+        }
+        EXPECT_EQ(l.substr(0, 10), perm) << l;
+        EXPECT_EQ(l.substr(10, 10), isdir ? std::string("<DIR>     ")
+                                          : std::string(10 - size.size(), ' ') + size) << l;
+        EXPECT_EQ(l.substr(22, 19), date) << l;
+    }
+}
+
+struct DirCase {
+    const char *name, *cmd;
+    std::vector<std::string> want;
+};
+class DirectoryListing : public ::testing::TestWithParam<DirCase> {};
+
+TEST_P(DirectoryListing, Names)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    RunResult r = indir(base, std::string(GetParam().cmd) + "\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(names(entries(r)), GetParam().want) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, DirectoryListing,
+    ::testing::Values(
+        DirCase{"ByName", "dir /nopage", {"big.dat", "link.txt", "mid.txt", "small.txt", "sub"}},
+        DirCase{"ByNameReverse", "dir /reverse", {"sub", "small.txt", "mid.txt", "link.txt", "big.dat"}},
+        DirCase{"BySize", "dir /files /sort:size", {"small.txt", "link.txt", "mid.txt", "big.dat"}},
+        DirCase{"ByDate", "dir /files /nolinks /sort:date", {"small.txt", "mid.txt", "big.dat"}},
+        DirCase{"Newest", "wdirectory /files /nolinks", {"big.dat", "mid.txt", "small.txt"}},
+        DirCase{"Largest", "hdirectory /files /nolinks", {"big.dat", "mid.txt", "small.txt"}},
+        DirCase{"Unsorted", "dir /nosort small.txt", {"small.txt"}},
+        DirCase{"Top", "dir /files /nolinks /sort:size /top:2", {"small.txt", "mid.txt"}},
+        DirCase{"Files", "dir /files /nolinks", {"big.dat", "mid.txt", "small.txt"}},
+        DirCase{"Directories", "dir /directories", {"sub"}},
+        DirCase{"DotFiles", "dir /dotfiles /files /nolinks", {".hidden", "big.dat", "mid.txt", "small.txt"}},
+        DirCase{"TwoSpecs", "dir *.dat s*.txt", {"big.dat", "small.txt"}},
+        DirCase{"Recursive", "dir /recursive /files sub",
+                {"sub/deeper/leaf.txt", "sub/inner.txt"}}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+TEST(FileCommands, DirectoryRecursiveIsWhatFindLists)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    RunResult r = indir(base, "dir /recursive /files /nolinks\n");
+    auto got = names(entries(r));
+    std::set<std::string> have(got.begin(), got.end());
+    EXPECT_EQ(have, findnames(base, ". -type f ! -name '.*' -printf '%P\\n'")) << r.out;
+}
+
+TEST(FileCommands, DirectoryHeadingSummaryArrayCount)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    // a link left out by /NOLINKS still counts, with its own size
+    RunResult r = indir(base, "dir /heading /files /nolinks *.txt\n"
+                              "dir /summary\n"
+                              "dir /array:&a /files *.txt\n"
+                              "echo A \\&a[0] \\&a[1] \\&a[2] \\&a[3]\n"
+                              "dir /count:n /files /nolinks\n"
+                              "echo N \\m(n)\n"
+                              "dir /englishdate small.txt\n"
+                              "dir /output:list.out /files /nolinks\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "Directory of " + base + "/*.txt")) << r.out;
+    EXPECT_TRUE(has_line(ls, "0 directories, 3 files, 714 bytes")) << r.out;
+    EXPECT_TRUE(has_line(ls, "1 directory, 4 files, 3714 bytes")) << r.out;
+    EXPECT_TRUE(has_line(ls, "A 3 link.txt mid.txt small.txt")) << r.out;
+    EXPECT_TRUE(has_line(ls, "N 4")) << r.out;
+    bool eng = false;
+    for (auto &l : ls)
+        eng |= l.find(" 4-Mar-2021 05:06:07  small.txt") != std::string::npos;
+    EXPECT_TRUE(eng) << r.out;
+    std::string out = d.read("list.out");
+    EXPECT_NE(out.find("  big.dat\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  small.txt\n"), std::string::npos) << out;
+}
+
+TEST(FileCommands, DirectoryMessages)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    const std::pair<std::string, std::string> cases[] = {
+        {"dir nothing*", "?No files match - \"nothing*\""},
+        {"dir /array:1x", "?Bad array name - \"1x\""},
+        {"dir /sort", "?This switch requires an argument"},
+        {"dir /brief:1", "?This switch does not take an argument"}};
+    for (auto &[cmd, want] : cases) {
+        RunResult r = indir(base, cmd + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+    }
+}
+
+TEST(FileCommands, TouchSetsTheTimeStatReads)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    time_t before = time(nullptr);
+    RunResult r = indir(base, "touch small.txt\ntouch fresh.txt\necho S \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_TRUE(has_line(all_lines(r), "S 0")) << r.out;
+    long t = std::stol(statof(base + "/small.txt", "%Y"));
+    EXPECT_GE(t, (long)before - 1);
+    EXPECT_LE(t, (long)time(nullptr) + 1);
+    EXPECT_EQ(d.read("small.txt"), "12345");
+    EXPECT_EQ(statof(base + "/fresh.txt", "%s"), "0");
+    r = indir(base, "touch nothing*\n");
+    EXPECT_FALSE(exists(base + "/nothing*"));
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------- RENAME
+
+namespace {
+
+std::set<std::string> listing(const std::string &dir)
+{
+    std::set<std::string> s;
+    for (auto &l : lines(tool("cd '" + dir + "' && find . -mindepth 1 -printf '%P\\n'")))
+        if (!l.empty())
+            s.insert(l);
+    return s;
+}
+
+struct RenCase {
+    const char *name;
+    std::vector<std::string> files;
+    const char *cmd;
+    std::set<std::string> after;
+};
+class RenameTransform : public ::testing::TestWithParam<RenCase> {};
+
+TEST_P(RenameTransform, Names)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    for (auto &f : GetParam().files)
+        d.write(f, f);
+    RunResult r = in(base, std::string(GetParam().cmd) + "\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(listing(base), GetParam().after) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, RenameTransform,
+    ::testing::Values(
+        RenCase{"Lower", {"ABC.TXT", "Mixed.Txt", "low"}, "rename /lower *", {"abc.txt", "mixed.txt", "low"}},
+        RenCase{"UpperOnlyOneCase", {"abc", "Mixed", "UP"}, "rename /upper:lower *", {"ABC", "Mixed", "UP"}},
+        RenCase{"ReplaceAtEnd", {"a.txt", "b.txt.bak"}, "rename /replace:{{.txt}{.doc}{$}} *",
+                {"a.doc", "b.txt.bak"}},
+        RenCase{"ReplaceSecond", {"banana"}, "rename /replace:{{a}{X}{2}} banana", {"banXna"}},
+        RenCase{"ReplaceLast", {"banana"}, "rename /replace:{{a}{X}{-1}} banana", {"bananX"}},
+        RenCase{"ReplaceAllButFirst", {"banana"}, "rename /replace:{{a}{X}{~1}} banana", {"banXnX"}},
+        RenCase{"ReplaceRemoves", {"x-old-y"}, "rename /replace:-old x-old-y", {"x-y"}},
+        RenCase{"FixSpaces", {"my file.txt", "other one"}, "rename /fixspaces *", {"my_file.txt", "other_one"}},
+        RenCase{"FixSpacesWith", {"a b c"}, "rename /fixspaces:+ {a b c}", {"a+b+c"}},
+        RenCase{"Convert", {"caf\xc3\xa9"}, "rename /convert:utf8:latin1-iso caf*", {"caf\xe9"}},
+        RenCase{"Plain", {"one"}, "rename one two", {"two"}}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+TEST(FileCommands, RenameManyIntoADirectoryRelativeToHere)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    mkdir((base + "/src").c_str(), 0755);
+    mkdir((base + "/dest").c_str(), 0755);
+    d.write("src/a.txt", "a");
+    d.write("src/b.txt", "b");
+    d.write("src/c.dat", "c");
+    RunResult r = in(base, "rename /list src/*.txt dest\nrename src/c.dat dest\n");
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "src/a.txt => dest/a.txt (OK)")) << r.out;
+    EXPECT_TRUE(has_line(ls, "src/b.txt => dest/b.txt (OK)")) << r.out;
+    // the target directory is the one in the current directory, not below the source's
+    EXPECT_EQ(listing(base), (std::set<std::string>{"src", "dest", "dest/a.txt", "dest/b.txt",
+                                                     "dest/c.dat"}));
+}
+
+TEST(FileCommands, RenameCollisionsAndSimulation)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    for (auto f : {"A", "B", "b"})
+        d.write(f, f);
+    RunResult r = in(base, "rename /collision:fail /lower *\necho S \\v(status)\n");
+    auto ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "?Failed: 1 file would be overwritten")) << r.out;
+    EXPECT_TRUE(has_line(ls, "S 1")) << r.out;
+    EXPECT_EQ(listing(base), (std::set<std::string>{"A", "B", "b"}));
+
+    r = in(base, "rename /simulate /lower *\n");
+    ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "A => a (SIMULATED)")) << r.out;
+    EXPECT_TRUE(has_line(ls, "b => b (SKIPPED)")) << r.out;
+    EXPECT_EQ(listing(base), (std::set<std::string>{"A", "B", "b"}));
+
+    r = in(base, "rename /collision:skip /list /lower *\n");
+    ls = all_lines(r);
+    EXPECT_TRUE(has_line(ls, "A => a (OK)")) << r.out;
+    EXPECT_TRUE(has_line(ls, "B => b (COLLISION: SKIPPED)")) << r.out;
+    EXPECT_EQ(listing(base), (std::set<std::string>{"a", "B", "b"}));
+
+    r = in(base, "rename /collision:fail /list a b\n");
+    EXPECT_TRUE(has_line(all_lines(r), "a => b (SKIPPED: b already exists)")) << r.out;
+    EXPECT_EQ(d.read("b"), "b");
+}
+
+TEST(FileCommands, RenameMessages)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("1.txt", "1");
+    d.write("2.txt", "2");
+    const std::pair<std::string, std::string> cases[] = {
+        {"rename", "?File or directory name required"},
+        {"rename 1.txt", "?New name required"},
+        {"rename *.txt 3.txt", "?Multiple source files not allowed if target is not a directory."},
+        {"rename nothing* x", "?No files match: nothing*"},
+        {"rename /replace: 1.txt", "?Target string required"},
+        {"rename /simulate:1 1.txt x", "?This switch does not take an argument"}};
+    for (auto &[cmd, want] : cases) {
+        RunResult r = in(base, cmd + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+    }
+    EXPECT_EQ(listing(base), (std::set<std::string>{"1.txt", "2.txt"}));
+}
+
+}   // namespace

@@ -1,0 +1,381 @@
+// File transfer between two copies of the program, each on its own terminal in
+// remote mode, with a relay between the two terminals that carries only the
+// packets and can drop, damage or cut them.
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using namespace qztest;
+
+namespace {
+
+std::string randbytes(size_t n, unsigned seed)
+{
+    std::mt19937 g(seed);
+    std::string s(n, '\0');
+    for (auto &c : s)
+        c = static_cast<char>(g() & 0xff);
+    return s;
+}
+
+RunOptions in(const TempDir &dir)
+{
+    RunOptions o;
+    o.args = {"-Y"};
+    o.cwd = dir.path;
+    o.home = dir.path;
+    return o;
+}
+
+// Two copies, the receiver in r/ and the sender in s/, each started at its prompt.
+struct Pair {
+    TempDir rdir, sdir;
+    std::unique_ptr<Pty> rcv, snd;
+    std::unique_ptr<Relay> relayp = std::make_unique<Relay>();
+    Relay &relay() { return *relayp; }
+
+    bool start()
+    {
+        rcv = std::make_unique<Pty>(in(rdir));
+        snd = std::make_unique<Pty>(in(sdir));
+        return rcv->started() && snd->started() && rcv->expect(kPrompt) && snd->expect(kPrompt);
+    }
+    // Gives both copies the same command (a setting) at their prompts.
+    bool both(const std::string &cmd)
+    {
+        rcv->send(cmd + "\r");
+        snd->send(cmd + "\r");
+        return rcv->expect(kPrompt) && snd->expect(kPrompt);
+    }
+    // Types the two commands, then relays; true when both sides came back to their
+    // prompt within ms.
+    bool run(const std::string &rcmd, const std::string &scmd, Fault s2r = {}, Fault r2s = {},
+             int ms = 30000)
+    {
+        s2r.packets_only = r2s.packets_only = true;
+        rcv->send(rcmd + "\r");
+        if (!rcv->expect("READY TO", 5000))
+            return false;
+        snd->send(scmd + "\r");
+        if (!snd->expect("READY TO", 5000))
+            return false;
+        relayp = std::make_unique<Relay>();
+        relayp->start(snd->master_fd(), rcv->master_fd(), s2r, r2s);
+        bool done = relayp->wait_chatter(0, kPrompt, ms) && relayp->wait_chatter(1, kPrompt, ms);
+        relayp->stop();
+        return done;
+    }
+    // Ends both copies; their exit statuses (transfer failures show in the bits).
+    std::pair<int, int> finish()
+    {
+        rcv->send("exit\r");
+        snd->send("exit\r");
+        return {rcv->wait_exit(10000), snd->wait_exit(10000)};
+    }
+};
+
+TEST(Transfer, BinaryFileArrivesIdentical)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    std::string data = randbytes(50000, 1);
+    p.sdir.write("data.bin", data);
+    ASSERT_TRUE(p.run("receive", "send data.bin")) << p.relay().chatter(0) << p.relay().chatter(1);
+    EXPECT_EQ(p.rdir.read("data.bin"), data);
+    auto st = p.finish();
+    EXPECT_EQ(st.first, 0);
+    EXPECT_EQ(st.second, 0);
+}
+
+TEST(Transfer, EveryByteValueAndAnEmptyFile)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    std::string all;
+    for (int r = 0; r < 4; r++)
+        for (int i = 0; i < 256; i++)
+            all += static_cast<char>(i);
+    p.sdir.write("all.bin", all);
+    p.sdir.write("empty", "");
+    ASSERT_TRUE(p.run("receive", "send /binary all.bin"));
+    EXPECT_EQ(p.rdir.read("all.bin"), all);
+    ASSERT_TRUE(p.run("receive", "send empty"));
+    SCOPED_TRACE(p.relay().chatter(0) + p.relay().chatter(1));
+    EXPECT_EQ(access(p.rdir.file("empty").c_str(), F_OK), 0);
+    EXPECT_EQ(p.rdir.read("empty"), "");
+}
+
+TEST(Transfer, AsNameAndAWildcardBatch)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    for (int i = 0; i < 5; i++)
+        p.sdir.write("f" + std::to_string(i) + ".dat", randbytes(3000 + 997 * i, 10 + i));
+    p.sdir.write("other.txt", "not sent\n");
+    ASSERT_TRUE(p.run("receive", "send f*.dat"));
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(p.rdir.read("f" + std::to_string(i) + ".dat"), p.sdir.read("f" + std::to_string(i) + ".dat"));
+    EXPECT_NE(access(p.rdir.file("other.txt").c_str(), F_OK), 0);
+    ASSERT_TRUE(p.run("receive", "send other.txt renamed.txt"));
+    SCOPED_TRACE(p.relay().chatter(0) + p.relay().chatter(1));
+    EXPECT_EQ(p.rdir.read("renamed.txt"), "not sent\n");
+}
+
+// Both copies are in remote mode, where the link counts as reliable and packets
+// stream without acknowledgements: damage on the way ends the transfer at once
+// with its message, and a link that goes dead ends it at the retry limit.
+TEST(Transfer, DamageWhileStreamingEndsWithItsMessage)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    p.sdir.write("data.bin", randbytes(200000, 7));
+    Fault flip;
+    flip.after = 2000;
+    flip.flip_every = 1500;
+    flip.max_faults = 3;
+    ASSERT_TRUE(p.run("receive", "send data.bin", flip, {}, 60000));
+    std::string said = p.relay().chatter(0) + p.relay().chatter(1);
+    EXPECT_NE(said.find("Transmission error on reliable link."), std::string::npos) << said;
+    EXPECT_GT(p.relay().faults(0), 0u);
+    auto st = p.finish();
+    EXPECT_NE(st.first, 0);
+    EXPECT_NE(st.second, 0);
+}
+
+// With streaming off, lost and damaged packets are sent again, whatever the window,
+// block check and packet length.
+struct LinkCase {
+    const char *name;
+    const char *settings;   // given to both copies, separated by ","
+    Fault s2r, r2s;
+};
+
+class TransferLinks : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(TransferLinks, FileArrivesIdenticalThroughTheFaults)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set streaming off"));
+    std::string set = GetParam().settings;
+    for (size_t at = 0; at < set.size();) {
+        size_t e = set.find(',', at);
+        if (e == std::string::npos)
+            e = set.size();
+        ASSERT_TRUE(p.both(set.substr(at, e - at)));
+        at = e + 1;
+    }
+    std::string data = randbytes(60000, 11);
+    p.sdir.write("data.bin", data);
+    ASSERT_TRUE(p.run("receive", "send data.bin", GetParam().s2r, GetParam().r2s, 90000));
+    std::string got = p.rdir.read("data.bin");
+    EXPECT_TRUE(got == data) << "got " << got.size() << " of " << data.size() << "\n"
+                             << p.relay().chatter(0) << p.relay().chatter(1);
+    auto st = p.finish();
+    EXPECT_EQ(st.first, 0);
+    EXPECT_EQ(st.second, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, TransferLinks,
+    testing::Values(
+        LinkCase{"Check1Window1Short", "set block-check 1,set window 1,set receive packet-length 94", {}, {}},
+        LinkCase{"Check2Window4", "set block-check 2,set window 4,set receive packet-length 1000", {}, {}},
+        LinkCase{"CheckBWindow31Long", "set block-check blank-free-2,set window 31,set receive packet-length 9024", {}, {}},
+        LinkCase{"Check3DroppedBytes", "set block-check 3,set window 8", {500, 1777, 0, 8}, {}},
+        LinkCase{"Check3FlippedBits", "set block-check 3,set window 1", {500, 0, 1500, 8}, {}},
+        LinkCase{"DamagedAcks", "set window 8", {}, {40, 0, 25, 4}},
+        LinkCase{"DroppedAcks", "set window 1", {}, {40, 31, 0, 4}}),
+    [](const testing::TestParamInfo<LinkCase> &i) { return std::string(i.param.name); });
+
+// Each collision action with an existing file of the same name.
+struct CollisionCase {
+    const char *name;
+    const char *action;
+    const char *kept;      // what a.txt holds afterwards
+    const char *other;     // the second file made, or ""
+    const char *other_has;
+};
+
+class TransferCollisions : public testing::TestWithParam<CollisionCase> {};
+
+TEST_P(TransferCollisions, ExistingFileIsHandledAsSet)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both(std::string("set file collision ") + GetParam().action));
+    p.rdir.write("a.txt", "old\n");
+    p.sdir.write("a.txt", "new\n");
+    ASSERT_TRUE(p.run("receive", "send /text a.txt"));
+    EXPECT_EQ(p.rdir.read("a.txt"), GetParam().kept) << p.relay().chatter(0) << p.relay().chatter(1);
+    if (*GetParam().other) {
+        EXPECT_EQ(p.rdir.read(GetParam().other), GetParam().other_has);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, TransferCollisions,
+    testing::Values(CollisionCase{"Backup", "backup", "new\n", "a.txt.~1~", "old\n"},
+                    CollisionCase{"Rename", "rename", "old\n", "a.txt.~1~", "new\n"},
+                    CollisionCase{"Overwrite", "overwrite", "new\n", "", ""},
+                    CollisionCase{"Append", "append", "old\nnew\n", "", ""},
+                    CollisionCase{"Discard", "discard", "old\n", "", ""}),
+    [](const testing::TestParamInfo<CollisionCase> &i) { return std::string(i.param.name); });
+
+TEST(Transfer, TextLineEndsAreConverted)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    p.sdir.write("t.txt", "one\ntwo\n\nthree\n");
+    ASSERT_TRUE(p.run("receive", "send /text t.txt"));
+    EXPECT_EQ(p.rdir.read("t.txt"), "one\ntwo\n\nthree\n");
+}
+
+TEST(Transfer, ADeadLinkWithoutStreamingEndsAtTheRetryLimit)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set streaming off"));
+    ASSERT_TRUE(p.both("set window 1"));   // a wider window raises the retry limit above it
+    ASSERT_TRUE(p.both("set retry-limit 3"));
+    ASSERT_TRUE(p.both("set send timeout 2"));
+    ASSERT_TRUE(p.both("set receive timeout 2"));
+    p.sdir.write("data.bin", randbytes(200000, 5));
+    Fault cut;
+    cut.cut_after = 4000;
+    ASSERT_TRUE(p.run("receive", "send data.bin", cut, {}, 90000));
+    std::string said = p.relay().chatter(0) + p.relay().chatter(1);
+    EXPECT_NE(said.find("Too many retries"), std::string::npos) << said;
+}
+
+// The sender, streaming, finds out within a bounded time that nothing comes back.
+struct DeadCase {
+    const char *name;
+    bool kill_receiver;
+};
+
+class TransferDeadPeer : public testing::TestWithParam<DeadCase> {};
+
+TEST_P(TransferDeadPeer, SenderEndsWithItsMessageNotAHang)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    p.sdir.write("data.bin", randbytes(400000, 3));
+    Fault cut, back;
+    cut.packets_only = back.packets_only = true;
+    if (!GetParam().kill_receiver)
+        cut.cut_after = 3000;
+    p.rcv->send("receive\r");
+    ASSERT_TRUE(p.rcv->expect("READY TO", 5000));
+    p.snd->send("send data.bin\r");
+    ASSERT_TRUE(p.snd->expect("READY TO", 5000));
+    Relay &r = *p.relayp;
+    r.start(p.snd->master_fd(), p.rcv->master_fd(), cut, back);
+    if (GetParam().kill_receiver) {
+        while (r.passed(0) < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        p.rcv->kill_now();
+    }
+    EXPECT_TRUE(r.wait_chatter(0, "SEND-class command failed.", 90000)) << r.chatter(0);
+    EXPECT_TRUE(r.wait_chatter(0, kPrompt, 10000));
+    EXPECT_NE(r.chatter(0).find("Transmission error on reliable link."), std::string::npos) << r.chatter(0);
+    r.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, TransferDeadPeer,
+                         testing::Values(DeadCase{"LinkCut", false}, DeadCase{"ReceiverKilled", true}),
+                         [](const testing::TestParamInfo<DeadCase> &i) { return std::string(i.param.name); });
+
+TEST(Transfer, ANameFromThePeerNeverLeavesTheDirectory)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    p.sdir.write("x.txt", "payload\n");
+    ASSERT_TRUE(p.run("receive", "send /as-name:../escape.txt x.txt"));
+    std::string up = p.rdir.path + "/../escape.txt";
+    EXPECT_NE(access(up.c_str(), F_OK), 0);
+    std::string said = p.relay().chatter(0) + p.relay().chatter(1);
+    EXPECT_NE(said.find("Access denied"), std::string::npos) << said;
+}
+
+TEST(Transfer, ANameFromThePeerNeverRunsACommand)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    p.rcv->send("set transfer pipes on\r");
+    ASSERT_TRUE(p.rcv->expect(kPrompt));
+    p.sdir.write("x.txt", "payload\n");
+    ASSERT_TRUE(p.run("receive", "send /as-name:{!touch pwned} x.txt"));
+    EXPECT_NE(access(p.rdir.file("pwned").c_str(), F_OK), 0);
+}
+
+TEST(Transfer, AnExistingFileIsBackedUpByDefault)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    p.rdir.write("a.txt", "old\n");
+    p.sdir.write("a.txt", "new contents\n");
+    ASSERT_TRUE(p.run("receive", "send a.txt"));
+    EXPECT_EQ(p.rdir.read("a.txt"), "new contents\n");
+    EXPECT_EQ(p.rdir.read("a.txt.~1~"), "old\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A transfer cut short leaves its partial file as SET FILE INCOMPLETE says, and
+// RESEND then sends only the part that is missing.
+TEST(Transfer, ResendContinuesAnInterruptedFile)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set streaming off"));
+    ASSERT_TRUE(p.both("set window 1"));
+    ASSERT_TRUE(p.both("set retry-limit 2"));
+    ASSERT_TRUE(p.both("set send timeout 1"));
+    ASSERT_TRUE(p.both("set receive timeout 1"));
+    ASSERT_TRUE(p.both("set file incomplete keep"));
+    ASSERT_TRUE(p.both("set file collision overwrite"));   // recovery changes the existing file
+    std::string data = randbytes(300000, 21);
+    p.sdir.write("data.bin", data);
+    Fault cut;
+    cut.cut_after = 100000;
+    ASSERT_TRUE(p.run("receive", "send data.bin", cut, {}, 90000));
+    std::string part = p.rdir.read("data.bin");
+    ASSERT_GT(part.size(), 0u);
+    ASSERT_LT(part.size(), data.size());
+    EXPECT_EQ(part, data.substr(0, part.size()));
+    ASSERT_TRUE(p.run("receive", "resend data.bin", {}, {}, 60000));
+    EXPECT_TRUE(p.rdir.read("data.bin") == data) << p.relay().chatter(0) << p.relay().chatter(1);
+}
+
+TEST(Transfer, AnIncompleteTextFileIsDiscardedWhenSetSo)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set streaming off"));
+    ASSERT_TRUE(p.both("set window 1"));
+    ASSERT_TRUE(p.both("set retry-limit 2"));
+    ASSERT_TRUE(p.both("set send timeout 1"));
+    ASSERT_TRUE(p.both("set receive timeout 1"));
+    ASSERT_TRUE(p.both("set file incomplete discard"));
+    std::string text;
+    for (int i = 0; i < 20000; i++)
+        text += "line " + std::to_string(i) + "\n";
+    p.sdir.write("t.txt", text);
+    Fault cut;
+    cut.cut_after = 60000;
+    ASSERT_TRUE(p.run("receive", "send /text t.txt", cut, {}, 90000));
+    EXPECT_NE(access(p.rdir.file("t.txt").c_str(), F_OK), 0);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// What the fuzz targets share: the invariant check, and the selector byte that opens
+// an input and chooses the settings the rest of it is read under.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace fuzz {
+
+inline void require(bool ok)
+{
+    if (!ok)
+        abort();
+}
+
+// Takes the first byte as the selector and caps the rest at max: false for an empty input.
+inline bool selector(const uint8_t *&in, size_t &n, size_t max, int &sel)
+{
+    if (n < 1)
+        return false;
+    sel = in[0];
+    in++, n--;
+    if (n > max)
+        n = max;
+    return true;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,21 @@
+// The local file commands' shared surface: TYPE's switch table and settings, and the
+// file-content display other commands use.
+#pragma once
+#include "sys/timers.h"   // cmd_rows, cmd_cols
+#include "cmd/parser.h"
+
+// TYPE switches (typetab values).
+enum {
+    TYP_NOP = 0, TYP_PAG = 1, TYP_HEA = 2, TYP_TAI = 3, TYP_PAT = 4, TYP_WID = 5, TYP_COU = 6,
+    TYP_OUT = 7, TYP_PFX = 8, TYP_CHR = 9, TYP_XIN = 10, TYP_TRA = 11, TYP_NUM = 14
+};
+extern const kwentry typetab[];
+extern const int ntypetab;
+
+extern int typ_page;   // SET OPTIONS TYPE paging: 1 page, 0 do not, -1 not set
+extern int typ_wid;    // column for /WIDTH without a value, -1 not set
+
+extern int autolocus;  // the locus follows FTP connections
+
+// Refreshes cmd_rows and cmd_cols from the window size when it can be read.
+void getwinsize();
