@@ -655,11 +655,9 @@ static int dosave_cmd(int)
     return morefields(dosave(x));
 }
 
+// hmsga confirms the command itself.
 static int dohmsg(int cx)
 {
-    int y = cmcfm();
-    if (y < 0)
-        return y;
     return hmsga(cx == XXINT ? introtxt : newstxt);
 }
 

@@ -352,10 +352,14 @@ static int display(int x)
     case SHCD: return shocd();
     case SHASSOC: return showassoc();
     case SHCONNX:
-        // The FTP record first when there is one.
-        if (ftpisconnected())
+        // The FTP record first when there is one; the line's only when it has begun.
+        if (ftpisconnected()) {
             dologshow(129);
-        dologshow(1);
+            if (*cxlogbuf)
+                dologshow(1);
+        } else {
+            dologshow(1);
+        }
         return 0;
     case SHOPTS: return notyet("SHOW OPTIONS");
     case SHFLOW: return shoflow();

@@ -160,7 +160,64 @@ int shoxopts()
     return 0;
 }
 
-// PENDING: SCRIPTS waits for the INPUT and OUTPUT displays, SERVER for the server's
-// remaining enable settings and its GET path.
+int shoserver()
+{
+    static const char *nm[] = {"Disabled", "Local only", "Remote only", "Enabled"};
+    // Mail, print, host commands and who are never served to a service client.
+    int svc = inserver ? 0 : -1;
+    const struct {
+        const char *name;
+        int val;
+    } fns[] = {
+        {"GET               ", en_get}, {"SEND              ", en_sen},
+        {"MAIL              ", svc < 0 ? en_mai : 0}, {"PRINT             ", svc < 0 ? en_pri : 0},
+        {"REMOTE ASSIGN     ", en_asg}, {"REMOTE CD/CWD     ", en_cwd},
+        {"REMOTE COPY       ", en_cpy}, {"REMOTE DELETE     ", en_del},
+        {"REMOTE DIRECTORY  ", en_dir}, {"REMOTE HOST       ", svc < 0 ? en_hos : 0},
+        {"REMOTE QUERY      ", en_que}, {"REMOTE MKDIR      ", en_mkd},
+        {"REMOTE RMDIR      ", en_rmd}, {"REMOTE RENAME     ", en_ren},
+        {"REMOTE SET        ", en_set}, {"REMOTE SPACE      ", en_spa},
+        {"REMOTE TYPE       ", en_typ}, {"REMOTE WHO        ", svc < 0 ? en_who : 0},
+        {"BYE               ", en_bye}, {"FINISH            ", en_fin},
+        {"EXIT              ", en_xit}, {"ENABLE            ", en_ena},
+    };
+    qzxprintf("Function:          Status:\n");
+    for (const auto &f : fns)
+        qzxprintf(" %s %s\n", f.name, nm[f.val & 3]);
+    int n = 23;
+    qzxprintf("Server timeout:      %d\n", srvtim);
+    if (!shomore(&n))
+        return 0;
+    qzxprintf("Server idle-timeout: %d\n", srvidl);
+    if (!shomore(&n))
+        return 0;
+    qzxprintf("Server keepalive     %s\n", showoff(srvping));
+    if (!shomore(&n))
+        return 0;
+    qzxprintf("Server cd-message    %s\n", showoff(srvcdmsg));
+    if (!shomore(&n))
+        return 0;
+    if (srvcdmsg && cdmsgstr && *cdmsgstr) {
+        qzxprintf("Server cd-message    %s\n", cdmsgstr);
+        if (!shomore(&n))
+            return 0;
+    }
+    qzxprintf("Server display:      %s\n", showoff(srvdis));
+    if (!shomore(&n))
+        return 0;
+    // The password is never shown, not even its length.
+    qzxprintf("Server login:        ");
+    if (!x_user || !*x_user)
+        qzxprintf("(none)\n");
+    else
+        qzxprintf("\"%s\", \"%s\", \"%s\"\n", x_user, x_passwd && *x_passwd ? PWMASK : "",
+                  x_acct ? x_acct : "");
+    if (!shomore(&n))
+        return 0;
+    // No GET path can be set yet, so the server looks only where it is asked to.
+    qzxprintf("Server get-path: %s\n", "    (none)");
+    return 0;
+}
+
+// PENDING: SCRIPTS waits for the INPUT and OUTPUT displays.
 int shoscripts() { return cmdpending("SHOW SCRIPTS"); }
-int shoserver() { return cmdpending("SHOW SERVER"); }

@@ -64,6 +64,29 @@ const Case cases[] = {
     {"ShowAlarm", "show alarm\n", "(no alarm set)\n", ""},
     {"ShowLogs", "show logs\n", "\n Debug log:       (none)\n Packet log:      (none)\n", ""},
     {"ShowExtendedOptions", "show extended-options\n", " --helpfile:(null)\n", " --nointerrupts"},
+    {"ShowServerLoginMasked", "set server login joe secret acct\nshow server\n",
+     "Server login:        \"joe\", \"********\", \"acct\"\n", "secret"},
+    {"ShowServer", "show server\n", "Function:          Status:\n GET                Enabled\n", ""},
+    {"ShowServerNoLogin", "show server\n", "Server login:        (none)\nServer get-path:     (none)\n", ""},
+    {"StatisticsBeforeATransfer", "statistics\nstatistics /verbose\nshow status\n",
+     " No file transfers yet.\n No file transfers yet.\n SUCCESS\n", ""},
+    {"HelpFileOperation", "help file read\n", "Syntax: FILE READ [ switches ] channel [ variable ]", ""},
+    {"HelpFileChannelCommand", "help fread\n", "Syntax: FILE READ [ switches ] channel [ variable ]", ""},
+    {"HelpFileAlone", "help file\n", "Syntax: FILE operation arguments", ""},
+    {"Intro", "intro\nshow status\n", "Welcome to C-Quenzo", ""},
+    {"ShowProtocol", "show protocol\n", "Protocol: Quenzo\n\nProtocol Parameters:   Send    Receive\n Timeout (used=", ""},
+    {"ShowProtocolBlockCheck", "set block-check 3\nshow protocol\n", "        Block Check:      3\n", ""},
+    {"ShowProtocolModeManual", "set transfer mode manual\nshow protocol\n", " Transfer mode:   manual       Transfer slow-start: ", ""},
+    {"ShowProtocolAlsoSee", "show protocol\n", "\nAlso see:\n SHOW FILE, SHOW XFER, SHOW PATTERNS, SHOW STREAMING, SHOW CHARACTER-SETS\n", ""},
+    {"ShowProtocolExternal", "set protocol xmodem\nshow protocol\n", "Protocol: XMODEM\n\nExecuted by external commands:\n\n SEND command (binary):        sx %s\n", ""},
+    {"ShowTransfer", "set transfer bell off\nshow transfer\n", "\n Transfer Bell: off\n Transfer Interruption: ", ""},
+    {"ShowTransferMode", "set transfer mode manual\nshow xfer\n", "\n Transfer Mode: manual\n Transfer Pipes: ", ""},
+    {"ShowFileAfterSets", "set file type binary\nset file collision overwrite\nshow file\n",
+     " Default file type:       binary\n", ""},
+    {"ShowFileCollision", "set file collision discard\nshow file\n", " File collision:          discard\n", ""},
+    {"ShowFileManual", "set transfer mode manual\nset file type text\nshow file\n",
+     " (but disabled by TRANSFER-MODE MANUAL)\n", " Default file type"},
+    {"ShowFileEnd", "show file\n", "\n Also see:\n SHOW PROTOCOL, SHOW XFER, SHOW PATTERNS, SHOW STREAMING, SHOW CHARACTER-SETS\n\n", ""},
     {"HelpAlone", "help\n", "\nType EXIT to leave the program.\n", ""},
     {"HelpHelp", "help help\n", "Type HELP OPTIONS for the command-line options.\n\n", ""},
     {"HelpDot", "help .\n", "\nSyntax: .name = text", "Syntax: DEFINE"},
@@ -130,6 +153,21 @@ TEST(Help, PagingStopsAtTheMorePrompt)
     t.send("y");
     EXPECT_TRUE(t.expect("Type HELP OPTIONS for the command-line options.")) << t.since_mark();
     ASSERT_TRUE(t.expect(kPrompt)) << t.since_mark();
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
+    EXPECT_EQ(sanitizer_report(t.text()), "");
+}
+
+// A SHOW display longer than the screen stops at the more prompt as well.
+TEST(Show, FilePagesOnASmallScreen)
+{
+    Pty t(RunOptions{}, 12, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("show file\r");
+    ASSERT_TRUE(t.expect("more? ")) << t.since_mark();
+    t.send("n");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.since_mark();
+    EXPECT_EQ(t.text().find("Also see"), std::string::npos) << t.text();
     t.send("exit\r");
     EXPECT_EQ(t.wait_exit(), 0) << t.text();
     EXPECT_EQ(sanitizer_report(t.text()), "");

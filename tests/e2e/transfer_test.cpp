@@ -379,3 +379,27 @@ TEST(Transfer, AnIncompleteTextFileIsDiscardedWhenSetSo)
 }
 
 }  // namespace
+
+// STATISTICS on both sides reports the transfer just made.
+TEST(Transfer, StatisticsAfterATransfer)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    p.sdir.write("data.bin", randbytes(20000, 5));
+    ASSERT_TRUE(p.run("receive", "send data.bin")) << p.relay().chatter(0) << p.relay().chatter(1);
+    for (Pty *t : {p.snd.get(), p.rcv.get()}) {
+        t->mark();
+        t->send("statistics /verbose\r");
+        EXPECT_TRUE(t->expect(" status                 : SUCCESS\n")) << t->since_mark();
+        EXPECT_TRUE(t->expect(" files transferred      : 1\n")) << t->since_mark();
+        EXPECT_TRUE(t->expect(" total file characters  : 20000\n")) << t->since_mark();
+        // The verbose report is longer than the 24-line screen.
+        EXPECT_TRUE(t->expect("more? ")) << t->since_mark();
+        t->send("y");
+        EXPECT_TRUE(t->expect(" elapsed time           : ")) << t->since_mark();
+        EXPECT_TRUE(t->expect(kPrompt)) << t->since_mark();
+    }
+    auto st = p.finish();
+    EXPECT_EQ(st.first, 0);
+    EXPECT_EQ(st.second, 0);
+}

@@ -9,6 +9,9 @@
 #include "interp/eval.h"
 #include "interp/loop.h"
 #include "proto/protocol.h"
+#include "core/proto_table.h"
+#include "core/strings.h"
+#include "sys/line.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <set>
@@ -139,6 +142,11 @@ TEST_F(ShowFixture, ServiceModeRefusals)
     // The features of the build are not told to a service client, only the version.
     ShowRun f = runshow("features");
     EXPECT_EQ(f.out, std::string(versio) + "\r\n");   // network newlines in service mode
+    // Mail, print, host commands and who are never served to a service client.
+    ShowRun sv = runshow("server");
+    EXPECT_NE(sv.out.find(" MAIL               Disabled\r\n"), std::string::npos) << sv.out;
+    EXPECT_NE(sv.out.find(" REMOTE WHO         Disabled\r\n"), std::string::npos) << sv.out;
+    EXPECT_NE(sv.out.find(" GET                Enabled\r\n"), std::string::npos) << sv.out;
     // A logged-in user sees the logs; a guest does not.
     ShowRun r = runshow("logs");
     EXPECT_NE(r.out, "Sorry, command disabled.\r\n");
@@ -184,6 +192,107 @@ TEST(ShowValueNames, KeyCodes)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               " Key code \\97 => Character: a \\97 (self, no translation)\n"
               " Key code \\3 => Character: \\3 (self, no translation)\n");
+}
+
+// STATISTICS of a transfer, from the figures the protocol engine leaves.
+class StatFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_stat = xferstat;
+        saved_local = local;
+        saved_speed = speed;
+        saved_net = network;
+        saved_mdm = mdmtyp;
+    }
+    void TearDown() override
+    {
+        xferstat = saved_stat;
+        local = saved_local;
+        speed = saved_speed;
+        network = saved_net;
+        mdmtyp = saved_mdm;
+        lastxfer = 0;
+        tfcps = 0;
+        fptsecs = 0;
+        *epktmsg = 0;
+    }
+    static std::string stat(int brief)
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(dostat(brief), 1);
+        fflush(stdout);
+        return testing::internal::GetCapturedStdout();
+    }
+    int saved_stat = 0, saved_local = 0, saved_net = 0, saved_mdm = 0;
+    long saved_speed = 0;
+};
+
+TEST_F(StatFixture, NoTransferYet)
+{
+    xferstat = -1;
+    EXPECT_EQ(stat(1), " No file transfers yet.\n");
+    EXPECT_EQ(stat(0), " No file transfers yet.\n");
+}
+
+TEST_F(StatFixture, BriefAfterASuccess)
+{
+    xferstat = 1;
+    protocol = 0;
+    lastxfer = 0;
+    local = 0;
+    std::string out = stat(1);
+    EXPECT_EQ(out.rfind("\n protocol               : ", 0), 0u) << out;
+    EXPECT_NE(out.find(" status                 : SUCCESS\n damaged packets rec'd  : "), std::string::npos) << out;
+    EXPECT_EQ(out.find("crc-16"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nUse STATISTICS /VERBOSE for greater detail.\n\n"), std::string::npos) << out;
+}
+
+TEST_F(StatFixture, FailureShowsCrcAndReason)
+{
+    xferstat = 0;
+    protocol = 0;
+    lastxfer = 0;
+    docrc = 1;
+    crc16 = 1234;
+    qzstrncpy(epktmsg, "Disk full", EPKTMSGSIZ);
+    std::string out = stat(1);
+    EXPECT_NE(out.find(" crc-16 of file(s)      : 1234\n reason                 : Disk full\n"), std::string::npos)
+        << out;
+}
+
+TEST_F(StatFixture, EfficiencyOnASerialLine)
+{
+    xferstat = 1;
+    protocol = 0;
+    lastxfer = 0;
+    local = 1;
+    network = 0;
+    mdmtyp = 0;
+    speed = 9600;
+    tfcps = 960;
+    std::string out = stat(0);
+    EXPECT_NE(out.find(" transmission rate      : 9600 bps\n effective data rate    : 960 cps (100%)\n"),
+              std::string::npos)
+        << out;
+    speed = 8880;
+    out = stat(0);
+    EXPECT_NE(out.find(" transmission rate      : 75/1200 bps\n effective data rate    : 960 cps\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(StatFixture, FtpBriefIsShort)
+{
+    xferstat = 1;
+    lastxfer = 0x80;
+    tfcps = 500;
+    std::string out = stat(1);
+    EXPECT_NE(out.find(" protocol               : ftp\n status                 : SUCCESS\n elapsed time "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" effective data rate    : 500 cps\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("window slots"), std::string::npos) << out;
 }
 
 }  // namespace
