@@ -3,7 +3,7 @@
 
 char *cmdatemsg = nullptr;
 
-// PENDING: the date parser comes with its own issue; every text is refused.
+// PENDING: the date parser is not built yet; every text is refused.
 char *cmcvtdate(const char *, int)
 {
     static char why[] = "Date parsing is not available in this version";

@@ -4,7 +4,7 @@
 int apcstatus = 0;
 int apcactive = 0;
 
-// PENDING: the terminal session comes with its issue.
+// PENDING: the terminal session is not built yet.
 int escape = 28;   // Ctrl-backslash
 int tt_escape = 1;
 char *tt_trigger[TTTRIGGERS] = {};

@@ -2,6 +2,6 @@
 #include "conn/connections.h"
 #include "interp/commands.h"
 
-// PENDING: terminal sessions come with the connections issue.
+// PENDING: terminal sessions are not built yet.
 int doxconn(int) { return cmdpending("CONNECT"); }
 int doconect(int, int) { return 0; }

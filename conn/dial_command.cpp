@@ -4,13 +4,13 @@
 
 int dialsta = -1;
 
-// PENDING: dialing comes with the connections issue.
+// PENDING: dialing is not built yet.
 int dodial(int) { return cmdpending("DIAL"); }
 
 int dialcapas = 0;
 int dialfc = 10;
 
-// PENDING: dial texts and modifiers come with the dialing issue.
+// PENDING: dial texts and modifiers are not built yet.
 const char *dialmsg(int) { return ""; }
 const char *getdm(int) { return ""; }
 const char *pncvt(const char *) { return ""; }

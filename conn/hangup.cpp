@@ -5,5 +5,5 @@ int whyclosed = 0;
 char ttname[TTNAMLEN + 1] = "";
 
 
-// PENDING: modem hang-up comes with the dialing issue; there is no modem to hang up.
+// PENDING: modem hang-up is not built yet; there is no modem to hang up.
 int mdmhup() { return 0; }

@@ -4,7 +4,7 @@
 
 int mdmtyp = 0;
 
-// PENDING: the modem types come with the dialing issue; the table is empty.
+// PENDING: the modem types are not built yet; the table is empty.
 const kwentry mdmtab[] = {{"", 0, 0}};
 const int nmdm = 0;
 const char *gmdmtyp() { return mdmtyp > 0 ? "unknown" : "none"; }

@@ -1,5 +1,5 @@
 // OUTPUT and LINEOUT.
 #include "conn/connections.h"
 
-// PENDING: comes with the connections issue; nothing can be sent yet.
+// PENDING: not built yet; nothing can be sent yet.
 int dooutput(const char *, int) { return 0; }

@@ -1,5 +1,5 @@
 // SCRIPT.
 #include "conn/connections.h"
 
-// PENDING: comes with the connections issue; a script cannot run yet.
+// PENDING: not built yet; a script cannot run yet.
 int dologin(const char *) { return 0; }

@@ -5,7 +5,7 @@
 int carrier = 2;   // automatic
 int cxtype = 0;
 
-// PENDING: dialing defaults and directories come with the dialing issue.
+// PENDING: dialing defaults and directories are not built yet.
 void getdialenv() {}
 
 // PENDING: SET DIAL and SET CARRIER-WATCH are not built yet.

@@ -1,7 +1,7 @@
 // TRANSMIT.
 #include "conn/connections.h"
 
-// PENDING: comes with the connections issue; nothing can be sent yet.
+// PENDING: not built yet; nothing can be sent yet.
 int transmit(const char *, char, int, int, int) { return 0; }
 
 // Settings kept here for their later consumers.

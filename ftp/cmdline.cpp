@@ -7,7 +7,7 @@ char *ftp_logname = nullptr;
 int ftp_action = 0;
 int ftp_cmdlin = 0;
 
-// PENDING: the FTP client comes with its own issue.
+// PENDING: the FTP client is not built yet.
 int cmdlinget(int)
 {
     qzxprintf("?Sorry, FTP is not available in this version\n");

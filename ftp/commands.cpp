@@ -2,7 +2,7 @@
 #include "ftp/ftp.h"
 #include "interp/commands.h"
 
-// PENDING: the FTP client comes with its own issue.
+// PENDING: the FTP client is not built yet.
 int doxftp() { return cmdpending("FTP"); }
 int doftpput(int, int) { return cmdpending("FTP PUT"); }
 int doftprmt(int, int) { return cmdpending("FTP REMOTE"); }

@@ -3,6 +3,6 @@
 
 int httpfd = -1;
 
-// PENDING: the HTTP client comes with its own issue; no connection can be open yet.
+// PENDING: the HTTP client is not built yet; no connection can be open yet.
 int http_isconnected() { return 0; }
 int http_close() { return 0; }

@@ -4,7 +4,7 @@
 int http_code = 0;
 char http_reply_str[1024] = "";
 
-// PENDING: the HTTP client comes with its own issue; no request can be made yet.
+// PENDING: the HTTP client is not built yet; no request can be made yet.
 int http_open(const char *, const char *, int, char *rdns, int rdnslen, const char *)
 {
     if (rdns && rdnslen > 0)

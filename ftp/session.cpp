@@ -1,7 +1,7 @@
 // The FTP session state.
 #include "ftp/ftp.h"
 
-// PENDING: the FTP client comes with its own issue; no session can be open yet.
+// PENDING: the FTP client is not built yet; no session can be open yet.
 int ftpbye() { return 0; }
 int ftpisopen() { return 0; }
 int ftpisconnected() { return 0; }

@@ -7,7 +7,7 @@ int ftpget = 2;
 // PENDING: SET FTP is not built yet.
 int dosetftp() { return cmdpending("SET FTP"); }
 
-// PENDING: HELP FTP comes with the FTP issue.
+// PENDING: HELP FTP is not built yet.
 int doftphlp() { return cmdpending("HELP FTP"); }
 
 int ftp_deb = 0;

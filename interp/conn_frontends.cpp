@@ -8,7 +8,7 @@
 #include "sys/console.h"
 #include "xfercmd/xfer.h"
 
-// PENDING: these commands come with their own issue; until then each fails with
+// PENDING: these commands are not built yet; until then each fails with
 // a message naming it.
 int docmd_input(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_output(int cx) { return cmdpending(cmdname(cx)); }

@@ -1,7 +1,7 @@
 // Date and time functions.
 #include "interp/functions.h"
 
-// PENDING: the date and time functions come with their issue; each call fails (its
+// PENDING: the date and time functions are not built yet; each call fails (its
 // value is the UNKNOWN error text).
 int fn_datetime(fncall &f)
 {

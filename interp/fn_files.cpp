@@ -1,7 +1,7 @@
 // File and directory functions.
 #include "interp/functions.h"
 
-// PENDING: the file functions come with their issue; each call fails (its value is the
+// PENDING: the file functions are not built yet; each call fails (its value is the
 // UNKNOWN error text).
 int fn_files(fncall &f)
 {

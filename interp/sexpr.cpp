@@ -3,5 +3,5 @@
 
 int fsexpflag = 0;
 
-// PENDING: S-expressions come with their own issue; every expression is an error.
+// PENDING: S-expressions are not built yet; every expression is an error.
 char *dosexp(char *) { return nullptr; }

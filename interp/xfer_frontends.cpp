@@ -9,7 +9,7 @@
 
 int filecase = 1;   // names on this system differ by case
 
-// PENDING: these commands come with their own issue; until then each fails with
+// PENDING: these commands are not built yet; until then each fails with
 // a message naming it.
 int docmd_bye(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_remote(int cx) { return cmdpending(cmdname(cx)); }

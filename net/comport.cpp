@@ -1,10 +1,10 @@
 // Remote serial-port control over Telnet.
 #include "net/telnet.h"
 
-// PENDING: com-port control comes with its own issue; no line has it agreed yet.
+// PENDING: com-port control is not built yet; no line has it agreed yet.
 int istncomport() { return 0; }
 
-// PENDING: com-port control comes with its own issue; it is never agreed yet.
+// PENDING: com-port control is not built yet; it is never agreed yet.
 const char *tnc_get_signature() { return nullptr; }
 int tnc_set_baud(long) { return -1; }
 long tnc_get_baud() { return -1; }

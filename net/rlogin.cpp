@@ -1,4 +1,4 @@
 // The rlogin client.
 #include "net/tcp.h"
 
-int rlog_naws() { return 0; }   // PENDING: rlogin comes with its issue; never an rlogin line
+int rlog_naws() { return 0; }   // PENDING: rlogin is not built yet; never an rlogin line

@@ -1,7 +1,7 @@
 // The Telnet Quenzo option.
 #include "net/telnet.h"
 
-// PENDING: comes with the Telnet issue; no Telnet connection can be open yet.
+// PENDING: not built yet; no Telnet connection can be open yet.
 int tn_siks(int) { return 0; }
 int iqs_wait(int, int) { return 0; }
 int tn_iqs_me_started() { return 0; }

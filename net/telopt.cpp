@@ -6,7 +6,7 @@ int ttnproto = 255;
 int tn_nlm = 2;
 int tn_b_nlm = 0;
 
-// PENDING: option negotiation comes with the Telnet issue.
+// PENDING: option negotiation is not built yet.
 
 // Settings kept here for their later consumers.
 int tn_duplex = 1;

@@ -57,7 +57,7 @@ int qzmkdir(int mode, const char *name, char **result, int msg, int convert)
     return x;
 }
 
-// PENDING: REMOTE SET FILE BLOCKSIZE sets it with the server-commands issue.
+// PENDING: REMOTE SET FILE BLOCKSIZE is not built yet; it would set this.
 int fblksiz = -1;
 
 // REMOTE CD: the field is the directory with its length character in front.
@@ -261,7 +261,7 @@ int syscmd(const char *cmd, const char *arg)
     return startreply(line.c_str());
 }
 
-// PENDING: the reply senders come with the server-commands issue; each reports that
+// PENDING: the reply senders are not built yet; each reports that
 // it could not start, so the client gets the command's refusal.
 int snddir(const char *) { return 0; }
 int snddel(const char *) { return 0; }

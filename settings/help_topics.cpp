@@ -50,7 +50,7 @@ const char *copyright[] = {
     "MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE.",
     ""};
 
-// PENDING: the second-word topics come with their own step.
+// PENDING: the second-word topics are not built yet.
 int dohset(int) { return cmdpending("HELP SET"); }
 int dohrmt() { return cmdpending("HELP REMOTE"); }
 int dohfunc() { return cmdpending("HELP FUNCTION"); }

@@ -2,7 +2,7 @@
 #include "settings/show.h"
 #include "interp/commands.h"
 
-// PENDING: these displays come with their own step; until then SHOW refuses them.
+// PENDING: these displays are not built yet; until then SHOW refuses them.
 int shoparc() { return cmdpending("SHOW COMMUNICATIONS"); }
 int shotrm() { return cmdpending("SHOW TERMINAL"); }
 int shodial() { return cmdpending("SHOW DIAL"); }

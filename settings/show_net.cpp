@@ -2,7 +2,7 @@
 #include "settings/show.h"
 #include "interp/commands.h"
 
-// PENDING: these displays come with their own step; until then SHOW refuses them.
+// PENDING: these displays are not built yet; until then SHOW refuses them.
 int shonet() { return cmdpending("SHOW NETWORK"); }
 int shotel() { return cmdpending("SHOW TELNET"); }
 int shotopt() { return cmdpending("SHOW TELOPT"); }

@@ -226,7 +226,7 @@ int shofil()
     return 0;
 }
 
-// PENDING: these displays come with their own step; until then SHOW refuses them.
+// PENDING: these displays are not built yet; until then SHOW refuses them.
 int shoparl() { return cmdpending("SHOW LANGUAGES"); }
 int shoxmit() { return cmdpending("SHOW TRANSMIT"); }
 int shoatt() { return cmdpending("SHOW ATTRIBUTES"); }

@@ -5,7 +5,7 @@
 int z_error = 0;
 int z_maxchan = 46;
 
-// PENDING: FILE channels come with their own issue; no channel can be opened yet.
+// PENDING: FILE channels are not built yet; no channel can be opened yet.
 int dofile(int) { return cmdpending("FILE"); }
 int z_in(int, char *, int, int, int) { return -3; }
 int z_out(int, const char *, int, int) { return -3; }

@@ -2,13 +2,13 @@
 #include "xfercmd/xfer.h"
 #include "xfercmd/display.h"
 
-// PENDING: screen control comes with the display issue.
+// PENDING: screen control is not built yet.
 int qz_cls() { return -1; }
 int qz_cleol() { return -1; }
 int qz_curpos(int, int) { return -1; }
 
 int ft_win = 0;
-int repaint = 0;   // PENDING: the full-screen display comes with its issue
+int repaint = 0;   // PENDING: the full-screen display is not built yet
 
 // PENDING: not built yet.
 int fxdinit(int) { return -1; }

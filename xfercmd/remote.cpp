@@ -4,9 +4,9 @@
 
 int remfile = 0, remappd = 0, rempipe = 0;
 
-// PENDING: remote requests come with the transfer-commands issue.
+// PENDING: remote requests are not built yet.
 int dormt(int) { return cmdpending("REMOTE"); }
 
-int bye_active = 0;   // PENDING: BYE comes with the REMOTE issue
+int bye_active = 0;   // PENDING: BYE is not built yet
 
 char *remdest = nullptr;   // PENDING: set by the REMOTE commands when they come
