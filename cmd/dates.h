@@ -14,3 +14,11 @@ char *cmdelta(int yy, int mo, int dd, int hh, int mm, int ss, int sign, int dyy,
 const char *qzcvtdate(const char *s, int mode);
 // 1 when the text already has the canonical 17-character layout.
 int cmvdate(const char *s);
+
+// A signed delta text ("+1d2:00", "-2:30") in seconds: 0, -1 malformed, -2 overflow.
+int delta2sec(const char *s, long *out);
+// Date 1 minus date 2 as a signed delta, in a static buffer; null when either is bad.
+char *cmdiffdate(const char *d1, const char *d2);
+// A canonical date in form 1 yyyy-Mmm-dd, 2 dd-Mmm-yyyy, 3 yyyymmddhhmmss, 4 asctime;
+// input it does not accept comes back unchanged.
+const char *shuffledate(const char *date, int form);

@@ -187,4 +187,65 @@ TEST(DatesLayout, CanonicalCheck)
     EXPECT_EQ(cmvdate(nullptr), 0);
 }
 
+struct DeltaSecCase {
+    const char *name;
+    const char *text;
+    int rc;
+    long secs;
+};
+
+const DeltaSecCase deltaSecCases[] = {
+    {"OneDay", "+1d", 0, 86400},
+    {"MinusHoursMinutes", "-2:30", 0, -9000},
+    {"DaysWordThenTime", "+1 days 2:00", 0, 93600},
+    {"BareNumberIsHours", "+90", 0, 324000},
+    {"DaysDashTime", "+2-1:00:30.5", 0, 2 * 86400 + 3600 + 31},
+    {"WeeksRefused", "+1w", -1, 0},
+    {"OtherUnitRefused", "+1 months", -1, 0},
+    {"NoSign", "1d", -1, 0},
+    {"Empty", "", -1, 0},
+    {"BadFraction", "+0:00:01.5x", -1, 0},
+    {"Unfinished", "+1:", -1, 0},
+    {"DaysOverflow", "+999999999999999d", -2, 0},
+};
+
+class DatesDeltaSec : public ::testing::TestWithParam<DeltaSecCase> {};
+
+TEST_P(DatesDeltaSec, Reads)
+{
+    const DeltaSecCase &c = GetParam();
+    long v = 12345;
+    EXPECT_EQ(delta2sec(c.text, &v), c.rc) << c.text;
+    if (c.rc == 0) {
+        EXPECT_EQ(v, c.secs) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, DatesDeltaSec, ::testing::ValuesIn(deltaSecCases),
+                         [](const ::testing::TestParamInfo<DeltaSecCase> &i) { return std::string(i.param.name); });
+
+TEST(DatesDiff, SignedDifference)
+{
+    DatesEnv env;
+    EXPECT_STREQ(cmdiffdate("2024-03-05 12:00", "2024-03-05 12:00"), "+0:00");
+    EXPECT_STREQ(cmdiffdate("2024-03-06 12:00:01", "2024-03-05 12:00"), "+1d0:00:01");
+    EXPECT_STREQ(cmdiffdate("2024-03-01", "2024-02-28 23:30"), "+1d0:30");
+    EXPECT_STREQ(cmdiffdate("2024-03-01", "2024-03-08"), "-7d");
+    EXPECT_STREQ(cmdiffdate("2024-03-01 10:00", "2024-03-01 11:15:30"), "-1:15:30");
+    EXPECT_EQ(cmdiffdate("bogus", "2024-03-01"), nullptr);
+}
+
+TEST(DatesShuffle, Layouts)
+{
+    EXPECT_STREQ(shuffledate("20240305 12:00:00", 1), "2024-Mar-05 12:00:00");
+    EXPECT_STREQ(shuffledate("20240305 12:00:00", 2), "05-Mar-2024 12:00:00");
+    EXPECT_STREQ(shuffledate("20240305 12:00:00", 3), "20240305120000");
+    EXPECT_STREQ(shuffledate("20240305 12:00:00", 4), "Tue Mar  5 12:00:00 2024");
+    EXPECT_STREQ(shuffledate("20241225\r\n", 4), "Wed Dec 25 00:00:00 2024");
+    EXPECT_STREQ(shuffledate("20240332 12:00:00", 1), "20240332 12:00:00");
+    EXPECT_STREQ(shuffledate("20240332 12:00:00", 2), "20240332 12:00:00");
+    EXPECT_STREQ(shuffledate("20241325", 4), "20241325");
+    EXPECT_STREQ(shuffledate("20240305", 5), "20240305");
+}
+
 }   // namespace
