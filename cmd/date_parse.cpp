@@ -3,6 +3,7 @@
 #include "cmd/dates.h"
 #include "cmd/parser.h"
 #include "core/strings.h"
+#include "sys/console.h"
 #include "sys/files.h"
 #include <cctype>
 #include <cstdio>
@@ -697,4 +698,43 @@ int cmvdate(const char *s)
         }
     }
     return 1;
+}
+
+int cmdate(const char *help, const char *dflt, char **result, int quiet, xstrfn f)
+{
+    static char field[DATELEN];
+    char *s = nullptr;
+    int x = cmfld(help && *help ? help : "Date and/or time", dflt, &s, nullptr);
+    if (x < 0)
+        return x;
+    char word[ATMBL + 1];
+    qzstrncpy(word, s ? s : "", (int)sizeof word);
+    const char *text = brstrip(word);
+    if (f) {
+        // Evaluated into a buffer larger than any date, so an overlong result is seen.
+        char ev[ATMBL + 1];
+        char *dp = ev;
+        int room = (int)sizeof ev;
+        ev[0] = '\0';
+        if (f(text, &dp, &room) < 0)
+            return CM_INVALID;
+        if ((int)strlen(ev) >= DATELEN) {
+            if (!quiet)
+                qzxprintf("?Evaluated date too long\n");
+            return CM_FAILED;
+        }
+        qzstrncpy(field, ev, DATELEN);
+        text = field;
+    }
+    if (!*text)
+        text = dflt ? dflt : "";
+    char *d = cmcvtdate(text, 1);
+    if (!d) {
+        if (!quiet)
+            qzxprintf("?%s\n", cmdatemsg ? cmdatemsg : "");
+        return CM_FAILED;
+    }
+    if (result)
+        *result = d;
+    return 0;
 }

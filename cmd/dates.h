@@ -22,3 +22,8 @@ char *cmdiffdate(const char *d1, const char *d2);
 // A canonical date in form 1 yyyy-Mmm-dd, 2 dd-Mmm-yyyy, 3 yyyymmddhhmmss, 4 asctime;
 // input it does not accept comes back unchanged.
 const char *shuffledate(const char *date, int form);
+
+// The date field: a word (braces removed, evaluated through f) converted to the full
+// canonical form in *result; 0, CM_INVALID when evaluation fails, CM_FAILED otherwise.
+using xstrfn = int (*)(const char *s, char **dest, int *room);
+int cmdate(const char *help, const char *dflt, char **result, int quiet, xstrfn f);

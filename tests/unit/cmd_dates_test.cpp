@@ -1,5 +1,12 @@
 // Free-form dates and times: the canonical results and the reasons for refusal.
 #include "cmd/dates.h"
+#include "cmd/parser.h"
+#include "interp/eval.h"
+#include "interp/loop.h"
+#include "settings/set.h"
+#include "sys/timers.h"
+#include "tests/support/harness.h"
+#include <cstring>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +253,52 @@ TEST(DatesShuffle, Layouts)
     EXPECT_STREQ(shuffledate("20240332 12:00:00", 2), "20240332 12:00:00");
     EXPECT_STREQ(shuffledate("20241325", 4), "20241325");
     EXPECT_STREQ(shuffledate("20240305", 5), "20240305");
+}
+
+// The date field reads one word from the command buffer as a command file would.
+class DatesField : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(cmsetup(), 0);
+        saved_src = xcmdsrc;
+        xcmdsrc = CMD_TF;
+        tt_bell = 0;
+    }
+    void TearDown() override
+    {
+        xcmdsrc = saved_src;
+        tt_bell = 1;
+    }
+    void line(const std::string &text)
+    {
+        cmini(0);
+        std::memcpy(cmdbuf, text.data(), text.size());
+        cmdbuf[text.size()] = 0;
+        cmres();
+    }
+    int saved_src = 0;
+};
+
+TEST_F(DatesField, BracedWordIsConverted)
+{
+    char *s = nullptr;
+    line("{25-Dec-2024 10:00} rest\r");
+    EXPECT_EQ(cmdate("", "", &s, 0, nullptr), 0);
+    EXPECT_STREQ(s, "20241225 10:00:00");
+}
+
+TEST_F(DatesField, BadDateIsReported)
+{
+    char *s = nullptr;
+    line("29-Feb-2023\r");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cmdate("", "", &s, 0, nullptr), CM_FAILED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "?Day out of range\n");
+    line("29-Feb-2023\r");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cmdate("", "", &s, 1, nullptr), CM_FAILED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 }   // namespace
