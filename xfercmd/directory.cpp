@@ -3,11 +3,13 @@
 // which sets the times of files and creates a new plain name.
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "cmd/dates.h"
 #include "cmd/parser.h"
 #include "core/startup.h"
 #include "core/strings.h"
@@ -65,6 +67,8 @@ static constexpr kwentry dirswtab[] = {
 };
 static constexpr int ndirswtab = (int)(sizeof dirswtab / sizeof dirswtab[0]);
 static constexpr kwentry dirsort[] = {{"date", 1, 0}, {"name", 0, 0}, {"size", 2, 0}};
+static constexpr kwentry txtbin[] = {{"all", 2, 0}, {"binary", 1, 0}, {"text", 0, 0}};
+static constexpr int NXLIST = 16;   // patterns an /EXCEPT list may hold
 static constexpr const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -145,6 +149,11 @@ static int domydir(int cx)
     char arrc = 0;
     std::string countvar, outname, msgtext;
     bool havemsg = false;
+    // Selection: date limits, size limits (-1 none), backup files, the except text.
+    std::string sa, sb, sna, snb, except;
+    int64_t larger = -1, smaller = -1;
+    int backup = dir_back >= 0 ? dir_back : 1;
+    int selcount = 0;
 
     fielddesc sw, fi, fl;
     auto chain = [&]() {
@@ -254,12 +263,58 @@ static int domydir(int cx)
             arrc = (char)tolower((unsigned char)*q);
             break;
         }
+        case DS_AFT: case DS_BEF: case DS_NAF: case DS_NBF: {
+            // A missing or bad date fails the command rather than leaving the outcome of
+            // the one before standing.
+            if ((x = cmfld("File-time", "", &s, xxstring)) < 0 && x != CM_MISSING)
+                return x;
+            if (x == CM_MISSING || !s || !*s) {
+                success = 0;
+                qzxprintf("?Date-time required\n");
+                return CM_FAILED;
+            }
+            const char *d = cmcvtdate(s, 1);
+            if (!d) {
+                success = 0;
+                qzxprintf("?%s\n", cmdatemsg ? cmdatemsg : "Invalid date-time");
+                return CM_FAILED;
+            }
+            std::string &lim = code == DS_AFT ? sa : code == DS_BEF ? sb : code == DS_NAF ? sna : snb;
+            lim = d;
+            selcount++;
+            break;
+        }
+        case DS_LAR: case DS_SMA: {
+            int64_t w = 0;
+            if ((x = cmnumw("File size in bytes", "0", 10, &w, xxstring)) < 0)
+                return x;
+            (code == DS_LAR ? larger : smaller) = w;
+            show = 1;
+            selcount++;
+            break;
+        }
+        case DS_EXC:
+            if ((x = cmfld("Pattern", "", &s, xxstring)) < 0 && x != CM_MISSING)
+                return x;
+            if (x == CM_MISSING || !s || !*s) {
+                success = 0;
+                qzxprintf("?Pattern required\n");
+                return CM_FAILED;
+            }
+            except = s;
+            selcount++;
+            break;
+        case DS_BAK: backup = 1; selcount++; break;
+        case DS_NOB: backup = 0; selcount++; break;
+        case DS_TYP:
+            if ((x = cmkey(txtbin, 3, "", "all", xxstring)) < 0)
+                return x;
+            xfiletype = x == 2 ? -1 : x;
+            if (x != 2)
+                selcount = 1;
+            break;
         default:
-            // Date, size, name and content selection need file selection, which this
-            // version has not got: refuse rather than list what was not asked for.
-            qzxprintf("?Sorry, %s is not available in this version\n",
-                      rlookup(dirswtab, ndirswtab, code));
-            return CM_FAILED;
+            break;
         }
     }
     if (touch && verbosegiven)
@@ -326,6 +381,26 @@ static int domydir(int cx)
         }
     }
     int n = expanded < 0 ? -1 : (int)names.size();
+    // The except list, split before any name is looked at and used by every form.
+    char *xlist[NXLIST] = {};
+    int nx = 0;
+    if (!except.empty()) {
+        makelist(except.c_str(), xlist, NXLIST);
+        while (nx < NXLIST && xlist[nx])
+            nx++;
+    }
+    struct listfree {
+        char **l;
+        ~listfree()
+        {
+            for (int i = 0; i < NXLIST; i++)
+                free(l[i]);
+        }
+    } lf{xlist};
+    auto selected = [&](const char *name) {
+        return !selcount || fileselect(name, sa.c_str(), sb.c_str(), sna.c_str(), snb.c_str(),
+                                       smaller, larger, !backup, nx, nx ? xlist : nullptr);
+    };
     auto finish = [&](int rc) {
         if (counting && !countvar.empty())
             (void)addmac(countvar.c_str(), "0");
@@ -404,13 +479,15 @@ static int domydir(int cx)
     if (!verbose && !touch && !arrc) {
         if (out != stdout) {
             for (auto &nm : names)
-                put(nm + "\n");
+                if (selected(nm.c_str()))
+                    put(nm + "\n");
             if (heading)
                 put("Files: " + std::to_string(n) + "\n\n");
         } else {
             (void)zxrewind();
-            int y = xfilhelp(n, "", "", lines, show == 2, 0, nullptr, nullptr, nullptr, nullptr,
-                             -1, -1, 1, 0, nullptr);
+            int y = xfilhelp(n, "", "", lines, show == 2, selcount != 0, sa.c_str(), sb.c_str(),
+                             sna.c_str(), snb.c_str(), smaller, larger, !backup, nx,
+                             nx ? xlist : nullptr);
             if (y < 0)
                 return finish(y);
             if (heading && y > 0)
@@ -433,6 +510,8 @@ static int domydir(int cx)
     }
     for (size_t i = 0; i < names.size() && !stopped; i++) {
         const char *name = names[i].c_str();
+        if (!selected(name))
+            continue;
         int64_t size = zgetfs(name);
         bool isd = zgfs_dir != 0, islnk = zgfs_link != 0;
         if (show == 1 && isd)

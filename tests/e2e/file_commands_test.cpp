@@ -788,6 +788,78 @@ TEST(FileCommands, DirectoryMessages)
     }
 }
 
+// Selection lists what find selects on the same tree: the size limits are strict, a
+// size limit hides directories, /EXCEPT takes one pattern or a braced list, /TYPE goes
+// by content as grep -I judges it, and the date limits compare modification times.
+struct DirSel {
+    const char *name, *sw, *find;
+};
+class DirectorySelection : public ::testing::TestWithParam<DirSel> {};
+
+TEST_P(DirectorySelection, ListsWhatFindSelects)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    std::string bin;
+    for (int i = 0; i < 256; i++)
+        bin += (char)i;
+    d.write("raw.bin", bin + bin);
+    d.write("mid.txt.~1~", "an old copy\n");
+    tool("cd '" + base + "' && TZ=UTC touch -d '2020-05-05 00:00:00' raw.bin 'mid.txt.~1~'");
+    auto want = findnames(base, std::string(". -mindepth 1 -maxdepth 1 ! -name '.*' ! -type l ") +
+                                    GetParam().find + " -printf '%P\\n'");
+    ASSERT_FALSE(want.empty());
+    // the full listing and the brief one written to a file select alike
+    RunResult r = indir(base, std::string("dir /nopage /nolinks ") + GetParam().sw + "\n" +
+                                  "dir /brief /nolinks /output:brief.out " + GetParam().sw + "\n" +
+                                  "echo STATUS \\v(status)\n");
+    EXPECT_EQ(problems(r), "");
+    auto got = names(entries(r));
+    if (r.out.find(" is not available in this version") != std::string::npos) {
+        // refused outright while dates cannot be read: nothing is listed unselected
+        EXPECT_TRUE(got.empty()) << r.out;
+        GTEST_SKIP() << "date selection is not built yet:\n" << r.out;
+    }
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want) << r.out << r.err;
+    std::set<std::string> brief;
+    for (auto &l : lines(d.read("brief.out")))
+        if (!l.empty() && l != "link.txt")
+            brief.insert(l);
+    EXPECT_EQ(brief, want) << d.read("brief.out");
+    EXPECT_TRUE(has_line(all_lines(r), "STATUS 0")) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, DirectorySelection,
+    ::testing::Values(
+        DirSel{"Larger", "/larger-than:700", "-type f -size +700c"},
+        DirSel{"Smaller", "/smaller-than:700", "-type f -size -700c"},
+        DirSel{"Between", "/larger-than:5 /smaller-than:3000", "-type f -size +5c -size -3000c"},
+        DirSel{"Except", "/except:*.txt", "! -name '*.txt'"},
+        DirSel{"ExceptList", "/except:{{big*}{mid*}{sub}}", "! -name 'big*' ! -name 'mid*' ! -name sub"},
+        DirSel{"Text", "/files /type:text", "-type f -exec grep -Iq . {} \\;"},
+        DirSel{"Binary", "/files /type:binary", "-type f ! -exec grep -Iq . {} \\;"},
+        DirSel{"NoBackups", "/nobackupfiles", "! -name '*.~[0-9]*~'"},
+        DirSel{"After", "/files /after:20220601", "-type f -newermt '2022-06-01 00:00:00'"},
+        DirSel{"Before", "/files /before:20220601", "-type f ! -newermt '2022-06-01 00:00:00'"}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+TEST(FileCommands, DirectorySelectionMessages)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    const std::pair<std::string, std::string> cases[] = {
+        {"dir /except:", "?Pattern required"},
+        {"dir /after:", "?Date-time required"}};
+    for (auto &[cmd, want] : cases) {
+        RunResult r = indir(base, cmd + "\n");
+        EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
+        EXPECT_TRUE(entries(r).empty()) << cmd << "\n" << r.out;
+    }
+}
+
 TEST(FileCommands, TouchSetsTheTimeStatReads)
 {
     TempDir d;
