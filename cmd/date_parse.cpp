@@ -112,8 +112,8 @@ bool istime(const char *p)
         q++;
     if (!*q || *q == '+')
         return true;
-    if (*q == '-')   // right after the digits it separates the fields of a date
-        return q != p + n;
+    if (*q == '-')   // a delta only when a number follows at once, else a date separator
+        return q != p + n && isdigit((unsigned char)q[1]);
     if (!isalpha((unsigned char)*q))
         return false;
     char w[32];
@@ -606,6 +606,16 @@ char *cmcvtdate(const char *s, int mode)
         } else if (digits(p) == 8) {
             return fail("Invalid date-time separator");
         } else {
+            if (isalpha((unsigned char)*p)) {
+                int ml = 0;
+                while (isalpha((unsigned char)p[ml]) && ml < DATELEN - 1) {
+                    w[ml] = p[ml];
+                    ml++;
+                }
+                w[ml] = '\0';
+                if (lookup(cmonths, w, NMONTHS, &idx) < 0)
+                    return fail("Unknown date-time word");
+            }
             const char *e = parsefields(p, r, &rest);
             if (e)
                 return fail(e);

@@ -99,6 +99,16 @@ const DateCase dateCases[] = {
     {"Extraneous", "25-Dec-2024 10:00 gmt junk", 1, nullptr, "Extraneous material at end"},
     {"TooManyFields", "25-Dec-2024 1:2:3:4", 1, nullptr, "Too many time fields"},
     {"TooManyDigits", "25-Dec-2024 1234567", 1, nullptr, "Too many time digits"},
+    {"MonDayCommaYearTime", "Dec 25, 2024 10:00", 1, "20241225 10:00:00", nullptr},
+    {"YearMonDay", "2024 Dec 25", 1, "20241225 00:00:00", nullptr},
+    {"BlanksAroundSep", "25 - Dec - 2024", 1, "20241225 00:00:00", nullptr},
+    {"UnderscoreTime", "2024-12-25_08:00", 1, "20241225 08:00:00", nullptr},
+    {"ColonTime", "25-Dec-2024:08:00", 1, "20241225 08:00:00", nullptr},
+    {"PmDots", "25-Dec-2024 9:30 p.m.", 1, "20241225 21:30:00", nullptr},
+    {"OffsetWestParen", "25-Dec-2024 12:00 -0500 (EST)", 1, "20241225 17:00:00", nullptr},
+    {"ZoneThenDelta", "25-Dec-2024 23:00 pst +1d", 1, "20241227 07:00:00", nullptr},
+    {"WeekdayWithDate", "Wed, 25-Dec-2024 10:00", 1, "20241225 10:00:00", nullptr},
+    {"UnknownWord", "fooday", 1, nullptr, "Unknown date-time word"},
     {"TooLong", "25-Dec-2024                                                                                                                        ", 1, nullptr, "Date-time string too long"},
 };
 
@@ -299,6 +309,16 @@ TEST_F(DatesField, BadDateIsReported)
     testing::internal::CaptureStdout();
     EXPECT_EQ(cmdate("", "", &s, 1, nullptr), CM_FAILED);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Expected values computed independently with a calendar library.
+TEST(DatesDelta, DaysAndTimeAcrossMonthsAndYears)
+{
+    EXPECT_STREQ(cmdelta(2024, 2, 29, 23, 59, 59, 1, 0, 0, 400, 0, 0, 1), "20250405 00:00:00");
+    EXPECT_STREQ(cmdelta(2000, 3, 1, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0), "20000229 00:00:00");
+    EXPECT_STREQ(cmdelta(1999, 12, 31, 12, 0, 0, 1, 0, 0, 0, 36, 0, 0), "20000102 00:00:00");
+    EXPECT_STREQ(cmdelta(2024, 1, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1), "20231231 23:59:59");
+    EXPECT_STREQ(cmdelta(1970, 6, 15, 8, 30, 0, 1, 0, 0, 20000, 5, 45, 30), "20250318 14:15:30");
 }
 
 }   // namespace
