@@ -193,6 +193,9 @@ TEST(DatesDelta, MonthsCarryAndBorrowYears)
     EXPECT_STREQ(cmdatemsg, "Base day out of range");
     EXPECT_EQ(cmdelta(9999, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0), nullptr);
     EXPECT_STREQ(cmdatemsg, "Result year out of range");
+    EXPECT_EQ(cmdelta(2024, 1, 1, 0, 0, 0, 1, 0, 2147483647, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(cmdelta(2024, 1, 1, 0, 0, 0, -1, 0, 0, 2147483647, 2147483647, 0, 0), nullptr);
+    EXPECT_STREQ(cmdatemsg, "Result year out of range");
 }
 
 TEST(DatesLayout, CanonicalCheck)
@@ -319,6 +322,26 @@ TEST(DatesDelta, DaysAndTimeAcrossMonthsAndYears)
     EXPECT_STREQ(cmdelta(1999, 12, 31, 12, 0, 0, 1, 0, 0, 0, 36, 0, 0), "20000102 00:00:00");
     EXPECT_STREQ(cmdelta(2024, 1, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1), "20231231 23:59:59");
     EXPECT_STREQ(cmdelta(1970, 6, 15, 8, 30, 0, 1, 0, 0, 20000, 5, 45, 30), "20250318 14:15:30");
+}
+
+// Malformed texts are refused with a reason, or give a canonical result; never more.
+TEST(DatesRobust, OddTextsAreRefusedCleanly)
+{
+    DatesEnv env;
+    static const char *odd[] = {"T", "+", "-", "::::", "25-Dec-2024 +", "99999999999999999999",
+                                "Mon,", "(", "2024-12-25T", "9999-12-31 23:59:59 +1d", "Dec",
+                                "1/2", "12:", "12:30:45.", "a.m.", "25-Dec-2024 12:00 +0100 (",
+                                "+999999999d", "+1:99999999999", "+999999999w +999999999w", "+999999999:999999999:999999999 +1:1", "00000000", "Mon Tue",
+                                "Sat Jan 99 12:00:00 2024", "Xyz Abc  1 00:00:00 2024"};
+    for (const char *t : odd) {
+        const char *r = cmcvtdate(t, 0);
+        if (r)
+            EXPECT_TRUE(cmvdate(r) || std::strlen(r) == 8) << t << " gave " << r;
+        else
+            EXPECT_NE(cmdatemsg, nullptr) << t;
+    }
+    EXPECT_EQ(cmcvtdate("9999-12-31 23:59:59 +1d", 1), nullptr);
+    EXPECT_STREQ(cmdatemsg, "Result year out of range");
 }
 
 }   // namespace
