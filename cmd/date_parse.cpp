@@ -585,6 +585,7 @@ char *cmcvtdate(const char *s, int mode)
                 p++;
             skipb(p);
             if (!*p || istime(p)) {
+                r.havetime = !*p;   // a weekday alone is its midnight, in every mode
                 rest = p;
             } else {
                 parsed sub = r;
@@ -607,6 +608,7 @@ char *cmcvtdate(const char *s, int mode)
             if (wd == 0) {
                 isnow = true;
             } else {
+                r.havetime = true;   // that day at midnight, in every mode
                 long n = mjdof(r.y, r.mo, r.d) + (wd == 2 ? 1 : wd == 3 ? -1 : 0);
                 mjdtodate(n, &r.y, &r.mo, &r.d);
             }

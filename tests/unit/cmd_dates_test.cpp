@@ -149,7 +149,8 @@ TEST(DatesRelative, WordsAndTimesOfToday)
     EXPECT_EQ(std::string(cmcvtdate("9:30pm", 1)), today(0, " 21:30:00"));
     EXPECT_EQ(std::string(cmcvtdate("today", 1)), today(0, " 00:00:00"));
     EXPECT_EQ(std::string(cmcvtdate("tomorrow 10:15", 1)), today(1, " 10:15:00"));
-    EXPECT_EQ(std::string(cmcvtdate("Yest", 0)), today(-1, ""));
+    EXPECT_EQ(std::string(cmcvtdate("Yest", 0)), today(-1, " 00:00:00"));
+    EXPECT_EQ(std::string(cmcvtdate("today +1d", 0)), today(1, " 00:00:00"));
     EXPECT_EQ(std::string(cmcvtdate(":05", 1)), today(0, " 05:00:00"));
     // Now and the empty text are the current time; allow for a second ticking over.
     std::string a = cmcvtdate("", 1), b = cmcvtdate("now", 1);
