@@ -193,7 +193,7 @@ const char *parsedelta(const char *&p, delta &dl)
             return "Invalid units in delta time";
         }
         p += wl;
-        // Parts are kept far below int range; anything larger is out of any year range.
+        // Delta fields are kept far below int range; anything larger is out of any year range.
         if (v > DELTAMAX / 7 || dl.d > DELTAMAX || dl.mo > DELTAMAX || dl.y > DELTAMAX)
             return "Invalid delta time";
         if (u == 0)
