@@ -112,8 +112,8 @@ bool istime(const char *p)
         q++;
     if (!*q || *q == '+')
         return true;
-    if (*q == '-')   // right after the digits it separates the fields of a date
-        return q != p + n;
+    if (*q == '-')   // a delta only when a number follows at once, else a date separator
+        return q != p + n && isdigit((unsigned char)q[1]);
     if (!isalpha((unsigned char)*q))
         return false;
     char w[32];
@@ -126,6 +126,8 @@ bool istime(const char *p)
     int idx;
     return lookup(cmonths, w, NMONTHS, &idx) < 0;
 }
+
+constexpr int DELTAMAX = 100000000;
 
 struct delta { int sign = 0, y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0; };
 
@@ -146,6 +148,8 @@ const char *parsedelta(const char *&p, delta &dl)
         int v = num(p, n);
         p += n;
         if (*p == ':') {
+            if (dl.h > DELTAMAX || dl.mi > DELTAMAX || dl.s > DELTAMAX)
+                return "Invalid delta time";
             dl.h += v;
             p++;
             n = digits(p);
@@ -189,6 +193,9 @@ const char *parsedelta(const char *&p, delta &dl)
             return "Invalid units in delta time";
         }
         p += wl;
+        // Delta fields are kept far below int range; anything larger is out of any year range.
+        if (v > DELTAMAX / 7 || dl.d > DELTAMAX || dl.mo > DELTAMAX || dl.y > DELTAMAX)
+            return "Invalid delta time";
         if (u == 0)
             dl.d += v;
         else if (u == 1)
@@ -198,6 +205,8 @@ const char *parsedelta(const char *&p, delta &dl)
         else
             dl.y += v;
     }
+    if (dl.h > DELTAMAX || dl.mi > DELTAMAX || dl.s > DELTAMAX)
+        return "Invalid delta time";
     return nullptr;
 }
 
@@ -476,34 +485,42 @@ char *cmdelta(int yy, int mo, int dd, int hh, int mm, int ss, int sign, int dyy,
     if (ss < 0 || ss > 60)
         return fail("Base second out of range");
     sign = sign < 0 ? -1 : 1;
+    if (dyy < 0 || dmo < 0 || ddd < 0 || dhh < 0 || dmm < 0 || dss < 0)
+        return fail("Invalid delta time");
+    // Worked in wide integers so that no delta can overflow on the way.
+    long long y = yy, m = mo;
     if (sign > 0) {
-        mo += dmo;
-        yy += (mo - 1) / 12;
-        mo = (mo - 1) % 12 + 1;
-        yy += dyy;
+        m += dmo;
+        y += (m - 1) / 12;
+        m = (m - 1) % 12 + 1;
+        y += dyy;
     } else {
-        yy -= dmo / 12;
-        mo -= dmo % 12;
-        if (mo <= 0) {
-            mo += 12;
-            yy--;
+        y -= dmo / 12;
+        m -= dmo % 12;
+        if (m <= 0) {
+            m += 12;
+            y--;
         }
-        yy -= dyy;
+        y -= dyy;
     }
-    if (yy >= 10000 || yy < 0)
+    if (y >= 10000 || y < 0)
         return fail("Result year out of range");
+    yy = (int)y;
+    mo = (int)m;
     // A day past the end of the shorter month moves on into the next, as days would.
     long long secs = (long long)hh * 3600 + mm * 60 + ss +
                      sign * ((long long)dhh * 3600 + (long long)dmm * 60 + dss);
     long long days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
     secs -= days * 86400;
-    long n = mjdof(yy, mo, 1) + (dd - 1) + (long)days + (long)sign * ddd;
-    int y, m, d;
-    mjdtodate(n, &y, &m, &d);
-    if (y < 0 || y > 9999)
+    long long n = mjdof(yy, mo, 1) + (dd - 1) + days + (long long)sign * ddd;
+    if (n < -1000000 || n > 4000000)
+        return fail("Result year out of range");
+    int ry, rm, rd;
+    mjdtodate((long)n, &ry, &rm, &rd);
+    if (ry < 0 || ry > 9999)
         return fail("Result year out of range");
     char out[40];
-    std::snprintf(out, sizeof out, "%04d%02d%02d %02d:%02d:%02d", y, m, d, (int)(secs / 3600),
+    std::snprintf(out, sizeof out, "%04d%02d%02d %02d:%02d:%02d", ry, rm, rd, (int)(secs / 3600),
                   (int)(secs / 60 % 60), (int)(secs % 60));
     cmdatemsg = nullptr;
     return rotate(deltabuf, DELTABUFSIZ, &deltax, out);
@@ -568,6 +585,7 @@ char *cmcvtdate(const char *s, int mode)
                 p++;
             skipb(p);
             if (!*p || istime(p)) {
+                r.havetime = !*p;   // a weekday alone is its midnight, in every mode
                 rest = p;
             } else {
                 parsed sub = r;
@@ -590,6 +608,7 @@ char *cmcvtdate(const char *s, int mode)
             if (wd == 0) {
                 isnow = true;
             } else {
+                r.havetime = true;   // that day at midnight, in every mode
                 long n = mjdof(r.y, r.mo, r.d) + (wd == 2 ? 1 : wd == 3 ? -1 : 0);
                 mjdtodate(n, &r.y, &r.mo, &r.d);
             }
@@ -606,6 +625,16 @@ char *cmcvtdate(const char *s, int mode)
         } else if (digits(p) == 8) {
             return fail("Invalid date-time separator");
         } else {
+            if (isalpha((unsigned char)*p)) {
+                int ml = 0;
+                while (isalpha((unsigned char)p[ml]) && ml < DATELEN - 1) {
+                    w[ml] = p[ml];
+                    ml++;
+                }
+                w[ml] = '\0';
+                if (lookup(cmonths, w, NMONTHS, &idx) < 0)
+                    return fail("Unknown date-time word");
+            }
             const char *e = parsefields(p, r, &rest);
             if (e)
                 return fail(e);

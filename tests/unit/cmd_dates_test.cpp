@@ -99,6 +99,16 @@ const DateCase dateCases[] = {
     {"Extraneous", "25-Dec-2024 10:00 gmt junk", 1, nullptr, "Extraneous material at end"},
     {"TooManyFields", "25-Dec-2024 1:2:3:4", 1, nullptr, "Too many time fields"},
     {"TooManyDigits", "25-Dec-2024 1234567", 1, nullptr, "Too many time digits"},
+    {"MonDayCommaYearTime", "Dec 25, 2024 10:00", 1, "20241225 10:00:00", nullptr},
+    {"YearMonDay", "2024 Dec 25", 1, "20241225 00:00:00", nullptr},
+    {"BlanksAroundSep", "25 - Dec - 2024", 1, "20241225 00:00:00", nullptr},
+    {"UnderscoreTime", "2024-12-25_08:00", 1, "20241225 08:00:00", nullptr},
+    {"ColonTime", "25-Dec-2024:08:00", 1, "20241225 08:00:00", nullptr},
+    {"PmDots", "25-Dec-2024 9:30 p.m.", 1, "20241225 21:30:00", nullptr},
+    {"OffsetWestParen", "25-Dec-2024 12:00 -0500 (EST)", 1, "20241225 17:00:00", nullptr},
+    {"ZoneThenDelta", "25-Dec-2024 23:00 pst +1d", 1, "20241227 07:00:00", nullptr},
+    {"WeekdayWithDate", "Wed, 25-Dec-2024 10:00", 1, "20241225 10:00:00", nullptr},
+    {"UnknownWord", "fooday", 1, nullptr, "Unknown date-time word"},
     {"TooLong", "25-Dec-2024                                                                                                                        ", 1, nullptr, "Date-time string too long"},
 };
 
@@ -139,7 +149,8 @@ TEST(DatesRelative, WordsAndTimesOfToday)
     EXPECT_EQ(std::string(cmcvtdate("9:30pm", 1)), today(0, " 21:30:00"));
     EXPECT_EQ(std::string(cmcvtdate("today", 1)), today(0, " 00:00:00"));
     EXPECT_EQ(std::string(cmcvtdate("tomorrow 10:15", 1)), today(1, " 10:15:00"));
-    EXPECT_EQ(std::string(cmcvtdate("Yest", 0)), today(-1, ""));
+    EXPECT_EQ(std::string(cmcvtdate("Yest", 0)), today(-1, " 00:00:00"));
+    EXPECT_EQ(std::string(cmcvtdate("today +1d", 0)), today(1, " 00:00:00"));
     EXPECT_EQ(std::string(cmcvtdate(":05", 1)), today(0, " 05:00:00"));
     // Now and the empty text are the current time; allow for a second ticking over.
     std::string a = cmcvtdate("", 1), b = cmcvtdate("now", 1);
@@ -182,6 +193,9 @@ TEST(DatesDelta, MonthsCarryAndBorrowYears)
     EXPECT_EQ(cmdelta(2024, 2, 30, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0), nullptr);
     EXPECT_STREQ(cmdatemsg, "Base day out of range");
     EXPECT_EQ(cmdelta(9999, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_STREQ(cmdatemsg, "Result year out of range");
+    EXPECT_EQ(cmdelta(2024, 1, 1, 0, 0, 0, 1, 0, 2147483647, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(cmdelta(2024, 1, 1, 0, 0, 0, -1, 0, 0, 2147483647, 2147483647, 0, 0), nullptr);
     EXPECT_STREQ(cmdatemsg, "Result year out of range");
 }
 
@@ -299,6 +313,36 @@ TEST_F(DatesField, BadDateIsReported)
     testing::internal::CaptureStdout();
     EXPECT_EQ(cmdate("", "", &s, 1, nullptr), CM_FAILED);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Expected values computed independently with a calendar library.
+TEST(DatesDelta, DaysAndTimeAcrossMonthsAndYears)
+{
+    EXPECT_STREQ(cmdelta(2024, 2, 29, 23, 59, 59, 1, 0, 0, 400, 0, 0, 1), "20250405 00:00:00");
+    EXPECT_STREQ(cmdelta(2000, 3, 1, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0), "20000229 00:00:00");
+    EXPECT_STREQ(cmdelta(1999, 12, 31, 12, 0, 0, 1, 0, 0, 0, 36, 0, 0), "20000102 00:00:00");
+    EXPECT_STREQ(cmdelta(2024, 1, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1), "20231231 23:59:59");
+    EXPECT_STREQ(cmdelta(1970, 6, 15, 8, 30, 0, 1, 0, 0, 20000, 5, 45, 30), "20250318 14:15:30");
+}
+
+// Malformed texts are refused with a reason, or give a canonical result; never more.
+TEST(DatesRobust, OddTextsAreRefusedCleanly)
+{
+    DatesEnv env;
+    static const char *odd[] = {"T", "+", "-", "::::", "25-Dec-2024 +", "99999999999999999999",
+                                "Mon,", "(", "2024-12-25T", "9999-12-31 23:59:59 +1d", "Dec",
+                                "1/2", "12:", "12:30:45.", "a.m.", "25-Dec-2024 12:00 +0100 (",
+                                "+999999999d", "+1:99999999999", "+999999999w +999999999w", "+999999999:999999999:999999999 +1:1", "00000000", "Mon Tue",
+                                "Sat Jan 99 12:00:00 2024", "Xyz Abc  1 00:00:00 2024"};
+    for (const char *t : odd) {
+        const char *r = cmcvtdate(t, 0);
+        if (r)
+            EXPECT_TRUE(cmvdate(r) || std::strlen(r) == 8) << t << " gave " << r;
+        else
+            EXPECT_NE(cmdatemsg, nullptr) << t;
+    }
+    EXPECT_EQ(cmcvtdate("9999-12-31 23:59:59 +1d", 1), nullptr);
+    EXPECT_STREQ(cmdatemsg, "Result year out of range");
 }
 
 }   // namespace
