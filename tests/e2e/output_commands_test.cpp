@@ -67,4 +67,14 @@ TEST(OutputCommands, VersionAndWhere)
     EXPECT_TRUE(has_line(v, "  Received:   (none)")) << r.out;
 }
 
+// The blank lines of the licence text are shown, not taken as its end.
+TEST(OutputCommands, CopyrightShowsTheWholeText)
+{
+    RunResult r = run_script("copyright\nexit\n");
+    EXPECT_EQ(problems(r), "");
+    auto v = all_lines(r);
+    EXPECT_TRUE(has_line(v, "Copyright (C) the quenzo developers.")) << r.out;
+    EXPECT_TRUE(has_line(v, "MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE.")) << r.out;
+}
+
 }  // namespace
