@@ -60,6 +60,27 @@ void getwinsize()
     }
 }
 
+int seldate(std::string &lim)
+{
+    char *s = nullptr;
+    int x = cmfld("File-time", "", &s, xxstring);
+    if (x < 0 && x != CM_MISSING)
+        return x;
+    if (x == CM_MISSING || !s || !*s) {
+        success = 0;
+        qzxprintf("?Date-time required\n");
+        return CM_FAILED;
+    }
+    const char *d = cmcvtdate(s, 1);
+    if (!d) {
+        success = 0;
+        qzxprintf("?%s\n", cmdatemsg ? cmdatemsg : "Invalid date-time");
+        return CM_FAILED;
+    }
+    lim = d;
+    return 0;
+}
+
 // The saved dot-file matching goes back whichever way the command ends.
 struct dotsave {
     dotsave() { g_matchdot = matchdot; }
@@ -146,23 +167,9 @@ int dodel()
             ftype = x == 2 ? -1 : x;
             break;
         case DEL_AFT: case DEL_BEF: case DEL_NAF: case DEL_NBF: {
-            // A missing or bad date fails the command rather than leaving the
-            // outcome of the one before standing.
-            if ((x = cmfld("File-time", "", &s, xxstring)) < 0 && x != CM_MISSING)
-                return x;
-            if (x == CM_MISSING || !s || !*s) {
-                success = 0;
-                qzxprintf("?Date-time required\n");
-                return CM_FAILED;
-            }
-            const char *d = cmcvtdate(s, 1);
-            if (!d) {
-                success = 0;
-                qzxprintf("?%s\n", cmdatemsg ? cmdatemsg : "Invalid date-time");
-                return CM_FAILED;
-            }
             std::string &lim = code == DEL_AFT ? sa : code == DEL_BEF ? sb : code == DEL_NAF ? sna : snb;
-            lim = d;
+            if ((x = seldate(lim)) < 0)
+                return x;
             selcount++;
             all = 0;
             break;

@@ -264,23 +264,9 @@ static int domydir(int cx)
             break;
         }
         case DS_AFT: case DS_BEF: case DS_NAF: case DS_NBF: {
-            // A missing or bad date fails the command rather than leaving the outcome of
-            // the one before standing.
-            if ((x = cmfld("File-time", "", &s, xxstring)) < 0 && x != CM_MISSING)
-                return x;
-            if (x == CM_MISSING || !s || !*s) {
-                success = 0;
-                qzxprintf("?Date-time required\n");
-                return CM_FAILED;
-            }
-            const char *d = cmcvtdate(s, 1);
-            if (!d) {
-                success = 0;
-                qzxprintf("?%s\n", cmdatemsg ? cmdatemsg : "Invalid date-time");
-                return CM_FAILED;
-            }
             std::string &lim = code == DS_AFT ? sa : code == DS_BEF ? sb : code == DS_NAF ? sna : snb;
-            lim = d;
+            if ((x = seldate(lim)) < 0)
+                return x;
             selcount++;
             break;
         }

@@ -3,6 +3,7 @@
 #pragma once
 #include "sys/timers.h"   // cmd_rows, cmd_cols
 #include "cmd/parser.h"
+#include <string>
 
 // TYPE switches (typetab values).
 enum {
@@ -21,3 +22,8 @@ extern int autolocus;  // the locus follows FTP connections
 
 // Refreshes cmd_rows and cmd_cols from the window size when it can be read.
 void getwinsize();
+
+// Reads the date of a selection switch (/AFTER, /BEFORE ...) into lim in its canonical
+// form: 0, or the parser's status, or CM_FAILED after a message with success 0, so that a
+// missing or bad date fails the command instead of leaving the one before's outcome.
+int seldate(std::string &lim);
