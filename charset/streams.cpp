@@ -14,7 +14,6 @@
 
 // Activity bits of a transfer in progress (setup, send, receive, remote, FTP).
 static constexpr int W_XFER = 1 | 2 | 4 | 8 | 128;
-static constexpr int W_SEND = 2;
 
 // ---------------------------------------------------------------- reading side
 

@@ -57,7 +57,7 @@ void qzsigdrain();
 extern int cmdint;     // SET COMMAND INTERRUPTION (1: keyboard interrupt honoured)
 extern int xsuspend;   // SET SUSPEND (1: the suspend key stops the program)
 extern int what;       // activity in progress (bits below)
-enum { W_NOTHING = 0, W_CONNECT = 16, W_COMMAND = 32 };
+enum { W_NOTHING = 0, W_SEND = 2, W_RECV = 4, W_REMOTE = 8, W_CONNECT = 16, W_COMMAND = 32, W_FTP = 128 };
 
 void setint();
 void trap(int sig);

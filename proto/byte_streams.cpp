@@ -186,7 +186,7 @@ int pnbyte(char c, bytesink fn)
     }
     if (r < 0)
         return r;
-    if ((what & (128 | 2)) != (128 | 2)) {
+    if ((what & (W_FTP | W_SEND)) != (W_FTP | W_SEND)) {
         offc++;
         ffc++;
     }

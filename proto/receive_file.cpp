@@ -428,7 +428,7 @@ int clsof(int disp)
                 fileresult(-1, filnam, fsize, 1, "Can't close file");
             }
         }
-        bool intransfer = (what & 4) != 0;
+        bool intransfer = (what & W_RECV) != 0;
         bool nopkt = !epktsent && !epktrcvd;
         if (disp) {
             // An incomplete file goes when it is unwanted, unless it was appended

@@ -34,8 +34,6 @@ bool srvloginneeded()
 
 namespace {
 
-constexpr int W_REMOTE = 8;   // activity: a remote command
-
 // Refuses the request with one error packet and resumes serving.
 int refuse(const char *msg)
 {

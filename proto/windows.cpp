@@ -135,8 +135,8 @@ int window(int n)
     return 0;
 }
 
-static bool sending() { return (what & (2 | 8)) != 0; }
-static bool receiving() { return (what & 4) != 0; }
+static bool sending() { return (what & (W_SEND | W_REMOTE)) != 0; }
+static bool receiving() { return (what & W_RECV) != 0; }
 
 // The first slot of the window not in use, or -1 when the window is full.
 static int unusedslot(const int *use)

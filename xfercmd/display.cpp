@@ -24,7 +24,6 @@ int cps = 0, oldcps = 0, peakcps = 0;
 int ftp_dis = -1;
 int thermometer = 1;
 
-
 // State of the line displays: the current file's names and the console column.
 constexpr size_t DPYBUFL = 80;
 static char fbuf[DPYBUFL], abuf[DPYBUFL], a2buf[DPYBUFL];
@@ -40,8 +39,6 @@ static void brk(int k)
     if (hpos > 78)
         conoll("");
 }
-
-enum { W_SEND = 2, W_RECV = 4, W_FTP = 128 };
 
 static int sending() { return (what & W_SEND) != 0; }
 static int receiving() { return (what & W_RECV) != 0; }

@@ -14,8 +14,6 @@
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
 
-enum { W_SEND = 2, W_RECV = 4 };
-
 static int shown() { return local && !backgrd && fdispla; }
 
 // A line of the report or the key list: only while the display may show it.
