@@ -3,6 +3,7 @@
 #include "cmd/dates.h"
 #include "cmd/parser.h"
 #include "core/strings.h"
+#include "interp/functions.h"
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -15,13 +16,6 @@ const kwentry units[] = {
     {"days", 0, 0}, {"months", 2, 0}, {"weeks", 1, 0}, {"wks", 1, 0}, {"years", 3, 0}, {"yrs", 3, 0},
 };
 constexpr int NUNITS = 6;
-
-// Modified Julian day number of a date; day 0 was a Wednesday.
-long daynum(int y, int m, int d)
-{
-    long a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045 - 2400001;
-}
 
 int num(const char *p, int n)
 {
@@ -155,7 +149,7 @@ int delta2sec(const char *s, long *out)
 
 char *cmdiffdate(const char *d1, const char *d2)
 {
-    static char buf[24];
+    static char buf[40];
     char a[24], b[24];
     const char *r = cmcvtdate(d1, 1);
     if (!r || !cmvdate(r))
@@ -165,8 +159,7 @@ char *cmdiffdate(const char *d1, const char *d2)
     if (!r || !cmvdate(r))
         return nullptr;
     qzstrncpy(b, r, (int)sizeof b);
-    long n1 = daynum(num(a, 4), num(a + 4, 2), num(a + 6, 2));
-    long n2 = daynum(num(b, 4), num(b + 4, 2), num(b + 6, 2));
+    long n1 = mjd(a), n2 = mjd(b);
     long s1 = num(a + 9, 2) * 3600L + num(a + 12, 2) * 60 + num(a + 15, 2);
     long s2 = num(b + 9, 2) * 3600L + num(b + 12, 2) * 60 + num(b + 15, 2);
     char sign = '+';
@@ -245,8 +238,7 @@ const char *shuffledate(const char *date, int form)
     if (m < 1 || m > 12)
         return in;
     const char *tm = n > 9 ? t + 9 : "00:00:00";
-    long dn = daynum(y, m, d);
-    int wd = (int)(((dn % 7) + 7 + 3) % 7);
+    int wd = mjdwday(ymd2mjd(y, m, d));
     std::snprintf(buf, sizeof buf, "%s %s %2d %.8s %04d", wdays[wd], mons[m - 1], d, tm, y);
     return buf;
 }

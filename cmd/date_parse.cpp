@@ -3,6 +3,7 @@
 #include "cmd/dates.h"
 #include "cmd/parser.h"
 #include "core/strings.h"
+#include "interp/functions.h"
 #include "sys/console.h"
 #include "sys/files.h"
 #include <cctype>
@@ -14,11 +15,6 @@ char *cmdatemsg = nullptr;
 
 namespace {
 
-const kwentry cmonths[] = {
-    {"april", 4, 0},    {"august", 8, 0},   {"december", 12, 0}, {"february", 2, 0},
-    {"january", 1, 0},  {"july", 7, 0},     {"june", 6, 0},      {"march", 3, 0},
-    {"may", 5, 0},      {"november", 11, 0}, {"october", 10, 0}, {"september", 9, 0},
-};
 const kwentry daysofweek[] = {
     {"Friday", 5, 0}, {"Monday", 1, 0},   {"Saturday", 6, 0}, {"Sunday", 0, 0},
     {"Thursday", 4, 0}, {"Tuesday", 2, 0}, {"Wednesday", 3, 0},
@@ -33,7 +29,7 @@ const kwentry usatz[] = {
 const kwentry timeunits[] = {
     {"days", 0, 0}, {"months", 2, 0}, {"weeks", 1, 0}, {"wks", 1, 0}, {"years", 3, 0}, {"yrs", 3, 0},
 };
-constexpr int NMONTHS = 12, NDOW = 7, NSYMDAY = 4, NUSATZ = 11, NTIMEUNITS = 6;
+constexpr int NDOW = 7, NSYMDAY = 4, NUSATZ = 11, NTIMEUNITS = 6;
 
 const int mdays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -43,23 +39,7 @@ int cmdatex = 0;
 char deltabuf[DELTABUFSIZ];
 int deltax = 0;
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int monthlen(int y, int m) { return m == 2 && leap(y) ? 29 : mdays[m]; }
-
-// Modified Julian day numbers: day 0 is 17 November 1858, a Wednesday.
-long mjdof(int y, int m, int d)
-{
-    long a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045 - 2400001;
-}
-void mjdtodate(long n, int *y, int *m, int *d)
-{
-    long a = n + 2400001 + 32044, b = (4 * a + 3) / 146097, c = a - 146097 * b / 4;
-    long e4 = (4 * c + 3) / 1461, e = c - 1461 * e4 / 4, mm = (5 * e + 2) / 153;
-    *d = (int)(e - (153 * mm + 2) / 5 + 1);
-    *m = (int)(mm + 3 - 12 * (mm / 10));
-    *y = (int)(100 * b + e4 - 4800 + mm / 10);
-}
+int monthlen(int y, int m) { return m == 2 && isleapyear(y) ? 29 : mdays[m]; }
 
 // Store a result in a rotating area, so earlier results stay valid for a while.
 char *rotate(char *area, int size, int *x, const char *s)
@@ -124,7 +104,7 @@ bool istime(const char *p)
     }
     w[wl] = '\0';
     int idx;
-    return lookup(cmonths, w, NMONTHS, &idx) < 0;
+    return lookup(cmonths, w, ncmonths, &idx) < 0;
 }
 
 constexpr int DELTAMAX = 100000000;
@@ -400,7 +380,7 @@ const char *parsefields(const char *p, parsed &r, const char **rest)
         return "Non-digit in third date field";
     if (alpha[0] || alpha[1]) {
         int mi = alpha[0] ? 0 : 1;
-        int m = lookup(cmonths, f[mi], NMONTHS, &idx);
+        int m = lookup(cmonths, f[mi], ncmonths, &idx);
         if (m < 0)
             return "Unknown month";
         r.mo = m;
@@ -512,11 +492,11 @@ char *cmdelta(int yy, int mo, int dd, int hh, int mm, int ss, int sign, int dyy,
                      sign * ((long long)dhh * 3600 + (long long)dmm * 60 + dss);
     long long days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
     secs -= days * 86400;
-    long long n = mjdof(yy, mo, 1) + (dd - 1) + days + (long long)sign * ddd;
+    long long n = ymd2mjd(yy, mo, 1) + (dd - 1) + days + (long long)sign * ddd;
     if (n < -1000000 || n > 4000000)
         return fail("Result year out of range");
     int ry, rm, rd;
-    mjdtodate((long)n, &ry, &rm, &rd);
+    mjd2ymd((long)n, &ry, &rm, &rd);
     if (ry < 0 || ry > 9999)
         return fail("Result year out of range");
     char out[40];
@@ -563,7 +543,7 @@ char *cmcvtdate(const char *s, int mode)
         rest = p + 8;
     } else if (isalpha((unsigned char)*p) && (len == 24 || len == 28) && asctimeshape(p, len)) {
         char mon[4] = {p[4], p[5], p[6], 0};
-        int m = lookup(cmonths, mon, NMONTHS, &idx);
+        int m = lookup(cmonths, mon, ncmonths, &idx);
         if (m < 0)
             return fail("Invalid month");
         r.mo = m;
@@ -578,8 +558,8 @@ char *cmcvtdate(const char *s, int mode)
         int wd = isalpha((unsigned char)*p) ? lookup(daysofweek, w, NDOW, &idx) : -1;
         if (wd >= 0) {
             int today = now.tm_wday;
-            long n = mjdof(r.y, r.mo, r.d) + (wd - today + 7) % 7;
-            mjdtodate(n, &r.y, &r.mo, &r.d);
+            long n = ymd2mjd(r.y, r.mo, r.d) + (wd - today + 7) % 7;
+            mjd2ymd(n, &r.y, &r.mo, &r.d);
             p += wl;
             if (*p == ',')
                 p++;
@@ -609,8 +589,8 @@ char *cmcvtdate(const char *s, int mode)
                 isnow = true;
             } else {
                 r.havetime = true;   // that day at midnight, in every mode
-                long n = mjdof(r.y, r.mo, r.d) + (wd == 2 ? 1 : wd == 3 ? -1 : 0);
-                mjdtodate(n, &r.y, &r.mo, &r.d);
+                long n = ymd2mjd(r.y, r.mo, r.d) + (wd == 2 ? 1 : wd == 3 ? -1 : 0);
+                mjd2ymd(n, &r.y, &r.mo, &r.d);
             }
             rest = p;
         } else if (isdigit((unsigned char)*p) && istime(p)) {
@@ -632,7 +612,7 @@ char *cmcvtdate(const char *s, int mode)
                     ml++;
                 }
                 w[ml] = '\0';
-                if (lookup(cmonths, w, NMONTHS, &idx) < 0)
+                if (lookup(cmonths, w, ncmonths, &idx) < 0)
                     return fail("Unknown date-time word");
             }
             const char *e = parsefields(p, r, &rest);
@@ -673,7 +653,7 @@ char *cmcvtdate(const char *s, int mode)
         long long days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
         secs -= days * 86400;
         int y, m, d;
-        mjdtodate(mjdof(r.y, r.mo, r.d) + (long)days, &y, &m, &d);
+        mjd2ymd(ymd2mjd(r.y, r.mo, r.d) + (long)days, &y, &m, &d);
         std::snprintf(out, sizeof out, "%04d%02d%02d %02d:%02d:%02d", y, m, d, (int)(secs / 3600),
                       (int)(secs / 60 % 60), (int)(secs % 60));
         const char *loc = zlocaltime(out);
@@ -690,9 +670,9 @@ char *cmcvtdate(const char *s, int mode)
         int h = num(out + 9, 2), mi = num(out + 12, 2), sc = num(out + 15, 2);
         if (h >= 24) {
             // 24:00:00 is the start of the next day for arithmetic.
-            long n = mjdof(y, m, d) + h / 24;
+            long n = ymd2mjd(y, m, d) + h / 24;
             h %= 24;
-            mjdtodate(n, &y, &m, &d);
+            mjd2ymd(n, &y, &m, &d);
         }
         const char *dres = cmdelta(y, m, d, h, mi, sc, r.dl.sign, r.dl.y, r.dl.mo, r.dl.d, r.dl.h,
                                    r.dl.mi, r.dl.s);

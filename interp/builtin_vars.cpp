@@ -403,11 +403,8 @@ static const char *clockvar(int code)
     case V_NDATE:
         snprintf(vvbuf, sizeof vvbuf, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
         return vvbuf;
-    case V_NDAY: {
-        // The modified Julian date of the day: (MJD mod 7 + 3) mod 7 is 0 on a Sunday.
-        long long mjd = (long long)(t + tm.tm_gmtoff) / 86400 + 40587;
-        return num((mjd % 7 + 3) % 7);
-    }
+    case V_NDAY:
+        return num(mjdwday(ymd2mjd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)));
     case V_NTIME:
         return num(secs);
     case V_FTIME:
@@ -786,12 +783,13 @@ static const char *varvalue(int code)
         return num(z_maxchan);
     case V_F_ERROR:
         return num(z_error);
-    // PENDING: the program's and documentation directories, the download and lock
-    // directories, the editor and browser settings, the connection log and the FILE
-    // channel count come with their owners.
+    case V_EXEDIR:
+        return text(exedir);
+    // PENDING: the documentation directory, the download and lock directories, the
+    // editor and browser settings, the connection log and the FILE channel count come
+    // with their owners.
     case V_F_COUNT:
         return "0";
-    case V_EXEDIR:
     case V_DOWNLOAD:
     case V_TEXTDIR:
     case V_LOCKDIR:

@@ -9,7 +9,25 @@ extern char math_pi[34], math_e[34];
 // The text of v in a ring of recent results: places > 0 exactly that many decimals,
 // < 0 none, 0 as many as are significant (none when rounding).
 char *fpformat(double v, int places, int rounding);
-int getexedir();    // finds the program's own directory
+
+// ---------------------------------------------------------------- the calendar
+// Text results live in each routine's own buffer until its next call.
+extern const kwentry cmonths[];   // "january" 1 ... "december" 12
+extern const int ncmonths;
+int isleapyear(long y);
+long ymd2mjd(long y, long m, long d);              // the Modified Julian Day of a date
+void mjd2ymd(long n, int *y, int *m, int *d);      // and back (n within int range)
+int mjdwday(long n);                               // its weekday, 0 Sunday ... 6 Saturday
+// The day number of "yyyymmdd..." (0 for an empty text, -1 for one that is no date).
+int mjd(const char *date);
+char *mjd2date(long n);            // "yyyymmdd"
+char *zjdate(const char *date);    // "yyyymmdd[ time]" to "yyyyddd[ time]"; "0" empty, "-1" bad
+char *jzdate(const char *date);    // and back to "yyyymmdd[ hh:mm:ss]"; "0" empty, "-1" bad
+char *qzdate();                    // now, "yyyymmdd hh:mm:ss"
+char *zzndate();                   // today, "yyyymmdd"
+char *qzgetpid();                  // the process id in decimal
+extern char *exedir;               // the program's directory with a trailing "/"
+int getexedir();                   // sets exedir, once at start-up
 
 // Runs the built-in function call whose name starts at s (the text just after "\f").
 // On return *next points just past the call's closing ")" (or at the end of the text)
