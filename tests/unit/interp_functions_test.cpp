@@ -404,8 +404,8 @@ TEST_F(Functions, ErrstringIsTheSystemText)
 
 TEST_F(Functions, PendingFamiliesFailHonestly)
 {
-    Called c = fcall("mjd(20240101)");
-    EXPECT_EQ(c.value, "<ERROR:UNKNOWN:\\fmjd()>");
+    Called c = fcall("size(x)");
+    EXPECT_EQ(c.value, "<ERROR:UNKNOWN:\\fsize()>");
     EXPECT_EQ(fnsuccess, 0);
 }
 
