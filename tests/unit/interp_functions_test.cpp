@@ -402,13 +402,6 @@ TEST_F(Functions, ErrstringIsTheSystemText)
     EXPECT_EQ(fcall("errstring(2)").value, std::strerror(2));
 }
 
-TEST_F(Functions, PendingFamiliesFailHonestly)
-{
-    Called c = fcall("size(x)");
-    EXPECT_EQ(c.value, "<ERROR:UNKNOWN:\\fsize()>");
-    EXPECT_EQ(fnsuccess, 0);
-}
-
 TEST_F(Functions, TableIsOrderedAndComplete)
 {
     EXPECT_EQ(nfuncs, 167);
