@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 // The names found by the last list function, and the next one \fnextfile hands out.
