@@ -11,6 +11,7 @@ char *tt_trigger[TTTRIGGERS] = {};
 const char *tt_trmatch[TTTRIGGERS] = {};
 
 int tcsr = 0, tcsl = 0;
+int tcs_transp = 0;   // the terminal session passes bytes untranslated
 
 // Settings kept here for their later consumers.
 int duplex = 0;

@@ -104,3 +104,5 @@ int setmodem();            // SET MODEM
 int setdial(int y);        // SET DIAL (-1: parse the keyword first)
 int setdcd();              // SET CARRIER-WATCH
 int parsdir(int y);        // a list of directory files: 0 dialing, 1 network, 2 server path
+// The transfer set between the remote and the local terminal sets (0-8).
+int gettcs(int remote, int localset);
