@@ -53,7 +53,6 @@ const char *copyright[] = {
 // PENDING: the second-word topics are not built yet.
 int dohset(int) { return cmdpending("HELP SET"); }
 int dohrmt() { return cmdpending("HELP REMOTE"); }
-int dohfunc() { return cmdpending("HELP FUNCTION"); }
 int dohopts() { return cmdpending("HELP OPTIONS"); }
 int doxopts() { return cmdpending("HELP EXTENDED-OPTIONS"); }
 
