@@ -9,5 +9,6 @@ int dosetftp() { return cmdpending("SET FTP"); }
 
 // PENDING: HELP FTP is not built yet.
 int doftphlp() { return cmdpending("HELP FTP"); }
+int dosetftphlp() { return cmdpending("HELP SET FTP"); }
 
 int ftp_deb = 0;
