@@ -52,6 +52,8 @@ extern int escape;         // the terminal-session escape character
 extern int tt_escape;      // the escape character is enabled
 constexpr int TTTRIGGERS = 8;
 extern char *tt_trigger[TTTRIGGERS];         // strings that end a terminal session
+extern char *triggerval;                     // the one that ended the last session
+extern int cdtimo;                           // SET CARRIER-WATCH timeout, seconds
 extern const char *tt_trmatch[TTTRIGGERS];   // how far each has been matched
 void getdialenv();         // dialing defaults from the environment
 void ndinit();             // dialing and network directories

@@ -11,4 +11,7 @@ int dosetftp() { return cmdpending("SET FTP"); }
 int doftphlp() { return cmdpending("HELP FTP"); }
 int dosetftphlp() { return cmdpending("HELP SET FTP"); }
 
+// PENDING: the FTP client's display is not built yet.
+int shoftp(int) { return cmdpending("SHOW FTP"); }
+
 int ftp_deb = 0;
