@@ -62,6 +62,7 @@ extern int axcset[MAXTCSETS];    // file set associated with each transfer set, 
 extern int tcharset;    // current transfer set
 extern int fcharset;    // current file set
 extern int tcsl, tcsr;  // local and remote terminal sets (kept by the terminal session)
+extern int tcs_transp;  // the terminal character set is transparent
 extern int language;    // index into langs
 extern int xlatype;     // translation in force: 0 none, 1 byte, 2 Japanese, 3 Unicode
 extern int xfrxla;      // text transfers are translated

@@ -11,6 +11,8 @@ char *tt_trigger[TTTRIGGERS] = {};
 const char *tt_trmatch[TTTRIGGERS] = {};
 
 int tcsr = 0, tcsl = 0;
+int tcs_transp = 0;
+char *triggerval = nullptr;   // the trigger that ended the last session   // the terminal session passes bytes untranslated
 
 // Settings kept here for their later consumers.
 int duplex = 0;

@@ -52,6 +52,8 @@ extern int escape;         // the terminal-session escape character
 extern int tt_escape;      // the escape character is enabled
 constexpr int TTTRIGGERS = 8;
 extern char *tt_trigger[TTTRIGGERS];         // strings that end a terminal session
+extern char *triggerval;                     // the one that ended the last session
+extern int cdtimo;                           // SET CARRIER-WATCH timeout, seconds
 extern const char *tt_trmatch[TTTRIGGERS];   // how far each has been matched
 void getdialenv();         // dialing defaults from the environment
 void ndinit();             // dialing and network directories
@@ -104,3 +106,5 @@ int setmodem();            // SET MODEM
 int setdial(int y);        // SET DIAL (-1: parse the keyword first)
 int setdcd();              // SET CARRIER-WATCH
 int parsdir(int y);        // a list of directory files: 0 dialing, 1 network, 2 server path
+// The transfer set between the remote and the local terminal sets (0-8).
+int gettcs(int remote, int localset);

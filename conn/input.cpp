@@ -7,7 +7,7 @@ int doinput(int, char *[], int[], int, int) { return 0; }
 int doreinp(int, const char *, int) { return 0; }
 
 int i_active = 0;   // PENDING: INPUT is not built yet
-int instatus = 0;
+int instatus = -1;   // no INPUT yet
 
 // Settings kept here for their later consumers.
 int indef = 1, inecho = 1, insilence = 0, inautodl = 0, inintr = 1;

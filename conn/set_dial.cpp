@@ -11,3 +11,5 @@ void getdialenv() {}
 // PENDING: SET DIAL and SET CARRIER-WATCH are not built yet.
 int setdial(int) { return cmdpending("SET DIAL"); }
 int setdcd() { return cmdpending("SET CARRIER-WATCH"); }
+
+int cdtimo = 0;   // seconds an open waits for the carrier, 0 for ever

@@ -37,7 +37,7 @@ enum {
     XA_VERS = 20, XA_PERM = 21, XA_TERM = 26, XA_CSET = 27, XA_USER = 33, XA_NPSH = 39,
     XA_UNBU = 49, XA_MAX = 49
 };
-static constexpr kwentry xargtab[] = {
+const kwentry xargtab[] = {
     {"anonymous", XA_ANON, KW_ARG | XA_PRE},
     {"bannerfile", XA_BAFI, KW_ARG},
     {"cdfile", XA_CDFI, KW_ARG},
@@ -67,7 +67,7 @@ static constexpr kwentry xargtab[] = {
     {"xferfile", XA_XFFI, KW_ARG | XA_PRE},
     {"xferlog", XA_XFLG, KW_ARG | XA_PRE},
     {"", 0, 0}};
-static constexpr int nxargs = (int)(sizeof xargtab / sizeof xargtab[0]) - 1;
+const int nxargs = (int)(sizeof xargtab / sizeof xargtab[0]) - 1;
 
 // On/off words: digits give themselves.
 static constexpr kwentry oktab[] = {

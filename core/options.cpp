@@ -918,18 +918,23 @@ int cmdlin()
     return r;
 }
 
-static const char *hlp1[] = {
-    " [filename] [-x arg [-x arg]...[-yyy]..] [ = text ] ]\n",
-    "\n",
-    "  -x is an option requiring an argument, -y an option with no argument.\n",
-    "  If the first command-line argument is the name of a file, interactive-\n",
-    "  mode commands are executed from the file.  The '=' argument tells Quenzo\n",
-    "  not to parse the remainder of the command line, but to make the words\n",
-    "  following '=' available as \\%1, \\%2, ... \\%9.  The command file (if any)\n",
-    "  is executed before the command-line options.\n",
-    "\n",
-    "If no action command is included, or -S is, then after the command line is\n",
-    "executed, Quenzo issues its prompt and waits for you to type commands.\n",
+#define QZ_CMDSYNTAX " [filename] [-x arg [-x arg]...[-yyy]..] [ = text ] ]"
+// The overview of the command line: the usage message and HELP OPTIONS show it.
+const char *cmdlhlp[] = {
+    "Usage: quenzo" QZ_CMDSYNTAX,
+    " ",
+    "  -x is an option requiring an argument, -y an option with no argument.",
+    "  If the first command-line argument is the name of a file, interactive-",
+    "  mode commands are executed from the file.  The '=' argument tells Quenzo",
+    "  not to parse the remainder of the command line, but to make the words",
+    "  following '=' available as \\%1, \\%2, ... \\%9.  The command file (if any)",
+    "  is executed before the command-line options.",
+    " ",
+    "If no action command is included, or -S is, then after the command line is",
+    "executed, Quenzo issues its prompt and waits for you to type commands.",
+    " ",
+    "Type HELP OPTIONS ALL for every option, HELP OPTIONS and a letter for one.",
+    "",
 };
 
 struct clientopt {
@@ -984,8 +989,10 @@ void usage()
     case I_AM_SSHSUB: break;
     default: qzxprintf("\n"); return;
     }
-    for (const char *l : hlp1)
-        qzxprintf("%s", l);
+    // The overview without its own "Usage" word and its closing HELP lines.
+    qzxprintf("%s\n", QZ_CMDSYNTAX);
+    for (int i = 1; *cmdlhlp[i + 2]; i++)
+        qzxprintf("%s\n", *cmdlhlp[i] == ' ' && !cmdlhlp[i][1] ? "" : cmdlhlp[i]);
     if (!opthlp['s'])
         iniopthlp();
     qzxprintf("\nComplete listing of command-line options:\n\n");

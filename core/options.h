@@ -1,5 +1,6 @@
 // Command-line options, extended options and URL arguments.
 #pragma once
+#include "cmd/parser.h"
 
 int cmdlin();             // the protocol start state of the action, 0 for none
 int doarg(char x);        // one "-" argument at *xargv; 0, or negative after its message
@@ -39,5 +40,8 @@ extern int qzxanon, qzxpriv, qzxwtmp, dbenabled, logintimo, haveftpuid;
 extern char *dbfile, *dbdir, *anonroot, *userfile, *wtmpfile, *helpfile;
 // Help texts of the options: by letter, and of the extended options by code.
 extern const char *opthlp[128], *arghlp[128];
+extern const char *cmdlhlp[];
+extern const kwentry xargtab[];   // the extended (--) options
+extern const int nxargs;   // the command-line overview, ended by an empty line
 extern int optact[128];
 extern const char *xopthlp[50], *xarghlp[50];

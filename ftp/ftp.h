@@ -15,6 +15,8 @@ int doftpsite();
 int dosetftppsv();
 int doftptyp(int type);
 int doftphlp();            // HELP FTP
+int dosetftphlp();         // HELP SET FTP
+int shoftp(int brief);     // SHOW FTP; brief: the connection part only
 extern int ftpget;         // 0 never, 1 always, 2 while connected: route transfers to FTP
 
 // Command-line use and session state.

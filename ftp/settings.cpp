@@ -9,5 +9,9 @@ int dosetftp() { return cmdpending("SET FTP"); }
 
 // PENDING: HELP FTP is not built yet.
 int doftphlp() { return cmdpending("HELP FTP"); }
+int dosetftphlp() { return cmdpending("HELP SET FTP"); }
+
+// PENDING: the FTP client's display is not built yet.
+int shoftp(int) { return cmdpending("SHOW FTP"); }
 
 int ftp_deb = 0;

@@ -16,7 +16,7 @@
 
 int learning = 0;
 FILE *learnfp = nullptr;
-static char learnfile[QZ_MAXPATH + 1] = "";
+char learnfile[QZ_MAXPATH + 1] = "";
 
 enum { LRN_OFF = 0, LRN_ON = 1, LRN_CLOSE = 2 };
 static constexpr kwentry learnswi[] = {

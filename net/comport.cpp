@@ -12,6 +12,14 @@ int tnc_set_datasize(int) { return -1; }
 int tnc_set_stopsize(int) { return -1; }
 int tnc_set_parity(int) { return -1; }
 int tnc_set_dtr_state(int) { return -1; }
+int tnc_get_datasize() { return -1; }
+int tnc_get_parity() { return -1; }
+int tnc_get_stopsize() { return -1; }
+int tnc_get_oflow() { return -1; }
+int tnc_get_iflow() { return -1; }
+int tnc_get_dtr_state() { return -1; }
+int tnc_get_rts_state() { return -1; }
+int tnc_get_ms() { return 0; }
 int tngmdm() { return -1; }
 int tnsetflow(int) { return -1; }
 int tnsndb(long) { return -1; }

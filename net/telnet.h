@@ -57,6 +57,14 @@ int tnc_set_datasize(int bits);
 int tnc_set_stopsize(int bits);
 int tnc_set_parity(int parity);
 int tnc_set_dtr_state(int on);
+int tnc_get_datasize();
+int tnc_get_parity();
+int tnc_get_stopsize();
+int tnc_get_oflow();
+int tnc_get_iflow();
+int tnc_get_dtr_state();
+int tnc_get_rts_state();
+int tnc_get_ms();     // the last modem-state byte the server sent
 int tngmdm();
 int tnsetflow(int flow);
 int tnsndb(long msec);

@@ -14,6 +14,7 @@ extern const char *copyright[];  // COPYRIGHT, LICENSE
 int dohset(int xx);
 int dohrmt();
 int dohfunc();
+bool fnhashelp(int code);       // the function code has a HELP FUNCTION text
 int dohfile(int cx);
 int dohopts();
 int doxopts();

@@ -300,7 +300,20 @@ static int display(int x)
     switch (x) {
     case SHPAR: shopar(); return 0;
     case SHVER: return shover();
-    case SHCOM: return shoparc();
+    case SHCOM: {
+        qzxprintf("\n");
+        int y = shoparc();
+        qzxprintf("\n");
+        if (!network && !inserver) {
+            shomdm();
+            qzxprintf("\n");
+        }
+        if (!inserver) {
+            qzxprintf("Type SHOW DIAL to see DIAL-related items.\n");
+            qzxprintf("Type SHOW MODEM to see modem-related items.\n\n");
+        }
+        return y;
+    }
     case SHPRO: {
         int y = shoparp();
         if (y >= 0)
@@ -347,7 +360,7 @@ static int display(int x)
     case SHOUTP: return shooutput();
     case SHPAT: return shopatterns();
     case SHSTR: return shostreaming();
-    case SHFTP: return notyet("SHOW FTP");
+    case SHFTP: return shoftp(0);
     case SHXOPT: return shoxopts();
     case SHCD: return shocd();
     case SHASSOC: return showassoc();

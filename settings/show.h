@@ -50,6 +50,8 @@ int shotrm();                             // TERMINAL
 int shodial();                            // DIAL
 int shonet();                             // NETWORK
 int shocharsets();                        // CHARACTER-SETS
+void shocharset();                        // the file and transfer set part of it
+void shotcs(int csl, int csr);            // the terminal character-set line
 int shoexit();                            // EXIT
 int shoprinter();                         // PRINTER
 int shocmd();                             // COMMAND

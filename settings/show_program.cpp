@@ -219,5 +219,24 @@ int shoserver()
     return 0;
 }
 
-// PENDING: SCRIPTS waits for the INPUT and OUTPUT displays.
-int shoscripts() { return cmdpending("SHOW SCRIPTS"); }
+int shoscripts()
+{
+    qzxprintf(" Command quoting:        %s\n", showoff(cmdgquo()));
+    qzxprintf(" Take  echo:             %s\n", showoff(techo));
+    qzxprintf(" Take  error:            %s\n", showoff(takerr[cmdlvl]));
+    qzxprintf(" Macro echo:             %s\n", showoff(mecho));
+    qzxprintf(" Macro error:            %s\n", showoff(merror[cmdlvl]));
+    qzxprintf(" Quiet:                  %s\n", showoff(quiet));
+    qzxprintf(" Function diagnostics:   %s\n", showoff(fndiags));
+    qzxprintf(" Function error:         %s\n", showoff(fnerror));
+    if (*learnfile)
+        qzxprintf(" LEARN file:             %s (%s)\n", learnfile, learning ? "ON" : "OFF");
+    else
+        qzxprintf(" LEARN file:             (none)\n");
+    shoinput();
+    shooutput();
+    qzxprintf(" Script echo:            %s\n", showoff(secho));
+    qzxprintf(" Command buffer length:  %d\n", CMDBL);
+    qzxprintf(" Atom buffer length:     %d\n", ATMBL);
+    return 0;
+}

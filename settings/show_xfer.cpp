@@ -11,7 +11,12 @@
 #include "sys/console.h"
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
+#include "conn/connections.h"
+#include "core/logs.h"
+#include "core/strings.h"
+#include "sys/timers.h"
 #include <cstdio>
+#include <cstring>
 
 static const char *protoname()
 {
@@ -226,11 +231,187 @@ int shofil()
     return 0;
 }
 
-// PENDING: these displays are not built yet; until then SHOW refuses them.
-int shoparl() { return cmdpending("SHOW LANGUAGES"); }
-int shoxmit() { return cmdpending("SHOW TRANSMIT"); }
-int shoatt() { return cmdpending("SHOW ATTRIBUTES"); }
-int shocharsets() { return cmdpending("SHOW CHARACTER-SETS"); }
+int shoatt()
+{
+    qzxprintf("Attributes: %s\n", showoff(atcapr));
+    if (!atcapr)
+        return 0;
+    const struct { const char *label; int v; } rows[] = {
+        {" Blocksize: %s\n", atblki},   {" Date: %s\n", atdati},
+        {" Disposition: %s\n", atdisi}, {" Encoding (Character Set): %s\n", atenci},
+        {" Length: %s\n", atleni},      {" Type (text/binary): %s\n", attypi},
+        {" System ID: %s\n", atsidi},   {" System Info: %s\n", atsysi},
+        {" Permissions In:  %s\n", atlpri}, {" Permissions Out: %s\n", atlpro},
+    };
+    for (const auto &r : rows)
+        qzxprintf(r.label, showoff(r.v));
+    return 0;
+}
+
+static const char *fcsdesc(int cs) { return cs >= 0 && cs <= MAXFCSETS && fcsinfo[cs].name ? fcsinfo[cs].name : ""; }
+static const char *tcsdesc(int cs) { return cs >= 0 && cs <= MAXTCSETS && tcsinfo[cs].name ? tcsinfo[cs].name : ""; }
+
+// The file and transfer character-set part of SHOW CHARACTER-SETS and SHOW LANGUAGES.
+void shocharset()
+{
+    debug(F101, "SHOW FILE CHAR", "", fcharset);
+    qzxprintf("\n");
+    qzxprintf(" Transfer Translation: %s\n", showoff(xfrxla));
+    if (!xfrxla)
+        qzxprintf(" Because transfer translation is off, the following are ignored:\n\n");
+    int size = fcharset >= 0 && fcharset <= MAXFCSETS ? fcsinfo[fcharset].size : 0;
+    qzxprintf(" File Character-Set: %s (%s), ", fcsname(fcharset), fcsdesc(fcharset));
+    qzxprintf("%s\n", size == 128 ? "7-bit" : size == 256 ? "8-bit" : "multibyte");
+    qzxprintf(" File Scan: %s\n", showoff(filepeek));
+    qzxprintf("   Default 7bit-Character-Set: %s\n", fcsname(dcset7));
+    qzxprintf("   Default 8bit-Character-Set: %s\n", fcsname(dcset8));
+    qzxprintf(" Transfer Character-Set");
+    if (tcharset == TC_TRANSP)
+        qzxprintf(": Transparent\n");
+    else
+        qzxprintf(": %s (%s)\n", tcsname(tcharset), tcsdesc(tcharset));
+    qzxprintf(" SEND character-set-selection: %s\n", s_cset ? "manual" : "automatic");
+    qzxprintf(" RECEIVE character-set-selection: %s\n", r_cset ? "manual" : "automatic");
+    if (s_cset == 0 || r_cset == 0)
+        qzxprintf(" (Use SHOW ASSOCIATIONS to list automatic character-set selections.)\n");
+}
+
+// The terminal character-set line, and the set the session goes through when the
+// two differ (unless that is one of them).
+void shotcs(int csl, int csr)
+{
+    debug(F101, "TERM LOCAL CSET", "", csl);
+    debug(F101, "TERM REMOTE CSET", "", csr);
+    qzxprintf(" Terminal character-set: ");
+    if (tcs_transp) {
+        qzxprintf("transparent\n");
+        return;
+    }
+    qzxprintf("%s (remote) %s (local)\n", fcsname(csr), fcsname(csl));
+    if (csl == csr)
+        return;
+    static const char *const via[] = {"transparent", "ascii",        "latin1-iso", "latin2-iso", "cyrillic-iso",
+                                      "japanese-euc", "hebrew-iso", "greek-iso",  "latin9-iso"};
+    int t = gettcs(csr, csl);
+    const char *name = t >= 1 && t <= 8 ? via[t] : via[0];
+    if (strcmp(name, fcsname(csl)) != 0 && strcmp(name, fcsname(csr)) != 0)
+        qzxprintf("                         (via %s)\n", name);
+}
+
+int shocharsets()
+{
+    shocharset();
+    qzxprintf("\n Unknown-Char-Set: %s\n", unkcs ? "Keep" : "Discard");
+    shotcs(tcsl, tcsr);
+    qzxprintf("\n");
+    return 0;
+}
+
+int shoparl()
+{
+    const char *d = language > 0 && language < nlangs ? langs[language].description : "none";
+    qzxprintf("\nLanguage-specific translation rules: %s\n", d);
+    shocharset();
+    qzxprintf("\n\n");
+    return 0;
+}
+
+// One pattern list, wrapped at the screen width, each continuation line led by a blank.
+static void shoplist(const char *label, char *const *list, int width)
+{
+    qzxprintf("\n%s", label);
+    if (!list[0]) {
+        qzxprintf("(none)\n");
+        return;
+    }
+    qzxprintf("\n ");
+    int k = 2;
+    for (int i = 0; i < FTPATTERNS && list[i]; i++) {
+        int len = (int)strlen(list[i]);
+        bool brace = strchr(list[i], ' ') != nullptr;
+        k += len + (brace ? 3 : 1);
+        if (k >= width - 1) {
+            qzxprintf("\n ");
+            k = len + 2;
+        }
+        qzxprintf(brace ? " {%s}" : " %s", list[i]);
+    }
+    if (k > 2)
+        qzxprintf("\n");
+}
+
+int shopatterns()
+{
+    ttgwsiz();
+    int width = tt_cols > 0 ? tt_cols : 80;
+    qzxprintf("\n");
+    qzxprintf(" Set file type:            %s\n", gfmode(binary, 1));
+    qzxprintf(" Set file patterns:        %s", showooa(patterns));
+    if (filepeek)
+        qzxprintf(" (but SET FILE SCAN ON overrides)");
+    qzxprintf("\n");
+    qzxprintf(" Maximum patterns allowed: %d\n", FTPATTERNS);
+    shoplist(" File binary-patterns: ", binpatterns, width);
+    shoplist(" File text-patterns:   ", txtpatterns, width);
+    qzxprintf("\n");
+    return 0;
+}
+
+int shostreaming()
+{
+    debug(F101, "SHOW RELIABLE reliable", "", reliable);
+    qzxprintf("\n Reliable:     %s\n", showooa(reliable));
+    qzxprintf(" Clearchannel: %s\n", showooa(clearrq));
+    qzxprintf(" Streaming:    %s\n\n", showooa(streamrq));
+    if ((!local && streamrq == 1) || (streamrq == 2 && reliable))
+        qzxprintf(" Streaming will be done if requested.\n");
+    else if (streamrq == 0 || (streamrq == 2 && !reliable))
+        qzxprintf(" Streaming will not be requested and will not be done.\n");
+    else if (local && streamrq == 1)
+        qzxprintf(" Streaming will be requested and will be done if the other Quenzo agrees.\n");
+    qzxprintf(" Last transfer: %sstreaming%s, %ld cps.\n", streamed > 0 ? "" : "no ", cleared ? ", clearchannel" : "",
+              (long)tfcps);
+    qzxprintf("\n");
+    return 0;
+}
+
+int shoxmit()
+{
+    qzxprintf("\n");
+    qzxprintf(" File type:                       %s\n", binary ? "binary" : "text");
+    qzxprintf(" File character-set:              %s\n", fcsname(fcharset));
+    qzxprintf(" Terminal character-set (remote): %s\n", fcsname(tcsr));
+    qzxprintf(" Terminal character-set (local):  %s\n", fcsname(tcsl));
+    qzxprintf(" Terminal bytesize:               %d\n", cmask == 255 ? 8 : 7);
+    qzxprintf(" Terminal echo:                   %s\n", duplex ? "local" : "remote");
+    qzxprintf(" Transmit EOF:                    ");
+    if (!*xmitbuf) {
+        qzxprintf("(none)\n");
+    } else {
+        for (const unsigned char *p = (const unsigned char *)xmitbuf; *p; p++) {
+            if (*p < 32)
+                qzxprintf("^%c", *p ^ 64);
+            else
+                qzxprintf("%c", *p);
+        }
+        qzxprintf("\n");
+    }
+    if (xmitf)
+        qzxprintf(" Transmit Fill:                   %d\n", xmitf);
+    else
+        qzxprintf(" Transmit Fill:                   (none)\n");
+    qzxprintf(" Transmit Linefeed:               %s\n", showoff(xmitl));
+    if (xmitp)
+        qzxprintf(" Transmit Prompt:                 %d (%s)\n", xmitp, chartostr(xmitp));
+    else
+        qzxprintf(" Transmit Prompt:                 (none)\n");
+    qzxprintf(" Transmit Echo:                   %s\n", showoff(xmitx));
+    qzxprintf(" Transmit Locking-Shift:          %s\n", showoff(xmits));
+    qzxprintf(" Transmit Pause:                  %d (millisecond%s)\n", xmitw, xmitw == 1 ? "" : "s");
+    qzxprintf(" Transmit Timeout:                %d (second%s)\n", xmitt, xmitt == 1 ? "" : "s");
+    qzxprintf("\n");
+    return 0;
+}
+
+// PENDING: the send list is kept by ADD SEND-LIST, not built yet.
 int shosendlist() { return cmdpending("SHOW SEND-LIST"); }
-int shopatterns() { return cmdpending("SHOW PATTERNS"); }
-int shostreaming() { return cmdpending("SHOW STREAMING"); }

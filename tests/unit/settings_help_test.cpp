@@ -2,6 +2,7 @@
 // without), the texts follow their form, and the paging of long texts.
 #include "settings/help.h"
 #include "interp/commands.h"
+#include "interp/functions.h"
 #include "sys/timers.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -27,6 +28,13 @@ TEST(HelpTopics, TokensReachATopic)
 {
     for (const char *t = "!#(.;:<@^"; *t; t++)
         EXPECT_EQ(hlpavail(tokcode(*t)), 1) << *t;
+}
+
+// HELP FUNCTION has a text for every function but the one the help leaves out.
+TEST(HelpTopics, EveryFunctionHasHelp)
+{
+    for (int i = 0; i < nfuncs; i++)
+        EXPECT_EQ(fnhashelp(fnctab[i].kwval), fnctab[i].kwval != FN_DIMENSION) << fnctab[i].kwd;
 }
 
 // A long text on a 24-line screen: no prompt when it ends at the limit. Standard
