@@ -251,7 +251,9 @@ TEST(MacroReader, CommandLongerThanTheBufferFailsWhole)
     // Cut, its tail would run as a command of its own ("yyyy" here).
     std::string cmds = "echo start, echo " + std::string(40000, 'x') +
                        " yyyy, if failure echo failed, echo after, exit";
-    RunResult r = run(RunOptions{.args = {"-Y", "-C", cmds}});
+    RunOptions o;
+    o.args = {"-Y", "-C", cmds};
+    RunResult r = run(o);
     EXPECT_EQ(problems(r), "");
     auto v = all_lines(r);
     ASSERT_GE(v.size(), 4u) << r.out;

@@ -31,8 +31,9 @@ TEST(Catalogue, KeywordsChooseTheSets)
         int n = tb.n;
         for (int k = 0; k < n; k++) {
             ASSERT_TRUE(t[k].kwd[0]) << k;
-            if (k)
+            if (k) {
                 EXPECT_LE(t[k - 1].kwd[0], t[k].kwd[0]) << t[k].kwd;   // the lookup's order
+            }
         }
         EXPECT_EQ(t[n].kwd[0], 0);
     }
