@@ -1,6 +1,7 @@
 // Keyword and switch fields: a typed word matched against a keyword table, with
 // completion on ESC or Tab, "?" listings in columns, defaults, evaluation through the
 // string processor, and token characters that let a field begin with punctuation.
+#include "settings/show.h"
 #include "cmd/parser.h"
 #include "core/logs.h"
 #include "core/startup.h"

@@ -1,5 +1,6 @@
 // Command recall (the ring walked with Up/Down, listed, saved and searched by REDO) and
 // the parser state stack that lets a command run while another is half parsed.
+#include "settings/show.h"
 #include "cmd/parser.h"
 #include "core/limits.h"
 #include "core/logs.h"

@@ -108,3 +108,5 @@ int setdcd();              // SET CARRIER-WATCH
 int parsdir(int y);        // a list of directory files: 0 dialing, 1 network, 2 server path
 // The transfer set between the remote and the local terminal sets (0-8).
 int gettcs(int remote, int localset);
+// The terminal session's triggers: the index of the one that c completes, or -1.
+int autoexitchk(int c);

@@ -33,6 +33,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/socket.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 const char *qz_s_name = "C-Quenzo";
@@ -465,4 +466,31 @@ int qzmain(int argc, char **argv)
         cc_execute(&cmjbuf, doicp, failicp);
     }
     return 1;
+}
+
+void qzhost(char *buf, int n)
+{
+    if (!buf || n <= 0)
+        return;
+    buf[0] = '\0';
+    if (std::getenv("QZ_NOPUSH")) {
+        nopush = 1;
+        en_hos = 0;
+    }
+    struct utsname u {};
+    if (uname(&u) == 0) {
+        qzstrncpy(buf, u.nodename, n);
+        if (!std::strchr(buf, '.')) {
+            // A failed look-up keeps the node name: the host has a name even when
+            // no resolver can qualify it.
+            const char *fq = qzgetfqhostname(buf);
+            if (fq && *fq)
+                qzstrncpy(buf, fq, n);
+        }
+        if (!buf[0])
+            qzstrncpy(buf, "(unknown)", n);
+    } else {
+        const char *h = std::getenv("HOST");
+        qzstrncpy(buf, h ? h : "", n);
+    }
 }

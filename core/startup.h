@@ -151,15 +151,9 @@ void prescan();
 // ---- Small utilities --------------------------------------------------------------
 extern int pflag, msgflg;
 int bgchk();
-int askmore();
-void qzhost(char *buf, int n);
-int shoesc(int c);
 char *qz_time();
-int autoexitchk(int c);
-int fnparse(char *s);
+void qzhost(char *buf, int n);   // this host's name, qualified when it can be
 const char *qz_errstr();
-const char *gskreason(int n);
-const char *ttgtpn();
 
 // ---- Transfer-switch restore and automatic flow control ---------------------------
 void ftreset();

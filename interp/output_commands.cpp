@@ -1,4 +1,5 @@
 // Output, screen and status commands.
+#include "settings/show.h"
 #include "interp/commands.h"
 #include "interp/loop.h"
 #include "interp/eval.h"

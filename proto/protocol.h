@@ -387,3 +387,5 @@ void tstats();                                // the transaction's time and rate
 int chkspkt(const char *line);                // 1 a Send-Init, 2 an I packet, 0 neither
 int zstart(int c);                            // 6 when c completes the ZMODEM start
 void autodown(int c);                         // the INPUT hook: may queue a command
+// Splits a server GET request into msfiles (backslash codes decoded); the count.
+int fnparse(char *s);

@@ -488,3 +488,50 @@ const char *xnm(int n)
         return "";
     return inserver ? iqs[n] : usual[n];
 }
+
+char *msfiles[MSFILES];
+static char *mgbufp = nullptr;
+
+int fnparse(char *s)
+{
+    if (!s)
+        s = const_cast<char *>("");
+    if (fspec && fspeclen > 0)
+        qzstrncpy(fspec, s, fspeclen + 1);
+    std::free(mgbufp);
+    size_t len = std::strlen(s);
+    mgbufp = static_cast<char *>(std::malloc(len + 1));
+    if (!mgbufp) {
+        debug(F100, "fnparse malloc error", "", 0);
+        return 0;
+    }
+    // Decoded names are never longer than their source, so the copy is room enough.
+    char *in = s, *out = mgbufp;
+    while (*in == ' ' || *in == '\t')
+        in++;
+    int n = 0;
+    while (*in && n < MSFILES - 1) {
+        msfiles[n++] = out;
+        while (*in && *in != ' ' && *in != '\t') {
+            if (*in == '\\') {
+                char *p = in;
+                int x = xxesc(&p);
+                if (x > -1) {
+                    *out++ = (char)x;
+                    in = p;
+                    continue;
+                }
+                in++;
+                if (!*in)
+                    break;
+            }
+            *out++ = *in++;
+        }
+        *out++ = '\0';
+        while (*in == ' ' || *in == '\t')
+            in++;
+    }
+    msfiles[n] = const_cast<char *>("");
+    cmlist = msfiles;
+    return n;
+}

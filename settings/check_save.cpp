@@ -1,5 +1,6 @@
 // CHECK (is a feature in this build), CHMOD of local files, and SAVE of the key map
 // and the command history.
+#include "settings/show.h"
 #include "settings/set.h"
 #include "conn/connections.h"
 #include "core/logs.h"

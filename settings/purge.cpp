@@ -1,5 +1,6 @@
 // PURGE: deletes the older numbered backups ("name.~N~") of each file, keeping the
 // newest few, and the defaults SET OPTIONS PURGE gives it.
+#include "settings/show.h"
 #include "settings/set.h"
 #include "core/service.h"
 #include "core/startup.h"

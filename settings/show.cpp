@@ -7,6 +7,7 @@
 #include "core/logs.h"
 #include "core/service.h"
 #include "core/startup.h"
+#include "core/strings.h"
 #include "ftp/ftp.h"
 #include "proto/protocol.h"
 #include "sys/console.h"
@@ -421,4 +422,69 @@ int doshow(int x)
         return y;
     success = 1;
     return 1;
+}
+
+// The pager question of long displays: 1 to go on, 0 when the user declined.
+int askmore()
+{
+    if (!xaskmore)
+        return 1;
+    if (inserver && !iqsdcf)
+        return 1;
+    if (apcactive == 2 || (apcactive == 1 && (apcstatus & 4)))
+        return 1;
+    if (backgrd)
+        return 1;
+    concb((char)escape);
+    for (;;) {
+        qzxprintf("more? ");
+        std::fflush(stdout);
+        int c;
+        if (inserver) {
+            c = cmdgetc(timelimit);
+            if (c == CM_TIMEOUT && timelimit) {
+                qzxprintf("\n?IQS idle timeout - Goodbye.\n");
+                doexit(0, -1);
+            }
+            if (c < 0)
+                doexit(1, -1);
+        } else {
+            c = cmdgetc(0);
+            if (c < 0)
+                c = 'n';
+        }
+        switch (c) {
+        case 3: case 4: case 26:
+            qzxprintf("^%c...\r\n", (c + 64) & 0x7f);
+            return 0;
+        case '\n': case '\r': case ' ': case 'Y': case 'y':
+            qzxprintf("\r      \r");
+            return 1;
+        case 'G': case 'g': case 'P': case 'p':
+            xaskmore = 0;
+            qzxprintf("\r      \r");
+            return 1;
+        case 'N': case 'n': case 'Q': case 'q':
+            qzxprintf("\r\n");
+            return 0;
+        default:
+            qzxprintf("Y or space-bar for yes, N for no, G to show the rest\n");
+            break;
+        }
+    }
+}
+
+int shoesc(int c)
+{
+    const char *state = tt_escape ? "enabled" : "disabled";
+    if ((c > 0 && c < 32) || c == 127)
+        qzxprintf(" Escape character: Ctrl-%c (ASCII %d, %s): %s\r\n", (c ^ 64), c,
+                  chartostr(c), state);
+    else {
+        qzxprintf(" Escape character: Code %d", c);
+        if (c > 160 && c < 256)
+            qzxprintf(" (%c)", c);
+        qzxprintf(": %s\r\n", state);
+    }
+    return 0;
 }

@@ -73,3 +73,5 @@ int showassoc();                          // ASSOCIATIONS
 int shoflow();                            // FLOW-CONTROL
 int shoxfer();                            // TRANSFER
 int shotcp();                             // TCP
+int askmore();             // the more? question: 1 go on, 0 stop
+int shoesc(int c);         // the escape-character line

@@ -110,3 +110,4 @@ int do_pty(const char *cmd);   // 0 the command runs with ttyfd its pty's master
 void end_pty();
 int getptyslave();
 void exec_cmd(const char *cmd);
+const char *ttgtpn();   // the typical serial device name of this system

@@ -523,3 +523,8 @@ int syscleanup()
         kill((pid_t)ttpid, SIGKILL);
     return 0;
 }
+
+const char *ttgtpn()
+{
+    return "/dev/ttyS0";
+}

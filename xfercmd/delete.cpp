@@ -1,5 +1,6 @@
 // DELETE: removes local files, and with switches directories and whole trees, after
 // optional selection, asking or simulation, with a listing and a summary.
+#include "settings/show.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

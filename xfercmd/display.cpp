@@ -444,3 +444,28 @@ void ermsg(const char *msg)
     if (tralog && tlogfmt)
         dotlog(6, "Protocol Error:", msg, 0);
 }
+
+static constexpr const char *skreason[] = {
+    "",
+    "Remote file not older",
+    "Identical modification times",
+    "Type",
+    "Size",
+    "Name collision",
+    "Exception List",
+    "Dot file",
+    "Backup file",
+    "Recovery not needed",
+    "Access denied",
+    "Not a regular file",
+    "Simulated",
+    "Simulated - Remote file older",
+    "Simulated - No remote file",
+};
+
+const char *gskreason(int n)
+{
+    if (n < 1 || n >= (int)(sizeof skreason / sizeof skreason[0]))
+        return "";
+    return skreason[n];
+}

@@ -22,3 +22,4 @@ void showpkt(int c);   // progress of the line displays: 0 a data packet, 'Z' en
 
 void ermsg(const char *msg);   // an error reported by the other side
 void intmsg(long n);           // the interruption-key hint before file n
+const char *gskreason(int n);   // why a file was skipped

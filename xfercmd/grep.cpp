@@ -1,5 +1,6 @@
 // GREP, FIND and SEARCH: the lines of local text files that match a pattern of the
 // program's own matcher, or the names of the files that hold them, or counts.
+#include "settings/show.h"
 #include <cstdio>
 #include <cstring>
 #include <string>

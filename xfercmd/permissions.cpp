@@ -1,5 +1,6 @@
 // Server permissions set by ENABLE and DISABLE: one word per server function, bit 1
 // for the local side (local mode on a connection we made), bit 2 for the remote side.
+#include "settings/show.h"
 #include "xfercmd/xfer.h"
 #include "core/service.h"
 #include "core/startup.h"

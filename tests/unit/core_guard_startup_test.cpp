@@ -1,5 +1,9 @@
 // Start-up pieces that need no terminal: the version text, the pre-scan's flags, the
 // URL record, the small utilities and the privilege switches.
+#include "settings/show.h"
+#include "sys/line.h"
+#include "xfercmd/display.h"
+#include "proto/protocol.h"
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
 
