@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -225,6 +226,93 @@ TEST(Connections, SerialLineOnAPtyWithOpenAndCloseMacros)
     EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[/dev/tty]"));
     s.pty.send("exit\r");
     EXPECT_EQ(s.pty.wait_exit(), 0);
+}
+
+// OPEN HOST to a copy listening with SET HOST *: a file sent over the connection arrives
+// whole, so bytes went both ways.
+TEST(Connections, OpenHostToAListeningCopyCarriesAFile)
+{
+    int port = free_port();
+    TempDir rdir, sdir;
+    std::string data(100000, '\0');
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    sdir.write("data.bin", data);
+    Proc server;
+    ASSERT_TRUE(server.start(in(rdir)));
+    server.send("set tcp address 127.0.0.1\nset host * " + std::to_string(port) +
+                "\nreceive\nclose\nexit\n");
+    ASSERT_TRUE(server.expect("Waiting to Accept")) << server.out() << server.err();
+    Proc client;
+    ASSERT_TRUE(client.start(in(sdir)));
+    client.send("open host 127.0.0.1 " + std::to_string(port) +
+                " /raw-socket\nsend data.bin\necho SENT \\v(status)\nclose connection\nexit\n");
+    EXPECT_TRUE(client.expect("SENT 0", 30000)) << client.out() << client.err();
+    EXPECT_EQ(client.wait_exit(), 0);
+    EXPECT_EQ(server.wait_exit(), 0) << server.out() << server.err();
+    EXPECT_TRUE(rdir.read("data.bin") == data);
+}
+
+// OPEN LINE and OPEN PORT open a device as SET LINE does; a failed OPEN HOST leaves
+// no connection and counts as a connection command all the same.
+TEST(Connections, OpenLineAndPortAndAFailedOpenHost)
+{
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("open line " + line.slave_name, kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] \\v(status)", "[" + line.slave_name + "] 0"));
+    EXPECT_TRUE(s.cmd("set exit warning off", kPrompt));
+    ASSERT_TRUE(s.cmd("open port " + line.slave_name, kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] \\v(status)", "[" + line.slave_name + "] 0"));
+    EXPECT_TRUE(s.cmd("close connection", kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[/dev/tty]"));
+    s.pty.send("open host 127.0.0.1 " + std::to_string(free_port()) + " /raw-socket\r");
+    EXPECT_TRUE(s.pty.expect("Can't connect to 127.0.0.1:"));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] \\v(status)", "[/dev/tty] 1"));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+}
+
+// A loopback peer from socat: a second OPEN HOST asks before it drops the first, and a
+// "no" keeps it.
+TEST(Connections, OpenHostAsksBeforeDroppingTheOpenOne)
+{
+    int port = free_port();
+    TempDir dir;
+    RunOptions o = in(dir);
+    o.program = "/usr/bin/socat";
+    o.args = {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+              "EXEC:sleep 30"};
+    Proc peer;
+    if (access(o.program.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "socat is not installed (scripts/deps.sh installs it)";
+    ASSERT_TRUE(peer.start(o));
+    ASSERT_TRUE(wait_listening(port));
+    Session s;
+    ASSERT_TRUE(s.ready());
+    std::string open = "open host 127.0.0.1 " + std::to_string(port) + " /raw-socket";
+    ASSERT_TRUE(s.cmd(open, "(OK)"));
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    s.pty.send(open + "\r");
+    ASSERT_TRUE(s.pty.expect("might still be active.")) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect("OK to close? "));
+    s.pty.send("no\r");
+    ASSERT_TRUE(s.pty.expect("?Error closing previous connection"));
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    s.pty.send(key::CtrlU);
+    EXPECT_TRUE(s.cmd("echo [\\fname2addr(\\v(line))]", "[127.0.0.1]"));
+    s.pty.send(open + "\r");
+    ASSERT_TRUE(s.pty.expect("OK to close? "));
+    s.pty.send("yes\r");
+    EXPECT_TRUE(s.pty.expect("(OK)"));
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    EXPECT_TRUE(s.cmd("set exit warning off", kPrompt));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+    peer.signal(SIGTERM);
+    peer.wait_exit();
 }
 
 }  // namespace
