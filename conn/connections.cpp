@@ -322,6 +322,40 @@ static int cx_serial(const char *device, int conn, int srv, int, int quiet1)
     return afteropen(conn, srv, msg);
 }
 
+// A proxy that asked for authentication (401 or 407): the user name and passphrase are
+// asked for and tried, once per answer, in place of the proxy settings, which are put
+// back afterwards; the typed values are wiped. The result of the last open, or -1.
+static int proxyauth(const char *addr, int *lcl, int nett, int *err)
+{
+    int r = -1;
+    while (tcp_http_proxy && *tcp_http_proxy &&
+           (tcp_http_proxy_errno == 401 || tcp_http_proxy_errno == 407)) {
+        char uid[256] = "", pwd[256] = "";
+        qzxprintf("Proxy Server Authentication Required\n");
+        readtext("Proxy Userid: ", uid, sizeof uid);
+        if (!uid[0])
+            break;
+        readpass("Proxy Passphrase: ", pwd, sizeof pwd);
+        char *su = tcp_http_proxy_user, *sp = tcp_http_proxy_pwd;
+        tcp_http_proxy_user = uid;
+        tcp_http_proxy_pwd = pwd;
+        qzstrncpy(ttname, addr, TTNAMLEN + 1);
+        *lcl = -1;
+        errno = 0;
+        r = ttopen(ttname, lcl, nett, 0);
+        *err = errno;
+        tcp_http_proxy_user = su;
+        tcp_http_proxy_pwd = sp;
+        volatile char *v = pwd;
+        for (size_t i = 0; i < sizeof pwd; i++)
+            v[i] = 0;
+        std::memset(uid, 0, sizeof uid);
+        if (r >= 0)
+            break;
+    }
+    return r;
+}
+
 int cx_net(int net, int protocol, const char *xhost, const char *svc, const char *username,
            int wait, int conn, int srv, int, int quiet1)
 {
@@ -442,6 +476,8 @@ int cx_net(int net, int protocol, const char *xhost, const char *svc, const char
         errno = 0;
         r = ttopen(ttname, &lcl, -tnet, 0);
         int e = errno;
+        if (r < 0 && tnet == 1)
+            r = proxyauth(addr, &lcl, -tnet, &e);
         if (r >= 0) {
             net = tnet;
             break;

@@ -6,6 +6,7 @@
 #include "core/service.h"
 #include "core/startup.h"
 #include "core/strings.h"
+#include "ftp/http.h"
 #include "interp/commands.h"
 #include "net/telnet.h"
 #include "sys/console.h"
@@ -36,6 +37,7 @@ char http_host_port[NAMECPYL] = "";
 int svcnum = 0;
 static char svcbuf[80];
 static short lport = 1024;
+static char proxycopy[NAMECPYL];   // host:port the proxy is asked to reach
 
 void setnproto(const char *p)
 {
@@ -227,10 +229,30 @@ int netopen(const char *cname, int *lcl, int nett)
         qzxfprintf(stderr, "  Edit SERVICES file if RLOGIN fails to connect.\n");
     }
     qzmakmsg(http_host_port, sizeof http_host_port, host, ":", svcbuf, nullptr);
-    if (tcp_http_proxy && *tcp_http_proxy) {
-        // PENDING: the HTTP proxy tunnel comes with the HTTP client.
-        qzxprintf("?HTTP proxy connections are not available yet\n");
-        return -1;
+    bool proxy = tcp_http_proxy && *tcp_http_proxy;
+    if (proxy) {
+        // From here on the connection is made to the proxy, on the proxy's port.
+        qzstrncpy(proxycopy, http_host_port, sizeof proxycopy);
+        qzstrncpy(host, tcp_http_proxy, sizeof host);
+        qzstrncpy(service, "http", sizeof service);
+        if (char *c = std::strchr(host, ':')) {
+            *c++ = '\0';
+            if (std::strlen(c) >= sizeof service) {
+                qzxfprintf(stderr, "Can't find port for service %s\n", c);
+                errno = 0;
+                return -1;
+            }
+            qzstrncpy(service, c, sizeof service);
+        }
+        port = qzgetservice(host, service, nullptr, 0);
+        if (port < 0) {
+            qzxfprintf(stderr, "Can't find port for service %s\n", service);
+            errno = 0;
+            return -1;
+        }
+        hport = ntohs((uint16_t)port);
+        snprintf(svcbuf, sizeof svcbuf, "%d", hport);
+        qzstrncpy(service, svcbuf, sizeof service);
     }
 
     struct sockaddr_in sa {};
@@ -254,7 +276,7 @@ int netopen(const char *cname, int *lcl, int nett)
         byname = true;
         cur = ai;
         sa.sin_addr = ((struct sockaddr_in *)cur->ai_addr)->sin_addr;
-        if (tcp_rdns && ai->ai_canonname && *ai->ai_canonname)
+        if (tcp_rdns && !proxy && ai->ai_canonname && *ai->ai_canonname)
             setname(name, ai->ai_canonname);
     }
     inet_ntop(AF_INET, &sa.sin_addr, ipaddr, sizeof ipaddr);
@@ -340,6 +362,19 @@ int netopen(const char *cname, int *lcl, int nett)
     if (ai)
         freeaddrinfo(ai);
     ttnet = 1;
+    if (proxy) {
+        const char *agent = tcp_http_proxy_agent && *tcp_http_proxy_agent ? tcp_http_proxy_agent
+                                                                           : "C-Quenzo";
+        if (http_connect(ttyfd, agent, nullptr, tcp_http_proxy_user, tcp_http_proxy_pwd, 0,
+                         proxycopy) < 0) {
+            netclos();
+            errno = 0;   // the proxy answered: no system error to report
+            return -1;
+        }
+        qzstrncpy(namecopy, proxycopy, sizeof namecopy);
+        if (char *c = std::strrchr(namecopy, ':'))
+            *c = '\0';
+    }
     svcnum = hport;
     if (hport == 23) {
         if (ttnproto != 8 && ttnproto != 0)
@@ -354,7 +389,7 @@ int netopen(const char *cname, int *lcl, int nett)
     setsockopt(ttyfd, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
     applysockopts(ttyfd);
     getmyaddr(ttyfd);
-    if (tcp_rdns == 1 || (tcp_rdns && byname)) {
+    if (!proxy && (tcp_rdns == 1 || (tcp_rdns && byname))) {
         if (!quiet)
             qzxprintf(" Reverse DNS Lookup... ");
         char peer[NI_MAXHOST];

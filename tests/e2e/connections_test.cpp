@@ -315,4 +315,89 @@ TEST(Connections, OpenHostAsksBeforeDroppingTheOpenOne)
     peer.wait_exit();
 }
 
+// Debian's tinyproxy on 127.0.0.1 asking for Basic authentication, in its own directory.
+struct Proxy {
+    TempDir dir;
+    Proc proc;
+    int port = free_port();
+    bool have() const { return access("/usr/bin/tinyproxy", X_OK) == 0; }
+    bool start()
+    {
+        dir.write("tinyproxy.conf", "Port " + std::to_string(port) +
+                                        "\nListen 127.0.0.1\nTimeout 30\nMaxClients 4\n"
+                                        "Allow 127.0.0.1\nBasicAuth joe s3cret\n");
+        RunOptions o = in(dir);
+        o.program = "/usr/bin/tinyproxy";
+        o.args = {"-d", "-c", dir.file("tinyproxy.conf")};
+        return proc.start(o) && wait_listening(port);
+    }
+    ~Proxy()
+    {
+        proc.signal(SIGTERM);
+        if (proc.wait_exit(5000) < 0)
+            proc.kill_now();
+    }
+};
+
+// Through the proxy: its refusal is answered with the user name and passphrase asked for,
+// and the tunnel reaches the host; the passphrase shows neither on the screen nor in the
+// debug log, nor in its Basic encoding.
+TEST(Connections, ThroughAnHttpProxyWithTheCredentialsAskedFor)
+{
+    Proxy proxy;
+    if (!proxy.have())
+        GTEST_SKIP() << "tinyproxy is not installed (scripts/deps.sh installs it)";
+    ASSERT_TRUE(proxy.start()) << proxy.proc.err();
+    Acceptor target;
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("log debug " + s.dir.file("debug.log"), kPrompt));
+    ASSERT_TRUE(s.cmd("set tcp http-proxy 127.0.0.1:" + std::to_string(proxy.port), kPrompt));
+    s.pty.send("set host 127.0.0.1 " + std::to_string(target.port) + " /raw-socket\r");
+    ASSERT_TRUE(s.pty.expect("Failure: Server reports 40")) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect("Proxy Server Authentication Required"));
+    ASSERT_TRUE(s.pty.expect("Proxy Userid: "));
+    s.pty.send("joe\r");
+    ASSERT_TRUE(s.pty.expect("Proxy Passphrase: "));
+    s.pty.send("wrong\r");
+    ASSERT_TRUE(s.pty.expect("Proxy Userid: ")) << s.pty.text();   // asked again
+    s.pty.send("joe\r");
+    ASSERT_TRUE(s.pty.expect("Proxy Passphrase: "));
+    s.pty.send("s3cret\r");
+    EXPECT_TRUE(s.pty.expect("(OK)")) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(status)]", "[0]"));
+    EXPECT_TRUE(s.cmd("close", " Closing connection"));
+    // a refusal answered with nothing ends the dialogue with the failure
+    s.pty.send("set host 127.0.0.1 " + std::to_string(target.port) + " /raw-socket\r");
+    ASSERT_TRUE(s.pty.expect("Proxy Userid: "));
+    s.pty.send("\r");
+    EXPECT_TRUE(s.pty.expect("Can't open connection to 127.0.0.1:")) << s.pty.text();
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] \\v(status)", "[/dev/tty] 1"));
+    EXPECT_TRUE(s.cmd("close debug-log", kPrompt));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+    std::string log = s.dir.read("debug.log");
+    EXPECT_NE(log, "");
+    for (std::string secret : {"s3cret", "am9lOnMzY3JldA", "wrong"}) {
+        EXPECT_EQ(s.pty.text().find(secret), std::string::npos) << secret;
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
+}
+
+// Credentials from SET TCP HTTP-PROXY go to the proxy without a question.
+TEST(Connections, ThroughAnHttpProxyWithTheCredentialsSet)
+{
+    Proxy proxy;
+    if (!proxy.have())
+        GTEST_SKIP() << "tinyproxy is not installed (scripts/deps.sh installs it)";
+    ASSERT_TRUE(proxy.start()) << proxy.proc.err();
+    Acceptor target;
+    RunResult r = run_script("set tcp http-proxy /user:joe /password:s3cret 127.0.0.1:" +
+                             std::to_string(proxy.port) + "\nset host 127.0.0.1 " +
+                             std::to_string(target.port) + " /raw-socket\necho [\\v(status)]\n");
+    EXPECT_TRUE(has_line(all_lines(r), "[0]")) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Proxy Userid"), std::string::npos) << r.out;
+}
+
 }  // namespace
