@@ -58,9 +58,6 @@ void setnproto(const char *p)
 // The port of a service in network order, -1 when none is known.
 int qzgetservice(const char *host, const char *service, char *hostbuf, int size)
 {
-    (void)host;
-    (void)hostbuf;
-    (void)size;
     if (!service || !*service)
         return -1;
     if (*service >= '0' && *service <= '9') {
@@ -71,7 +68,15 @@ int qzgetservice(const char *host, const char *service, char *hostbuf, int size)
         return htons((uint16_t)n);
     }
     if (tcp_dns_srv) {
-        // PENDING: DNS SRV look-ups come with the look-up routines; the service table serves.
+        if (!quiet)
+            qzxprintf(" DNS SRV Lookup... ");
+        std::fflush(stdout);
+        std::vector<struct sockaddr_in> addrs;
+        if (locate_srv_dns(host, service, "tcp", addrs)) {
+            if (hostbuf && size > 0)
+                inet_ntop(AF_INET, &addrs[0].sin_addr, hostbuf, (socklen_t)size);
+            return addrs[0].sin_port;
+        }
     }
     if (struct servent *se = getservbyname(service, "tcp"))
         return se->s_port;
@@ -216,7 +221,8 @@ int netopen(const char *cname, int *lcl, int nett)
     }
     if (ttnproto == 255)
         setnproto(service);
-    int port = qzgetservice(host, service, namecopy, sizeof namecopy);
+    // with DNS SRV the host becomes the record's target address
+    int port = qzgetservice(host, service, host, sizeof host);
     if (port < 0) {
         qzxfprintf(stderr, "Can't find port for service %s\n", service);
         errno = 0;

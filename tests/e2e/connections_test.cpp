@@ -400,4 +400,48 @@ TEST(Connections, ThroughAnHttpProxyWithTheCredentialsSet)
     EXPECT_EQ(r.out.find("Proxy Userid"), std::string::npos) << r.out;
 }
 
+// DNS SRV: Debian's dnsmasq serves one record for a service no table knows, inside private
+// mount, network and process namespaces where it is the resolver on 127.0.0.1 and a
+// socat peer listens on the record's port; everything there ends with the namespace.
+TEST(Connections, ServiceRecordGivesTheHostAndPort)
+{
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0)
+        GTEST_SKIP() << "private namespaces need root and unshare";
+    if (access("/usr/sbin/dnsmasq", X_OK) != 0 || access("/usr/bin/socat", X_OK) != 0)
+        GTEST_SKIP() << "dnsmasq or socat is not installed (scripts/deps.sh installs them)";
+    TempDir dir;
+    dir.write("srv.sh", R"(D=$1; P=$2
+/usr/sbin/ip link set lo up || exit 77
+echo "nameserver 127.0.0.1" > "$D/resolv.conf"
+mount --bind "$D/resolv.conf" /etc/resolv.conf || exit 77
+/usr/sbin/dnsmasq -C /dev/null -u root --no-resolv --no-hosts --listen-address=127.0.0.1 \
+  --bind-interfaces --pid-file="$D/dnsmasq.pid" \
+  --srv-host=_qztest._tcp.example.test,target.example.test,$P,0,0 \
+  --host-record=target.example.test,127.0.0.1 || exit 78
+/usr/bin/socat TCP-LISTEN:$P,bind=127.0.0.1,reuseaddr,fork EXEC:"sleep 10" &
+for i in $(seq 200); do
+  /usr/bin/socat -u OPEN:/dev/null TCP:127.0.0.1:$P 2>/dev/null && break; sleep 0.05
+done
+shift 2; "$@"
+)");
+    dir.write("cmds", "set host example.test qztest /raw-socket\n"
+                      "set tcp dns-service-records on\n"
+                      "set host example.test qztest /raw-socket\n"
+                      "echo [\\fname2addr(\\v(line))] \\v(status)\n"
+                      "set exit warning off\nexit\n");
+    RunOptions o = in(dir);
+    o.program = "/usr/bin/unshare";
+    o.args = {"-m", "-n", "-p", "-f", "--mount-proc", "/bin/sh", dir.file("srv.sh"), dir.path,
+              std::to_string(free_port()), QZ_BINARY, dir.file("cmds")};
+    RunResult r = run(o);
+    if (r.status == 77 || (r.status == 1 && r.err.find("unshare") != std::string::npos))
+        GTEST_SKIP() << "private namespaces cannot be made here: " << r.err;
+    ASSERT_NE(r.status, 78) << "dnsmasq did not start: " << r.err;
+    // without the records the service is unknown; with them the record's target answers
+    EXPECT_NE(r.err.find("Can't find port for service qztest"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(" DNS SRV Lookup... "), std::string::npos) << r.out;
+    EXPECT_TRUE(has_line(all_lines(r), "[127.0.0.1] 0")) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 }  // namespace
