@@ -59,6 +59,7 @@ static constexpr int npsltab = 2;
 
 static constexpr int SRVBUFL = 63;    // service names and user IDs of one command
 static constexpr int HOSTCPYL = 974;  // a host as typed
+static constexpr int SSHCMDBUFL = 32772;   // the ssh command line
 
 void setslmsg(const char *s)
 {
@@ -582,6 +583,49 @@ static int setline_serial()
     return cx_serial(dev, conn, srv, 1, 0);
 }
 
+// A ":" in the host splits off the service: 1 split, 0 no colon, -9 too long.
+static int splitsvc(char *hostbuf, char *service)
+{
+    char *colon = std::strchr(hostbuf, ':');
+    if (!colon)
+        return 0;
+    if (std::strlen(colon + 1) > SRVBUFL) {
+        qzxprintf("?Sorry, too long - max = %d\n", SRVBUFL);
+        setslmsg("Internal error");
+        return -9;
+    }
+    qzstrncpy(service, colon + 1, SRVBUFL + 1);
+    *colon = '\0';
+    return 1;
+}
+
+// SSH: the configured ssh command with the rest of the line runs on a pseudo-terminal,
+// and the terminal session follows.
+static int setlin_ssh(int zz)
+{
+    if (nopush) {
+        setslmsg("Access to external commands is disabled");
+        qzxprintf("?Sorry, access to external commands is disabled\n");
+        return -9;
+    }
+    const char *sc = sshcmd && *sshcmd ? sshcmd : defsshcmd;
+    char *rest = nullptr;
+    int x = cmtxt("Optional switches and hostname", "", &rest, xxstring);
+    if (x < 0)
+        return x;
+    if (!rest || !*rest) {
+        qzxprintf("?SSH to where?\n");
+        return -9;
+    }
+    static char sshline[SSHCMDBUFL];
+    if (std::strlen(sc) + 1 >= sizeof sshline) {
+        qzxprintf("?Too long\n");
+        return -9;
+    }
+    qzmakmsg(sshline, sizeof sshline, sc, " ", rest, nullptr);
+    return cx_net(15, 0, sshline, "", nullptr, 0, 1, 0, zz, 0);
+}
+
 int setlin(int xx, int zz, int fc)
 {
     if (nolocal) {
@@ -600,11 +644,8 @@ int setlin(int xx, int zz, int fc)
 
     int conn = fc || !zz, srv = 0, wait = -1;
     char *s = nullptr;
-    if (xx == 156) {
-        // PENDING: the SSH command front end comes with the direct-command front ends.
-        qzxprintf("?SSH to where?\n");
-        return -9;
-    }
+    if (xx == XXSSH)
+        return setlin_ssh(zz);
     int net = nettype;
     const char *help = (net == 1 || net == 2 || net == 16) ? "Hostname, ip-address, or switch"
                        : (net == 11 || net == 15)          ? "Command, or switch"
@@ -699,17 +740,32 @@ int setlin(int xx, int zz, int fc)
     } else {
         char service[SRVBUFL + 1] = "";
         int proto = 0;
+        bool rlog = ttnproto == 6 || (ttnproto >= 14 && ttnproto <= 17);
         if (hostbuf[0]) {
-            char *colon = std::strchr(hostbuf, ':');
-            if (colon) {
-                if (std::strlen(colon + 1) > SRVBUFL) {
-                    qzxprintf("?Sorry, too long - max = %d\n", SRVBUFL);
-                    setslmsg("Internal error");
-                    return -9;
+            int sp = splitsvc(hostbuf, service);
+            if (sp < 0)
+                return sp;
+            if (rlog) {
+                // rlogin: the protocol's own service unless one came, then the remote user
+                if (!sp)
+                    qzstrncpy(service, ttnproto == 6 ? "login"
+                                       : ttnproto == 14 || ttnproto == 16 ? "klogin"
+                                                                          : "eklogin",
+                              sizeof service);
+                if (cmflgs != 1) {
+                    char *t = nullptr;
+                    int x = cmfld("Userid on remote system", uidbuf, &t, xxstring);
+                    if (x < 0 && x != -3)
+                        return x;
+                    if (t && std::strlen(t) > SRVBUFL) {
+                        qzxprintf("Sorry, too long\n");
+                        setslmsg("Internal error");
+                        return -9;
+                    }
+                    if (t && *t)
+                        makestr(&tmpusrid, t);
                 }
-                qzstrncpy(service, colon + 1, sizeof service);
-                *colon = '\0';
-            } else {
+            } else if (!sp) {
                 const char *dflt = ttnproto == 7 ? "quenzo" : ttnproto == 6 ? "login" : "";
                 const char *shelp = ttnproto == 6 ? "TCP service name or number,\n or carriage "
                                                     "return for rlogin (513)"

@@ -36,7 +36,9 @@ int qz_linger(int sock, int onoff, int timo);
 int dontroute(int sock, int onoff);
 int sendbuf(int sock, int size);
 int recvbuf(int sock, int size);
-int rlog_naws();
+int rlog_naws();            // the window size to an rlogin server that asked: 0, -1 write error
+int rlog_ini();             // the rlogin handshake on the new connection: 0, or -1 closed
+void rlogoobh(int sig);     // an out-of-band control byte from the rlogin server
 const char *qzgetfqhostname(const char *name);
 
 int getlocalipaddr();                       // this host's address into myxipaddr and myipaddr

@@ -391,7 +391,12 @@ int netopen(const char *cname, int *lcl, int nett)
         ttnproto = 7;
     }
     int on = ttnproto == 6 ? 0 : 1;
-    std::signal(SIGURG, SIG_DFL);   // PENDING: rlogin's urgent-data handler comes with rlogin
+    if (ttnproto == 6) {
+        qzsignal(SIGURG, rlogoobh);
+        fcntl(ttyfd, F_SETOWN, getpid());   // urgent data signals this process
+    } else {
+        qzsignal(SIGURG, SIG_DFL);
+    }
     setsockopt(ttyfd, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
     applysockopts(ttyfd);
     getmyaddr(ttyfd);
@@ -416,13 +421,11 @@ int netopen(const char *cname, int *lcl, int nett)
         qzxprintf("(OK)\n");
     }
     inet_ntop(AF_INET, &sa.sin_addr, ipaddr, sizeof ipaddr);
-    if (ttnproto == 6) {
-        // PENDING: the rlogin handshake comes with rlogin.
-        qzxprintf("?rlogin connections are not available yet\n");
+    if (ttnproto == 6 ? rlog_ini() < 0 : tn_ini() < 0) {
         netclos();
         return -1;
     }
-    if (tn_ini() < 0 || ttchk() < 0) {
+    if (ttchk() < 0) {
         netclos();
         return -1;
     }

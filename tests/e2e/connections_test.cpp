@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -442,6 +444,104 @@ shift 2; "$@"
     EXPECT_NE(r.out.find(" DNS SRV Lookup... "), std::string::npos) << r.out;
     EXPECT_TRUE(has_line(all_lines(r), "[127.0.0.1] 0")) << r.out << r.err;
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// An rlogin server on 127.0.0.1: reads the handshake, gives its answer byte and, after a
+// good answer, asks out of band for the window size, twice, and reads what comes.
+struct RloginServer {
+    int fd = -1, port = 0;
+    std::string handshake, window;
+    std::atomic<bool> asked{false};   // both window-size requests made and answered
+    std::thread th;
+    explicit RloginServer(char answer)
+    {
+        fd = listen_local(&port);
+        th = std::thread([this, answer] {
+            int s = accept(fd, nullptr, nullptr);
+            if (s < 0)
+                return;
+            for (int nuls = 0; nuls < 4;) {
+                std::string b = read_bytes(s, 1, 10000);
+                if (b.empty())
+                    break;
+                handshake += b;
+                nuls += b[0] == '\0';
+            }
+            if (write(s, &answer, 1) == 1 && answer == 0) {
+                char ask = (char)0x80;
+                send(s, &ask, 1, MSG_OOB);
+                window = read_bytes(s, 12, 10000);
+                send(s, &ask, 1, MSG_OOB);   // asked again: not answered again
+                window += read_bytes(s, 1, 1000);
+                asked = true;
+            }
+            read_bytes(s, 1, 10000);   // until the program closes
+            close(s);
+        });
+    }
+    void join()
+    {
+        if (th.joinable())
+            th.join();
+    }
+    ~RloginServer()
+    {
+        shutdown(fd, SHUT_RDWR);
+        join();
+        close(fd);
+    }
+};
+
+RunOptions rlogin_env(const TempDir &dir)
+{
+    RunOptions o = in(dir);
+    o.env.push_back({"USER", "alice"});
+    o.env.push_back({"TERM", "VT100"});
+    return o;
+}
+
+TEST(Connections, RloginHandshakeAndWindowSize)
+{
+    RloginServer srv(0);
+    TempDir dir;
+    Pty pty(rlogin_env(dir));   // 24 rows, 80 columns
+    ASSERT_TRUE(pty.started() && pty.expect(kPrompt));
+    pty.send("set host /userid:joe 127.0.0.1 " + std::to_string(srv.port) + " /rlogin\r");
+    ASSERT_TRUE(pty.expect("(OK)")) << pty.text();
+    ASSERT_TRUE(pty.expect(kPrompt));
+    // the server's control bytes are handled while the prompt waits
+    for (int i = 0; i < 1500 && !srv.asked; i++)
+        poll(nullptr, 0, 10);
+    pty.send("close\r");
+    ASSERT_TRUE(pty.expect(" Closing connection"));
+    pty.send("exit\r");
+    EXPECT_EQ(pty.wait_exit(), 0);
+    srv.join();
+    // local user, remote user, then the lower-cased terminal type and a speed
+    ASSERT_GE(srv.handshake.size(), 18u) << visible(srv.handshake);
+    EXPECT_EQ(srv.handshake.substr(0, 17), std::string("\0alice\0joe\0vt100/", 17))
+        << visible(srv.handshake);
+    EXPECT_EQ(srv.handshake.back(), '\0');
+    EXPECT_EQ(srv.window, std::string("\xff\xff" "ss\0\x18\0\x50\0\0\0\0", 12))
+        << visible(srv.window);
+}
+
+TEST(Connections, RloginServerAnswerOtherThanZeroFailsTheOpen)
+{
+    RloginServer srv(1);
+    TempDir dir;
+    Pty pty(rlogin_env(dir));
+    ASSERT_TRUE(pty.started() && pty.expect(kPrompt));
+    pty.send("set host 127.0.0.1 " + std::to_string(srv.port) + " /rlogin\r");
+    EXPECT_TRUE(pty.expect("Rlogin protocol error - 0x1 received instead of 0x00"))
+        << pty.text();
+    ASSERT_TRUE(pty.expect(kPrompt));
+    pty.send("echo [\\v(line)] \\v(status)\r");
+    EXPECT_TRUE(pty.expect("[/dev/tty] 1"));
+    pty.send("exit\r");
+    EXPECT_EQ(pty.wait_exit(), 0);
+    srv.join();
+    EXPECT_EQ(srv.handshake.substr(0, 13), std::string("\0alice\0alice\0", 13));
 }
 
 }  // namespace
