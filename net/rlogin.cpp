@@ -14,11 +14,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 
 static constexpr int TELOPT_NAWS = 31;   // its "me" mark: the server asked for the size
 static constexpr int RLOG_WAIT = 60;     // seconds for the server's answer
+static constexpr int RLOG_OOBTRIES = 100;   // 10 ms each for an announced urgent byte
 
 int rlog_naws()
 {
@@ -35,10 +37,14 @@ void rlogoobh(int)
 {
     if (ttyfd < 0)
         return;
+    // The signal can come before the byte itself: wait for it, but not for ever.
     unsigned char c;
     ssize_t n;
-    while ((n = recv(ttyfd, &c, 1, MSG_OOB)) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        ;
+    for (int tries = 0;
+         (n = recv(ttyfd, &c, 1, MSG_OOB)) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+         tries < RLOG_OOBTRIES;
+         tries++)
+        poll(nullptr, 0, 10);   // not through the signal dispatch that is running us
     if (n != 1)
         return;
     debug(F101, "rlogin oob", "", c);

@@ -239,6 +239,11 @@ int netopen(const char *cname, int *lcl, int nett)
     if (proxy) {
         // From here on the connection is made to the proxy, on the proxy's port.
         qzstrncpy(proxycopy, http_host_port, sizeof proxycopy);
+        if (std::strlen(tcp_http_proxy) >= sizeof host) {   // never a cut name
+            qzxfprintf(stderr, "Can't get address for %s\n", tcp_http_proxy);
+            errno = 0;
+            return -1;
+        }
         qzstrncpy(host, tcp_http_proxy, sizeof host);
         qzstrncpy(service, "http", sizeof service);
         if (char *c = std::strchr(host, ':')) {
