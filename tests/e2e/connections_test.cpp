@@ -152,18 +152,21 @@ TEST(Connections, OneCopyListensAnotherCalls)
     EXPECT_EQ(c.pty.wait_exit(), 0);
 }
 
-// Takes callers on 127.0.0.1 and closes each at once, until it is destroyed.
+// Takes callers on 127.0.0.1 and closes each at once (or, holding, when the caller has
+// closed), until it is destroyed.
 struct Acceptor {
     int fd = -1, port = 0;
     std::thread th;
-    Acceptor()
+    explicit Acceptor(bool hold = false)
     {
         fd = listen_local(&port);
-        th = std::thread([this] {
+        th = std::thread([this, hold] {
             for (;;) {
                 int s = accept(fd, nullptr, nullptr);
                 if (s < 0)
                     return;
+                if (hold)
+                    read_bytes(s, 1, 20000);
                 close(s);
             }
         });
@@ -230,9 +233,10 @@ TEST(Connections, SerialLineOnAPtyWithOpenAndCloseMacros)
     EXPECT_EQ(s.pty.wait_exit(), 0);
 }
 
-// OPEN HOST to a copy listening with SET HOST *: a file sent over the connection arrives
-// whole, so bytes went both ways.
-TEST(Connections, OpenHostToAListeningCopyCarriesAFile)
+// A copy listening with SET HOST * on a free port receives a file from a copy that
+// connects with the commands given (the port and the raw protocol follow them): the file
+// arrives whole, so bytes went both ways.
+void carry_file(const std::string &connect)
 {
     int port = free_port();
     TempDir rdir, sdir;
@@ -247,12 +251,17 @@ TEST(Connections, OpenHostToAListeningCopyCarriesAFile)
     ASSERT_TRUE(server.expect("Waiting to Accept")) << server.out() << server.err();
     Proc client;
     ASSERT_TRUE(client.start(in(sdir)));
-    client.send("open host 127.0.0.1 " + std::to_string(port) +
+    client.send(connect + std::to_string(port) +
                 " /raw-socket\nsend data.bin\necho SENT \\v(status)\nclose connection\nexit\n");
     EXPECT_TRUE(client.expect("SENT 0", 30000)) << client.out() << client.err();
     EXPECT_EQ(client.wait_exit(), 0);
     EXPECT_EQ(server.wait_exit(), 0) << server.out() << server.err();
     EXPECT_TRUE(rdir.read("data.bin") == data);
+}
+
+TEST(Connections, OpenHostToAListeningCopyCarriesAFile)
+{
+    carry_file("open host 127.0.0.1 ");
 }
 
 // OPEN LINE and OPEN PORT open a device as SET LINE does; a failed OPEN HOST leaves
@@ -350,7 +359,7 @@ TEST(Connections, ThroughAnHttpProxyWithTheCredentialsAskedFor)
     if (!proxy.have())
         GTEST_SKIP() << "tinyproxy is not installed (scripts/deps.sh installs it)";
     ASSERT_TRUE(proxy.start()) << proxy.proc.err();
-    Acceptor target;
+    Acceptor target(true);
     Session s;
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.cmd("log debug " + s.dir.file("debug.log"), kPrompt));
@@ -387,19 +396,16 @@ TEST(Connections, ThroughAnHttpProxyWithTheCredentialsAskedFor)
     }
 }
 
-// Credentials from SET TCP HTTP-PROXY go to the proxy without a question.
+// Credentials from SET TCP HTTP-PROXY go to the proxy without a question, and the
+// tunnel carries a file to a listening copy.
 TEST(Connections, ThroughAnHttpProxyWithTheCredentialsSet)
 {
     Proxy proxy;
     if (!proxy.have())
         GTEST_SKIP() << "tinyproxy is not installed (scripts/deps.sh installs it)";
     ASSERT_TRUE(proxy.start()) << proxy.proc.err();
-    Acceptor target;
-    RunResult r = run_script("set tcp http-proxy /user:joe /password:s3cret 127.0.0.1:" +
-                             std::to_string(proxy.port) + "\nset host 127.0.0.1 " +
-                             std::to_string(target.port) + " /raw-socket\necho [\\v(status)]\n");
-    EXPECT_TRUE(has_line(all_lines(r), "[0]")) << r.out << r.err;
-    EXPECT_EQ(r.out.find("Proxy Userid"), std::string::npos) << r.out;
+    carry_file("set tcp http-proxy /user:joe /password:s3cret 127.0.0.1:" +
+               std::to_string(proxy.port) + "\nset host 127.0.0.1 ");
 }
 
 // DNS SRV: Debian's dnsmasq serves one record for a service no table knows, inside private
