@@ -59,6 +59,7 @@ static constexpr int npsltab = 2;
 
 static constexpr int SRVBUFL = 63;    // service names and user IDs of one command
 static constexpr int HOSTCPYL = 974;  // a host as typed
+static constexpr int SSHCMDBUFL = 32772;   // the ssh command line
 
 void setslmsg(const char *s)
 {
@@ -322,6 +323,40 @@ static int cx_serial(const char *device, int conn, int srv, int, int quiet1)
     return afteropen(conn, srv, msg);
 }
 
+// A proxy that asked for authentication (401 or 407): the user name and passphrase are
+// asked for and tried, once per answer, in place of the proxy settings, which are put
+// back afterwards; the typed values are wiped. The result of the last open, or -1.
+static int proxyauth(const char *addr, int *lcl, int nett, int *err)
+{
+    int r = -1;
+    while (tcp_http_proxy && *tcp_http_proxy &&
+           (tcp_http_proxy_errno == 401 || tcp_http_proxy_errno == 407)) {
+        char uid[256] = "", pwd[256] = "";
+        qzxprintf("Proxy Server Authentication Required\n");
+        readtext("Proxy Userid: ", uid, sizeof uid);
+        if (!uid[0])
+            break;
+        readpass("Proxy Passphrase: ", pwd, sizeof pwd);
+        char *su = tcp_http_proxy_user, *sp = tcp_http_proxy_pwd;
+        tcp_http_proxy_user = uid;
+        tcp_http_proxy_pwd = pwd;
+        qzstrncpy(ttname, addr, TTNAMLEN + 1);
+        *lcl = -1;
+        errno = 0;
+        r = ttopen(ttname, lcl, nett, 0);
+        *err = errno;
+        tcp_http_proxy_user = su;
+        tcp_http_proxy_pwd = sp;
+        volatile char *v = pwd;
+        for (size_t i = 0; i < sizeof pwd; i++)
+            v[i] = 0;
+        std::memset(uid, 0, sizeof uid);
+        if (r >= 0)
+            break;
+    }
+    return r;
+}
+
 int cx_net(int net, int protocol, const char *xhost, const char *svc, const char *username,
            int wait, int conn, int srv, int, int quiet1)
 {
@@ -442,6 +477,8 @@ int cx_net(int net, int protocol, const char *xhost, const char *svc, const char
         errno = 0;
         r = ttopen(ttname, &lcl, -tnet, 0);
         int e = errno;
+        if (r < 0 && tnet == 1)
+            r = proxyauth(addr, &lcl, -tnet, &e);
         if (r >= 0) {
             net = tnet;
             break;
@@ -546,6 +583,49 @@ static int setline_serial()
     return cx_serial(dev, conn, srv, 1, 0);
 }
 
+// A ":" in the host splits off the service: 1 split, 0 no colon, -9 too long.
+static int splitsvc(char *hostbuf, char *service)
+{
+    char *colon = std::strchr(hostbuf, ':');
+    if (!colon)
+        return 0;
+    if (std::strlen(colon + 1) > SRVBUFL) {
+        qzxprintf("?Sorry, too long - max = %d\n", SRVBUFL);
+        setslmsg("Internal error");
+        return -9;
+    }
+    qzstrncpy(service, colon + 1, SRVBUFL + 1);
+    *colon = '\0';
+    return 1;
+}
+
+// SSH: the configured ssh command with the rest of the line runs on a pseudo-terminal,
+// and the terminal session follows.
+static int setlin_ssh(int zz)
+{
+    if (nopush) {
+        setslmsg("Access to external commands is disabled");
+        qzxprintf("?Sorry, access to external commands is disabled\n");
+        return -9;
+    }
+    const char *sc = sshcmd && *sshcmd ? sshcmd : defsshcmd;
+    char *rest = nullptr;
+    int x = cmtxt("Optional switches and hostname", "", &rest, xxstring);
+    if (x < 0)
+        return x;
+    if (!rest || !*rest) {
+        qzxprintf("?SSH to where?\n");
+        return -9;
+    }
+    static char sshline[SSHCMDBUFL];
+    if (std::strlen(sc) + 1 >= sizeof sshline) {
+        qzxprintf("?Too long\n");
+        return -9;
+    }
+    qzmakmsg(sshline, sizeof sshline, sc, " ", rest, nullptr);
+    return cx_net(15, 0, sshline, "", nullptr, 0, 1, 0, zz, 0);
+}
+
 int setlin(int xx, int zz, int fc)
 {
     if (nolocal) {
@@ -564,11 +644,8 @@ int setlin(int xx, int zz, int fc)
 
     int conn = fc || !zz, srv = 0, wait = -1;
     char *s = nullptr;
-    if (xx == 156) {
-        // PENDING: the SSH command front end comes with the direct-command front ends.
-        qzxprintf("?SSH to where?\n");
-        return -9;
-    }
+    if (xx == XXSSH)
+        return setlin_ssh(zz);
     int net = nettype;
     const char *help = (net == 1 || net == 2 || net == 16) ? "Hostname, ip-address, or switch"
                        : (net == 11 || net == 15)          ? "Command, or switch"
@@ -663,17 +740,32 @@ int setlin(int xx, int zz, int fc)
     } else {
         char service[SRVBUFL + 1] = "";
         int proto = 0;
+        bool rlog = ttnproto == 6 || (ttnproto >= 14 && ttnproto <= 17);
         if (hostbuf[0]) {
-            char *colon = std::strchr(hostbuf, ':');
-            if (colon) {
-                if (std::strlen(colon + 1) > SRVBUFL) {
-                    qzxprintf("?Sorry, too long - max = %d\n", SRVBUFL);
-                    setslmsg("Internal error");
-                    return -9;
+            int sp = splitsvc(hostbuf, service);
+            if (sp < 0)
+                return sp;
+            if (rlog) {
+                // rlogin: the protocol's own service unless one came, then the remote user
+                if (!sp)
+                    qzstrncpy(service, ttnproto == 6 ? "login"
+                                       : ttnproto == 14 || ttnproto == 16 ? "klogin"
+                                                                          : "eklogin",
+                              sizeof service);
+                if (cmflgs != 1) {
+                    char *t = nullptr;
+                    int x = cmfld("Userid on remote system", uidbuf, &t, xxstring);
+                    if (x < 0 && x != -3)
+                        return x;
+                    if (t && std::strlen(t) > SRVBUFL) {
+                        qzxprintf("Sorry, too long\n");
+                        setslmsg("Internal error");
+                        return -9;
+                    }
+                    if (t && *t)
+                        makestr(&tmpusrid, t);
                 }
-                qzstrncpy(service, colon + 1, sizeof service);
-                *colon = '\0';
-            } else {
+            } else if (!sp) {
                 const char *dflt = ttnproto == 7 ? "quenzo" : ttnproto == 6 ? "login" : "";
                 const char *shelp = ttnproto == 6 ? "TCP service name or number,\n or carriage "
                                                     "return for rlogin (513)"

@@ -1,16 +1,20 @@
 // Host and address look-ups (IPv4): name to address and back, the program's own
-// address, a fully qualified host name, and the peer of the current connection.
+// address, a fully qualified host name, the peer of the current connection, and the
+// DNS SRV records of a service.
 #include "net/tcp.h"
 #include "core/logs.h"
 #include "core/startup.h"
 #include "core/strings.h"
 #include "sys/line.h"
+#include <algorithm>
 #include <arpa/inet.h>
+#include <arpa/nameser.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <resolv.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -151,4 +155,84 @@ const char *qzgetpeer()
     else
         inet_ntop(AF_INET, &p.sin_addr, buf, sizeof buf);
     return buf;
+}
+
+// The SRV records of a DNS answer, in ascending priority; equal priorities keep the
+// order of the answer. False for an answer that runs past its end or has no SRV record.
+bool srv_answer(const unsigned char *ans, int len, std::vector<srvtarget> &out)
+{
+    out.clear();
+    if (!ans || len <= 11)
+        return false;
+    const unsigned char *eom = ans + len, *p = ans + 12;
+    auto get16 = [](const unsigned char *q) { return (unsigned)(q[0] << 8 | q[1]); };
+    unsigned qd = get16(ans + 4), an = get16(ans + 6);
+    char name[NS_MAXDNAME];
+    for (unsigned i = 0; i < qd; i++) {
+        int n = dn_expand(ans, eom, p, name, sizeof name);
+        if (n < 0 || eom - (p + n) < 4)
+            return false;
+        p += n + 4;
+    }
+    for (unsigned i = 0; i < an; i++) {
+        int n = dn_expand(ans, eom, p, name, sizeof name);
+        if (n < 0 || eom - (p + n) < 10)
+            return false;
+        p += n;
+        unsigned type = get16(p), cls = get16(p + 2), dlen = get16(p + 8);
+        p += 10;
+        if ((size_t)(eom - p) < dlen)
+            return false;
+        const unsigned char *next = p + dlen;
+        if (cls == ns_c_in && type == ns_t_srv) {
+            if (dlen < 7)
+                return false;
+            srvtarget t;
+            t.prio = (int)get16(p);
+            t.weight = (int)get16(p + 2);
+            t.port = (uint16_t)get16(p + 4);
+            n = dn_expand(ans, eom, p + 6, name, sizeof name);
+            if (n < 0 || p + 6 + n > next)
+                return false;
+            t.name = name;
+            auto at = std::upper_bound(out.begin(), out.end(), t.prio,
+                                       [](int pr, const srvtarget &x) { return pr < x.prio; });
+            out.insert(at, std::move(t));
+        }
+        p = next;
+    }
+    return !out.empty();
+}
+
+int locate_srv_dns(const char *host, const char *service, const char *protocol,
+                   std::vector<struct sockaddr_in> &addrs)
+{
+    addrs.clear();
+    if (!host || !*host || !service || !*service || !protocol)
+        return 0;
+    size_t hl = std::strlen(host);
+    char qname[977];
+    int k = snprintf(qname, sizeof qname, "_%s._%s.%s%s", service, protocol, host,
+                     host[hl - 1] == '.' ? "" : ".");
+    if (k < 0 || k >= (int)sizeof qname)
+        return 0;
+    unsigned char ans[2048];
+    int len = res_search(qname, ns_c_in, ns_t_srv, ans, sizeof ans);
+    debug(F111, "locate_srv_dns res_search", qname, len);
+    if (len > (int)sizeof ans)   // truncated: what arrived is all there is
+        len = (int)sizeof ans;
+    std::vector<srvtarget> targets;
+    if (len <= 11 || !srv_answer(ans, len, targets))
+        return 0;
+    for (const srvtarget &t : targets) {
+        struct in_addr a {};
+        for (int i = 0; nthaddr(t.name.c_str(), i, &a); i++) {
+            struct sockaddr_in sa {};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(t.port);
+            sa.sin_addr = a;
+            addrs.push_back(sa);
+        }
+    }
+    return addrs.empty() ? 0 : 1;
 }

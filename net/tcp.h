@@ -1,6 +1,9 @@
 // TCP transport as the rest of the program sees it.
 #pragma once
 #include <cstdint>
+#include <netinet/in.h>
+#include <string>
+#include <vector>
 
 // 0 connected, -1 failed. The name may be rewritten (at most 80 characters): the
 // canonical host and port, and never the user name or password of a URL-like name.
@@ -33,7 +36,9 @@ int qz_linger(int sock, int onoff, int timo);
 int dontroute(int sock, int onoff);
 int sendbuf(int sock, int size);
 int recvbuf(int sock, int size);
-int rlog_naws();
+int rlog_naws();            // the window size to an rlogin server that asked: 0, -1 write error
+int rlog_ini();             // the rlogin handshake on the new connection: 0, or -1 closed
+void rlogoobh(int sig);     // an out-of-band control byte from the rlogin server
 const char *qzgetfqhostname(const char *name);
 
 int getlocalipaddr();                       // this host's address into myxipaddr and myipaddr
@@ -42,6 +47,16 @@ int getlocalipaddrs(char *buf, int size, int n);   // n-th address of this host:
 extern uint32_t myxipaddr, peerxipaddr;     // own and peer's address, host byte order
 const char *qzaddr2name(const char *addr);  // host name of a dotted address, empty when unknown
 const char *qzname2addr(const char *name);  // dotted address of a host, empty when unknown
+// DNS SRV: the addresses of the targets of _service._protocol.host, best first; 1 with at
+// least one address, else 0.
+int locate_srv_dns(const char *host, const char *service, const char *protocol,
+                   std::vector<struct sockaddr_in> &addrs);
+struct srvtarget {
+    int prio = 0, weight = 0;
+    uint16_t port = 0;
+    std::string name;
+};
+bool srv_answer(const unsigned char *ans, int len, std::vector<srvtarget> &out);
 
 // Settings kept here for their later consumers.
 extern int tcp_rdns, tcp_dns_srv;

@@ -6,6 +6,7 @@
 #include "core/service.h"
 #include "core/startup.h"
 #include "core/strings.h"
+#include "ftp/http.h"
 #include "interp/commands.h"
 #include "net/telnet.h"
 #include "sys/console.h"
@@ -36,6 +37,7 @@ char http_host_port[NAMECPYL] = "";
 int svcnum = 0;
 static char svcbuf[80];
 static short lport = 1024;
+static char proxycopy[NAMECPYL];   // host:port the proxy is asked to reach
 
 void setnproto(const char *p)
 {
@@ -56,9 +58,6 @@ void setnproto(const char *p)
 // The port of a service in network order, -1 when none is known.
 int qzgetservice(const char *host, const char *service, char *hostbuf, int size)
 {
-    (void)host;
-    (void)hostbuf;
-    (void)size;
     if (!service || !*service)
         return -1;
     if (*service >= '0' && *service <= '9') {
@@ -69,7 +68,15 @@ int qzgetservice(const char *host, const char *service, char *hostbuf, int size)
         return htons((uint16_t)n);
     }
     if (tcp_dns_srv) {
-        // PENDING: DNS SRV look-ups come with the look-up routines; the service table serves.
+        if (!quiet)
+            qzxprintf(" DNS SRV Lookup... ");
+        std::fflush(stdout);
+        std::vector<struct sockaddr_in> addrs;
+        if (locate_srv_dns(host, service, "tcp", addrs)) {
+            if (hostbuf && size > 0)
+                inet_ntop(AF_INET, &addrs[0].sin_addr, hostbuf, (socklen_t)size);
+            return addrs[0].sin_port;
+        }
     }
     if (struct servent *se = getservbyname(service, "tcp"))
         return se->s_port;
@@ -214,7 +221,8 @@ int netopen(const char *cname, int *lcl, int nett)
     }
     if (ttnproto == 255)
         setnproto(service);
-    int port = qzgetservice(host, service, namecopy, sizeof namecopy);
+    // with DNS SRV the host becomes the record's target address
+    int port = qzgetservice(host, service, host, sizeof host);
     if (port < 0) {
         qzxfprintf(stderr, "Can't find port for service %s\n", service);
         errno = 0;
@@ -227,10 +235,35 @@ int netopen(const char *cname, int *lcl, int nett)
         qzxfprintf(stderr, "  Edit SERVICES file if RLOGIN fails to connect.\n");
     }
     qzmakmsg(http_host_port, sizeof http_host_port, host, ":", svcbuf, nullptr);
-    if (tcp_http_proxy && *tcp_http_proxy) {
-        // PENDING: the HTTP proxy tunnel comes with the HTTP client.
-        qzxprintf("?HTTP proxy connections are not available yet\n");
-        return -1;
+    bool proxy = tcp_http_proxy && *tcp_http_proxy;
+    if (proxy) {
+        // From here on the connection is made to the proxy, on the proxy's port.
+        qzstrncpy(proxycopy, http_host_port, sizeof proxycopy);
+        if (std::strlen(tcp_http_proxy) >= sizeof host) {   // never a cut name
+            qzxfprintf(stderr, "Can't get address for %s\n", tcp_http_proxy);
+            errno = 0;
+            return -1;
+        }
+        qzstrncpy(host, tcp_http_proxy, sizeof host);
+        qzstrncpy(service, "http", sizeof service);
+        if (char *c = std::strchr(host, ':')) {
+            *c++ = '\0';
+            if (std::strlen(c) >= sizeof service) {
+                qzxfprintf(stderr, "Can't find port for service %s\n", c);
+                errno = 0;
+                return -1;
+            }
+            qzstrncpy(service, c, sizeof service);
+        }
+        port = qzgetservice(host, service, nullptr, 0);
+        if (port < 0) {
+            qzxfprintf(stderr, "Can't find port for service %s\n", service);
+            errno = 0;
+            return -1;
+        }
+        hport = ntohs((uint16_t)port);
+        snprintf(svcbuf, sizeof svcbuf, "%d", hport);
+        qzstrncpy(service, svcbuf, sizeof service);
     }
 
     struct sockaddr_in sa {};
@@ -254,7 +287,7 @@ int netopen(const char *cname, int *lcl, int nett)
         byname = true;
         cur = ai;
         sa.sin_addr = ((struct sockaddr_in *)cur->ai_addr)->sin_addr;
-        if (tcp_rdns && ai->ai_canonname && *ai->ai_canonname)
+        if (tcp_rdns && !proxy && ai->ai_canonname && *ai->ai_canonname)
             setname(name, ai->ai_canonname);
     }
     inet_ntop(AF_INET, &sa.sin_addr, ipaddr, sizeof ipaddr);
@@ -340,6 +373,19 @@ int netopen(const char *cname, int *lcl, int nett)
     if (ai)
         freeaddrinfo(ai);
     ttnet = 1;
+    if (proxy) {
+        const char *agent = tcp_http_proxy_agent && *tcp_http_proxy_agent ? tcp_http_proxy_agent
+                                                                           : "C-Quenzo";
+        if (http_connect(ttyfd, agent, nullptr, tcp_http_proxy_user, tcp_http_proxy_pwd, 0,
+                         proxycopy) < 0) {
+            netclos();
+            errno = 0;   // the proxy answered: no system error to report
+            return -1;
+        }
+        qzstrncpy(namecopy, proxycopy, sizeof namecopy);
+        if (char *c = std::strrchr(namecopy, ':'))
+            *c = '\0';
+    }
     svcnum = hport;
     if (hport == 23) {
         if (ttnproto != 8 && ttnproto != 0)
@@ -350,11 +396,16 @@ int netopen(const char *cname, int *lcl, int nett)
         ttnproto = 7;
     }
     int on = ttnproto == 6 ? 0 : 1;
-    std::signal(SIGURG, SIG_DFL);   // PENDING: rlogin's urgent-data handler comes with rlogin
+    if (ttnproto == 6) {
+        qzsignal(SIGURG, rlogoobh);
+        fcntl(ttyfd, F_SETOWN, getpid());   // urgent data signals this process
+    } else {
+        qzsignal(SIGURG, SIG_DFL);
+    }
     setsockopt(ttyfd, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
     applysockopts(ttyfd);
     getmyaddr(ttyfd);
-    if (tcp_rdns == 1 || (tcp_rdns && byname)) {
+    if (!proxy && (tcp_rdns == 1 || (tcp_rdns && byname))) {
         if (!quiet)
             qzxprintf(" Reverse DNS Lookup... ");
         char peer[NI_MAXHOST];
@@ -375,13 +426,11 @@ int netopen(const char *cname, int *lcl, int nett)
         qzxprintf("(OK)\n");
     }
     inet_ntop(AF_INET, &sa.sin_addr, ipaddr, sizeof ipaddr);
-    if (ttnproto == 6) {
-        // PENDING: the rlogin handshake comes with rlogin.
-        qzxprintf("?rlogin connections are not available yet\n");
+    if (ttnproto == 6 ? rlog_ini() < 0 : tn_ini() < 0) {
         netclos();
         return -1;
     }
-    if (tn_ini() < 0 || ttchk() < 0) {
+    if (ttchk() < 0) {
         netclos();
         return -1;
     }

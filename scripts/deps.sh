@@ -11,6 +11,9 @@ pkgs=(
   libbenchmark-dev               # benchmarks under bench/
   tcl                            # tclsh, the peer of the macro benchmark
   lrzsz                          # sz and rz, the peer of the file-transfer benchmark
+  socat                          # loopback TCP peers that run a command, for connection tests
+  tinyproxy-bin                  # HTTP CONNECT proxy with Basic authentication, for proxy tests
+  dnsmasq-base                   # DNS server with one SRV record, for service-lookup tests
 )
 
 missing=()

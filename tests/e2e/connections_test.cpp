@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -149,18 +152,21 @@ TEST(Connections, OneCopyListensAnotherCalls)
     EXPECT_EQ(c.pty.wait_exit(), 0);
 }
 
-// Takes callers on 127.0.0.1 and closes each at once, until it is destroyed.
+// Takes callers on 127.0.0.1 and closes each at once (or, holding, when the caller has
+// closed), until it is destroyed.
 struct Acceptor {
     int fd = -1, port = 0;
     std::thread th;
-    Acceptor()
+    explicit Acceptor(bool hold = false)
     {
         fd = listen_local(&port);
-        th = std::thread([this] {
+        th = std::thread([this, hold] {
             for (;;) {
                 int s = accept(fd, nullptr, nullptr);
                 if (s < 0)
                     return;
+                if (hold)
+                    read_bytes(s, 1, 20000);
                 close(s);
             }
         });
@@ -225,6 +231,323 @@ TEST(Connections, SerialLineOnAPtyWithOpenAndCloseMacros)
     EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[/dev/tty]"));
     s.pty.send("exit\r");
     EXPECT_EQ(s.pty.wait_exit(), 0);
+}
+
+// A copy listening with SET HOST * on a free port receives a file from a copy that
+// connects with the commands given (the port and the raw protocol follow them): the file
+// arrives whole, so bytes went both ways.
+void carry_file(const std::string &connect)
+{
+    int port = free_port();
+    TempDir rdir, sdir;
+    std::string data(100000, '\0');
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    sdir.write("data.bin", data);
+    Proc server;
+    ASSERT_TRUE(server.start(in(rdir)));
+    server.send("set tcp address 127.0.0.1\nset host * " + std::to_string(port) +
+                "\nreceive\nclose\nexit\n");
+    ASSERT_TRUE(server.expect("Waiting to Accept")) << server.out() << server.err();
+    Proc client;
+    ASSERT_TRUE(client.start(in(sdir)));
+    client.send(connect + std::to_string(port) +
+                " /raw-socket\nsend data.bin\necho SENT \\v(status)\nclose connection\nexit\n");
+    EXPECT_TRUE(client.expect("SENT 0", 30000)) << client.out() << client.err();
+    EXPECT_EQ(client.wait_exit(), 0);
+    EXPECT_EQ(server.wait_exit(), 0) << server.out() << server.err();
+    EXPECT_TRUE(rdir.read("data.bin") == data);
+}
+
+TEST(Connections, OpenHostToAListeningCopyCarriesAFile)
+{
+    carry_file("open host 127.0.0.1 ");
+}
+
+// OPEN LINE and OPEN PORT open a device as SET LINE does; a failed OPEN HOST leaves
+// no connection and counts as a connection command all the same.
+TEST(Connections, OpenLineAndPortAndAFailedOpenHost)
+{
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("open line " + line.slave_name, kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] \\v(status)", "[" + line.slave_name + "] 0"));
+    EXPECT_TRUE(s.cmd("set exit warning off", kPrompt));
+    ASSERT_TRUE(s.cmd("open port " + line.slave_name, kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] \\v(status)", "[" + line.slave_name + "] 0"));
+    EXPECT_TRUE(s.cmd("close connection", kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[/dev/tty]"));
+    s.pty.send("open host 127.0.0.1 " + std::to_string(free_port()) + " /raw-socket\r");
+    EXPECT_TRUE(s.pty.expect("Can't connect to 127.0.0.1:"));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] \\v(status)", "[/dev/tty] 1"));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+}
+
+// A loopback peer from socat: a second OPEN HOST asks before it drops the first, and a
+// "no" keeps it.
+TEST(Connections, OpenHostAsksBeforeDroppingTheOpenOne)
+{
+    int port = free_port();
+    TempDir dir;
+    RunOptions o = in(dir);
+    o.program = "/usr/bin/socat";
+    o.args = {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+              "EXEC:sleep 30"};
+    Proc peer;
+    if (access(o.program.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "socat is not installed (scripts/deps.sh installs it)";
+    ASSERT_TRUE(peer.start(o));
+    ASSERT_TRUE(wait_listening(port));
+    Session s;
+    ASSERT_TRUE(s.ready());
+    std::string open = "open host 127.0.0.1 " + std::to_string(port) + " /raw-socket";
+    ASSERT_TRUE(s.cmd(open, "(OK)"));
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    s.pty.send(open + "\r");
+    ASSERT_TRUE(s.pty.expect("might still be active.")) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect("OK to close? "));
+    s.pty.send("no\r");
+    ASSERT_TRUE(s.pty.expect("?Error closing previous connection"));
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    s.pty.send(key::CtrlU);
+    EXPECT_TRUE(s.cmd("echo [\\fname2addr(\\v(line))]", "[127.0.0.1]"));
+    s.pty.send(open + "\r");
+    ASSERT_TRUE(s.pty.expect("OK to close? "));
+    s.pty.send("yes\r");
+    EXPECT_TRUE(s.pty.expect("(OK)"));
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    EXPECT_TRUE(s.cmd("set exit warning off", kPrompt));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+    peer.signal(SIGTERM);
+    peer.wait_exit();
+}
+
+// Debian's tinyproxy on 127.0.0.1 asking for Basic authentication, in its own directory.
+struct Proxy {
+    TempDir dir;
+    Proc proc;
+    int port = free_port();
+    bool have() const { return access("/usr/bin/tinyproxy", X_OK) == 0; }
+    bool start()
+    {
+        dir.write("tinyproxy.conf", "Port " + std::to_string(port) +
+                                        "\nListen 127.0.0.1\nTimeout 30\nMaxClients 4\n"
+                                        "Allow 127.0.0.1\nBasicAuth joe s3cret\n");
+        RunOptions o = in(dir);
+        o.program = "/usr/bin/tinyproxy";
+        o.args = {"-d", "-c", dir.file("tinyproxy.conf")};
+        return proc.start(o) && wait_listening(port);
+    }
+    ~Proxy()
+    {
+        proc.signal(SIGTERM);
+        if (proc.wait_exit(5000) < 0)
+            proc.kill_now();
+    }
+};
+
+// Through the proxy: its refusal is answered with the user name and passphrase asked for,
+// and the tunnel reaches the host; the passphrase shows neither on the screen nor in the
+// debug log, nor in its Basic encoding.
+TEST(Connections, ThroughAnHttpProxyWithTheCredentialsAskedFor)
+{
+    Proxy proxy;
+    if (!proxy.have())
+        GTEST_SKIP() << "tinyproxy is not installed (scripts/deps.sh installs it)";
+    ASSERT_TRUE(proxy.start()) << proxy.proc.err();
+    Acceptor target(true);
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("log debug " + s.dir.file("debug.log"), kPrompt));
+    ASSERT_TRUE(s.cmd("set tcp http-proxy 127.0.0.1:" + std::to_string(proxy.port), kPrompt));
+    s.pty.send("set host 127.0.0.1 " + std::to_string(target.port) + " /raw-socket\r");
+    ASSERT_TRUE(s.pty.expect("Failure: Server reports 40")) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect("Proxy Server Authentication Required"));
+    ASSERT_TRUE(s.pty.expect("Proxy Userid: "));
+    s.pty.send("joe\r");
+    ASSERT_TRUE(s.pty.expect("Proxy Passphrase: "));
+    s.pty.send("wrong\r");
+    ASSERT_TRUE(s.pty.expect("Proxy Userid: ")) << s.pty.text();   // asked again
+    s.pty.send("joe\r");
+    ASSERT_TRUE(s.pty.expect("Proxy Passphrase: "));
+    s.pty.send("s3cret\r");
+    EXPECT_TRUE(s.pty.expect("(OK)")) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(status)]", "[0]"));
+    EXPECT_TRUE(s.cmd("close", " Closing connection"));
+    // a refusal answered with nothing ends the dialogue with the failure
+    s.pty.send("set host 127.0.0.1 " + std::to_string(target.port) + " /raw-socket\r");
+    ASSERT_TRUE(s.pty.expect("Proxy Userid: "));
+    s.pty.send("\r");
+    EXPECT_TRUE(s.pty.expect("Can't open connection to 127.0.0.1:")) << s.pty.text();
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] \\v(status)", "[/dev/tty] 1"));
+    EXPECT_TRUE(s.cmd("close debug-log", kPrompt));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+    std::string log = s.dir.read("debug.log");
+    EXPECT_NE(log, "");
+    for (std::string secret : {"s3cret", "am9lOnMzY3JldA", "wrong"}) {
+        EXPECT_EQ(s.pty.text().find(secret), std::string::npos) << secret;
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
+}
+
+// Credentials from SET TCP HTTP-PROXY go to the proxy without a question, and the
+// tunnel carries a file to a listening copy.
+TEST(Connections, ThroughAnHttpProxyWithTheCredentialsSet)
+{
+    Proxy proxy;
+    if (!proxy.have())
+        GTEST_SKIP() << "tinyproxy is not installed (scripts/deps.sh installs it)";
+    ASSERT_TRUE(proxy.start()) << proxy.proc.err();
+    carry_file("set tcp http-proxy /user:joe /password:s3cret 127.0.0.1:" +
+               std::to_string(proxy.port) + "\nset host 127.0.0.1 ");
+}
+
+// DNS SRV: Debian's dnsmasq serves one record for a service no table knows, inside private
+// mount, network and process namespaces where it is the resolver on 127.0.0.1 and a
+// socat peer listens on the record's port; everything there ends with the namespace.
+TEST(Connections, ServiceRecordGivesTheHostAndPort)
+{
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0)
+        GTEST_SKIP() << "private namespaces need root and unshare";
+    if (access("/usr/sbin/dnsmasq", X_OK) != 0 || access("/usr/bin/socat", X_OK) != 0)
+        GTEST_SKIP() << "dnsmasq or socat is not installed (scripts/deps.sh installs them)";
+    TempDir dir;
+    dir.write("srv.sh", R"(D=$1; P=$2
+/usr/sbin/ip link set lo up || exit 77
+echo "nameserver 127.0.0.1" > "$D/resolv.conf"
+mount --bind "$D/resolv.conf" /etc/resolv.conf || exit 77
+/usr/sbin/dnsmasq -C /dev/null -u root --no-resolv --no-hosts --listen-address=127.0.0.1 \
+  --bind-interfaces --pid-file="$D/dnsmasq.pid" \
+  --srv-host=_qztest._tcp.example.test,target.example.test,$P,0,0 \
+  --host-record=target.example.test,127.0.0.1 || exit 78
+/usr/bin/socat TCP-LISTEN:$P,bind=127.0.0.1,reuseaddr,fork EXEC:"sleep 10" &
+for i in $(seq 200); do
+  /usr/bin/socat -u OPEN:/dev/null TCP:127.0.0.1:$P 2>/dev/null && break; sleep 0.05
+done
+shift 2; "$@"
+)");
+    dir.write("cmds", "set host example.test qztest /raw-socket\n"
+                      "set tcp dns-service-records on\n"
+                      "set host example.test qztest /raw-socket\n"
+                      "echo [\\fname2addr(\\v(line))] \\v(status)\n"
+                      "set exit warning off\nexit\n");
+    RunOptions o = in(dir);
+    o.program = "/usr/bin/unshare";
+    o.args = {"-m", "-n", "-p", "-f", "--mount-proc", "/bin/sh", dir.file("srv.sh"), dir.path,
+              std::to_string(free_port()), QZ_BINARY, dir.file("cmds")};
+    RunResult r = run(o);
+    if (r.status == 77 || (r.status == 1 && r.err.find("unshare") != std::string::npos))
+        GTEST_SKIP() << "private namespaces cannot be made here: " << r.err;
+    ASSERT_NE(r.status, 78) << "dnsmasq did not start: " << r.err;
+    // without the records the service is unknown; with them the record's target answers
+    EXPECT_NE(r.err.find("Can't find port for service qztest"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(" DNS SRV Lookup... "), std::string::npos) << r.out;
+    EXPECT_TRUE(has_line(all_lines(r), "[127.0.0.1] 0")) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// An rlogin server on 127.0.0.1: reads the handshake, gives its answer byte and, after a
+// good answer, asks out of band for the window size, twice, and reads what comes.
+struct RloginServer {
+    int fd = -1, port = 0;
+    std::string handshake, window;
+    std::atomic<bool> asked{false};   // both window-size requests made and answered
+    std::thread th;
+    explicit RloginServer(char answer)
+    {
+        fd = listen_local(&port);
+        th = std::thread([this, answer] {
+            int s = accept(fd, nullptr, nullptr);
+            if (s < 0)
+                return;
+            for (int nuls = 0; nuls < 4;) {
+                std::string b = read_bytes(s, 1, 10000);
+                if (b.empty())
+                    break;
+                handshake += b;
+                nuls += b[0] == '\0';
+            }
+            if (write(s, &answer, 1) == 1 && answer == 0) {
+                char ask = (char)0x80;
+                send(s, &ask, 1, MSG_OOB);
+                window = read_bytes(s, 12, 10000);
+                send(s, &ask, 1, MSG_OOB);   // asked again: not answered again
+                window += read_bytes(s, 1, 1000);
+                asked = true;
+            }
+            read_bytes(s, 1, 10000);   // until the program closes
+            close(s);
+        });
+    }
+    void join()
+    {
+        if (th.joinable())
+            th.join();
+    }
+    ~RloginServer()
+    {
+        shutdown(fd, SHUT_RDWR);
+        join();
+        close(fd);
+    }
+};
+
+RunOptions rlogin_env(const TempDir &dir)
+{
+    RunOptions o = in(dir);
+    o.env.push_back({"USER", "alice"});
+    o.env.push_back({"TERM", "VT100"});
+    return o;
+}
+
+TEST(Connections, RloginHandshakeAndWindowSize)
+{
+    RloginServer srv(0);
+    TempDir dir;
+    Pty pty(rlogin_env(dir));   // 24 rows, 80 columns
+    ASSERT_TRUE(pty.started() && pty.expect(kPrompt));
+    pty.send("set host /userid:joe 127.0.0.1 " + std::to_string(srv.port) + " /rlogin\r");
+    ASSERT_TRUE(pty.expect("(OK)")) << pty.text();
+    ASSERT_TRUE(pty.expect(kPrompt));
+    // the server's control bytes are handled while the prompt waits
+    for (int i = 0; i < 1500 && !srv.asked; i++)
+        poll(nullptr, 0, 10);
+    pty.send("close\r");
+    ASSERT_TRUE(pty.expect(" Closing connection"));
+    pty.send("exit\r");
+    EXPECT_EQ(pty.wait_exit(), 0);
+    srv.join();
+    // local user, remote user, then the lower-cased terminal type and a speed
+    ASSERT_GE(srv.handshake.size(), 18u) << visible(srv.handshake);
+    EXPECT_EQ(srv.handshake.substr(0, 17), std::string("\0alice\0joe\0vt100/", 17))
+        << visible(srv.handshake);
+    EXPECT_EQ(srv.handshake.back(), '\0');
+    EXPECT_EQ(srv.window, std::string("\xff\xff" "ss\0\x18\0\x50\0\0\0\0", 12))
+        << visible(srv.window);
+}
+
+TEST(Connections, RloginServerAnswerOtherThanZeroFailsTheOpen)
+{
+    RloginServer srv(1);
+    TempDir dir;
+    Pty pty(rlogin_env(dir));
+    ASSERT_TRUE(pty.started() && pty.expect(kPrompt));
+    pty.send("set host 127.0.0.1 " + std::to_string(srv.port) + " /rlogin\r");
+    EXPECT_TRUE(pty.expect("Rlogin protocol error - 0x1 received instead of 0x00"))
+        << pty.text();
+    ASSERT_TRUE(pty.expect(kPrompt));
+    pty.send("echo [\\v(line)] \\v(status)\r");
+    EXPECT_TRUE(pty.expect("[/dev/tty] 1"));
+    pty.send("exit\r");
+    EXPECT_EQ(pty.wait_exit(), 0);
+    srv.join();
+    EXPECT_EQ(srv.handshake.substr(0, 13), std::string("\0alice\0alice\0", 13));
 }
 
 }  // namespace
