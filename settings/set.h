@@ -113,6 +113,10 @@ extern const kwentry tnspdtab[];   // speeds of a com-port line
 extern const int ntnspd;
 extern const char *const sernam[]; // texts of the SET SERIAL values
 extern const kwentry ooatab[];     // automatic 2, off 0, on 1
+extern const kwentry xfrmtab[];    // transfer mode: automatic 0, manual 1
+extern const kwentry ifdatab[];    // incomplete files: auto 2, discard 0, keep 1
+extern const kwentry eoftab[];     // end of file: ctrl-z 1, length 0
+extern const kwentry rltab[];      // remote echo: local 1, remote 0
 extern const kwentry rltab[];      // local 1, remote 0 (echo)
 extern const kwentry xfrmtab[], eoftab[], ifdatab[];
 

@@ -61,7 +61,6 @@ static const kwentry zoftab[] = {{"blocking", 0, 0}, {"buffered", 2, 0}, {"nonbl
                                  {"unbuffered", 3, 0}, {"", 0, 0}};
 static const kwentry fdfltab[] = {{"7bit-character-set", 7, 0}, {"8bit-character-set", 8, 0},
                                   {"", 0, 0}};
-extern const kwentry ifdatab[], eoftab[];
 
 
 

@@ -49,7 +49,6 @@ static const kwentry rpathtab[] = {{"absolute", 2, 0}, {"auto", 4, 0}, {"none", 
                                    {"off", 0, 0}, {"on", 2, KW_HIDDEN}, {"relative", 1, 0},
                                    {"", 0, 0}};
 static const kwentry timotab[] = {{"dynamic", 1, 0}, {"fixed", 0, 0}, {"", 0, 0}};
-extern const kwentry xfrmtab[];
 
 static int done(int y)
 {

@@ -37,7 +37,6 @@ static const kwentry nabltab[] = {{"disabled", 0, 0}, {"enabled", 1, 0}, {"off",
 static const kwentry idlacts[] = {{"exit", 1, 0},       {"hangup", 2, 0},     {"output", 3, 0},
                                   {"return", 0, 0},     {"telnet-ayt", 5, 0}, {"telnet-nop", 4, 0},
                                   {"", 0, 0}};
-extern const kwentry rltab[];
 
 int setlclcharset(int x)
 {
