@@ -158,7 +158,7 @@ int doxget(int cx)
             pv[code].n = 1;
             break;
         case RCV_EXC:
-            if ((x = swtext(pv[code], "Pattern", xxstring, true, "?Pattern required")) < 0)
+            if ((x = swtext(pv[code], "Pattern", xxstring, true, "?Pattern required", true)) < 0)
                 return x;
             if (strlen(pv[code].s) > 256)
                 return xferfail("?Pattern too long - 256 max");
