@@ -125,9 +125,9 @@ char sndxnambuf[] = "_array_x_";
 
 char *sndxnam = sndxnambuf;
 
-// Fills the move-to and rename-to requests common to SEND and GET.
 void xfer_save()
 {
+    g_xfrxla = xfrxla;
     g_proto = protocol;
     g_urpsiz = urpsiz;
     g_spsizf = spsizf;
@@ -185,6 +185,7 @@ int swtext(pvent &e, const char *help, xstrfn f, bool must, const char *empty, b
     return 0;
 }
 
+// Fills the move-to and rename-to requests common to SEND and GET.
 int xfer_moveren(int movecode, int rencode, pvtable &pv, bool wild, char **movep, char **renp)
 {
     if (pv[movecode].n > 0) {
@@ -635,7 +636,6 @@ int doxsend(int cx)
     // One-shot settings, put back by ftreset after the transfer.
     xfer_save();
     g_patterns = patterns;
-    g_xfrxla = xfrxla;
     if (pv[SND_PRO].n >= 0)
         useproto(pv[SND_PRO].n);
     if (pv[SND_NOB].n > 0) {

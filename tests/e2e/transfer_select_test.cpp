@@ -31,6 +31,19 @@ std::set<std::string> files_in(const std::string &dir)
     return names;
 }
 
+// Gives one copy commands separated by ";", each at its prompt.
+bool give(Pty &t, std::string cmds)
+{
+    while (!cmds.empty()) {
+        size_t e = cmds.find(';');
+        t.send(cmds.substr(0, e) + "\r");
+        if (!t.expect(kPrompt))
+            return false;
+        cmds = e == std::string::npos ? "" : cmds.substr(e + 1);
+    }
+    return true;
+}
+
 void set_mtime(const std::string &path, time_t t)
 {
     timespec ts[2] = {{t, 0}, {t, 0}};
@@ -77,12 +90,7 @@ TEST_P(SendSelects, OnlyTheChosenFilesArrive)
     p.senv = {{"TZ", "UTC"}};
     sender_files(p.sdir);
     ASSERT_TRUE(p.start());
-    for (std::string pre = c.pre; !pre.empty();) {
-        size_t e = pre.find(';');
-        p.snd->send(pre.substr(0, e) + "\r");
-        ASSERT_TRUE(p.snd->expect(kPrompt));
-        pre = e == std::string::npos ? "" : pre.substr(e + 1);
-    }
+    ASSERT_TRUE(give(*p.snd, c.pre));
     ASSERT_TRUE(p.run("receive", c.send)) << p.said();
     EXPECT_EQ(files_in(p.rdir.path), c.arrive) << p.said();
     for (const std::string &f : files_in(p.rdir.path))
@@ -154,5 +162,160 @@ INSTANTIATE_TEST_SUITE_P(
                     AfterCase{"MoveTo", "send /move-to:sent a.txt", "sent/a.txt"},
                     AfterCase{"RenameTo", "send /rename-to:a.old a.txt", "a.old"}),
     [](const testing::TestParamInfo<AfterCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Where the receiver puts what comes: as-name templates, a directory, the receive
+// switches that move, rename, filter or refuse each file.
+struct ReceiveCase {
+    const char *name;
+    const char *pre;       // receiver's command first, or ""
+    const char *receive;
+    const char *send;
+    std::set<std::string> arrive;   // files in the receiver's directory afterwards, by path
+};
+
+class ReceiveStores : public testing::TestWithParam<ReceiveCase> {};
+
+// Every regular file below dir, as a relative path.
+void walk(const std::string &dir, const std::string &rel, std::set<std::string> &out)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return;
+    while (dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        struct stat st;
+        std::string path = dir + "/" + n;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            walk(path, rel + n + "/", out);
+        else if (S_ISREG(st.st_mode))
+            out.insert(rel + n);
+    }
+    closedir(d);
+}
+
+TEST_P(ReceiveStores, FilesLandAsAsked)
+{
+    const ReceiveCase &c = GetParam();
+    TransferPair p;
+    p.sdir.write("a.txt", "alpha\n");
+    p.sdir.write("b.txt", "beta\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, c.pre));
+    ASSERT_TRUE(p.run(c.receive, c.send)) << p.said();
+    std::set<std::string> got;
+    walk(p.rdir.path, "", got);
+    EXPECT_EQ(got, c.arrive) << p.said();
+    for (const std::string &f : got) {
+        std::string want = f.find('a') != std::string::npos ? "alpha\n" : "beta\n";
+        EXPECT_EQ(p.rdir.read(f), want) << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, ReceiveStores,
+    testing::Values(
+        ReceiveCase{"AsNameTemplate", "", "receive \\\\v(filename).in", "send *.txt", {"a.txt.in", "b.txt.in"}},
+        ReceiveCase{"IntoANewDirectory", "", "receive new/sub/", "send *.txt", {"new/sub/a.txt", "new/sub/b.txt"}},
+        ReceiveCase{"MoveTo", "", "receive /move-to:inbox", "send a.txt", {"inbox/a.txt"}},
+        ReceiveCase{"RenameTo", "", "receive /rename-to:\\v(filename).new", "send a.txt", {"a.txt.new"}},
+        ReceiveCase{"Except", "", "receive /except:a*", "send *.txt", {"b.txt"}},
+        ReceiveCase{"ExceptList", "", "receive /except:{{x*}{b*}}", "send *.txt", {"a.txt"}},
+        ReceiveCase{"Filter", "", "receive /filter:{cat > \\v(filename).f}", "send a.txt", {"a.txt.f"}},
+        ReceiveCase{"IntoACommand", "set transfer pipes on", "receive {!cat > got-a}", "send a.txt", {"got-a"}}),
+    [](const testing::TestParamInfo<ReceiveCase> &i) { return std::string(i.param.name); });
+
+// A name the peer chose is only a file name, also where the receiver's as-name,
+// filter or command takes it in: it never leaves the directory and never adds to a
+// command.
+struct PeerNameCase {
+    const char *name;
+    const char *pre;
+    const char *receive;
+    const char *asname;    // the name the sender gives the file
+};
+
+class PeerNames : public testing::TestWithParam<PeerNameCase> {};
+
+TEST_P(PeerNames, StayAFileName)
+{
+    const PeerNameCase &c = GetParam();
+    TransferPair p;
+    p.sdir.write("a.txt", "alpha\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, c.pre));
+    ASSERT_TRUE(p.run(c.receive, std::string("send /as-name:{") + c.asname + "} a.txt")) << p.said();
+    EXPECT_NE(access(p.rdir.file("pwned").c_str(), F_OK), 0) << p.said();
+    EXPECT_NE(access((p.rdir.path + "/../up.txt.in").c_str(), F_OK), 0) << p.said();
+    std::set<std::string> got;
+    walk(p.rdir.path, "", got);
+    for (const std::string &f : got)
+        EXPECT_EQ(p.rdir.read(f), "alpha\n") << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, PeerNames,
+    testing::Values(
+        PeerNameCase{"TemplateDoesNotClimb", "", "receive \\\\v(filename).in", "../up.txt"},
+        PeerNameCase{"FilterTakesOneWord", "set file names literal", "receive /filter:{cat > \\v(filename)}", "x;touch pwned"},
+        PeerNameCase{"CommandTakesOneWord", "set transfer pipes on;set file names literal", "receive {!cat > \\\\v(filename)}",
+                     "x$(touch pwned)"}),
+    [](const testing::TestParamInfo<PeerNameCase> &i) { return std::string(i.param.name); });
+
+// Receiving commands that cannot start fail before anything comes, with their message.
+struct RefusedCase {
+    const char *name;
+    const char *cmds;
+    const char *msg;
+};
+
+class ReceiveRefused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ReceiveRefused, FailsWithItsMessage)
+{
+    TempDir d;
+    d.write("afile", "x\n");
+    RunOptions o;
+    o.args = {"-Y"};
+    o.cwd = d.path;
+    o.home = d.path;
+    Pty t(o);
+    ASSERT_TRUE(t.started() && t.expect(kPrompt));
+    std::string cmds = GetParam().cmds;
+    for (size_t at = 0; at < cmds.size();) {
+        size_t e = cmds.find('\n', at);
+        if (e == std::string::npos)
+            e = cmds.size();
+        t.send(cmds.substr(at, e - at) + "\r");
+        at = e + 1;
+    }
+    EXPECT_TRUE(t.expect(GetParam().msg)) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.text();
+    EXPECT_EQ(t.text().find("READY TO"), std::string::npos) << t.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, ReceiveRefused,
+    testing::Values(
+        RefusedCase{"GetIntoADirectoryThatCannotBeMade", "get x afile/sub/", "?Can't create afile/sub/"},
+        RefusedCase{"ReceiveIntoADirectoryThatCannotBeMade", "receive afile/sub/", "?Can't create afile/sub/"},
+        RefusedCase{"GetWithoutAName", "get", "?A remote file specification is required"},
+        RefusedCase{"XmodemNeedsAName", "receive /protocol:xmodem",
+                    "Sorry, you must specify a name when receiving a file with XMODEM protocol"},
+        RefusedCase{"ExternalCommandTooLong",
+                    "set protocol xmodem {} {} {sx %s} {sx %s} {rx %s} {rx %s}\nreceive "
+                    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+                    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+                    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+                    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
+                    "?Sorry, external protocol command too long, 355 max"}),
+    [](const testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
 
 }  // namespace
