@@ -319,3 +319,155 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A mail address or print options come from the peer: the receiver's mail and print
+// programs (stand-ins here that record how they were called) never take them for
+// options of their own.
+struct DispositionCase {
+    const char *name;
+    const char *send;
+    const char *args_file;   // what the stand-in recorded, "" when it must not have run
+    const char *args;
+};
+
+class Dispositions : public testing::TestWithParam<DispositionCase> {};
+
+TEST_P(Dispositions, PeerTextIsNeverAnOption)
+{
+    const DispositionCase &c = GetParam();
+    TransferPair p;
+    std::string bin = p.rdir.path + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    for (const char *prog : {"mail", "lp"}) {
+        p.rdir.write(std::string("bin/") + prog, std::string("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/") +
+                                                   prog + ".args\"\ncat > \"$HOME/" + prog + ".body\"\n");
+        ASSERT_EQ(chmod((bin + "/" + prog).c_str(), 0755), 0);
+    }
+    p.renv = {{"PATH", bin + ":/usr/bin:/bin"}};
+    p.sdir.write("a.txt", "alpha\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.run("receive", c.send)) << p.said();
+    if (*c.args_file) {
+        EXPECT_EQ(p.rdir.read(c.args_file), c.args) << p.said();
+    } else {
+        EXPECT_NE(access(p.rdir.file("mail.args").c_str(), F_OK), 0);
+        EXPECT_NE(access(p.rdir.file("lp.args").c_str(), F_OK), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, Dispositions,
+    testing::Values(
+        DispositionCase{"MailToAnAddress", "send /mail:ann@example.org a.txt", "mail.args",
+                        "-s\na.txt\n--\nann@example.org\n"},
+        DispositionCase{"MailToADashIsARecipient", "send /mail:{-oQ/tmp/x} a.txt", "mail.args",
+                        "-s\na.txt\n--\n-oQ/tmp/x\n"},
+        DispositionCase{"PrintWithADashIsRefused", "send /print:{-o evil} a.txt", "", ""}),
+    [](const testing::TestParamInfo<DispositionCase> &i) { return std::string(i.param.name); });
+
+// RESEND continues a partial file only where the receiver lets an existing file be
+// changed; elsewhere the partial file is left exactly as it was.
+struct RecoveryCase {
+    const char *name;
+    const char *collision;
+    bool completed;
+};
+
+class Recovery : public testing::TestWithParam<RecoveryCase> {};
+
+TEST_P(Recovery, AppendsOnlyWhereOverwritingIsAllowed)
+{
+    TransferPair p;
+    std::string data = random_bytes(40000, 8);
+    p.sdir.write("data.bin", data);
+    p.rdir.write("data.bin", data.substr(0, 15000));
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, std::string("set file collision ") + GetParam().collision));
+    ASSERT_TRUE(p.run("receive", "resend data.bin")) << p.said();
+    if (GetParam().completed) {
+        EXPECT_TRUE(p.rdir.read("data.bin") == data) << p.said();
+    } else {
+        EXPECT_TRUE(p.rdir.read("data.bin") == data.substr(0, 15000)) << p.said();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, Recovery,
+                         testing::Values(RecoveryCase{"Overwrite", "overwrite", true},
+                                         RecoveryCase{"Append", "append", true},
+                                         RecoveryCase{"Backup", "backup", false},
+                                         RecoveryCase{"Discard", "discard", false},
+                                         RecoveryCase{"Rename", "rename", false}),
+                         [](const testing::TestParamInfo<RecoveryCase> &i) { return std::string(i.param.name); });
+
+// A file received by appending to an existing one is never deleted when the
+// transfer breaks off, whatever SET FILE INCOMPLETE says: the part before was not
+// the transfer's to lose.
+TEST(Transfer, AnInterruptedAppendKeepsWhatWasThere)
+{
+    TransferPair p;
+    ASSERT_TRUE(p.start());
+    for (const char *s : {"set streaming off", "set window 1", "set retry-limit 2", "set send timeout 1",
+                          "set receive timeout 1"})
+        ASSERT_TRUE(p.both(s));
+    ASSERT_TRUE(give(*p.rcv, "set file incomplete discard;set file collision append"));
+    std::string text;
+    for (int i = 0; i < 20000; i++)
+        text += "line " + std::to_string(i) + "\n";
+    p.sdir.write("t.txt", text);
+    p.rdir.write("t.txt", "kept before\n");
+    Fault cut;
+    cut.cut_after = 60000;
+    ASSERT_TRUE(p.run("receive", "send /text t.txt", cut, {}, 90000));
+    std::string got = p.rdir.read("t.txt");
+    EXPECT_EQ(got.substr(0, 12), "kept before\n");
+    EXPECT_LT(got.size(), text.size() + 12);
+}
+
+}  // namespace
+
+namespace {
+
+// The path part of a name from the peer: in the automatic and relative path modes a
+// leading "/" or "~" and "." components are dropped, so the file stays below the
+// receiver's directory; a ".." is refused.
+struct PeerPathCase {
+    const char *name;
+    const char *pathmode;
+    const char *asname;
+    const char *stored;   // where it lands, "" refused
+};
+
+class PeerPaths : public testing::TestWithParam<PeerPathCase> {};
+
+TEST_P(PeerPaths, StayBelowTheDirectory)
+{
+    const PeerPathCase &c = GetParam();
+    TransferPair p;
+    p.sdir.write("a.txt", "alpha\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, std::string("set receive pathnames ") + c.pathmode));
+    ASSERT_TRUE(p.run("receive", std::string("send /as-name:{") + c.asname + "} a.txt")) << p.said();
+    std::set<std::string> got;
+    walk(p.rdir.path, "", got);
+    if (*c.stored) {
+        EXPECT_EQ(got, std::set<std::string>{c.stored}) << p.said();
+    } else {
+        EXPECT_EQ(got, std::set<std::string>{}) << p.said();
+        EXPECT_NE(p.said().find("Access denied"), std::string::npos) << p.said();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, PeerPaths,
+    testing::Values(PeerPathCase{"AutoAbsolute", "auto", "/tmp/qz-abs/x.txt", "tmp/qz-abs/x.txt"},
+                    PeerPathCase{"RelativeAbsolute", "relative", "/tmp/qz-abs/x.txt", "tmp/qz-abs/x.txt"},
+                    PeerPathCase{"OffKeepsOnlyTheName", "off", "/tmp/qz-abs/x.txt", "x.txt"},
+                    PeerPathCase{"AutoTilde", "auto", "~/x.txt", "x.txt"},
+                    PeerPathCase{"AutoDots", "auto", "./d/./x.txt", "d/x.txt"},
+                    PeerPathCase{"AutoClimb", "auto", "d/../../x.txt", ""},
+                    PeerPathCase{"OffClimb", "off", "../x.txt", ""}),
+    [](const testing::TestParamInfo<PeerPathCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
