@@ -471,3 +471,72 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PeerPathCase> &i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// After a transfer both sides tell what moved, in their variables and in the
+// transaction log.
+TEST(Transfer, VariablesAndTheTransactionLogAfterATransfer)
+{
+    TransferPair p;
+    p.sdir.write("data.bin", random_bytes(30000, 9));
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("log transactions t.log"));
+    for (Pty *t : {p.snd.get(), p.rcv.get()}) {
+        t->mark();
+        t->send("echo [\\v(xferstatus)]\r");
+        EXPECT_TRUE(t->expect("[-1]")) << t->since_mark();
+        ASSERT_TRUE(t->expect(kPrompt));
+    }
+    ASSERT_TRUE(p.run("receive", "send data.bin")) << p.said();
+    ASSERT_TRUE(p.both("close transaction-log"));
+    for (Pty *t : {p.snd.get(), p.rcv.get()}) {
+        TempDir &d = t == p.snd.get() ? p.sdir : p.rdir;
+        t->mark();
+        t->send("echo [\\v(xferstatus)|\\v(filespec)|\\v(filenumber)|\\v(tfsize)|\\v(xfermsg)]\r");
+        EXPECT_TRUE(t->expect("[0|" + d.path + "/data.bin|1|30000|]")) << t->since_mark();
+        ASSERT_TRUE(t->expect(kPrompt));
+        t->mark();
+        t->send("echo CPS:\\v(cps)\r");
+        ASSERT_TRUE(t->expect(kPrompt));
+        size_t at = t->text().rfind("\nCPS:");
+        ASSERT_NE(at, std::string::npos) << t->since_mark();
+        EXPECT_GT(strtol(t->text().c_str() + at + 5, nullptr, 10), 0) << t->since_mark();
+        std::string log = d.read("t.log");
+        EXPECT_NE(log.find("data.bin"), std::string::npos) << log;
+        EXPECT_NE(log.find("30000"), std::string::npos) << log;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// SET FILE COLLISION UPDATE replaces only a file older than the one coming.
+struct UpdateCase {
+    const char *name;
+    time_t existing;   // date of the receiver's file; the sender's is kNew - 3600
+    const char *kept;
+};
+
+class UpdateCollision : public testing::TestWithParam<UpdateCase> {};
+
+TEST_P(UpdateCollision, OnlyAnOlderFileIsReplaced)
+{
+    TransferPair p;
+    p.rdir.write("a.txt", "old\n");
+    p.sdir.write("a.txt", "new\n");
+    set_mtime(p.rdir.file("a.txt"), GetParam().existing);
+    set_mtime(p.sdir.file("a.txt"), kNew - 3600);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set file collision update"));
+    ASSERT_TRUE(p.run("receive", "send /text a.txt")) << p.said();
+    EXPECT_EQ(p.rdir.read("a.txt"), GetParam().kept) << p.said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, UpdateCollision,
+                         testing::Values(UpdateCase{"OlderIsReplaced", kOld, "new\n"},
+                                         UpdateCase{"NewerIsKept", kNew, "old\n"}),
+                         [](const testing::TestParamInfo<UpdateCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
