@@ -120,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"MsendSeveralNames", "", "msend small.dat big.dat o*.dat", {"small.dat", "big.dat", "old.dat"}},
         SelectCase{"MsendWithASwitch", "", "msend /larger-than:100 small.dat big.dat", {"big.dat"}},
         SelectCase{"AsNameTemplate", "", "send o*.dat \\\\v(filename).copy", {"old.dat.copy"}},
+        SelectCase{"CommandOutput", "", "csend /as-name:out.txt printf abc", {"out.txt"}},
         SelectCase{"Array", "declare \\&a[] = one two three", "send /array:a /text", {"_array_a_"}}),
     [](const testing::TestParamInfo<SelectCase> &i) { return std::string(i.param.name); });
 
@@ -362,6 +363,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DispositionCase{"MailToAnAddress", "send /mail:ann@example.org a.txt", "mail.args",
                         "-s\na.txt\n--\nann@example.org\n"},
+        DispositionCase{"MailCommand", "mail a.txt ann@example.org", "mail.args",
+                        "-s\na.txt\n--\nann@example.org\n"},
+        DispositionCase{"PrintWithOptions", "send /print:{2up} a.txt", "lp.args", "2up\n"},
         DispositionCase{"MailToADashIsARecipient", "send /mail:{-oQ/tmp/x} a.txt", "mail.args",
                         "-s\na.txt\n--\n-oQ/tmp/x\n"},
         DispositionCase{"PrintWithADashIsRefused", "send /print:{-o evil} a.txt", "", ""}),
@@ -538,5 +542,25 @@ INSTANTIATE_TEST_SUITE_P(Transfer, UpdateCollision,
                          testing::Values(UpdateCase{"OlderIsReplaced", kOld, "new\n"},
                                          UpdateCase{"NewerIsKept", kNew, "old\n"}),
                          [](const testing::TestParamInfo<UpdateCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// SEND /RECURSIVE sends the matching files of a whole tree, each under its relative path.
+TEST(Transfer, RecursiveSendKeepsTheTree)
+{
+    TransferPair p;
+    ASSERT_EQ(mkdir(p.sdir.file("top").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(p.sdir.file("top/sub").c_str(), 0755), 0);
+    p.sdir.write("top/one.txt", "one\n");
+    p.sdir.write("top/sub/two.txt", "two\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.run("receive", "send /recursive *.txt")) << p.said();
+    std::set<std::string> got;
+    walk(p.rdir.path, "", got);
+    EXPECT_EQ(got, (std::set<std::string>{"top/one.txt", "top/sub/two.txt"})) << p.said();
+    EXPECT_EQ(p.rdir.read("top/sub/two.txt"), "two\n");
+}
 
 }  // namespace
