@@ -408,6 +408,10 @@ int reof(char *f, fileattr *yy)
     int x = 0;
     if (o_isopen) {
         bool wasfile = outfile && !pipesend;
+        // A text file ended by Ctrl-Z here gets its Ctrl-Z, unless it came with one.
+        if (!cancelled && !binary && eofmethod == 1 && lastchar != 26 && !calibrate && dest != 1 &&
+            !(xflg && !remfile))
+            pnbyte(26, putfil);
         x = clsof(cancelled ? 1 : 0);
         if (x < 0) {
             if (success)

@@ -564,3 +564,20 @@ TEST(Transfer, RecursiveSendKeepsTheTree)
 }
 
 }  // namespace
+
+namespace {
+
+// With SET FILE EOF CTRL-Z a received text file ends with its Ctrl-Z.
+TEST(Transfer, ATextFileEndedByCtrlZGetsIt)
+{
+    TransferPair p;
+    p.sdir.write("t.txt", "one\ntwo\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, "set file eof ctrl-z"));
+    ASSERT_TRUE(p.run("receive", "send /text t.txt")) << p.said();
+    EXPECT_EQ(p.rdir.read("t.txt"), "one\ntwo\n\x1a");
+    ASSERT_TRUE(p.run("receive", "send /binary t.txt")) << p.said();
+    EXPECT_EQ(p.rdir.read("t.txt"), "one\ntwo\n");
+}
+
+}  // namespace
