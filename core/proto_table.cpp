@@ -126,6 +126,16 @@ void initproto(int p, const char *hb, const char *ht, const char *hs, const char
 {
     if (p < 0 || p >= NPROTOS)
         return;
+    useproto(p);
+    const char *t[7] = {hb, ht, hs, sb, st, rb, rt};
+    for (int i = 0; i < 7; i++)
+        makestr(&ptab[p].templates[i], t[i] && *t[i] ? t[i] : nullptr);
+}
+
+void useproto(int p)
+{
+    if (p < 0 || p >= NPROTOS)
+        return;
     protocol = p;
     const protoent &r = ptab[p];
     if (r.rcv_pktlen > -1)
@@ -149,9 +159,6 @@ void initproto(int p, const char *hb, const char *ht, const char *hs, const char
         fnspath = r.snd_path;
     if (r.rcv_path > -1)
         fnrpath = r.rcv_path;
-    const char *t[7] = {hb, ht, hs, sb, st, rb, rt};
-    for (int i = 0; i < 7; i++)
-        makestr(&ptab[p].templates[i], t[i] && *t[i] ? t[i] : nullptr);
 }
 
 int ptmplcmd(char *buf, int n, const char *tmpl, const char *name)

@@ -44,5 +44,7 @@ const char *getsysid(const char *code);
 // Makes p the protocol in force, applies its row's settings and keeps the seven
 // command templates (host binary, host text, host server, send binary, send text,
 // receive binary, receive text; an empty one counts as none).
+// Makes p the protocol in force with its row's settings (a transfer's /PROTOCOL).
+void useproto(int p);
 void initproto(int p, const char *hb, const char *ht, const char *hs, const char *sb,
                const char *st, const char *rb, const char *rt);

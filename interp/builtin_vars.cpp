@@ -502,7 +502,7 @@ static const char *xfervar(int code)
     case V_FSIZE:
         return num(ffc);
     case V_TFSIZE:
-        return num(tlci + tlco);
+        return num(tfc);
     case V_FTYPE:
         switch (binary) {
         case 0: return "text";
@@ -570,14 +570,21 @@ static const char *xfervar(int code)
         return http_isconnected() ? "1" : "0";
     case V_HTTP_SECURITY:
         return text(http_security());
-    // PENDING (transfer and INPUT state): counters and texts their owners keep.
     case V_XFERSTATUS:
-        return "-1";
+        return xferstat < 0 ? "-1" : xferstat ? "0" : "1";
+    case V_XFERMSG:
+        return xferstat == 0 ? text(epktmsg) : "";
+    case V_FILESPEC:
+        return text(fspec);
+    case V_FILENUMBER:
+        return num(filcnt);
+    case V_TFTIME:
+        return num(static_cast<long long>(fptsecs + 0.5));
+    case V_CPS:
+        return num(tfcps);
+    // PENDING (INPUT state): counters and texts their owner keeps.
     case V_INSCALE:
         return "1.0";
-    case V_FILENUMBER:
-    case V_TFTIME:
-    case V_CPS:
     case V_CRC16:
     case V_INCOUNT:
     case V_INTIME:
@@ -590,7 +597,7 @@ static const char *xfervar(int code)
     case V_TY_LM:
         return num(typ_mtchs);
     }
-    return "";   // PENDING: xfermsg, inchar, inmatch and filespec come with their owners
+    return "";   // PENDING: inchar and inmatch come with their owner
 }
 
 static const char *modemvar(int code)

@@ -1,5 +1,6 @@
 // Transfer, server and remote command front ends.
 #include "interp/commands.h"
+#include "core/proto_table.h"
 #include "core/service.h"
 #include "core/startup.h"
 #include "interp/eval.h"
@@ -15,13 +16,22 @@ int docmd_bye(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_remote(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_server(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_epacket(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_msend(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_psend(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_xfermode(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_add(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_login(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_associate(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_ftpcmd(int cx) { return cmdpending(cmdname(cx)); }
+
+// MSEND and MMOVE: several names, which XMODEM cannot carry.
+int docmd_msend(int cx)
+{
+    if (protocol == 1 || protocol == 2) {
+        qzxprintf("Sorry, you can only send one file at a time with XMODEM protocol\n");
+        return CM_FAILED;
+    }
+    return doxsend(cx);
+}
 
 // ENABLE and DISABLE: the server function and the side it applies to.
 int docmd_enable(int cx)

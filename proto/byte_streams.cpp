@@ -16,7 +16,6 @@ int crc16 = 0;
 int docrc = 0;
 int64_t offc = 0;
 int sndxin = -1, sndxlo = -1, sndxhi = -1;
-char *sndxnam = nullptr;
 int query = 0;
 char querybuf[QBUFSIZ + 1];
 char *qbufp = querybuf;

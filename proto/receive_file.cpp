@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "core/strings.h"
 #include "interp/commands.h"
+#include "interp/eval.h"
 #include "interp/loop.h"
 #include "proto/attributes.h"
 #include "proto/packets.h"
@@ -104,23 +105,43 @@ int rcvfil(char *n)
             return 1;
         }
     }
+    bool filter = rcvfilter && *rcvfilter;
+    if (filter)
+        pipesend = 0;   // each file gets its own filter command
     if (cmarg2 && *cmarg2) {
-        // Typed here, so it may name a command or any place the user may write.
-        qzstrncpy(name, cmarg2, sizeof name);
+        // Typed here, so it may name a command or any place the user may write;
+        // what the peer's name adds to it through \v(filename) is only a file name,
+        // and only one word of a command.
+        bool pipeas = usepipes && protocol == 0 && cmarg2[0] == '!' && !filter;
+        char peer[QZ_MAXPATH + 1], out[QZ_MAXPATH + 1];
+        nzrtol(name, peer, fncnv, fnrpath, QZ_MAXPATH);
+        if (pipeas && shquote(peer, out, sizeof out) >= 0)
+            qzstrncpy(peer, out, sizeof peer);
+        qzstrncpy(n, peer, QZ_MAXPATH + 1);
+        char *p = out;
+        int room = sizeof out;
+        if (!cmdgquo() || zzstring(cmarg2, &p, &room) < 0 || !out[0])
+            qzstrncpy(out, cmarg2, sizeof out);
+        if (strcmp(out, cmarg2) != 0 && climbs(name)) {
+            seterr("Access denied");
+            vtlog(name, " refused: access denied");
+            return 0;
+        }
+        qzstrncpy(name, out, sizeof name);
         asname = true;
-        if (name[0] == '~') {
+        if (cmarg2[0] == '~') {
             const char *t = tilde_expand(name);
             if (t)
                 qzstrncpy(name, t, sizeof name);
+        }
+        if (pipeas) {
+            memmove(name, name + 1, strlen(name));
+            pipesend = 1;
         }
     } else if (climbs(name)) {
         seterr("Access denied");
         vtlog(name, " refused: access denied");
         return 0;
-    }
-    if (asname && usepipes && protocol == 0 && name[0] == '!' && !(rcvfilter && *rcvfilter)) {
-        memmove(name, name + 1, strlen(name));
-        pipesend = 1;
     }
     name[QZ_MAXPATH - 1] = '\0';
 
@@ -142,6 +163,23 @@ int rcvfil(char *n)
             qzstrncpy(ofn1, name, sizeof ofn1);
         else
             nzrtol(name, ofn1, fncnv, fnrpath, QZ_MAXPATH);
+        if (filter) {
+            // The local name goes into the filter command as one shell word.
+            char q[QZ_MAXPATH * 4 + 3];
+            bool ok = shquote(ofn1, q, sizeof q) >= 0;
+            if (ok) {
+                qzstrncpy(n, q, QZ_MAXPATH + 1);
+                char *p = reinterpret_cast<char *>(srvcmd);
+                int room = srvcmdlen;
+                ok = srvcmd && zzstring(rcvfilter, &p, &room) >= 0 && srvcmd[0];
+            }
+            if (!ok) {
+                qzxprintf("?Sorry, receive filter + filename too long, %d max.\n", QZ_MAXPATH);
+                seterr("Name too long");
+                return 0;
+            }
+            pipesend = 1;
+        }
         if (zchko(ofn1) < 0 && !(fnrpath && strchr(ofn1, '/'))) {
             seterr("Write access denied");
             opnerr = 1;
@@ -370,6 +408,10 @@ int reof(char *f, fileattr *yy)
     int x = 0;
     if (o_isopen) {
         bool wasfile = outfile && !pipesend;
+        // A text file ended by Ctrl-Z here gets its Ctrl-Z, unless it came with one.
+        if (!cancelled && !binary && eofmethod == 1 && lastchar != 26 && !calibrate && dest != 1 &&
+            !(xflg && !remfile))
+            pnbyte(26, putfil);
         x = clsof(cancelled ? 1 : 0);
         if (x < 0) {
             if (success)
@@ -397,11 +439,19 @@ int reof(char *f, fileattr *yy)
                     vtlog(" moving received file to", rcv_move);
                 }
             } else if (rcv_rename && *rcv_rename) {
-                if (zrename(f, rcv_rename) < 0) {
-                    vtlog(" FAILED to rename received file to", rcv_rename);
+                // A template such as \v(filename).new, filled in with the local name.
+                char to[QZ_MAXPATH + 1];
+                char *p = to;
+                int room = sizeof to;
+                if (f != filnam)
+                    qzstrncpy(filnam, f, QZ_MAXPATH + 1);
+                if (!cmdgquo() || zzstring(rcv_rename, &p, &room) < 0)
+                    qzstrncpy(to, rcv_rename, sizeof to);
+                if (to[0] && zrename(f, to) < 0) {
+                    vtlog(" FAILED to rename received file to", to);
                     x = -5;
-                } else {
-                    vtlog(" renaming received file to", rcv_rename);
+                } else if (to[0]) {
+                    vtlog(" renaming received file to", to);
                 }
             }
         }

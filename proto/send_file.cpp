@@ -7,6 +7,7 @@
 #include "core/proto_table.h"
 #include "core/startup.h"
 #include "core/strings.h"
+#include "interp/eval.h"
 #include "interp/loop.h"
 #include "proto/packets.h"
 #include "proto/protocol.h"
@@ -35,6 +36,8 @@ char refused[EPKTMSGSIZ];
 char *cmdstr_x = nullptr;   // the text of an X header (REMOTE command output)
 
 namespace {
+
+bool arraysrc = false;   // the input open is an array, not a file
 
 void skipped(const char *name, const char *why)
 {
@@ -106,6 +109,13 @@ int gnfile()
         fsize = calibrate;
         sndsrc = 0;
         nfils = 0;
+        return 1;
+    }
+    if (sndarray && sndsrc != 0) {
+        // Once only: an array cut short must not be offered again.
+        nfils = 0;
+        sndsrc = 0;
+        qzstrncpy(filnam, sndxnam, QZ_MAXPATH + 1);
         return 1;
     }
     if (sndsrc == 0) {
@@ -181,7 +191,7 @@ int sfile(int x)
 {
     if (sndfilter && *sndfilter)
         pipesend = 1;
-    bool notfile = calibrate || pipesend || x;
+    bool notfile = calibrate || pipesend || sndarray || x;
     if (tcs_save >= 0) {
         tcharset = tcs_save;
         tcs_save = -1;
@@ -210,7 +220,11 @@ int sfile(int x)
             }
         }
         if (cmarg2 && *cmarg2) {
-            qzstrncpy(sname, cmarg2, 256);
+            // A template such as \v(filename).bak is filled in for each file.
+            char *p = sname;
+            int room = 256;
+            if (!cmdgquo() || zzstring(cmarg2, &p, &room) < 0)
+                qzstrncpy(sname, cmarg2, 256);
         } else {
             if (notfile)
                 qzstrncpy(sname, filnam, sizeof sname);
@@ -281,6 +295,7 @@ int sfile(int x)
 int openi(const char *name)
 {
     epktmsg[0] = '\0';
+    arraysrc = sndarray != nullptr;
     int ch = sndsrc == 0 ? ZSTDIO : ZIFILE;
     if (server && !en_permitted(en_cwd)) {
         char *tail = nullptr;
@@ -299,7 +314,7 @@ int openi(const char *name)
         i_isopen = 1;
         return 1;
     }
-    if (calibrate) {
+    if (calibrate || sndarray) {
         i_isopen = 1;
         return 1;
     }
@@ -325,7 +340,7 @@ int clsif()
 {
     fcps();
     int x = 0;
-    if (i_isopen && !calibrate)
+    if (i_isopen && !calibrate && !arraysrc)
         x = zclose(ZIFILE);
     if (i_isopen) {
         if ((cxseen || czseen) && !epktsent) {

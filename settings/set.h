@@ -30,6 +30,8 @@ extern const kwentry prmtab[];   // SET parameters
 extern const int nprm;
 extern const kwentry rmstab[];   // REMOTE SET parameters
 extern const int nrms;
+extern const kwentry protos[];   // the transfer protocols, for SET PROTOCOL and /PROTOCOL
+constexpr int nprotos = 10;
 
 // SET and REMOTE SET (rmsflg 1) of one prmtab value: a parser status, or for a remote
 // setting the start state of the generic command that carries it.

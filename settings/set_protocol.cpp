@@ -19,7 +19,7 @@
 #include <ctime>
 
 
-static const kwentry protos[] = {
+const kwentry protos[] = {
     {"g", 4, KW_HIDDEN}, {"other", 6, 0},      {"quenzo", 0, 0}, {"x", 1, KW_ABBREV},
     {"xmodem", 1, 0},    {"xmodem-crc", 2, 0}, {"y", 3, KW_ABBREV}, {"ymodem", 3, 0},
     {"ymodem-g", 4, 0},  {"zmodem", 5, 0},     {"", 0, 0}};
@@ -45,7 +45,7 @@ int protofield(const char *dflt, const char *help, char *buf)
 
 int setproto()
 {
-    int p = cmkey(protos, 10, "", "quenzo", xxstring);
+    int p = cmkey(protos, nprotos, "", "quenzo", xxstring);
     if (p < 0)
         return p;
     char t[7][PROTOFLDL] = {};

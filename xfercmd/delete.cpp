@@ -61,10 +61,10 @@ void getwinsize()
     }
 }
 
-int seldate(std::string &lim)
+int seldate(std::string &lim, const char *help)
 {
     char *s = nullptr;
-    int x = cmfld("File-time", "", &s, xxstring);
+    int x = cmfld(help, "", &s, xxstring);
     if (x < 0 && x != CM_MISSING)
         return x;
     if (x == CM_MISSING || !s || !*s) {
@@ -72,7 +72,7 @@ int seldate(std::string &lim)
         qzxprintf("?Date-time required\n");
         return CM_FAILED;
     }
-    const char *d = cmcvtdate(s, 1);
+    const char *d = cmcvtdate(brstrip(s), 1);
     if (!d) {
         success = 0;
         qzxprintf("?%s\n", cmdatemsg ? cmdatemsg : "Invalid date-time");

@@ -26,4 +26,4 @@ void getwinsize();
 // Reads the date of a selection switch (/AFTER, /BEFORE ...) into lim in its canonical
 // form: 0, or the parser's status, or CM_FAILED after a message with success 0, so that a
 // missing or bad date fails the command instead of leaving the one before's outcome.
-int seldate(std::string &lim);
+int seldate(std::string &lim, const char *help = "File-time");

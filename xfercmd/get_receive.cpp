@@ -16,6 +16,7 @@
 #include "sys/console.h"
 #include "sys/files.h"
 #include "sys/line.h"
+#include "net/telnet.h"
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
 
@@ -158,7 +159,7 @@ int doxget(int cx)
             pv[code].n = 1;
             break;
         case RCV_EXC:
-            if ((x = swtext(pv[code], "Pattern", xxstring, true, "?Pattern required")) < 0)
+            if ((x = swtext(pv[code], "Pattern", xxstring, true, "?Pattern required", true)) < 0)
                 return x;
             if (strlen(pv[code].s) > 256)
                 return xferfail("?Pattern too long - 256 max");
@@ -182,9 +183,17 @@ int doxget(int cx)
             pv[RCV_TXT].n = -1;
             pv[RCV_RES].n = 1;
             break;
-        case RCV_PRO:
-            // Other protocols come with the external-protocol settings.
-            return xferfail("?Sorry, /PROTOCOL is not available in this version");
+        case RCV_PRO: {
+            int v = cmkey(protos, nprotos, "File-transfer protocol", "", xxstring);
+            if (v == CM_MISSING)
+                v = 0;
+            else if (v < 0)
+                return v;
+            if (getonly && v != 0)
+                return xferfail("?Sorry, this command works only with Quenzo protocol");
+            pv[code].n = v;
+            break;
+        }
         case RCV_ASN:
             if (cx == XXMGET)
                 return xferfail("?Sorry, as-name not allowed with MGET");
@@ -259,10 +268,16 @@ int doxget(int cx)
             return xferfail("?Sorry, no GET /COMMAND while RECEIVE FILTER selected");
     }
     bool options = pv[RCV_RES].n > 0 && (pv[RCV_DEL].n > 0 || pv[RCV_REC].n > 0);
-    (void)getonly;
+    int xp = pv[RCV_PRO].n >= 0 ? pv[RCV_PRO].n : protocol;
+    if (receive && !tmpbuf[0] && (xp == 1 || xp == 2))
+        return xferfail("Sorry, you must specify a name when receiving a file with XMODEM protocol");
+    if (!receive && xp == 0 && network && ttnproto == 1 && !iqs_wait(2, 1))
+        return xferfail("?A Quenzo Server is not available to process this command");
 
     // The request is sound: the one-shot settings and the request from here on.
     xfer_save();
+    if (pv[RCV_PRO].n >= 0)
+        useproto(pv[RCV_PRO].n);
     if (cmd)
         pipesend = 1;
     if (pv[RCV_EXC].n > 0)

@@ -16,7 +16,10 @@
 #include "settings/set.h"
 #include "sys/console.h"
 #include "sys/files.h"
+#include "interp/vars.h"
+#include "net/telnet.h"
 #include "xfercmd/display.h"
+#include "xfercmd/filecmds.h"
 #include "xfercmd/xfer.h"
 
 char **sndarray = nullptr;
@@ -72,6 +75,21 @@ constexpr kwentry sndtab[] = {
 constexpr int nsndtab = 42;
 static_assert(sizeof sndtab / sizeof sndtab[0] == nsndtab + 1);
 
+// MSEND and MMOVE: the same codes, a list of names instead of an as-name.
+constexpr kwentry msndtab[] = {
+    {"/after", SND_AFT, A},        {"/before", SND_BEF, A},       {"/binary", SND_BIN, 0},
+    {"/delete", SND_DEL, 0},       {"/except", SND_EXC, A},       {"/filenames", SND_NAM, A},
+    {"/followlinks", SND_LNK, 0},  {"/image", SND_BIN, H},        {"/larger-than", SND_LAR, A},
+    {"/list", SND_FIL, A},         {"/mail", SND_MAI, A},         {"/move-to", SND_MOV, A},
+    {"/nofollowlinks", SND_NLK, 0}, {"/not-after", SND_NAF, A},   {"/not-before", SND_NBE, A},
+    {"/pathnames", SND_PTH, A},    {"/print", SND_PRI, A},        {"/protocol", SND_PRO, A},
+    {"/quiet", SND_SHH, 0},        {"/recover", SND_RES, 0},      {"/rename-to", SND_REN, A},
+    {"/since", SND_AFT, H | A},    {"/smaller-than", SND_SMA, A}, {"/starting-at", SND_STA, A},
+    {"/subject", SND_ASN, A},      {"/text", SND_TXT, 0},         {"/transparent", SND_XPA, 0},
+    {"/type", SND_TYP, A},         {"", 0, 0}};
+constexpr int nmsndtab = 28;
+static_assert(sizeof msndtab / sizeof msndtab[0] == nmsndtab + 1);
+
 constexpr kwentry pathtab[] = {
     {"absolute", 2, 0}, {"none", 0, H}, {"off", 0, 0}, {"on", 2, H}, {"relative", 1, 0}, {"", 0, 0}};
 constexpr kwentry fntab[] = {{"converted", 1, 0}, {"literal", 0, 0}, {"standard", 1, H}, {"", 0, 0}};
@@ -89,11 +107,27 @@ bool makedirs(const char *dir)
     return zmkdir(probe) >= 0 && isdir(dir);
 }
 
+// Whether evaluating s changes it: an as-name or rename template for a group of
+// files must, or every file would get the same name.
+bool varies(const char *s)
+{
+    char buf[QZ_MAXPATH + 1];
+    char *p = buf;
+    int room = sizeof buf;
+    if (zzstring(s, &p, &room) < 0)
+        return true;
+    return strcmp(buf, s) != 0;
+}
+
+char sndxnambuf[] = "_array_x_";
+
 } // namespace
 
-// Fills the move-to and rename-to requests common to SEND and GET.
+char *sndxnam = sndxnambuf;
+
 void xfer_save()
 {
+    g_xfrxla = xfrxla;
     g_proto = protocol;
     g_urpsiz = urpsiz;
     g_spsizf = spsizf;
@@ -134,13 +168,16 @@ int xferfail(const char *msg)
     return CM_FAILED;
 }
 
-int swtext(pvent &e, const char *help, xstrfn f, bool must, const char *empty)
+int swtext(pvent &e, const char *help, xstrfn f, bool must, const char *empty, bool keep)
 {
     char *s = nullptr;
     int x = cmfld(help, "", &s, f);
     if (x < 0 && x != CM_MISSING)
         return x;
-    s = brstrip(s ? s : const_cast<char *>(""));
+    if (!s)
+        s = const_cast<char *>("");
+    if (!keep)
+        s = brstrip(s);
     if (must && !*s)
         return xferfail(empty);
     makestr(&e.s, s);
@@ -148,6 +185,7 @@ int swtext(pvent &e, const char *help, xstrfn f, bool must, const char *empty)
     return 0;
 }
 
+// Fills the move-to and rename-to requests common to SEND and GET.
 int xfer_moveren(int movecode, int rencode, pvtable &pv, bool wild, char **movep, char **renp)
 {
     if (pv[movecode].n > 0) {
@@ -167,7 +205,7 @@ int xfer_moveren(int movecode, int rencode, pvtable &pv, bool wild, char **movep
             return xferfail("?Sorry, /RENAME-TO not available to guests");
         if (!pv[rencode].s || !*pv[rencode].s)
             return xferfail("?New name required for /RENAME");
-        if (wild && !strchr(pv[rencode].s, '\\'))
+        if (wild && !varies(pv[rencode].s))
             return xferfail("?/RENAME for file group must contain variables such as \\v(filename)");
         makestr(renp, pv[rencode].s);
     }
@@ -183,6 +221,10 @@ int doxsend(int cx)
     }
     pvtable pv;
     bool listmode = cx == XXMSE || cx == XXMMOVE;
+    int arrlo = -1, arrhi = -1, arrslot = -1;
+    bool noarray = false;   // /ARRAY was given with an empty name
+    sndxin = -1;
+    sndarray = nullptr;
     g_matchdot = matchdot;
     recursive = 0;
     switch (cx) {
@@ -198,8 +240,8 @@ int doxsend(int cx)
     cmfdbi(&tx, FC_TXT, "Command", "", "", 0, 0, xxstring, nullptr, &cf);
     cmfdbi(&fi, FC_IFI, "File(s) to send", "", "", nolinks ? 2 : 0, 0, xxstring, nullptr,
            listmode ? &cf : &tx);
-    cmfdbi(&sw, FC_KEY, "Filename, or switch", "", "", nsndtab, KWO_SWITCH, xxstring, sndtab,
-           pv[SND_CMD].n > 0 ? &tx : &fi);
+    cmfdbi(&sw, FC_KEY, "Filename, or switch", "", "", listmode ? nmsndtab : nsndtab, KWO_SWITCH,
+           xxstring, listmode ? msndtab : sndtab, pv[SND_CMD].n > 0 ? &tx : &fi);
     int x;
     for (;;) {
         int code = xfer_nextsw(&sw, "?This switch does not take arguments");
@@ -216,7 +258,7 @@ int doxsend(int cx)
             pv[code].n = 1;
             break;
         case SND_EXC: {
-            if ((x = swtext(pv[code], "Pattern", xxstring, true, "?Pattern required")) < 0)
+            if ((x = swtext(pv[code], "Pattern", xxstring, true, "?Pattern required", true)) < 0)
                 return x;
             if (strlen(pv[code].s) > 256)
                 return xferfail("?Pattern too long - 256 max");
@@ -230,6 +272,8 @@ int doxsend(int cx)
                 return x;
             pv[code].w = w;
             pv[code].n = 1;
+            if (code == SND_CAL)
+                pv[SND_ARR].n = -1;
             break;
         }
         case SND_MAI:
@@ -244,6 +288,14 @@ int doxsend(int cx)
             if ((x = swtext(pv[code], "Print options", xxstring, false, "")) < 0)
                 return x;
             break;
+        case SND_AFT: case SND_BEF: case SND_NAF: case SND_NBE: {
+            std::string lim;
+            if ((x = seldate(lim, "File date-time")) < 0)
+                return x;
+            makestr(&pv[code].s, lim.c_str());
+            pv[code].n = 1;
+            break;
+        }
         case SND_REC:
             recursive = 2;
             pv[SND_REC].n = 1;
@@ -257,12 +309,23 @@ int doxsend(int cx)
             sw.hlpmsg = "Command, or switch";
             sw.nxt = &tx;
             pv[code].n = 1;
+            pv[SND_ARR].n = -1;
             break;
         case SND_RES:
+            pv[SND_ARR].n = -1;
             pv[SND_BIN].n = 1;
             pv[SND_TXT].n = -1;
             pv[SND_RES].n = 1;
             break;
+        case SND_PRO: {
+            int v = cmkey(protos, nprotos, "File-transfer protocol", "", xxstring);
+            if (v == CM_MISSING)
+                return xferfail("?name of protocol required");
+            if (v < 0)
+                return v;
+            pv[code].n = v;
+            break;
+        }
         case SND_ASN:
             if ((x = swtext(pv[code], "Name to send under", nullptr, true, "?name required")) < 0)
                 return x;
@@ -290,46 +353,99 @@ int doxsend(int cx)
                             code == SND_MOV ? "?Destination required" : "?New name required")) < 0)
                 return x;
             break;
+        case SND_FIL: {
+            char *s = nullptr;
+            int wild = 0;
+            x = cmifi("Name of file containing list of filenames", "", &s, &wild, xxstring);
+            if (x == CM_MISSING)
+                return xferfail("?Filename required");
+            if (x < 0)
+                return x;
+            if (wild)
+                return xferfail("?Wildcards not allowed");
+            makestr(&pv[code].s, s);
+            pv[code].n = 1;
+            pv[SND_ARR].n = -1;
+            break;
+        }
         case SND_DOT: matchdot = 1; break;
         case SND_NOD: matchdot = 0; break;
         case SND_LNK: nolinks = 0; fi.ndata1 = 0; break;
         case SND_NLK: nolinks = 2; fi.ndata1 = 2; break;
-        case SND_AFT: case SND_BEF: case SND_NAF: case SND_NBE:
-        case SND_FIL: case SND_ARR: case SND_PRO:
-            // Their value fields need the date parser, list files, arrays and other
-            // protocols, which come later; refuse rather than ignore them.
-            qzxprintf("?Sorry, %s is not available in this version\n", rlookup(sndtab, nsndtab, code));
-            return CM_FAILED;
+        case SND_ARR: {
+            char *s = nullptr;
+            x = cmfld("Array name (a single letter will do)", "", &s, nullptr);
+            if (x < 0 && x != CM_MISSING)
+                return x;
+            if (!s || !*s) {
+                pv[code].n = -1;
+                arrslot = -1;
+                noarray = true;
+                break;
+            }
+            arrslot = arraybounds(s, &arrlo, &arrhi);
+            if (arrslot < 0) {
+                qzxprintf("?Bad array: %s\n", s);
+                return CM_FAILED;
+            }
+            if (!a_ptr[arrslot]) {
+                qzxprintf("?No such array: %s\n", s);
+                return CM_FAILED;
+            }
+            pv[code].n = 1;
+            noarray = false;
+            pv[SND_CMD].n = pv[SND_RES].n = pv[SND_CAL].n = pv[SND_FIL].n = -1;
+            break;
+        }
         default:
             qzxprintf("?Unexpected switch value - %d\n", code);
             return CM_FAILED;
         }
     }
 
+    bool isarray = pv[SND_ARR].n > 0;
+    bool iscmd = pv[SND_CMD].n > 0;
+    // The protocol this command runs with: its /PROTOCOL, else the one in force.
+    int xp = pv[SND_PRO].n >= 0 ? pv[SND_PRO].n : protocol;
+    if (iscmd && protocol != 0) {
+        qzxprintf("?Sorry, %s works only with Quenzo protocol\n", cx == XXCSEN ? "CSEND" : "SEND /COMMAND");
+        return CM_FAILED;
+    }
+    if ((pv[SND_RES].n > 0 || pv[SND_STA].w > 0) && ((sndfilter && *sndfilter) || pv[SND_FLT].n > 0))
+        return xferfail("?Sorry, no /RECOVER or /START if SEND FILTER selected");
+
     bool bare = cmresult.fcode == FC_CFM ||
                 ((cmresult.fcode == FC_IFI || cmresult.fcode == FC_TXT) &&
                  !(cmresult.sresult && *cmresult.sresult));
-    if (!bare && cmresult.fcode == FC_TXT && pv[SND_CMD].n <= 0) {
-        // Only a name that is no file gets this far.
-        char *s = cmresult.sresult ? cmresult.sresult : const_cast<char *>("");
-        char *e = strchr(s, ' ');
-        if (e)
-            *e = '\0';
-        qzxprintf(iswild(s) ? "?No files match - %s\n" : "?File not found - %s\n", s);
-        return CM_FAILED;
-    }
     bool wild = false;
     char *asname = pv[SND_ASN].s;
     line[0] = '\0';
+    cmarg = line;
+    cmarg2 = const_cast<char *>("");
     if (!bare) {
-        if (cmresult.fcode == FC_IFI)
-            wild = cmresult.nresult != 0 || iswild(cmresult.sresult);
-        qzstrncpy(line, brstrip(cmresult.sresult ? cmresult.sresult : const_cast<char *>("")), LINBUFSIZ);
-        if (pv[SND_CMD].n > 0 && protocol != 0) {
-            qzxprintf("?Sorry, %s works only with Quenzo protocol\n", cx == XXCSEN ? "CSEND" : "SEND /COMMAND");
+        char *s = cmresult.sresult ? cmresult.sresult : const_cast<char *>("");
+        if (cmresult.fcode == FC_TXT && !iscmd && !isarray) {
+            // Only a name that is no file gets this far.
+            char *e = strchr(s, ' ');
+            if (e)
+                *e = '\0';
+            if (qzrooterr)
+                qzxprintf("?Off limits: %s\n", s);
+            else
+                qzxprintf("?%s - \"%s\"\n", iswild(s) ? "No files match" : "File not found", s);
             return CM_FAILED;
         }
+        if (cmresult.fcode == FC_IFI)
+            wild = !isarray && (cmresult.nresult != 0 || iswild(s));
+        qzstrncpy(line, brstrip(s), LINBUFSIZ);
+        if (isarray) {
+            makestr(&pv[SND_ASN].s, line);
+            asname = pv[SND_ASN].s;
+        } else if (cmresult.fcode == FC_IFI && !wild && !recursive) {
+            nolinks = 0;
+        }
     }
+
     if (pv[SND_DEL].n > 0 && (pv[SND_MOV].n > 0 || pv[SND_REN].n > 0))
         return xferfail("?Sorry, /DELETE conflicts with /MOVE or /RENAME");
     if ((x = xfer_moveren(SND_MOV, SND_REN, pv, wild, &snd_move, &snd_rename)) < 0)
@@ -339,20 +455,59 @@ int doxsend(int cx)
     if (pv[SND_STA].n > 0 && pv[SND_STA].w > 0) {
         if (wild)
             return xferfail("?Sorry, wildcards not permitted with /START");
-        if (protocol != 0)
+        if (xp != 0)
             return xferfail("?Sorry, SEND /START works only with Quenzo protocol");
     }
-    if (pv[SND_RES].n > 0 && protocol != 0 && protocol != 5)
+    if (pv[SND_RES].n > 0 && xp != 0 && xp != 5)
         return xferfail("Sorry, /RECOVER is possible only with Quenzo or ZMODEM protocol");
+    if (xp == 0 && (pv[SND_MAI].n > 0 || pv[SND_PRI].n > 0 || pv[SND_RES].n > 0) && !(atdiso && atcapr))
+        return xferfail("?Sorry, ATTRIBUTE DISPOSITION must be ON");
+    if (wild && (xp == 1 || xp == 2))
+        return xferfail("Sorry, you can only send one file at a time with XMODEM protocol");
 
-    if (!bare && !listmode && pv[SND_CMD].n <= 0) {
+    int nlist = 0;   // names in msfiles (list mode)
+    if (!bare && listmode) {
+        // The names follow one another in line, each with its NUL.
+        size_t used = strlen(line) + 1;
+        msfiles[nlist++] = line;
+        if (!zfnqfp(line, fspeclen - 1, fspec))
+            qzstrncpy(fspec, line, fspeclen);
+        qzstrncat(fspec, " ", fspeclen + 1);
+        for (;;) {
+            char *s = nullptr;
+            int w = 0;
+            x = cmifi("Names of files to send, separated by spaces", "", &s, &w, xxstring);
+            if (x == CM_MISSING)
+                break;
+            if (x < 0)
+                return x;
+            size_t n = strlen(s);
+            if (used + n + 1 > LINBUFSIZ || nlist >= MSFILES - 1) {
+                line[0] = '\0';
+                return xferfail("?MSEND list too long");
+            }
+            memcpy(line + used, s, n + 1);
+            msfiles[nlist++] = line + used;
+            char full[QZ_MAXPATH + 1];
+            if (!zfnqfp(s, QZ_MAXPATH, full))
+                qzstrncpy(full, s, sizeof full);
+            if (strlen(fspec) + strlen(full) + 1 < static_cast<size_t>(fspeclen)) {
+                qzstrncat(fspec, full, fspeclen + 1);
+                qzstrncat(fspec, " ", fspeclen + 1);
+            }
+            used += n + 1;
+        }
+        msfiles[nlist] = nullptr;
+        if ((x = cmcfm()) < 0)
+            return x;
+    } else if (!bare && !iscmd) {
         // The rest of the line: an as-name, or the mail address.
         const char *help = pv[SND_MAI].n > 0 ? (pv[SND_MAI].s ? "e-mail address (optional)" : "e-mail address (required)")
                          : pv[SND_PRI].n > 0 ? "printer options (optional)"
                          : wild ? "\nOptional as-name template containing replacement variables like \\v(filename)"
                                 : "Optional name to send it with";
         char *s = nullptr;
-        if ((x = cmtxt(help, "", &s, xxstring)) < 0)
+        if (cmresult.fcode != FC_TXT && (x = cmtxt(help, "", &s, xxstring)) < 0)
             return x;
         s = brstrip(s ? s : const_cast<char *>(""));
         if (*s) {
@@ -362,11 +517,6 @@ int doxsend(int cx)
                 makestr(&pv[SND_ASN].s, s);
             asname = pv[SND_ASN].s;
         }
-    } else if (!bare && pv[SND_CMD].n > 0) {
-        // The command text was the whole rest of the line.
-    } else if (!bare) {
-        if ((x = cmcfm()) < 0)
-            return x;
     }
 
     if (pv[SND_MAI].n > 0 && pv[SND_PRI].n > 0)
@@ -375,7 +525,7 @@ int doxsend(int cx)
     rmailf = rprintf = 0;
     if (pv[SND_MAI].n > 0 || pv[SND_PRI].n > 0) {
         bool mail = pv[SND_MAI].n > 0;
-        if (protocol != 0) {
+        if (xp != 0) {
             qzxprintf("Sorry, %s available only with Quenzo protocol\n", mail ? "/MAIL" : "/PRINT");
             return CM_FAILED;
         }
@@ -395,41 +545,85 @@ int doxsend(int cx)
             rprintf = 1;
     }
 
+    int dim = 0;
+    if (isarray) {
+        dim = a_dim[arrslot];
+        if (arrlo < 0)
+            arrlo = 1;
+        if (arrhi < 0)
+            arrhi = dim;
+        if (arrlo > dim || arrlo > arrhi || arrhi > dim) {
+            qzxprintf("?Bad array range - [%d:%d]\n", arrlo, arrhi);
+            return CM_FAILED;
+        }
+        sndxnam[7] = static_cast<char>(arrslot == 1 ? 64 : arrslot + 95);
+    } else if (noarray) {
+        return CM_INVALID;
+    }
+
     calibrate = 0;
     filefile = nullptr;
     addlist = 0;
-    if (bare) {
-        if (pv[SND_CAL].n > 0 && pv[SND_CAL].w > 0) {
-            calibrate = pv[SND_CAL].w * 1024;
-            sndsrc = -9;
-            nfils = 1;
-            qzstrncpy(line, "CALIBRATION", LINBUFSIZ);
-            cmarg = line;
-            cmarg2 = const_cast<char *>("");
-        } else {
-            return xferfail("?Filename required but not given");
-        }
-    } else if (pv[SND_CMD].n > 0) {
-        if (!line[0])
-            return xferfail("?Sorry, a command to send from is required");
+    bool listfile = false;
+    if (pv[SND_CAL].n > 0 && pv[SND_CAL].w > 0 && bare) {
+        calibrate = pv[SND_CAL].w * 1024;
+        sndsrc = -9;
+        nfils = 1;
+        qzstrncpy(line, "CALIBRATION", LINBUFSIZ);
         cmarg = line;
-        nfils = -1;
-        sndsrc = -1;
-        pipesend = 1;
-    } else {
-        sndsrc = nfils = -1;
-        if (!wild && !rmailf && !rprintf && zchki(line) < 0) {
-            qzxprintf("?Read access denied - \"%s\"\n", line);
+    } else if (pv[SND_FIL].n > 0 && bare) {
+        if (!zopeni(ZMFILE, pv[SND_FIL].s)) {
+            qzxprintf("?Failure to open %s\n", pv[SND_FIL].s);
             return CM_FAILED;
         }
-        cmarg = line;
-        if (!zfnqfp(line, fspeclen, fspec))
-            qzstrncpy(fspec, line, fspeclen + 1);
+        static char lfname[QZ_MAXPATH + 1];
+        qzstrncpy(lfname, pv[SND_FIL].s, sizeof lfname);
+        filefile = lfname;
+        listfile = wild = true;
     }
-    if (!calibrate) {
-        if (wild && asname && *asname && !strchr(asname, '\\'))
+    if (bare && isarray) {
+        if (!asname || !*asname)
+            asname = sndxnam;
+        cmarg = const_cast<char *>("");
+    } else if (bare && !calibrate && !listfile) {
+        // The ADD SEND list would be used here; it has no entries.
+        return xferfail("?Filename required but not given");
+    }
+
+    if (listmode && !bare) {
+        cmlist = msfiles;
+        nfils = sndsrc = nlist;
+        cmarg2 = const_cast<char *>("");
+        sendstart = 0;
+        pipesend = 0;
+    } else if (!calibrate) {
+        if (listfile) {
+            cmarg = line;
+            line[0] = '\0';
+            nfils = sndsrc = 1;
+        } else if (isarray) {
+            nfils = sndsrc = -1;
+        } else if (iscmd) {
+            cmarg = line;
+            if (!line[0])
+                return xferfail("?Sorry, a command to send from is required");
+            nfils = sndsrc = -1;
+            pipesend = 1;
+        } else {
+            sndsrc = nfils = -1;
+            if (!wild && !rmailf && !rprintf && zchki(line) < 0) {
+                qzxprintf("?Read access denied - \"%s\"\n", line);
+                return CM_FAILED;
+            }
+            cmarg = line;
+            if (!zfnqfp(line, fspeclen, fspec))
+                qzstrncpy(fspec, line, fspeclen + 1);
+        }
+        if (pipesend && listfile)
+            return xferfail("?Invalid switch combination");
+        if (wild && asname && *asname && !varies(asname))
             return xferfail("?As-name for file group must contain variables such as \\v(filename)");
-        makestr(&asnbuf, asname && *asname ? asname : "");
+        makestr(&asnbuf, asname && *asname ? brstrip(asname) : "");
         cmarg2 = asnbuf ? asnbuf : const_cast<char *>("");
         sendstart = 0;
         if (pv[SND_STA].n > 0 && pv[SND_STA].w >= 0) {
@@ -441,34 +635,62 @@ int doxsend(int cx)
 
     // One-shot settings, put back by ftreset after the transfer.
     xfer_save();
+    g_patterns = patterns;
+    if (pv[SND_PRO].n >= 0)
+        useproto(pv[SND_PRO].n);
+    if (pv[SND_NOB].n > 0) {
+        g_skipbup = skipbup;
+        skipbup = 1;
+    }
+    if (pv[SND_REC].n > 0)
+        recursive = 2;
+    if (pv[SND_TYP].n == 0 || pv[SND_TYP].n == 1)
+        xfiletype = pv[SND_TYP].n;
     if (pv[SND_BIN].n > 0 || pv[SND_TXT].n > 0) {
+        patterns = 0;
         xfermode = 1;
         binary = pv[SND_BIN].n > 0 ? 1 : 0;
     }
-    gnf_binary = binary;
-    moving = pv[SND_DEL].n > 0 ? 1 : 0;
-    if (pv[SND_SHH].n > 0)
-        fdispla = 0;
     if (pv[SND_XPA].n > 0)
         xfrxla = 0;
-    skipbup = pv[SND_NOB].n > 0;
-    if (pv[SND_EXC].n > 0)
-        makelist(pv[SND_EXC].s, sndexcept, NSNDEXCEPT);
-    if (pv[SND_SMA].n > 0 && pv[SND_SMA].w >= 0)
-        sndsmaller = pv[SND_SMA].w;
-    if (pv[SND_LAR].n > 0 && pv[SND_LAR].w >= 0)
-        sndlarger = pv[SND_LAR].w;
-    if (pv[SND_NAM].n >= 0)
-        fncnv = pv[SND_NAM].n;
-    if (pv[SND_PTH].n >= 0) {
-        g_spath = fnspath;
-        fnspath = pv[SND_PTH].n;
+    gnf_binary = binary;
+    moving = 0;
+    if (pv[SND_SHH].n > 0)
+        fdispla = 0;
+    if (isarray) {
+        sndarray = a_ptr[arrslot];
+        sndxin = arrslot;
+        sndxlo = arrlo;
+        sndxhi = arrhi;
+    } else {
+        moving = pv[SND_DEL].n > 0 ? 1 : 0;
+        const struct { int code; char *lim; } dates[] = {
+            {SND_AFT, sndafter}, {SND_BEF, sndbefore}, {SND_NAF, sndnafter}, {SND_NBE, sndnbefore}};
+        for (const auto &d : dates)
+            if (pv[d.code].n > 0 && pv[d.code].s)
+                qzstrncpy(d.lim, pv[d.code].s, DATELIMSIZ);
+        if (pv[SND_EXC].n > 0)
+            makelist(pv[SND_EXC].s, sndexcept, NSNDEXCEPT);
+        if (pv[SND_SMA].n > 0 && pv[SND_SMA].w >= 0)
+            sndsmaller = pv[SND_SMA].w;
+        if (pv[SND_LAR].n > 0 && pv[SND_LAR].w >= 0)
+            sndlarger = pv[SND_LAR].w;
+        if (pv[SND_NAM].n >= 0)
+            fncnv = pv[SND_NAM].n;
+        if (pv[SND_PTH].n >= 0) {
+            g_spath = fnspath;
+            fnspath = pv[SND_PTH].n;
+        }
+        if (pv[SND_FLT].n > 0)
+            makestr(&sndfilter, pv[SND_FLT].s);
     }
-    if (pv[SND_FLT].n > 0)
-        makestr(&sndfilter, pv[SND_FLT].s);
     if (moving && (apcactive == 1 || apcactive == 2) && !(apcstatus & 2)) {
         success = 0;
         return 0;
+    }
+    if (xp == 0 && network && ttnproto == 1 && !iqs_wait(2, 1)) {
+        qzxprintf("?A Quenzo Server is not available to process this command.\n");
+        qzxprintf("?Start a RECEIVE command to complement this command.\n");
     }
     if (moving && inserver && isguest)
         return xferfail("?File deletion not allowed for guests.");

@@ -143,7 +143,8 @@ int xferfail(const char *msg);   // prints the message; CM_FAILED
 constexpr int SW_OPERAND = -1000;
 int xfer_nextsw(fielddesc *sw, const char *noarg);
 void xfer_save();                // keeps the settings a transfer command may change, for ftreset
-// Reads a switch's text value (braces removed) into e; must: an empty one fails with empty.
-int swtext(pvent &e, const char *help, xstrfn f, bool must, const char *empty);
+// Reads a switch's text value (braces removed unless keep) into e; must: an empty one
+// fails with empty.
+int swtext(pvent &e, const char *help, xstrfn f, bool must, const char *empty, bool keep = false);
 // Fills the move-to and rename-to requests common to SEND and GET: 0, or CM_FAILED.
 int xfer_moveren(int movecode, int rencode, pvtable &pv, bool wild, char **movep, char **renp);

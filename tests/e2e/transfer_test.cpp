@@ -17,76 +17,13 @@ using namespace qztest;
 
 namespace {
 
-std::string randbytes(size_t n, unsigned seed)
-{
-    std::mt19937 g(seed);
-    std::string s(n, '\0');
-    for (auto &c : s)
-        c = static_cast<char>(g() & 0xff);
-    return s;
-}
-
-RunOptions in(const TempDir &dir)
-{
-    RunOptions o;
-    o.args = {"-Y"};
-    o.cwd = dir.path;
-    o.home = dir.path;
-    return o;
-}
-
-// Two copies, the receiver in r/ and the sender in s/, each started at its prompt.
-struct Pair {
-    TempDir rdir, sdir;
-    std::unique_ptr<Pty> rcv, snd;
-    std::unique_ptr<Relay> relayp = std::make_unique<Relay>();
-    Relay &relay() { return *relayp; }
-
-    bool start()
-    {
-        rcv = std::make_unique<Pty>(in(rdir));
-        snd = std::make_unique<Pty>(in(sdir));
-        return rcv->started() && snd->started() && rcv->expect(kPrompt) && snd->expect(kPrompt);
-    }
-    // Gives both copies the same command (a setting) at their prompts.
-    bool both(const std::string &cmd)
-    {
-        rcv->send(cmd + "\r");
-        snd->send(cmd + "\r");
-        return rcv->expect(kPrompt) && snd->expect(kPrompt);
-    }
-    // Types the two commands, then relays; true when both sides came back to their
-    // prompt within ms.
-    bool run(const std::string &rcmd, const std::string &scmd, Fault s2r = {}, Fault r2s = {},
-             int ms = 30000)
-    {
-        s2r.packets_only = r2s.packets_only = true;
-        rcv->send(rcmd + "\r");
-        if (!rcv->expect("READY TO", 5000))
-            return false;
-        snd->send(scmd + "\r");
-        if (!snd->expect("READY TO", 5000))
-            return false;
-        relayp = std::make_unique<Relay>();
-        relayp->start(snd->master_fd(), rcv->master_fd(), s2r, r2s);
-        bool done = relayp->wait_chatter(0, kPrompt, ms) && relayp->wait_chatter(1, kPrompt, ms);
-        relayp->stop();
-        return done;
-    }
-    // Ends both copies; their exit statuses (transfer failures show in the bits).
-    std::pair<int, int> finish()
-    {
-        rcv->send("exit\r");
-        snd->send("exit\r");
-        return {rcv->wait_exit(10000), snd->wait_exit(10000)};
-    }
-};
+using Pair = TransferPair;
 
 TEST(Transfer, BinaryFileArrivesIdentical)
 {
     Pair p;
     ASSERT_TRUE(p.start());
-    std::string data = randbytes(50000, 1);
+    std::string data = random_bytes(50000, 1);
     p.sdir.write("data.bin", data);
     ASSERT_TRUE(p.run("receive", "send data.bin")) << p.relay().chatter(0) << p.relay().chatter(1);
     EXPECT_EQ(p.rdir.read("data.bin"), data);
@@ -118,7 +55,7 @@ TEST(Transfer, AsNameAndAWildcardBatch)
     Pair p;
     ASSERT_TRUE(p.start());
     for (int i = 0; i < 5; i++)
-        p.sdir.write("f" + std::to_string(i) + ".dat", randbytes(3000 + 997 * i, 10 + i));
+        p.sdir.write("f" + std::to_string(i) + ".dat", random_bytes(3000 + 997 * i, 10 + i));
     p.sdir.write("other.txt", "not sent\n");
     ASSERT_TRUE(p.run("receive", "send f*.dat"));
     for (int i = 0; i < 5; i++)
@@ -136,7 +73,7 @@ TEST(Transfer, DamageWhileStreamingEndsWithItsMessage)
 {
     Pair p;
     ASSERT_TRUE(p.start());
-    p.sdir.write("data.bin", randbytes(200000, 7));
+    p.sdir.write("data.bin", random_bytes(200000, 7));
     Fault flip;
     flip.after = 2000;
     flip.flip_every = 1500;
@@ -173,7 +110,7 @@ TEST_P(TransferLinks, FileArrivesIdenticalThroughTheFaults)
         ASSERT_TRUE(p.both(set.substr(at, e - at)));
         at = e + 1;
     }
-    std::string data = randbytes(60000, 11);
+    std::string data = random_bytes(60000, 11);
     p.sdir.write("data.bin", data);
     ASSERT_TRUE(p.run("receive", "send data.bin", GetParam().s2r, GetParam().r2s, 90000));
     std::string got = p.rdir.read("data.bin");
@@ -248,7 +185,7 @@ TEST(Transfer, ADeadLinkWithoutStreamingEndsAtTheRetryLimit)
     ASSERT_TRUE(p.both("set retry-limit 3"));
     ASSERT_TRUE(p.both("set send timeout 2"));
     ASSERT_TRUE(p.both("set receive timeout 2"));
-    p.sdir.write("data.bin", randbytes(200000, 5));
+    p.sdir.write("data.bin", random_bytes(200000, 5));
     Fault cut;
     cut.cut_after = 4000;
     ASSERT_TRUE(p.run("receive", "send data.bin", cut, {}, 90000));
@@ -268,7 +205,7 @@ TEST_P(TransferDeadPeer, SenderEndsWithItsMessageNotAHang)
 {
     Pair p;
     ASSERT_TRUE(p.start());
-    p.sdir.write("data.bin", randbytes(400000, 3));
+    p.sdir.write("data.bin", random_bytes(400000, 3));
     Fault cut, back;
     cut.packets_only = back.packets_only = true;
     if (!GetParam().kill_receiver)
@@ -345,7 +282,7 @@ TEST(Transfer, ResendContinuesAnInterruptedFile)
     ASSERT_TRUE(p.both("set receive timeout 1"));
     ASSERT_TRUE(p.both("set file incomplete keep"));
     ASSERT_TRUE(p.both("set file collision overwrite"));   // recovery changes the existing file
-    std::string data = randbytes(300000, 21);
+    std::string data = random_bytes(300000, 21);
     p.sdir.write("data.bin", data);
     Fault cut;
     cut.cut_after = 100000;
@@ -385,7 +322,7 @@ TEST(Transfer, StatisticsAfterATransfer)
 {
     Pair p;
     ASSERT_TRUE(p.start());
-    p.sdir.write("data.bin", randbytes(20000, 5));
+    p.sdir.write("data.bin", random_bytes(20000, 5));
     ASSERT_TRUE(p.run("receive", "send data.bin")) << p.relay().chatter(0) << p.relay().chatter(1);
     for (Pty *t : {p.snd.get(), p.rcv.get()}) {
         t->mark();

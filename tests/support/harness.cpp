@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <poll.h>
 #include <pty.h>
+#include <random>
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -1124,6 +1125,65 @@ bool Linked::start_over_ptys(const RunOptions &a_opt, const RunOptions &b_opt, F
         return false;
     return relay.start(a_line_.master, b_line_.master, a_to_b, b_to_a) &&
            a.start(with_line(a_opt, a_line_.slave_name)) && b.start(with_line(b_opt, b_line_.slave_name));
+}
+
+std::string random_bytes(size_t n, unsigned seed)
+{
+    std::mt19937 g(seed);
+    std::string s(n, '\0');
+    for (auto &c : s)
+        c = static_cast<char>(g() & 0xff);
+    return s;
+}
+
+static RunOptions transfer_side(const TempDir &dir)
+{
+    RunOptions o;
+    o.args = {"-Y"};
+    o.cwd = dir.path;
+    o.home = dir.path;
+    return o;
+}
+
+bool TransferPair::start()
+{
+    RunOptions r = transfer_side(rdir);
+    r.env = renv;
+    RunOptions o = transfer_side(sdir);
+    o.env = senv;
+    rcv = std::make_unique<Pty>(r);
+    snd = std::make_unique<Pty>(o);
+    return rcv->started() && snd->started() && rcv->expect(kPrompt) && snd->expect(kPrompt);
+}
+
+bool TransferPair::both(const std::string &cmd)
+{
+    rcv->send(cmd + "\r");
+    snd->send(cmd + "\r");
+    return rcv->expect(kPrompt) && snd->expect(kPrompt);
+}
+
+bool TransferPair::run(const std::string &rcmd, const std::string &scmd, Fault s2r, Fault r2s, int ms)
+{
+    s2r.packets_only = r2s.packets_only = true;
+    rcv->send(rcmd + "\r");
+    if (!rcv->expect("READY TO", 5000))
+        return false;
+    snd->send(scmd + "\r");
+    if (!snd->expect("READY TO", 5000))
+        return false;
+    relayp = std::make_unique<Relay>();
+    relayp->start(snd->master_fd(), rcv->master_fd(), s2r, r2s);
+    bool done = relayp->wait_chatter(0, kPrompt, ms) && relayp->wait_chatter(1, kPrompt, ms);
+    relayp->stop();
+    return done;
+}
+
+std::pair<int, int> TransferPair::finish()
+{
+    rcv->send("exit\r");
+    snd->send("exit\r");
+    return {rcv->wait_exit(10000), snd->wait_exit(10000)};
 }
 
 }  // namespace qztest

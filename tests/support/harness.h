@@ -326,4 +326,31 @@ public:
     Proc a, b;
 };
 
+// Random bytes from a seed, the same for the same seed.
+std::string random_bytes(size_t n, unsigned seed);
+
+// Two copies for file transfers, each in remote mode on its own terminal, the
+// receiver in rdir and the sender in sdir; between transfers each sits at its prompt,
+// and during one a relay carries only the packets between the two terminals.
+struct TransferPair {
+    TempDir rdir, sdir;
+    std::unique_ptr<Pty> rcv, snd;
+    std::unique_ptr<Relay> relayp = std::make_unique<Relay>();
+    // Added to the receiver's and the sender's environment.
+    std::vector<std::pair<std::string, std::string>> renv, senv;
+    Relay &relay() { return *relayp; }
+    // Starts both at their prompts.
+    bool start();
+    // Gives both copies the same command (a setting) at their prompts.
+    bool both(const std::string &cmd);
+    // Types the two commands, then relays; true when both sides came back to their
+    // prompt within ms.
+    bool run(const std::string &rcmd, const std::string &scmd, Fault s2r = {}, Fault r2s = {},
+             int ms = 30000);
+    // What both sides showed during the last run.
+    std::string said() const { return relayp->chatter(0) + relayp->chatter(1); }
+    // Ends both copies; their exit statuses (transfer failures show in the bits).
+    std::pair<int, int> finish();
+};
+
 }  // namespace qztest

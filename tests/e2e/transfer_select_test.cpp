@@ -1,0 +1,583 @@
+// Which files a SEND command picks, between two copies: the selection switches
+// (dates, sizes, exceptions, backup files, content type), the other sources (a list
+// file, several names, an array), and what the sender does with a file once it is sent.
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qztest;
+
+namespace {
+
+// The regular files in a directory, by name.
+std::set<std::string> files_in(const std::string &dir)
+{
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            struct stat st;
+            if (stat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                names.insert(e->d_name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// Gives one copy commands separated by ";", each at its prompt.
+bool give(Pty &t, std::string cmds)
+{
+    while (!cmds.empty()) {
+        size_t e = cmds.find(';');
+        t.send(cmds.substr(0, e) + "\r");
+        if (!t.expect(kPrompt))
+            return false;
+        cmds = e == std::string::npos ? "" : cmds.substr(e + 1);
+    }
+    return true;
+}
+
+void set_mtime(const std::string &path, time_t t)
+{
+    timespec ts[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), ts, 0), 0) << path;
+}
+
+// Seconds since the epoch of a UTC date, for files the selection compares with local
+// dates: both copies run with TZ=UTC.
+constexpr time_t kOld = 1577880000;   // 2020-01-01 12:00:00
+constexpr time_t kNew = 1748779200;   // 2025-06-01 12:00:00
+
+// The sender's files: old.dat and new.dat differ in date, small.dat and big.dat in
+// size, bin.dat is binary by its content, a backup copy and a list file.
+void sender_files(const TempDir &d)
+{
+    d.write("old.dat", "old\n");
+    d.write("new.dat", "new\n");
+    d.write("small.dat", std::string(100, 's'));
+    d.write("big.dat", std::string(5000, 'b'));
+    std::string bin = random_bytes(3000, 4);
+    bin.replace(100, 8, std::string(8, '\0'));
+    d.write("bin.dat", bin);
+    d.write("notes.dat.~1~", "backup\n");
+    d.write("list.txt", "small.dat\nbig.dat\n");
+    for (const char *f : {"new.dat", "small.dat", "big.dat", "bin.dat", "notes.dat.~1~"})
+        set_mtime(d.file(f), kNew);
+    set_mtime(d.file("old.dat"), kOld);
+}
+
+struct SelectCase {
+    const char *name;
+    const char *pre;    // commands the sender gives first, separated by ";", or ""
+    const char *send;
+    std::set<std::string> arrive;
+};
+
+class SendSelects : public testing::TestWithParam<SelectCase> {};
+
+TEST_P(SendSelects, OnlyTheChosenFilesArrive)
+{
+    const SelectCase &c = GetParam();
+    TransferPair p;
+    p.renv = {{"TZ", "UTC"}};
+    p.senv = {{"TZ", "UTC"}};
+    sender_files(p.sdir);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.snd, c.pre));
+    ASSERT_TRUE(p.run("receive", c.send)) << p.said();
+    EXPECT_EQ(files_in(p.rdir.path), c.arrive) << p.said();
+    for (const std::string &f : files_in(p.rdir.path))
+        if (access(p.sdir.file(f).c_str(), F_OK) == 0)
+            EXPECT_EQ(p.rdir.read(f), p.sdir.read(f)) << f;
+}
+
+const std::set<std::string> kAllDat = {"old.dat", "new.dat", "small.dat", "big.dat", "bin.dat"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, SendSelects,
+    testing::Values(
+        SelectCase{"After", "", "send /after:20240101 *.dat", {"new.dat", "small.dat", "big.dat", "bin.dat"}},
+        SelectCase{"Since", "", "send /since:20240101 n*.dat", {"new.dat"}},
+        SelectCase{"Before", "", "send /before:20240101 *.dat", {"old.dat"}},
+        SelectCase{"NotAfterIncludesTheDate", "", "send /not-after:{20200101 12:00:00} *.dat", {"old.dat"}},
+        SelectCase{"NotBeforeIncludesTheDate", "", "send /not-before:{20250601 12:00:00} *.dat",
+                   {"new.dat", "small.dat", "big.dat", "bin.dat"}},
+        SelectCase{"LargerThan", "", "send /larger-than:100 *.dat", {"big.dat", "bin.dat"}},
+        SelectCase{"SmallerThan", "", "send /smaller-than:100 *.dat", {"old.dat", "new.dat"}},
+        SelectCase{"Except", "", "send /except:b* *.dat", {"old.dat", "new.dat", "small.dat"}},
+        SelectCase{"ExceptList", "", "send /except:{{*ld*}{*ig*}} *.dat", {"new.dat", "small.dat", "bin.dat"}},
+        SelectCase{"BackupFilesSkipped", "", "send /nobackupfiles *.da*", kAllDat},
+        SelectCase{"TypeText", "", "send /type:text *.dat", {"old.dat", "new.dat", "small.dat", "big.dat"}},
+        SelectCase{"TypeBinary", "", "send /type:binary *.dat", {"bin.dat"}},
+        SelectCase{"ListFile", "", "send /listfile:list.txt", {"small.dat", "big.dat"}},
+        SelectCase{"MsendSeveralNames", "", "msend small.dat big.dat o*.dat", {"small.dat", "big.dat", "old.dat"}},
+        SelectCase{"MsendWithASwitch", "", "msend /larger-than:100 small.dat big.dat", {"big.dat"}},
+        SelectCase{"AsNameTemplate", "", "send o*.dat \\\\v(filename).copy", {"old.dat.copy"}},
+        SelectCase{"CommandOutput", "", "csend /as-name:out.txt printf abc", {"out.txt"}},
+        SelectCase{"Array", "declare \\&a[] = one two three", "send /array:a /text", {"_array_a_"}}),
+    [](const testing::TestParamInfo<SelectCase> &i) { return std::string(i.param.name); });
+
+// An array arrives as its elements, one line each in text mode.
+TEST(Transfer, AnArrayArrivesAsItsElements)
+{
+    TransferPair p;
+    ASSERT_TRUE(p.start());
+    p.snd->send("declare \\&a[] = one two three\r");
+    ASSERT_TRUE(p.snd->expect(kPrompt));
+    ASSERT_TRUE(p.run("receive", "send /text /array:a[2:3] arr.txt")) << p.said();
+    EXPECT_EQ(p.rdir.read("arr.txt"), "two\nthree\n");
+}
+
+// After a file is sent, MOVE deletes it, /MOVE-TO moves it and /RENAME-TO renames it.
+struct AfterCase {
+    const char *name;
+    const char *send;
+    const char *left;   // where the sender's file is afterwards, "" gone
+};
+
+class SendAfterwards : public testing::TestWithParam<AfterCase> {};
+
+TEST_P(SendAfterwards, TheSentFileIsDealtWith)
+{
+    TransferPair p;
+    p.sdir.write("a.txt", "text\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.run("receive", GetParam().send)) << p.said();
+    EXPECT_EQ(p.rdir.read("a.txt"), "text\n") << p.said();
+    std::string left = GetParam().left;
+    EXPECT_EQ(access(p.sdir.file("a.txt").c_str(), F_OK) == 0, left == "a.txt");
+    if (!left.empty())
+        EXPECT_EQ(p.sdir.read(left), "text\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, SendAfterwards,
+    testing::Values(AfterCase{"Send", "send a.txt", "a.txt"}, AfterCase{"Move", "move a.txt", ""},
+                    AfterCase{"MoveTo", "send /move-to:sent a.txt", "sent/a.txt"},
+                    AfterCase{"RenameTo", "send /rename-to:a.old a.txt", "a.old"}),
+    [](const testing::TestParamInfo<AfterCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Where the receiver puts what comes: as-name templates, a directory, the receive
+// switches that move, rename, filter or refuse each file.
+struct ReceiveCase {
+    const char *name;
+    const char *pre;       // receiver's command first, or ""
+    const char *receive;
+    const char *send;
+    std::set<std::string> arrive;   // files in the receiver's directory afterwards, by path
+};
+
+class ReceiveStores : public testing::TestWithParam<ReceiveCase> {};
+
+// Every regular file below dir, as a relative path.
+void walk(const std::string &dir, const std::string &rel, std::set<std::string> &out)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return;
+    while (dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        struct stat st;
+        std::string path = dir + "/" + n;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            walk(path, rel + n + "/", out);
+        else if (S_ISREG(st.st_mode))
+            out.insert(rel + n);
+    }
+    closedir(d);
+}
+
+TEST_P(ReceiveStores, FilesLandAsAsked)
+{
+    const ReceiveCase &c = GetParam();
+    TransferPair p;
+    p.sdir.write("a.txt", "alpha\n");
+    p.sdir.write("b.txt", "beta\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, c.pre));
+    ASSERT_TRUE(p.run(c.receive, c.send)) << p.said();
+    std::set<std::string> got;
+    walk(p.rdir.path, "", got);
+    EXPECT_EQ(got, c.arrive) << p.said();
+    for (const std::string &f : got) {
+        std::string want = f.find('a') != std::string::npos ? "alpha\n" : "beta\n";
+        EXPECT_EQ(p.rdir.read(f), want) << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, ReceiveStores,
+    testing::Values(
+        ReceiveCase{"AsNameTemplate", "", "receive \\\\v(filename).in", "send *.txt", {"a.txt.in", "b.txt.in"}},
+        ReceiveCase{"IntoANewDirectory", "", "receive new/sub/", "send *.txt", {"new/sub/a.txt", "new/sub/b.txt"}},
+        ReceiveCase{"MoveTo", "", "receive /move-to:inbox", "send a.txt", {"inbox/a.txt"}},
+        ReceiveCase{"RenameTo", "", "receive /rename-to:\\v(filename).new", "send a.txt", {"a.txt.new"}},
+        ReceiveCase{"Except", "", "receive /except:a*", "send *.txt", {"b.txt"}},
+        ReceiveCase{"ExceptList", "", "receive /except:{{x*}{b*}}", "send *.txt", {"a.txt"}},
+        ReceiveCase{"Filter", "", "receive /filter:{cat > \\v(filename).f}", "send a.txt", {"a.txt.f"}},
+        ReceiveCase{"IntoACommand", "set transfer pipes on", "receive {!cat > got-a}", "send a.txt", {"got-a"}}),
+    [](const testing::TestParamInfo<ReceiveCase> &i) { return std::string(i.param.name); });
+
+// A name the peer chose is only a file name, also where the receiver's as-name,
+// filter or command takes it in: it never leaves the directory and never adds to a
+// command.
+struct PeerNameCase {
+    const char *name;
+    const char *pre;
+    const char *receive;
+    const char *asname;    // the name the sender gives the file
+};
+
+class PeerNames : public testing::TestWithParam<PeerNameCase> {};
+
+TEST_P(PeerNames, StayAFileName)
+{
+    const PeerNameCase &c = GetParam();
+    TransferPair p;
+    p.sdir.write("a.txt", "alpha\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, c.pre));
+    ASSERT_TRUE(p.run(c.receive, std::string("send /as-name:{") + c.asname + "} a.txt")) << p.said();
+    EXPECT_NE(access(p.rdir.file("pwned").c_str(), F_OK), 0) << p.said();
+    EXPECT_NE(access((p.rdir.path + "/../up.txt.in").c_str(), F_OK), 0) << p.said();
+    std::set<std::string> got;
+    walk(p.rdir.path, "", got);
+    for (const std::string &f : got)
+        EXPECT_EQ(p.rdir.read(f), "alpha\n") << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, PeerNames,
+    testing::Values(
+        PeerNameCase{"TemplateDoesNotClimb", "", "receive \\\\v(filename).in", "../up.txt"},
+        PeerNameCase{"FilterTakesOneWord", "set file names literal", "receive /filter:{cat > \\v(filename)}", "x;touch pwned"},
+        PeerNameCase{"CommandTakesOneWord", "set transfer pipes on;set file names literal", "receive {!cat > \\\\v(filename)}",
+                     "x$(touch pwned)"}),
+    [](const testing::TestParamInfo<PeerNameCase> &i) { return std::string(i.param.name); });
+
+// Receiving commands that cannot start fail before anything comes, with their message.
+struct RefusedCase {
+    const char *name;
+    const char *cmds;
+    const char *msg;
+};
+
+class ReceiveRefused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ReceiveRefused, FailsWithItsMessage)
+{
+    TempDir d;
+    d.write("afile", "x\n");
+    RunOptions o;
+    o.args = {"-Y"};
+    o.cwd = d.path;
+    o.home = d.path;
+    Pty t(o);
+    ASSERT_TRUE(t.started() && t.expect(kPrompt));
+    std::string cmds = GetParam().cmds;
+    for (size_t at = 0; at < cmds.size();) {
+        size_t e = cmds.find('\n', at);
+        if (e == std::string::npos)
+            e = cmds.size();
+        t.send(cmds.substr(at, e - at) + "\r");
+        at = e + 1;
+    }
+    EXPECT_TRUE(t.expect(GetParam().msg)) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.text();
+    EXPECT_EQ(t.text().find("READY TO"), std::string::npos) << t.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, ReceiveRefused,
+    testing::Values(
+        RefusedCase{"GetIntoADirectoryThatCannotBeMade", "get x afile/sub/", "?Can't create afile/sub/"},
+        RefusedCase{"ReceiveIntoADirectoryThatCannotBeMade", "receive afile/sub/", "?Can't create afile/sub/"},
+        RefusedCase{"GetWithoutAName", "get", "?A remote file specification is required"},
+        RefusedCase{"XmodemNeedsAName", "receive /protocol:xmodem",
+                    "Sorry, you must specify a name when receiving a file with XMODEM protocol"},
+        RefusedCase{"ExternalCommandTooLong",
+                    "set protocol xmodem {} {} {sx %s} {sx %s} {rx %s} {rx %s}\nreceive "
+                    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+                    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+                    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+                    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
+                    "?Sorry, external protocol command too long, 355 max"}),
+    [](const testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A mail address or print options come from the peer: the receiver's mail and print
+// programs (stand-ins here that record how they were called) never take them for
+// options of their own.
+struct DispositionCase {
+    const char *name;
+    const char *send;
+    const char *args_file;   // what the stand-in recorded, "" when it must not have run
+    const char *args;
+};
+
+class Dispositions : public testing::TestWithParam<DispositionCase> {};
+
+TEST_P(Dispositions, PeerTextIsNeverAnOption)
+{
+    const DispositionCase &c = GetParam();
+    TransferPair p;
+    std::string bin = p.rdir.path + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    for (const char *prog : {"mail", "lp"}) {
+        p.rdir.write(std::string("bin/") + prog, std::string("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/") +
+                                                   prog + ".args\"\ncat > \"$HOME/" + prog + ".body\"\n");
+        ASSERT_EQ(chmod((bin + "/" + prog).c_str(), 0755), 0);
+    }
+    p.renv = {{"PATH", bin + ":/usr/bin:/bin"}};
+    p.sdir.write("a.txt", "alpha\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.run("receive", c.send)) << p.said();
+    if (*c.args_file) {
+        EXPECT_EQ(p.rdir.read(c.args_file), c.args) << p.said();
+    } else {
+        EXPECT_NE(access(p.rdir.file("mail.args").c_str(), F_OK), 0);
+        EXPECT_NE(access(p.rdir.file("lp.args").c_str(), F_OK), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, Dispositions,
+    testing::Values(
+        DispositionCase{"MailToAnAddress", "send /mail:ann@example.org a.txt", "mail.args",
+                        "-s\na.txt\n--\nann@example.org\n"},
+        DispositionCase{"MailCommand", "mail a.txt ann@example.org", "mail.args",
+                        "-s\na.txt\n--\nann@example.org\n"},
+        DispositionCase{"PrintWithOptions", "send /print:{2up} a.txt", "lp.args", "2up\n"},
+        DispositionCase{"MailToADashIsARecipient", "send /mail:{-oQ/tmp/x} a.txt", "mail.args",
+                        "-s\na.txt\n--\n-oQ/tmp/x\n"},
+        DispositionCase{"PrintWithADashIsRefused", "send /print:{-o evil} a.txt", "", ""}),
+    [](const testing::TestParamInfo<DispositionCase> &i) { return std::string(i.param.name); });
+
+// RESEND continues a partial file only where the receiver lets an existing file be
+// changed; elsewhere the partial file is left exactly as it was.
+struct RecoveryCase {
+    const char *name;
+    const char *collision;
+    bool completed;
+};
+
+class Recovery : public testing::TestWithParam<RecoveryCase> {};
+
+TEST_P(Recovery, AppendsOnlyWhereOverwritingIsAllowed)
+{
+    TransferPair p;
+    std::string data = random_bytes(40000, 8);
+    p.sdir.write("data.bin", data);
+    p.rdir.write("data.bin", data.substr(0, 15000));
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, std::string("set file collision ") + GetParam().collision));
+    ASSERT_TRUE(p.run("receive", "resend data.bin")) << p.said();
+    if (GetParam().completed) {
+        EXPECT_TRUE(p.rdir.read("data.bin") == data) << p.said();
+    } else {
+        EXPECT_TRUE(p.rdir.read("data.bin") == data.substr(0, 15000)) << p.said();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, Recovery,
+                         testing::Values(RecoveryCase{"Overwrite", "overwrite", true},
+                                         RecoveryCase{"Append", "append", true},
+                                         RecoveryCase{"Backup", "backup", false},
+                                         RecoveryCase{"Discard", "discard", false},
+                                         RecoveryCase{"Rename", "rename", false}),
+                         [](const testing::TestParamInfo<RecoveryCase> &i) { return std::string(i.param.name); });
+
+// A file received by appending to an existing one is never deleted when the
+// transfer breaks off, whatever SET FILE INCOMPLETE says: the part before was not
+// the transfer's to lose.
+TEST(Transfer, AnInterruptedAppendKeepsWhatWasThere)
+{
+    TransferPair p;
+    ASSERT_TRUE(p.start());
+    for (const char *s : {"set streaming off", "set window 1", "set retry-limit 2", "set send timeout 1",
+                          "set receive timeout 1"})
+        ASSERT_TRUE(p.both(s));
+    ASSERT_TRUE(give(*p.rcv, "set file incomplete discard;set file collision append"));
+    std::string text;
+    for (int i = 0; i < 20000; i++)
+        text += "line " + std::to_string(i) + "\n";
+    p.sdir.write("t.txt", text);
+    p.rdir.write("t.txt", "kept before\n");
+    Fault cut;
+    cut.cut_after = 60000;
+    ASSERT_TRUE(p.run("receive", "send /text t.txt", cut, {}, 90000));
+    std::string got = p.rdir.read("t.txt");
+    EXPECT_EQ(got.substr(0, 12), "kept before\n");
+    EXPECT_LT(got.size(), text.size() + 12);
+}
+
+}  // namespace
+
+namespace {
+
+// The path part of a name from the peer: in the automatic and relative path modes a
+// leading "/" or "~" and "." components are dropped, so the file stays below the
+// receiver's directory; a ".." is refused.
+struct PeerPathCase {
+    const char *name;
+    const char *pathmode;
+    const char *asname;
+    const char *stored;   // where it lands, "" refused
+};
+
+class PeerPaths : public testing::TestWithParam<PeerPathCase> {};
+
+TEST_P(PeerPaths, StayBelowTheDirectory)
+{
+    const PeerPathCase &c = GetParam();
+    TransferPair p;
+    p.sdir.write("a.txt", "alpha\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, std::string("set receive pathnames ") + c.pathmode));
+    ASSERT_TRUE(p.run("receive", std::string("send /as-name:{") + c.asname + "} a.txt")) << p.said();
+    std::set<std::string> got;
+    walk(p.rdir.path, "", got);
+    if (*c.stored) {
+        EXPECT_EQ(got, std::set<std::string>{c.stored}) << p.said();
+    } else {
+        EXPECT_EQ(got, std::set<std::string>{}) << p.said();
+        EXPECT_NE(p.said().find("Access denied"), std::string::npos) << p.said();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, PeerPaths,
+    testing::Values(PeerPathCase{"AutoAbsolute", "auto", "/tmp/qz-abs/x.txt", "tmp/qz-abs/x.txt"},
+                    PeerPathCase{"RelativeAbsolute", "relative", "/tmp/qz-abs/x.txt", "tmp/qz-abs/x.txt"},
+                    PeerPathCase{"OffKeepsOnlyTheName", "off", "/tmp/qz-abs/x.txt", "x.txt"},
+                    PeerPathCase{"AutoTilde", "auto", "~/x.txt", "x.txt"},
+                    PeerPathCase{"AutoDots", "auto", "./d/./x.txt", "d/x.txt"},
+                    PeerPathCase{"AutoClimb", "auto", "d/../../x.txt", ""},
+                    PeerPathCase{"OffClimb", "off", "../x.txt", ""}),
+    [](const testing::TestParamInfo<PeerPathCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// After a transfer both sides tell what moved, in their variables and in the
+// transaction log.
+TEST(Transfer, VariablesAndTheTransactionLogAfterATransfer)
+{
+    TransferPair p;
+    p.sdir.write("data.bin", random_bytes(30000, 9));
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("log transactions t.log"));
+    for (Pty *t : {p.snd.get(), p.rcv.get()}) {
+        t->mark();
+        t->send("echo [\\v(xferstatus)]\r");
+        EXPECT_TRUE(t->expect("[-1]")) << t->since_mark();
+        ASSERT_TRUE(t->expect(kPrompt));
+    }
+    ASSERT_TRUE(p.run("receive", "send data.bin")) << p.said();
+    ASSERT_TRUE(p.both("close transaction-log"));
+    for (Pty *t : {p.snd.get(), p.rcv.get()}) {
+        TempDir &d = t == p.snd.get() ? p.sdir : p.rdir;
+        t->mark();
+        t->send("echo [\\v(xferstatus)|\\v(filespec)|\\v(filenumber)|\\v(tfsize)|\\v(xfermsg)]\r");
+        EXPECT_TRUE(t->expect("[0|" + d.path + "/data.bin|1|30000|]")) << t->since_mark();
+        ASSERT_TRUE(t->expect(kPrompt));
+        t->mark();
+        t->send("echo CPS:\\v(cps)\r");
+        ASSERT_TRUE(t->expect(kPrompt));
+        size_t at = t->text().rfind("\nCPS:");
+        ASSERT_NE(at, std::string::npos) << t->since_mark();
+        EXPECT_GT(strtol(t->text().c_str() + at + 5, nullptr, 10), 0) << t->since_mark();
+        std::string log = d.read("t.log");
+        EXPECT_NE(log.find("data.bin"), std::string::npos) << log;
+        EXPECT_NE(log.find("30000"), std::string::npos) << log;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// SET FILE COLLISION UPDATE replaces only a file older than the one coming.
+struct UpdateCase {
+    const char *name;
+    time_t existing;   // date of the receiver's file; the sender's is kNew - 3600
+    const char *kept;
+};
+
+class UpdateCollision : public testing::TestWithParam<UpdateCase> {};
+
+TEST_P(UpdateCollision, OnlyAnOlderFileIsReplaced)
+{
+    TransferPair p;
+    p.rdir.write("a.txt", "old\n");
+    p.sdir.write("a.txt", "new\n");
+    set_mtime(p.rdir.file("a.txt"), GetParam().existing);
+    set_mtime(p.sdir.file("a.txt"), kNew - 3600);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set file collision update"));
+    ASSERT_TRUE(p.run("receive", "send /text a.txt")) << p.said();
+    EXPECT_EQ(p.rdir.read("a.txt"), GetParam().kept) << p.said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, UpdateCollision,
+                         testing::Values(UpdateCase{"OlderIsReplaced", kOld, "new\n"},
+                                         UpdateCase{"NewerIsKept", kNew, "old\n"}),
+                         [](const testing::TestParamInfo<UpdateCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// SEND /RECURSIVE sends the matching files of a whole tree, each under its relative path.
+TEST(Transfer, RecursiveSendKeepsTheTree)
+{
+    TransferPair p;
+    ASSERT_EQ(mkdir(p.sdir.file("top").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(p.sdir.file("top/sub").c_str(), 0755), 0);
+    p.sdir.write("top/one.txt", "one\n");
+    p.sdir.write("top/sub/two.txt", "two\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.run("receive", "send /recursive *.txt")) << p.said();
+    std::set<std::string> got;
+    walk(p.rdir.path, "", got);
+    EXPECT_EQ(got, (std::set<std::string>{"top/one.txt", "top/sub/two.txt"})) << p.said();
+    EXPECT_EQ(p.rdir.read("top/sub/two.txt"), "two\n");
+}
+
+}  // namespace
+
+namespace {
+
+// With SET FILE EOF CTRL-Z a received text file ends with its Ctrl-Z.
+TEST(Transfer, ATextFileEndedByCtrlZGetsIt)
+{
+    TransferPair p;
+    p.sdir.write("t.txt", "one\ntwo\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, "set file eof ctrl-z"));
+    ASSERT_TRUE(p.run("receive", "send /text t.txt")) << p.said();
+    EXPECT_EQ(p.rdir.read("t.txt"), "one\ntwo\n\x1a");
+    ASSERT_TRUE(p.run("receive", "send /binary t.txt")) << p.said();
+    EXPECT_EQ(p.rdir.read("t.txt"), "one\ntwo\n");
+}
+
+}  // namespace
