@@ -71,12 +71,6 @@ double best(const std::vector<std::string> &args, const std::string &input, char
     return b;
 }
 
-void line(const char *what, double ours, const char *peer, double theirs)
-{
-    std::printf("%-28s %10.1f ms   %-16s %10.1f ms   ratio %.2f\n", what, ours, peer, theirs,
-                theirs > 0 ? ours / theirs : 0.0);
-}
-
 }   // namespace
 
 int main()
@@ -104,9 +98,9 @@ int main()
     double ttl = best({"tail", "-n", "10", text}, "", envp, out);
 
     std::printf("File commands (best of 3)\n");
-    line("DIRECTORY /RECURSIVE 100k", dir, "ls -lR", lsr);
-    line("DIRECTORY /RECURSIVE 100k", dir, "find -printf", fnd);
-    line("GREP 200 MB", grp, "grep -F", ggr);
-    line("TYPE /TAIL:10 200 MB", tai, "tail -n 10", ttl);
+    qzbench::ratio_line("DIRECTORY /RECURSIVE 100k", dir, "ls -lR", lsr);
+    qzbench::ratio_line("DIRECTORY /RECURSIVE 100k", dir, "find -printf", fnd);
+    qzbench::ratio_line("GREP 200 MB", grp, "grep -F", ggr);
+    qzbench::ratio_line("TYPE /TAIL:10 200 MB", tai, "tail -n 10", ttl);
     return 0;
 }

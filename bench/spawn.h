@@ -70,6 +70,13 @@ inline Sample run_once(const std::vector<std::string> &args, const std::string &
     return s;
 }
 
+// One line of a report: our time beside the peer's, and their ratio.
+inline void ratio_line(const char *what, double ours, const char *peer, double theirs)
+{
+    std::printf("%-28s %10.1f ms   %-16s %10.1f ms   ratio %.2f\n", what, ours, peer, theirs,
+                theirs > 0 ? ours / theirs : 0.0);
+}
+
 // A private home directory (so that no initialization file of the user's is found)
 // and the environment the measured programs get; the directory goes with the object.
 struct Home {

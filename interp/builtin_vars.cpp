@@ -786,11 +786,11 @@ static const char *varvalue(int code)
         return num(z_maxchan);
     case V_F_ERROR:
         return num(z_error);
-    // PENDING: the program's and documentation directories, the download and lock
-    // directories, the editor and browser settings, the connection log and the FILE
-    // channel count come with their owners.
     case V_F_COUNT:
-        return "0";
+        return num(z_filcount);
+    // PENDING: the program's and documentation directories, the download and lock
+    // directories, the editor and browser settings and the connection log come with
+    // their owners.
     case V_EXEDIR:
     case V_DOWNLOAD:
     case V_TEXTDIR:
