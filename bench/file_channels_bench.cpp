@@ -48,18 +48,12 @@ bool write_file(const std::string &path, const std::string &text)
 double best(const std::vector<std::string> &args, char **envp, const std::string &out,
             const std::string &copy, const std::string &want)
 {
-    double b = 1e18;
-    for (int i = 0; i < 3; i++) {
+    std::remove(copy.c_str());
+    return qzbench::best_of_three(args, "", envp, out, [&] {
+        bool same = slurp(copy) == want;
         std::remove(copy.c_str());
-        qzbench::Sample s = qzbench::run_once(args, "", false, envp, out.c_str());
-        if (s.status != 0)
-            std::fprintf(stderr, "  (%s exited %d)\n", args[0].c_str(), s.status);
-        if (slurp(copy) != want)
-            std::fprintf(stderr, "  (%s: the copy differs)\n", args.back().c_str());
-        if (s.ms < b)
-            b = s.ms;
-    }
-    return b;
+        return same;
+    });
 }
 
 }   // namespace

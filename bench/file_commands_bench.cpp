@@ -55,20 +55,11 @@ bool make_text(const std::string &path)
     return fclose(f) == 0;
 }
 
-// Best of three runs.
 // Output goes to a real file: a lister writing to /dev/null may stop early.
 double best(const std::vector<std::string> &args, const std::string &input, char **envp,
             const std::string &out)
 {
-    double b = 1e18;
-    for (int i = 0; i < 3; i++) {
-        qzbench::Sample s = qzbench::run_once(args, input, !input.empty(), envp, out.c_str());
-        if (s.status != 0)
-            std::fprintf(stderr, "  (%s exited %d)\n", args[0].c_str(), s.status);
-        if (s.ms < b)
-            b = s.ms;
-    }
-    return b;
+    return qzbench::best_of_three(args, input, envp, out);
 }
 
 }   // namespace
