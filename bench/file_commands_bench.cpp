@@ -55,26 +55,11 @@ bool make_text(const std::string &path)
     return fclose(f) == 0;
 }
 
-// Best of three runs.
 // Output goes to a real file: a lister writing to /dev/null may stop early.
 double best(const std::vector<std::string> &args, const std::string &input, char **envp,
             const std::string &out)
 {
-    double b = 1e18;
-    for (int i = 0; i < 3; i++) {
-        qzbench::Sample s = qzbench::run_once(args, input, !input.empty(), envp, out.c_str());
-        if (s.status != 0)
-            std::fprintf(stderr, "  (%s exited %d)\n", args[0].c_str(), s.status);
-        if (s.ms < b)
-            b = s.ms;
-    }
-    return b;
-}
-
-void line(const char *what, double ours, const char *peer, double theirs)
-{
-    std::printf("%-28s %10.1f ms   %-16s %10.1f ms   ratio %.2f\n", what, ours, peer, theirs,
-                theirs > 0 ? ours / theirs : 0.0);
+    return qzbench::best_of_three(args, input, envp, out);
 }
 
 }   // namespace
@@ -104,9 +89,9 @@ int main()
     double ttl = best({"tail", "-n", "10", text}, "", envp, out);
 
     std::printf("File commands (best of 3)\n");
-    line("DIRECTORY /RECURSIVE 100k", dir, "ls -lR", lsr);
-    line("DIRECTORY /RECURSIVE 100k", dir, "find -printf", fnd);
-    line("GREP 200 MB", grp, "grep -F", ggr);
-    line("TYPE /TAIL:10 200 MB", tai, "tail -n 10", ttl);
+    qzbench::ratio_line("DIRECTORY /RECURSIVE 100k", dir, "ls -lR", lsr);
+    qzbench::ratio_line("DIRECTORY /RECURSIVE 100k", dir, "find -printf", fnd);
+    qzbench::ratio_line("GREP 200 MB", grp, "grep -F", ggr);
+    qzbench::ratio_line("TYPE /TAIL:10 200 MB", tai, "tail -n 10", ttl);
     return 0;
 }

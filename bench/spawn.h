@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -68,6 +69,32 @@ inline Sample run_once(const std::vector<std::string> &args, const std::string &
     s.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
     posix_spawn_file_actions_destroy(&fa);
     return s;
+}
+
+// The best time of three runs with output to out. A run that exits with a status other
+// than 0, or whose result check (when given) rejects, is reported on standard error.
+inline double best_of_three(const std::vector<std::string> &args, const std::string &input,
+                            char **envp, const std::string &out,
+                            const std::function<bool()> &check = {})
+{
+    double b = 1e18;
+    for (int i = 0; i < 3; i++) {
+        Sample s = run_once(args, input, !input.empty(), envp, out.c_str());
+        if (s.status != 0)
+            std::fprintf(stderr, "  (%s exited %d)\n", args[0].c_str(), s.status);
+        if (check && !check())
+            std::fprintf(stderr, "  (%s: wrong result)\n", args.back().c_str());
+        if (s.ms < b)
+            b = s.ms;
+    }
+    return b;
+}
+
+// One line of a report: our time beside the peer's, and their ratio.
+inline void ratio_line(const char *what, double ours, const char *peer, double theirs)
+{
+    std::printf("%-28s %10.1f ms   %-16s %10.1f ms   ratio %.2f\n", what, ours, peer, theirs,
+                theirs > 0 ? ours / theirs : 0.0);
 }
 
 // A private home directory (so that no initialization file of the user's is found)

@@ -2,6 +2,7 @@
 // service configuration file pushed as command files, the herald, and the search for a
 // script file named on the command line.
 #include "core/startup.h"
+#include "core/limits.h"
 #include "core/logs.h"
 #include "core/strings.h"
 #include "cmd/parser.h"
@@ -20,7 +21,6 @@
 #include "core/service.h"
 #include "settings/set.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,14 +43,12 @@ int nspd = 0;
 
 static constexpr const char *marker = "qzubwr.txt";
 
-// A name joined to a directory, with a "/" between them unless it ends in one.
-static void dirjoin(char *buf, int n, const char *dir, const char *name)
+// A name joined to a directory, with a "/" between them unless it ends in one: false,
+// and buf empty, when the whole does not fit.
+[[nodiscard]] static bool dirjoin(char *buf, int n, const char *dir, const char *name)
 {
-    qzstrncpy(buf, dir, n);
-    int len = (int)std::strlen(buf);
-    if (len > 0 && buf[len - 1] != '/')
-        qzstrncat(buf, "/", n);
-    qzstrncat(buf, name, n);
+    size_t len = std::strlen(dir);
+    return qzjoinfit(buf, n, dir, len > 0 && dir[len - 1] != '/' ? "/" : "", name, nullptr);
 }
 
 static void findinfodir()
@@ -58,15 +56,14 @@ static void findinfodir()
     const char *v = nullptr;
     for (const char *name : {"Q_INFO_DIRECTORY", "Q_INFO_DIR"}) {
         const char *e = std::getenv(name);
-        if (e && *e && std::strlen(e) <= 4096) {
+        if (e && *e && std::strlen(e) <= QZ_MAXPATH) {
             v = e;
             break;
         }
     }
-    char buf[4200];
+    char buf[QZ_PATHBUF];
     if (v && zchki(v) == -2) {
-        dirjoin(buf, sizeof buf, v, marker);
-        if (zchki(buf) < 0)
+        if (!dirjoin(buf, sizeof buf, v, marker) || zchki(buf) < 0)
             v = nullptr;
     }
     if (v) {
@@ -79,10 +76,9 @@ static void findinfodir()
         static constexpr const char *subs[] = {"", "quenzo/", "cquenzo/"};
         for (const char *d : dirs) {
             for (const char *s : subs) {
-                char dir[512];
-                qzmakmsg(dir, sizeof dir, d, s, nullptr, nullptr);
-                qzmakmsg(buf, sizeof buf, dir, marker, nullptr, nullptr);
-                if (zchki(buf) > 0) {
+                char dir[QZ_PATHBUF];
+                if (qzjoinfit(dir, sizeof dir, d, s, nullptr, nullptr) &&
+                    qzjoinfit(buf, sizeof buf, dir, marker, nullptr, nullptr) && zchki(buf) > 0) {
                     makestr(&q_info_dir, dir);
                     break;
                 }
@@ -92,9 +88,10 @@ static void findinfodir()
         }
     }
     if (q_info_dir && q_info_dir[0] && q_info_dir[std::strlen(q_info_dir) - 1] != '/') {
-        char d[4200];
-        qzmakmsg(d, sizeof d, q_info_dir, "/", nullptr, nullptr);
-        makestr(&q_info_dir, d);
+        char d[QZ_PATHBUF];
+        // A directory that cannot take its slash is no directory to look in.
+        bool fits = qzjoinfit(d, sizeof d, q_info_dir, "/", nullptr, nullptr);
+        makestr(&q_info_dir, fits ? d : nullptr);
     }
 }
 
@@ -211,7 +208,7 @@ int cmdini()
         prstring[i] = nullptr;
     if (const char *cs = std::getenv("Q_CHARSET")) {
         int idx = 0;
-        char word[256];
+        char word[QZ_WORDBUF];
         qzstrncpy(word, cs, sizeof word);
         int x = lookup(fcstab, word, nfilc, &idx);
         if (x > -1)
@@ -290,11 +287,12 @@ static void pushinifile(FILE *f, const char *name)
     cmdstk[cmdlvl] = cmdframe{CMD_TF, tlevel, 0};
 }
 
-// Home directory, "/" unless it ends in one, then name.
+// Home directory, "/" unless it ends in one, then name; buf empty when that does not fit.
 static void homefile(char *buf, int n, const char *name)
 {
     const char *h = zhome();
-    dirjoin(buf, n, h ? h : "", name);
+    if (!dirjoin(buf, n, h ? h : "", name))
+        debug(F110, "homefile too long", name, 0);
 }
 
 void doinit()
@@ -316,7 +314,7 @@ void doinit()
         const char *e = std::getenv("CQUENZO.INI");
         if (!e)
             e = std::getenv("CQUENZO_INI");
-        if (e && *e && std::strlen(e) <= 4096)
+        if (e && *e && std::strlen(e) <= QZ_MAXPATH)
             qzstrncpy(name, e, n);
         else
             homefile(name, n, quezrc);
@@ -333,10 +331,12 @@ void doinit()
         return;
     }
     pushinifile(f, name);
-    qzstrncpy(quezrc, name, QZRCL);
+    if (!qzcopyfit(quezrc, name, QZRCL))
+        quezrc[0] = '\0';
     const char *slash = std::strrchr(name, '/');
-    if (slash && slash != name)   // the directory part with its slash
-        qzstrncpy(inidir, name, std::min((int)(slash - name) + 2, INIDIRL));
+    // The directory part with its slash; one too long to keep is unknown, not cut.
+    if (slash && slash != name && (int)(slash - name) + 1 < INIDIRL)
+        qzstrncpy(inidir, name, (int)(slash - name) + 2);
 }
 
 void doiqsdinit()
@@ -384,7 +384,7 @@ void herald()
 char *findinpath(const char *name)
 {
     static char result[CMDFILL];
-    char home[1024];
+    char home[QZ_PATHBUF];
     char *hp = home;
     int room = (int)sizeof home;
     home[0] = '\0';
@@ -392,14 +392,15 @@ char *findinpath(const char *name)
         home[0] = '\0';
     cmini(0);
     char cmd[CMDFILL + 8];
-    qzmakmsg(cmd, sizeof cmd, "{", name, "}\r\r", nullptr);
+    if (!qzjoinfit(cmd, sizeof cmd, "{", name, "}\r\r", nullptr))
+        return nullptr;
     qzstrncpy(cmdbuf, cmd, CMDBL);
     char *s = nullptr;
     int wild = 0;
     int x = cmifip("", "", &s, &wild, 0, home, xxstring);
     if (x < 0 || !s || !*s)
         return nullptr;
-    qzstrncpy(result, s, sizeof result);
+    bool fits = qzcopyfit(result, s, sizeof result);
     cmres();
-    return result;
+    return fits ? result : nullptr;
 }

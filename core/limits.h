@@ -27,3 +27,16 @@ constexpr int QZ_POLLFDS = 16;
 
 // Bytes read at once from a standard input that is not a terminal.
 constexpr int QZ_CONBUF = 4096;
+
+// Messages built from a fixed text and a name or two.
+constexpr int QZ_MSGBUF = 256;
+// Command-line options: the longest user name taken, the longest start-up delay in
+// seconds, how much of an unknown option its message shows, the longest receive packet.
+constexpr int QZ_MAXUSERNAME = 63;
+constexpr int QZ_MAXDELAY = 100000;
+constexpr int QZ_OPTSHOWN = 30;
+constexpr int QZ_MAXRPS = 9024;
+// A host name as a reverse look-up gives it.
+constexpr int QZ_HOSTNAMEBUF = 256;
+// A keyword or a short name taken from the environment (a character-set name).
+constexpr int QZ_WORDBUF = 256;

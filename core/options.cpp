@@ -4,6 +4,7 @@
 #include "core/proto_table.h"
 #include "cmd/parser.h"
 #include "conn/connections.h"
+#include "core/limits.h"
 #include "core/logs.h"
 #include "core/startup.h"
 #include "core/strings.h"
@@ -35,7 +36,6 @@ int exitonclose = 0, tn_exit = 0, displa = 0;
 int action = 0;
 int haveline = 0;
 
-constexpr int MAXRPS = 9024;   // longest receive packet
 static char noarg[] = "";
 
 int pmsg(const char *s)
@@ -165,13 +165,10 @@ static int doline(char c, const char *p)
             return clerr(msg);
         }
         char name[TTNAMLEN + 1];
-        if (svc && *svc) {
-            qzmakmsg(name, (int)sizeof name, h, ":", svc, nullptr);
-            ttnproto = 255;
-        } else {
-            qzmakmsg(name, (int)sizeof name, h, ":telnet", nullptr, nullptr);
-            ttnproto = 1;
-        }
+        // A host and port cut to fit would name another host.
+        if (!qzjoinfit(name, (int)sizeof name, h, ":", svc && *svc ? svc : "telnet", nullptr))
+            return clerr("host name too long");
+        ttnproto = svc && *svc ? 255 : 1;
         qzstrncpy(ttname, name, TTNAMLEN);
         cxtype = 3;
         setflow();
@@ -333,7 +330,7 @@ int doarg(char x)
         case 'D':
             if (!(v = optval(p, "invalid argument bundling", "missing delay value")))
                 return -1;
-            if ((n = optnum(v)) < 0 || n > 100000)
+            if ((n = optnum(v)) < 0 || n > QZ_MAXDELAY)
                 return clerr("bad delay value");
             qzdelay = (int)n;
             return 0;
@@ -381,7 +378,7 @@ int doarg(char x)
         case 'M':
             if (!(v = optval(p, "invalid argument bundling", "missing username")))
                 return -1;
-            if (std::strlen(v) > 63)
+            if (std::strlen(v) > QZ_MAXUSERNAME)
                 return clerr("username too long");
             if (!inserver) {
                 qzstrncpy(uidbuf, v, UIDBUFLEN);
@@ -443,7 +440,7 @@ int doarg(char x)
             if (!(v = optval(p, "invalid argument bundling after -e", "missing length")))
                 return -1;
             n = optnum(v);
-            if (n < 11 || n > MAXRPS)
+            if (n < 11 || n > QZ_MAXRPS)
                 return clerr("Unsupported packet length");
             urpsiz = (int)n;
             rpsiz = n > 94 ? 94 : (int)n;
@@ -543,7 +540,7 @@ int doarg(char x)
 // The checks after all options are read.
 static int optcheck()
 {
-    char msg[64];
+    char msg[QZ_MSGBUF];
     if (inserver && what != W_COMMAND) {
         if (local || (action && action != 'x')) {
             if (local)
@@ -599,11 +596,11 @@ static int fullcmdlin()
         }
         if (haveurl)
             continue;
-        char shown[40];
-        qzstrncpy(shown, a, 31);
-        if (std::strlen(a) > 30)
+        char shown[QZ_OPTSHOWN + 4];
+        qzstrncpy(shown, a, QZ_OPTSHOWN + 1);
+        if (std::strlen(a) > QZ_OPTSHOWN)
             qzstrncat(shown, "...", (int)sizeof shown);
-        char msg[128];
+        char msg[QZ_MSGBUF];
         qzmakmsg(msg, (int)sizeof msg, "invalid command-line option, type \"",
                  myname ? myname : "quenzo", " -h\" for help", nullptr);
         clerr2(shown, msg);
@@ -637,7 +634,7 @@ static int clientcmdlin(bool rlogin)
             char c = *p;
             const char *allowed = rlogin ? "+-Ydhlq" : "+-8DEKLTYadfhklqx";
             if (!std::strchr(allowed, c)) {
-                char msg[80];
+                char msg[QZ_MSGBUF];
                 qzmakmsg(msg, (int)sizeof msg, "invalid command-line option, type \"", me,
                          " -h\" for help", nullptr);
                 clerr2(a, msg);
@@ -697,7 +694,7 @@ static int clientcmdlin(bool rlogin)
             case 'l':
                 if (!(v = optval(p, "invalid argument bundling", "missing username")))
                     return 0;
-                if (std::strlen(v) > 63)
+                if (std::strlen(v) > QZ_MAXUSERNAME)
                     return clerr("username too long"), 0;
                 qzstrncpy(uidbuf, v, UIDBUFLEN);
                 if (!rlogin)
@@ -803,7 +800,7 @@ static const char *httplocal(const char *path)
 // Opens the HTTP server; the program ends when that fails.
 static void httpconnect(const char *host, const char *svc)
 {
-    char rdns[256] = "";
+    char rdns[QZ_HOSTNAMEBUF] = "";
     bool secure = !qzstrcmp(svc, "https", -1, 0);
     if (http_open(host, svc, secure, rdns, (int)sizeof rdns, "C-Quenzo") < 0) {
         if (!quiet)
@@ -885,7 +882,8 @@ static int httpcmdlin()
     if (!act)
         return 0;
     char remote[QZ_MAXPATH + 2];
-    qzmakmsg(remote, (int)sizeof remote, rpath[0] == '/' ? "" : "/", rpath, nullptr, nullptr);
+    if (!qzjoinfit(remote, (int)sizeof remote, rpath[0] == '/' ? "" : "/", rpath, nullptr, nullptr))
+        return clerr("remote path too long"), 0;
     const char *lname = lpath ? lpath : httplocal(remote);
     if (act == 'g')
         http_get("C-Quenzo", nullptr, user, pwd, 0, lname, remote, 0);

@@ -290,6 +290,17 @@ int varval(const char *name, int64_t *value)
     return 0;
 }
 
+int cmdvarname(std::string &name)
+{
+    if (name.size() > 1 && name[0] == '\\' && (name[1] == '%' || name[1] == '&'))
+        name.erase(0, 1);
+    if (name.empty() || (name[0] != '%' && name[0] != '&'))
+        return 0;
+    int x, z;
+    int y = parsevar(name.c_str(), &x, &z);
+    return y == -9 ? -9 : y < 0 ? -2 : 0;
+}
+
 int parsevar(const char *s, int *x, int *z)
 {
     if (!s)

@@ -37,19 +37,10 @@ static constexpr int ASKDEFMAX = 1023;
 // a variable reference must be a valid one. 0, or a parser status.
 static int askvarname(std::string &name)
 {
-    if (name.size() > 1 && name[0] == '\\' && (name[1] == '%' || name[1] == '&'))
-        name.erase(0, 1);
-    if (!name.empty() && (name[0] == '%' || name[0] == '&')) {
-        int x, z;
-        int y = parsevar(name.c_str(), &x, &z);
-        if (y == -9)
-            return CM_FAILED;
-        if (y < 0) {
-            qzxprintf("?Invalid variable name - \"%s\"\n", name.c_str());
-            return CM_FAILED;
-        }
-    }
-    return 0;
+    int y = cmdvarname(name);
+    if (y == -2)
+        qzxprintf("?Invalid variable name - \"%s\"\n", name.c_str());
+    return y < 0 ? CM_FAILED : 0;
 }
 
 // Stores a reply or line as it came: outside text is never evaluated.

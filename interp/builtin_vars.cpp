@@ -792,11 +792,10 @@ static const char *varvalue(int code)
         return num(z_error);
     case V_EXEDIR:
         return text(exedir);
-    // PENDING: the documentation directory, the download and lock directories, the
-    // editor and browser settings, the connection log and the FILE channel count come
-    // with their owners.
     case V_F_COUNT:
-        return "0";
+        return num(z_filcount);
+    // PENDING: the documentation directory, the download and lock directories, the
+    // editor and browser settings and the connection log come with their owners.
     case V_DOWNLOAD:
     case V_TEXTDIR:
     case V_LOCKDIR:

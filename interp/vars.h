@@ -2,6 +2,7 @@
 // associative-array elements), the \%x variables, arguments and arrays.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr int MAC_MAX = 16384;   // rows of the macro table
 constexpr int MAXARGLIST = 1024; // words an argument text is split into (DO)
@@ -74,3 +75,7 @@ int varval(const char *name, int64_t *value);
 // 1 for \%x (*x its character, *z -1), 2 for a declared element \&a[i] (*x, *z), -2 for
 // neither, -9 after a message.
 int parsevar(const char *s, int *x, int *z);
+// A variable name as READ, ASK and FILE take it: "\%a" and "\&a[1]" lose their backslash
+// (in name), and a variable reference must pass parsevar. 0 when it may be assigned, -9
+// after parsevar's message, -2 for a reference that is not valid (the caller words it).
+int cmdvarname(std::string &name);

@@ -35,15 +35,17 @@ static struct zfnfp *qualify_text(const char *name, int size, char *buf)
     if (!*p)
         return nullptr;
     char tmp[QZ_MAXPATH + 8];
-    int n;
+    bool fits;   // two bytes stay free for a trailing "/" below
     if (*p == '/') {
-        n = std::snprintf(tmp, sizeof tmp, "%s", p);
+        fits = qzcopyfit(tmp, p, (int)sizeof tmp - 2);
     } else {
         const char *dir = zgtdir();
         size_t dl = std::strlen(dir);
-        n = std::snprintf(tmp, sizeof tmp, "%s%s%s", dir, (dl && dir[dl - 1] == '/') ? "" : "/", p);
+        fits = qzjoinfit(tmp, (int)sizeof tmp - 2, dir, (dl && dir[dl - 1] == '/') ? "" : "/", p,
+                         nullptr);
     }
-    if (n < 0 || n >= size || n >= (int)sizeof tmp - 2)
+    int n = (int)std::strlen(tmp);
+    if (!fits || n >= size)
         return nullptr;
     if ((n >= 2 && std::strcmp(tmp + n - 2, "/.") == 0) || (n >= 3 && std::strcmp(tmp + n - 3, "/..") == 0)) {
         tmp[n++] = '/';
@@ -141,7 +143,7 @@ void zstrip(const char *name, char **out)
     if (*p == '~')
         p++;
     const char *slash = std::strrchr(p, '/');
-    std::snprintf(zsbuf, sizeof zsbuf, "%s", slash ? slash + 1 : p);
+    qzstrncpy(zsbuf, slash ? slash + 1 : p, (int)sizeof zsbuf);
     *out = zsbuf;
 }
 
@@ -156,7 +158,7 @@ char *whoami()
     if (env && *env && std::strlen(env) <= 254) {
         struct passwd *pw = getpwnam(env);
         if (pw && pw->pw_uid == ruid) {
-            std::snprintf(uname, sizeof uname, "%s", env);
+            qzstrncpy(uname, env, (int)sizeof uname);
             known = true;
             return uname;
         }
@@ -165,14 +167,14 @@ char *whoami()
     if (ln && *ln) {
         struct passwd *pw = getpwnam(ln);
         if (pw && pw->pw_uid == ruid) {
-            std::snprintf(uname, sizeof uname, "%s", ln);
-            known = true;
-            return uname;
+            if (qzcopyfit(uname, ln, (int)sizeof uname)) {
+                known = true;
+                return uname;
+            }
         }
     }
     struct passwd *pw = getpwuid(ruid);
-    if (pw && pw->pw_name) {
-        std::snprintf(uname, sizeof uname, "%s", pw->pw_name);
+    if (pw && pw->pw_name && qzcopyfit(uname, pw->pw_name, (int)sizeof uname)) {
         known = true;
         return uname;
     }
@@ -194,9 +196,9 @@ char *tilde_expand(const char *name)
     char user[257];
     if (ulen == 0) {
         const char *me = inserver ? (uidbuf[0] ? uidbuf : nullptr) : whoami();
-        if (!me)
+        // A user name cut to fit would find another user's home.
+        if (!me || !qzcopyfit(user, me, (int)sizeof user))
             return const_cast<char *>(name);
-        std::snprintf(user, sizeof user, "%s", me);
     } else {
         if (ulen >= sizeof user)
             return const_cast<char *>(name);
@@ -206,19 +208,16 @@ char *tilde_expand(const char *name)
     const char *result = name;
     struct passwd *pw = getpwnam(user);
     if (pw && pw->pw_dir) {
-        int n = std::snprintf(texp, sizeof texp, "%s%s", pw->pw_dir, rest);
         // An expansion cut short would name another file: keep the name instead.
-        if (n >= 0 && n < (int)sizeof texp)
+        if (qzjoinfit(texp, (int)sizeof texp, pw->pw_dir, rest, nullptr, nullptr))
             result = texp;
     }
     if (result == name) {   // nothing to expand: no copy, which could be cut short
         tname[0] = '\0';
         return const_cast<char *>(name);
     }
-    if (std::strlen(name) < sizeof tname)
-        std::snprintf(tname, sizeof tname, "%s", name);
-    else
-        tname[0] = '\0';
+    if (!qzcopyfit(tname, name, (int)sizeof tname))
+        tname[0] = '\0';   // not remembered: expanded again next time
     return const_cast<char *>(result);
 }
 
@@ -247,7 +246,7 @@ char *zgtdir()
 {
     static char dirbuf[QZ_MAXPATH + 2];
     if (!getcwd(dirbuf, QZ_MAXPATH + 1))
-        std::snprintf(dirbuf, sizeof dirbuf, "./");
+        qzstrncpy(dirbuf, "./", (int)sizeof dirbuf);
     return dirbuf;
 }
 
@@ -279,19 +278,19 @@ void nzltor(const char *name, char *out, int fncnv, int fnspath, int max)
     if (fnspath == 0) {
         char *p;
         zstrip(name, &p);
-        std::snprintf(work, sizeof work, "%s", p);
+        qzstrncpy(work, p, (int)sizeof work);
     } else {
         const char *p = skipdots(name);
         if (fnspath == 2) {
             work[0] = '\0';
             zfnqfp(p, QZ_MAXPATH, work);   // the buffer holds the best form even on null
         } else {
-            std::snprintf(work, sizeof work, "%s", p);
+            qzstrncpy(work, p, (int)sizeof work);
         }
     }
     debug(F110, "nzltor path", work, 0);
     if (fncnv == 0) {
-        std::snprintf(out, max, "%s", work);
+        qzstrncpy(out, work, max);
         language = savlang;
         return;
     }
@@ -376,23 +375,23 @@ void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max)
     bool devnull = std::strcmp(name, "/dev/null") == 0;
     char work[QZ_MAXPATH + 1];
     if (devnull) {
-        std::snprintf(out, max, "%s", name);
+        qzstrncpy(out, name, max);
         return;
     }
     if (fnrpath == 2) {
         const char *s = zexpname(name);   // an absolute path was asked for: "~" means a home directory
-        std::snprintf(work, sizeof work, "%s", s);
+        qzstrncpy(work, s, (int)sizeof work);
     } else if (fnrpath == 0) {
         char *p;
         zstrip(name, &p);
         // "." or ".." as the whole name would name a directory, never a file.
-        std::snprintf(work, sizeof work, "%s",
-                      (std::strcmp(p, ".") == 0 || std::strcmp(p, "..") == 0) ? "" : p);
+        qzstrncpy(work, (std::strcmp(p, ".") == 0 || std::strcmp(p, "..") == 0) ? "" : p,
+                  (int)sizeof work);
         confine_relative(work);   // a second "~" of the name must not name a home directory
     } else {
         // An absolute name is taken as relative: /a/b arrives as ./a/b.
         bool absolute = name[0] == '/';
-        std::snprintf(work, sizeof work, "%s%s", absolute ? "./" : "", name);
+        (void)qzmakmsg(work, (int)sizeof work, absolute ? "./" : "", name, nullptr, nullptr);
         confine_relative(work + (absolute ? 2 : 0));
         if (absolute && !work[2])
             work[0] = '\0';
@@ -414,7 +413,7 @@ void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max)
     }
     debug(F110, "nzrtol path", work, 0);
     if (fncnv == 0) {
-        std::snprintf(out, max, "%s", work);
+        qzstrncpy(out, work, max);
         return;
     }
     const char *p = work;
@@ -445,7 +444,7 @@ void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max)
         n = (int)std::strlen(out);
     }
     if (n == 0) {
-        std::snprintf(out, max, "NONAME");
+        qzstrncpy(out, "NONAME", max);
         return;
     }
     if (fncnv > 0 && upper && !lower)
@@ -534,7 +533,8 @@ void znewn(const char *name, char **out)
     if (!name)
         name = "";
     char work[QZ_MAXPATH + 1];
-    std::snprintf(work, sizeof work, "%s", name);
+    if (!qzcopyfit(work, name, (int)sizeof work))
+        return;   // a name cut to fit would back up another file
     int g = (int)std::strlen(work);
     if (g >= 1 && g <= 255 && g >= 4 && work[g - 1] == '~') {   // drop a backup suffix ".~N~"
         int i = g - 2;

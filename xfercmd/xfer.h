@@ -63,17 +63,32 @@ extern const char *const binp[NPATROWS][NPATTERNS];
 int fileselect(const char *f, const char *sa, const char *sb, const char *sna, const char *snb,
                int64_t minsiz, int64_t maxsiz, int nbu, int nxlist, char **xlist);
 void initpat();
-const char *qzferror(int e);
+const char *qzferror(int e);   // the text of a FILE channel error code
 
-// FILE channels.
-int z_in(int channel, char *buf, int buflen, int count, int flags);
+// FILE channels of scripts. Each operation returns its result or a negative code kept
+// in z_error too (qzferror gives the code's text); channels run from 0 to z_maxchan - 1.
+enum { ZF_READ = 1, ZF_WRITE = 2, ZF_APPEND = 4, ZF_BINARY = 8, ZF_EOF = 64 };
+int z_open(const char *name, int mode);   // the new channel's number
+int z_close(int channel);
+// flags 0 a line (text and a line feed), > 0 the bytes as they are, < 0 count NUL bytes;
+// a negative count is the text's length. Bytes written.
 int z_out(int channel, const char *buf, int count, int flags);
-int z_getmode(int channel);
+// flags 0 one line (its line feed dropped) of at most count bytes, else a block of count
+// bytes; buflen must exceed count. Bytes read, -2 at the end of the file.
+int z_in(int channel, char *buf, int buflen, int count, int flags);
+int z_flush(int channel);
+int z_seek(int channel, int64_t pos);     // pos -1 the end, -2 one byte before it
+int64_t z_line(int channel, int64_t line);   // line -1 the end, -2 the start of the last line
+int z_getmode(int channel);               // ZF_ bits with ZF_EOF, 0 not open
+const char *z_getname(int channel);
+int64_t z_getline(int channel);           // -13 when not known
 int64_t z_getpos(int channel);
-int z_getline(int channel);
 int z_getfnum(int channel);
+int64_t z_count(int channel, int unit);   // unit 1 bytes, else lines
 extern int z_error;
 extern int z_maxchan;
+extern int z_nopen;       // channels open
+extern int z_filcount;    // the result of the last FILE COUNT, -1 none
 
 // Per-command state reset by the command loop before every command.
 extern int sndcmd, getcmd;        // the last command was of the SEND or the GET class

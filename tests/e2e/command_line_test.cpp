@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptCase{"ExtendedUnknown", {"--nosuchoption"}, "Extended argument error", 1},
         OptCase{"ExtendedValueMissing", {"--bannerfile"}, "Extended option error", 1},
         OptCase{"HostCannotOpen", {"-j", "127.0.0.1"}, "can't open host connection", 1},
+        // A host name cut to fit the line name would be another host.
+        OptCase{"HostTooLong", {"-j", std::string(600, 'h')}, "host name too long", 1},
         OptCase{"NotATerminal", {"-l", "here.txt"}, "can't open device", 1},
         OptCase{"GoodOptionsThenCommands", {"-8", "-i", "-w", "-p", "n", "-e", "4000", "-v", "5", "-C", "echo fine, exit 3"},
                 "fine", 3}),

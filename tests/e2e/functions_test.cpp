@@ -184,8 +184,9 @@ const Group groups[] = {
      {
          {"errstring(-1)", "<ERROR:ARG_NOT_NUMERIC:\\ferrstring()>", true},
          {"getpidinfo(x)", "-1", false},
-         {"_status(3)", "0", false},
-         {"_getline(3)", "<ERROR:FILE_NOT_OPEN:\\f_getline()>", true},
+         // No channel exists before the first FILE OPEN.
+         {"_status(3)", "<ERROR:ARG_OUT_OF_RANGE:\\f_status()>", true},
+         {"_getline(3)", "<ERROR:ARG_OUT_OF_RANGE:\\f_getline()>", true},
          {"_getline(99)", "<ERROR:ARG_OUT_OF_RANGE:\\f_getline()>", true},
      }},
 };

@@ -200,6 +200,27 @@ TEST(StartupInitFile, MissingNamedFileFallsBackToMyFile)
     EXPECT_TRUE(has_line(all_lines(r), "from my file")) << r.out << r.err;
 }
 
+// An init file in a directory too long to keep leaves \v(inidir) unknown, never a
+// shortened directory that is another one.
+TEST(StartupInitFile, LongDirectoryIsNotCut)
+{
+    TempDir d;
+    std::string dir = d.path;
+    for (int i = 0; i < 6; i++) {
+        dir += "/" + std::string(50, 'a' + i);
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    }
+    std::string ini = dir + "/x.ini";
+    FILE *f = fopen(ini.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("echo [\\v(inidir)]\n", f);
+    fclose(f);
+    RunOptions o = in(d, {"-y", ini});
+    o.input = "exit\n";
+    RunResult r = run(o);
+    EXPECT_TRUE(has_line(all_lines(r), "[]")) << r.out << r.err;
+}
+
 TEST(StartupInitFile, MissingDashYFileIsReportedAndNoneRuns)
 {
     TempDir d;

@@ -8,6 +8,7 @@
 #include "interp/vars.h"
 #include "settings/set.h"
 #include "conn/connections.h"
+#include "xfercmd/xfer.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -44,13 +45,17 @@ protected:
         fnerror = 1;
         fnsuccess = 1;
         inpcas[0] = 0;
+        savmaxchan = z_maxchan;
+        z_maxchan = 46;   // channels 0-45 may be named, none is open
     }
     void TearDown() override
     {
         fndiags = 1;
         fnsuccess = 1;
+        z_maxchan = savmaxchan;
         InterpStack::TearDown();
     }
+    int savmaxchan = 0;
 };
 
 struct Case {

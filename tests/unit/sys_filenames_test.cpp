@@ -266,6 +266,15 @@ TEST_F(Names, BackupNamesTakeTheNextFreeNumber)
     EXPECT_EQ(out, nullptr);
 }
 
+// A name longer than a path can be has no backup name: cut, it would be another file's.
+TEST_F(Names, BackupOfANameTooLongForAPathIsRefused)
+{
+    char *out = nullptr;
+    std::string name(QZ_MAXPATH + 10, 'n');
+    znewn(name.c_str(), &out);
+    EXPECT_EQ(out, nullptr);
+}
+
 TEST_F(Names, BackupOfALongNameStaysWithinTheNameLimit)
 {
     std::string name(250, 'n');
