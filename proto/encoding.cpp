@@ -157,7 +157,7 @@ inline bool isctl7(int c)
 // involved: 1 or 2 bytes (the second is stored either way, counted only when len is 2).
 struct enctab {
     unsigned char len[256];
-    unsigned char b0[256], b1[256];
+    unsigned char two[256][2];   // stored as one 2-byte move
 };
 enctab btab;   // binary fast path
 enctab ttab;   // the plain bytes of getpkt
@@ -168,16 +168,16 @@ void mkenctab(enctab &t, bool ebqquote)
         int c7 = c & 0x7F;
         if (ctlp[c]) {
             t.len[c] = 2;
-            t.b0[c] = static_cast<unsigned char>(myctlq);
-            t.b1[c] = static_cast<unsigned char>(c ^ 64);
+            t.two[c][0] = static_cast<unsigned char>(myctlq);
+            t.two[c][1] = static_cast<unsigned char>(c ^ 64);
         } else if (c7 == myctlq || (rptflg && c7 == rptq) || (ebqquote && c7 == ebq)) {
             t.len[c] = 2;
-            t.b0[c] = static_cast<unsigned char>(myctlq);
-            t.b1[c] = static_cast<unsigned char>(c);
+            t.two[c][0] = static_cast<unsigned char>(myctlq);
+            t.two[c][1] = static_cast<unsigned char>(c);
         } else {
             t.len[c] = 1;
-            t.b0[c] = static_cast<unsigned char>(c);
-            t.b1[c] = 0;
+            t.two[c][0] = static_cast<unsigned char>(c);
+            t.two[c][1] = 0;
         }
     }
 }
@@ -339,8 +339,7 @@ int getpkt(int, int xlate)
             else if (isctl7(c))
                 ccu++;
             int start = size;
-            data[size] = ttab.b0[c];
-            data[size + 1] = ttab.b1[c];
+            memcpy(data + size, ttab.two[c], 2);
             size += len;
             cur = next;
             if (size < limit)
@@ -580,6 +579,30 @@ int getpktb()
     const unsigned char *ip = in.ip, *iend = in.iend;
     for (;;) {
         int c = cur;
+        // Bytes that differ from the next one, while the field surely has room for
+        // two bytes each: one table move per byte, no other test.
+        {
+            int room = limit - size > 1 ? (limit - size - 1) / 2 : 0;
+            const unsigned char *stop = iend - ip > room ? ip + room : iend;
+            if (repeats) {
+                while (ip < stop) {
+                    int nx = *ip & fm;
+                    if (nx == c)
+                        break;
+                    ip++;
+                    memcpy(d + size, btab.two[c], 2);
+                    size += btab.len[c];
+                    c = nx;
+                }
+            } else {
+                while (ip < stop) {
+                    int nx = *ip++ & fm;
+                    memcpy(d + size, btab.two[c], 2);
+                    size += btab.len[c];
+                    c = nx;
+                }
+            }
+        }
         int n = 1, next;
         for (;;) {
             if (ip < iend) {
@@ -606,13 +629,11 @@ int getpktb()
         }
         // Both bytes are always stored (the slot has room past the limit); the second
         // counts only for a prefixed byte, which keeps the loop free of that branch.
-        d[size] = btab.b0[c];
-        d[size + 1] = btab.b1[c];
+        memcpy(d + size, btab.two[c], 2);
         size += len;
         if (n == 2) {
             mid = size;
-            d[size] = btab.b0[c];
-            d[size + 1] = btab.b1[c];
+            memcpy(d + size, btab.two[c], 2);
             size += len;
         }
         cur = next;   // -3: no data now; the next call reads again
@@ -690,6 +711,25 @@ struct unqtab {
     }
 };
 constexpr unqtab unq;
+
+// For the binary decoder, what each byte is: 0 plain, 1 an unprefixed control
+// character, 2 a prefix (control, or repeat when rq is not -1) that needs the full step.
+// Built again only when the prefixes change.
+const unsigned char *bkinds(int cq, int rq)
+{
+    static unsigned char kind[256];
+    static int kcq = -2, krq = -2;
+    if (cq != kcq || rq != krq) {
+        for (int c = 0; c < 256; c++)
+            kind[c] = static_cast<unsigned char>(isctl7(c) ? 1 : 0);
+        kind[cq & 0xFF] = 2;
+        if (rq >= 0)
+            kind[rq & 0xFF] = 2;
+        kcq = cq;
+        krq = rq;
+    }
+    return kind;
+}
 
 inline bool crcwanted()
 {
@@ -886,8 +926,24 @@ int bdecode(unsigned char *buf, bytesink fn)
         oend = op + (zobufsize - zoutcnt);
         return true;
     };
+    const unsigned char *kind = bkinds(cq, rep ? rq : -1);
     int r = 0;
     while (p < end) {
+        if (!cal) {
+            // A run of plain bytes, while the output buffer has room for each.
+            const unsigned char *stop = end - p < oend - op - 1 ? end : p + (oend - op - 1);
+            const unsigned char *q = p;
+            for (int k; q < stop && (k = kind[*q]) != 2; q++) {
+                nccu += k;
+                *op++ = static_cast<unsigned char>(*q & fm);
+            }
+            fc += q - p;
+            if (q > p)
+                a = q[-1] & fm;   // the last byte stored, should the field end here
+            p = q;
+            if (p >= end)
+                break;
+        }
         a = *p++;
         int n = 1;
         if (rep && a == rq) {
