@@ -1,7 +1,13 @@
-// File-transfer throughput: 64 MB between two copies of the program, each on its
-// own pseudo-terminal, with the bytes carried between the two terminals by this
-// program; beside sz to rz over the same kind of link and cat through it (the
-// ceiling), in the same run. Prints MB/s and the ratios.
+// File-transfer throughput between two copies of the program: 64 MB of random bytes
+// and 64 MB of text over a socket pair, a pty pair and loopback TCP, streaming and
+// with a window of 30, beside sz to rz over the same kind of link and cat through it
+// (the link's ceiling), in the same run. This program carries every byte between the
+// two sides and times each run from the first packet (for the others: the first
+// byte) to the last byte carried; the best of three runs counts. Prints MB/s, the
+// ratios and the retransmissions.
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,10 +16,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <poll.h>
-#include <pty.h>
 #include <random>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,34 +31,109 @@ namespace {
 constexpr size_t TOTAL = 64u << 20;
 using clk = std::chrono::steady_clock;
 
-struct Side {
-    pid_t pid = -1;
-    int fd = -1;
-    std::string said;    // what it showed outside packets
-    bool inpkt = false;
+enum Kind { SOCKETS, PTYS, TCP };
+const char *kindname[] = {"socket pair", "pty pair", "loopback TCP"};
+
+// One side of a link: the descriptor this program carries bytes through, and what the
+// program at that side gets: a descriptor, or the name of a terminal to open.
+struct End {
+    int mine = -1;
+    int theirs = -1;
+    std::string tty;
 };
 
-// Starts argv in dir on a fresh pseudo-terminal; raw unless the program sets its own modes.
-Side spawn(const std::string &dir, const std::vector<std::string> &args, bool raw)
+void closefd(int &fd)
 {
-    Side s;
-    struct termios t;
-    memset(&t, 0, sizeof t);
-    cfmakeraw(&t);
-    s.pid = forkpty(&s.fd, nullptr, raw ? &t : nullptr, nullptr);
-    if (s.pid == 0) {
-        if (chdir(dir.c_str()) != 0)
-            _exit(127);
-        setenv("HOME", dir.c_str(), 1);
-        std::vector<char *> av;
-        for (auto &a : args)
-            av.push_back(const_cast<char *>(a.c_str()));
-        av.push_back(nullptr);
-        execvp(av[0], av.data());
-        _exit(127);
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+int tcplisten(int *port)
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t l = sizeof a;
+    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) || listen(s, 2) || getsockname(s, (sockaddr *)&a, &l)) {
+        if (s >= 0)
+            close(s);
+        return -1;
     }
-    fcntl(s.fd, F_SETFL, fcntl(s.fd, F_GETFL) | O_NONBLOCK);
+    *port = ntohs(a.sin_port);
     return s;
+}
+
+int tcpconnect(int port)
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons((uint16_t)port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, (sockaddr *)&a, sizeof a) == 0)
+        return s;
+    close(s);
+    return -1;
+}
+
+// A connected pair of the kind: mine for this program, theirs for a child.
+bool makeend(Kind k, End &e)
+{
+    if (k == SOCKETS) {
+        int sv[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv))
+            return false;
+        e.mine = sv[0];
+        e.theirs = sv[1];
+    } else if (k == PTYS) {
+        e.mine = posix_openpt(O_RDWR | O_NOCTTY);
+        if (e.mine < 0 || grantpt(e.mine) || unlockpt(e.mine))
+            return false;
+        e.tty = ptsname(e.mine);
+        e.theirs = open(e.tty.c_str(), O_RDWR | O_NOCTTY);
+        termios t{};
+        if (e.theirs < 0 || tcgetattr(e.theirs, &t))
+            return false;
+        cfmakeraw(&t);
+        tcsetattr(e.theirs, TCSANOW, &t);
+    } else {
+        int port, l = tcplisten(&port);
+        if (l < 0)
+            return false;
+        e.mine = tcpconnect(port);
+        e.theirs = accept(l, nullptr, nullptr);
+        close(l);
+    }
+    return e.mine >= 0 && e.theirs >= 0;
+}
+
+// Starts args in dir with descriptor fd (or none) as the given descriptors, other
+// standard descriptors on /dev/null, standard output and error to log.
+pid_t start(const std::string &dir, const std::vector<std::string> &args, int fd, std::vector<int> as,
+            const std::string &log)
+{
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (chdir(dir.c_str()) != 0)
+        _exit(127);
+    setenv("HOME", dir.c_str(), 1);
+    int nul = open("/dev/null", O_RDWR), out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int keep = fd >= 0 ? dup(fd) : -1;
+    dup2(nul, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    for (int d : as)
+        dup2(keep, d);
+    setsid();
+    std::vector<char *> av;
+    for (auto &a : args)
+        av.push_back(const_cast<char *>(a.c_str()));
+    av.push_back(nullptr);
+    execvp(av[0], av.data());
+    _exit(127);
 }
 
 bool writeall(int fd, const char *p, size_t n)
@@ -72,187 +154,297 @@ bool writeall(int fd, const char *p, size_t n)
     return true;
 }
 
-// Carries bytes between the two until done() says so or limit seconds pass; with
-// packets_only, what lies outside packets is kept in said instead.
-template <class Done>
-bool relay(Side &a, Side &b, bool packets_only, double limit, Done done)
+bool reaped(pid_t &pid)
 {
-    char buf[65536], out[65536];
-    auto t0 = clk::now();
-    while (!done()) {
+    int st;
+    if (pid > 0 && waitpid(pid, &st, WNOHANG) == pid)
+        pid = -1;
+    return pid < 0;
+}
+
+void finish(pid_t &pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+// Carries bytes between a and b until both children have ended (or limit seconds
+// pass); seconds from the first byte (the first Ctrl-A with packets) to the last one.
+double carry(int a, int b, pid_t &pa, pid_t &pb, bool packets, double limit)
+{
+    std::vector<char> buf(1 << 16);
+    auto t0 = clk::now(), first = t0, last = t0;
+    bool started = false, open[2] = {true, true};
+    int fd[2] = {a, b};
+    while (!(reaped(pa) && reaped(pb))) {
         if (std::chrono::duration<double>(clk::now() - t0).count() > limit)
-            return false;
-        pollfd p[2] = {{a.fd, POLLIN, 0}, {b.fd, POLLIN, 0}};
-        if (poll(p, 2, 200) < 0 && errno != EINTR)
-            return false;
-        Side *s[2] = {&a, &b};
+            return -1;
+        pollfd p[2] = {{open[0] ? a : -1, POLLIN, 0}, {open[1] ? b : -1, POLLIN, 0}};
+        if (poll(p, 2, 50) < 0 && errno != EINTR)
+            return -1;
         for (int d = 0; d < 2; d++) {
             if (!(p[d].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            ssize_t k = read(s[d]->fd, buf, sizeof buf);
-            if (k <= 0)
+            ssize_t k = read(fd[d], buf.data(), buf.size());
+            if (k <= 0) {
+                if (k == 0 || errno != EAGAIN)
+                    open[d] = false;   // a side gone (a pty says EIO)
                 continue;
-            size_t m = 0;
-            for (ssize_t i = 0; i < k; i++) {
-                char c = buf[i];
-                if (packets_only) {
-                    if (c == 1)
-                        s[d]->inpkt = true;
-                    if (!s[d]->inpkt) {
-                        s[d]->said += c;
-                        continue;
-                    }
-                    if (c == '\r')
-                        s[d]->inpkt = false;
-                }
-                out[m++] = c;
             }
-            if (m && !writeall(s[1 - d]->fd, out, m))
-                return false;
+            auto now = clk::now();
+            if (!started && (!packets || memchr(buf.data(), 1, (size_t)k))) {
+                started = true;
+                first = now;
+            }
+            last = now;
+            if (open[1 - d] && !writeall(fd[1 - d], buf.data(), (size_t)k))
+                open[1 - d] = false;
         }
     }
-    return true;
+    return started ? std::chrono::duration<double>(last - first).count() : -1;
 }
 
-bool waitfor(Side &s, const char *text, double limit)
-{
-    auto t0 = clk::now();
-    char buf[4096];
-    while (s.said.find(text) == std::string::npos) {
-        if (std::chrono::duration<double>(clk::now() - t0).count() > limit)
-            return false;
-        pollfd p{s.fd, POLLIN, 0};
-        poll(&p, 1, 100);
-        ssize_t k = read(s.fd, buf, sizeof buf);
-        if (k > 0)
-            s.said.append(buf, (size_t)k);
-    }
-    return true;
-}
-
-void end(Side &s)
-{
-    if (s.pid > 0) {
-        kill(s.pid, SIGKILL);
-        waitpid(s.pid, nullptr, 0);
-    }
-    if (s.fd >= 0)
-        close(s.fd);
-}
-
-bool exited(Side &s)
-{
-    int st;
-    return s.pid > 0 && waitpid(s.pid, &st, WNOHANG) == s.pid && (s.pid = -1, true);
-}
-
-double ours(const std::string &sdir, const std::string &rdir, const char *name,
-            const std::vector<std::string> &settings)
-{
-    Side r = spawn(rdir, {QZ_BINARY, "-Y"}, false), s = spawn(sdir, {QZ_BINARY, "-Y"}, false);
+struct Result {
     double secs = -1;
-    if (waitfor(r, "C-Quenzo>", 10) && waitfor(s, "C-Quenzo>", 10)) {
-        for (Side *x : {&r, &s})
-            for (auto &set : settings) {
-                x->said.clear();
-                std::string c = set + "\r";
-                writeall(x->fd, c.data(), c.size());
-                waitfor(*x, "C-Quenzo>", 10);
-            }
-        std::string rc = "receive\r", sc = std::string("send /binary ") + name + "\r";
-        r.said.clear();
-        s.said.clear();
-        writeall(r.fd, rc.data(), rc.size());
-        if (waitfor(r, "READY TO", 10)) {
-            writeall(s.fd, sc.data(), sc.size());
-            if (waitfor(s, "READY TO", 10)) {
-                size_t rs = r.said.size(), ss = s.said.size();
-                auto t0 = clk::now();
-                bool ok = relay(s, r, true, 600, [&] {
-                    return r.said.find("C-Quenzo>", rs) != std::string::npos &&
-                           s.said.find("C-Quenzo>", ss) != std::string::npos;
-                });
-                if (ok)
-                    secs = std::chrono::duration<double>(clk::now() - t0).count();
-            }
-        }
-    }
-    end(r);
-    end(s);
-    return secs;
-}
-
-double peer(const std::string &sdir, const std::string &rdir, std::vector<std::string> sargs,
-            std::vector<std::string> rargs)
-{
-    Side r = spawn(rdir, rargs, true), s = spawn(sdir, sargs, true);
-    auto t0 = clk::now();
-    bool ok = relay(s, r, false, 600, [&] { return exited(r) && (exited(s) || s.pid < 0); });
-    double secs = ok ? std::chrono::duration<double>(clk::now() - t0).count() : -1;
-    end(r);
-    end(s);
-    return secs;
-}
+    long retrans = -1;   // ours only: from the sender's statistics
+    bool same = false;
+};
 
 bool same(const std::string &a, const std::string &b)
 {
     std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(x), {}) == std::string(std::istreambuf_iterator<char>(y), {});
+    std::vector<char> p(1 << 20), q(1 << 20);
+    for (;;) {
+        x.read(p.data(), (std::streamsize)p.size());
+        y.read(q.data(), (std::streamsize)q.size());
+        if (x.gcount() != y.gcount() || memcmp(p.data(), q.data(), (size_t)x.gcount()))
+            return false;
+        if (x.gcount() == 0)
+            return x.eof() && y.eof();
+    }
 }
 
-void report(const char *what, double secs, double base, const char *basename)
+std::string slurp(const std::string &f)
 {
-    double mbs = secs > 0 ? TOTAL / secs / 1e6 : 0;
-    if (base > 0 && secs > 0)
-        printf("%-34s %8.2f MB/s   %5.2fx %s\n", what, mbs, base / secs, basename);
-    else
-        printf("%-34s %8.2f MB/s\n", what, mbs);
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Dirs {
+    std::string top, s, r;
+};
+
+// Sender args on link end s, receiver args on end r; the file arrives as rdir/name.
+Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::string> sargs,
+           std::vector<std::string> rargs, bool ours, const std::string &got)
+{
+    Result res;
+    End s, r;
+    std::filesystem::remove(got);
+    if (!makeend(k, s) || !makeend(k, r)) {
+        closefd(s.mine), closefd(s.theirs), closefd(r.mine), closefd(r.theirs);
+        return res;
+    }
+    std::string slog = d.top + "/send.log", rlog = d.top + "/recv.log";
+    pid_t rp, sp;
+    int tcpl = -1;
+    if (ours && k == TCP) {
+        // The copies make their own connections: the receiver listens, the sender
+        // calls this program, which connects to the receiver.
+        closefd(s.mine), closefd(s.theirs), closefd(r.mine), closefd(r.theirs);
+        int rport, sport;
+        int probe = tcplisten(&rport);
+        closefd(probe);
+        tcpl = tcplisten(&sport);
+        rargs[rargs.size() - 1] = "set host * " + std::to_string(rport) + ", " + rargs.back();
+        sargs[sargs.size() - 1] = "set host 127.0.0.1:" + std::to_string(sport) + ", " + sargs.back();
+        rp = start(d.r, rargs, -1, {}, rlog);
+        for (int i = 0; i < 200 && r.mine < 0; i++) {
+            r.mine = tcpconnect(rport);
+            if (r.mine < 0)
+                usleep(20000);
+        }
+        sp = start(d.s, sargs, -1, {}, slog);
+        pollfd p{tcpl, POLLIN, 0};
+        if (poll(&p, 1, 10000) == 1)
+            s.mine = accept(tcpl, nullptr, nullptr);
+        closefd(tcpl);
+    } else {
+        auto place = [&](std::vector<std::string> &a, End &e) {
+            for (auto &w : a)
+                if (w == "{line}")
+                    w = k == PTYS ? e.tty : "3";
+        };
+        place(rargs, r);
+        place(sargs, s);
+        // The copies find their line as descriptor 3 (or open the terminal by name,
+        // holding descriptor 3 on it too); the others read and write it as standard
+        // input and output.
+        std::vector<int> as = ours ? std::vector<int>{3} : std::vector<int>{0, 1};
+        rp = start(d.r, rargs, r.theirs, as, rlog);
+        sp = start(d.s, sargs, s.theirs, as, slog);
+        closefd(r.theirs);
+        closefd(s.theirs);
+    }
+    if (s.mine >= 0 && r.mine >= 0) {
+        fcntl(s.mine, F_SETFL, fcntl(s.mine, F_GETFL) | O_NONBLOCK);
+        fcntl(r.mine, F_SETFL, fcntl(r.mine, F_GETFL) | O_NONBLOCK);
+        res.secs = carry(s.mine, r.mine, sp, rp, ours, 600);
+    }
+    finish(sp);
+    finish(rp);
+    closefd(s.mine);
+    closefd(r.mine);
+    res.same = same(d.s + "/" + name, got);
+    if (ours) {
+        std::string log = slurp(slog);
+        size_t at = log.find("retransmissions");
+        if (at != std::string::npos && (at = log.find(':', at)) != std::string::npos)
+            res.retrans = strtol(log.c_str() + at + 1, nullptr, 10);
+    }
+    if (res.secs > 0 && !res.same)
+        res.secs = -1;
+    return res;
+}
+
+// The best of three runs (the machine may be busy with other work); the file must
+// arrive every time, and the most retransmissions of any run are reported.
+template <class F> Result best(F once)
+{
+    Result b;
+    for (int i = 0; i < 3; i++) {
+        Result r = once();
+        if (i == 0) {
+            b = r;
+            continue;
+        }
+        b.same = b.same && r.same;
+        b.retrans = std::max(b.retrans, r.retrans);
+        if (r.secs > 0 && (b.secs <= 0 || r.secs < b.secs))
+            b.secs = r.secs;
+    }
+    if (!b.same)
+        b.secs = -1;
+    return b;
+}
+
+double mbs(double secs) { return secs > 0 ? TOTAL / secs / 1e6 : 0; }
+
+void makefiles(const Dirs &d)
+{
+    std::mt19937_64 g(42);
+    std::ofstream bin(d.s + "/random.bin", std::ios::binary);
+    std::string chunk(1 << 20, '\0');
+    for (size_t done = 0; done < TOTAL; done += chunk.size()) {
+        for (size_t i = 0; i < chunk.size(); i += 8) {
+            uint64_t v = g();
+            memcpy(&chunk[i], &v, 8);
+        }
+        bin.write(chunk.data(), (std::streamsize)chunk.size());
+    }
+    // Text: lines of words of varied length, as in prose or source code.
+    static const char *words[] = {"the", "transfer", "of", "a", "file", "between", "two",
+                                  "programs", "over", "line", "packet", "window", "{", "}",
+                                  "int", "return", "0;", "if", "(x)", "and", "with", "text"};
+    std::ofstream txt(d.s + "/text.txt", std::ios::binary);
+    std::string t;
+    size_t col = 0;
+    while (t.size() < TOTAL) {
+        const char *w = words[g() % (sizeof words / sizeof *words)];
+        size_t n = strlen(w);
+        if (col + n > 60 || g() % 17 == 0) {
+            t += '\n';
+            col = 0;
+        } else if (col) {
+            t += ' ';
+            col++;
+        }
+        t += w;
+        col += n;
+    }
+    t.resize(TOTAL - 1);
+    t += '\n';
+    txt.write(t.data(), (std::streamsize)t.size());
 }
 
 } // namespace
 
-int main()
+// Arguments, when given, pick the files ("random", "text") and links ("sockets",
+// "ptys", "tcp") to measure; by default all of them.
+bool picked(int argc, char **argv, const char *what, const char *const *group, int ngroup)
 {
+    bool any = false;
+    for (int i = 1; i < argc; i++)
+        for (int g = 0; g < ngroup; g++)
+            if (!strcmp(argv[i], group[g])) {
+                any = true;
+                if (!strcmp(argv[i], what))
+                    return true;
+            }
+    return !any;
+}
+
+int main(int argc, char **argv)
+{
+    static const char *const files[] = {"random", "text"}, *const links[] = {"sockets", "ptys", "tcp"};
     signal(SIGPIPE, SIG_IGN);
     char tmpl[] = "/tmp/qzbench.XXXXXX";
     if (!mkdtemp(tmpl))
         return 1;
-    std::string top = tmpl, sdir = top + "/s", rdir = top + "/r";
-    std::filesystem::create_directories(sdir);
-    std::filesystem::create_directories(rdir);
-    {
-        std::mt19937_64 g(42);
-        std::ofstream f(sdir + "/random.bin", std::ios::binary);
-        std::string chunk(1 << 20, '\0');
-        for (size_t done = 0; done < TOTAL; done += chunk.size()) {
-            for (size_t i = 0; i < chunk.size(); i += 8) {
-                uint64_t v = g();
-                memcpy(&chunk[i], &v, 8);
+    Dirs d{tmpl, std::string(tmpl) + "/s", std::string(tmpl) + "/r"};
+    std::filesystem::create_directories(d.s);
+    std::filesystem::create_directories(d.r + "/zm");
+    makefiles(d);
+    bool allok = true;
+
+    struct Mode {
+        const char *name, *settings;
+    } modes[] = {{"streaming", "set streaming on, set receive packet-length 9024"},
+                 {"window 30", "set streaming off, set window 30, set receive packet-length 9024"}};
+    for (const char *file : {"random.bin", "text.txt"}) {
+        bool text = file[0] == 't';
+        if (!picked(argc, argv, files[text], files, 2))
+            continue;
+        printf("64 MB of %s, carried by this program\n", text ? "text (sent as text)" : "random bytes");
+        printf("  %-13s %9s %9s  %-10s %9s %7s %7s %6s\n", "link", "cat", "sz->rz", "quenzo", "MB/s",
+               "x cat", "x sz", "retr");
+        for (Kind k : {SOCKETS, PTYS, TCP}) {
+            if (!picked(argc, argv, links[k], links, 3))
+                continue;
+            std::string got = d.r + "/" + file, line = "{line}";
+            Result cat = best([&] {
+                return run(k, d, file, {"cat", file},
+                           {"sh", "-c", "head -c " + std::to_string(TOTAL) + " > " + file}, false, got);
+            });
+            Result sz = best([&] {
+                return run(k, d, file, {"sz", "-q", file}, {"sh", "-c", "cd zm && exec rz -q -y"}, false,
+                           d.r + "/zm/" + file);
+            });
+            allok = allok && cat.same && sz.same;
+            for (auto &m : modes) {
+                std::vector<std::string> base = {QZ_BINARY, "-Y"};
+                if (k != TCP)
+                    base.insert(base.end(), {"-l", line});
+                if (k == PTYS)
+                    base.insert(base.end(), {"-b", "115200"});
+                std::vector<std::string> sa = base, ra = base;
+                sa.insert(sa.end(), {"-C", std::string(m.settings) + ", send " + (text ? "/text " : "/binary ") +
+                                               file + ", statistics /verbose, exit"});
+                ra.insert(ra.end(), {"-C", std::string(m.settings) + ", receive, exit"});
+                Result q = best([&] { return run(k, d, file, sa, ra, true, got); });
+                allok = allok && q.same && q.retrans == 0;
+                printf("  %-13s %9.1f %9.1f  %-10s %9.1f %7.2f %7.2f %6ld%s\n", kindname[k], mbs(cat.secs),
+                       mbs(sz.secs), m.name, mbs(q.secs), cat.secs > 0 && q.secs > 0 ? cat.secs / q.secs : 0,
+                       sz.secs > 0 && q.secs > 0 ? sz.secs / q.secs : 0, q.retrans,
+                       q.same ? "" : "  FILE DIFFERS");
+                fflush(stdout);
             }
-            f.write(chunk.data(), (std::streamsize)chunk.size());
         }
     }
-    std::string file = sdir + "/random.bin";
-
-    double cat = peer(sdir, rdir, {"cat", "random.bin"}, {"sh", "-c", "head -c 67108864 > cat.out"});
-    double sz = peer(sdir, rdir, {"sz", "-q", "random.bin"}, {"sh", "-c", "cd zm 2>/dev/null || mkdir zm && cd zm; rz -q -y"});
-    double stream = ours(sdir, rdir, "random.bin", {"set streaming on"});
-    bool ok1 = same(file, rdir + "/random.bin");
-    std::filesystem::remove(rdir + "/random.bin");
-    double win = ours(sdir, rdir, "random.bin", {"set streaming off", "set window 30", "set receive packet-length 9024"});
-    bool ok2 = same(file, rdir + "/random.bin");
-
-    printf("64 MB of random bytes over a pty pair, carried by this program\n");
-    report("cat (the link's ceiling)", cat, 0, "");
-    report("sz -> rz", sz, 0, "");
-    report("quenzo streaming", stream, cat, "of cat");
-    if (sz > 0 && stream > 0)
-        printf("%-34s %8s        %5.2fx sz/rz\n", "", "", sz / stream);
-    report("quenzo window 30, 9024-byte packets", win, cat, "of cat");
-    if (sz > 0 && win > 0)
-        printf("%-34s %8s        %5.2fx sz/rz\n", "", "", sz / win);
-    if (!ok1 || !ok2)
-        printf("FILES DIFFER (streaming %s, window %s)\n", ok1 ? "ok" : "bad", ok2 ? "ok" : "bad");
-    std::filesystem::remove_all(top);
-    return (ok1 && ok2) ? 0 : 1;
+    printf("(MB/s of file data; x cat and x sz: how many times their rate; retr: retransmissions)\n");
+    std::filesystem::remove_all(d.top);
+    return allok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Data-field encoding and decoding: control, 8th-bit and repeat prefixes, locking
 // shifts and text line ends; the general encoder getpkt, the binary fast path of
 // sdata, encstr for strings, and the decoders decode and bdecode.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include "charset/charsets.h"
@@ -157,7 +158,9 @@ inline bool isctl7(int c)
 // involved: 1 or 2 bytes (the second is stored either way, counted only when len is 2).
 struct enctab {
     unsigned char len[256];
-    unsigned char b0[256], b1[256];
+    unsigned char two[256][2];   // stored as one 2-byte move
+    unsigned char pctl[256];     // 1: a control character sent prefixed (counted in ccp)
+    unsigned char uctl[256];     // 1: a control character sent as it is (counted in ccu)
 };
 enctab btab;   // binary fast path
 enctab ttab;   // the plain bytes of getpkt
@@ -166,18 +169,20 @@ void mkenctab(enctab &t, bool ebqquote)
 {
     for (int c = 0; c < 256; c++) {
         int c7 = c & 0x7F;
+        t.pctl[c] = ctlp[c] ? 1 : 0;
+        t.uctl[c] = !ctlp[c] && isctl7(c) ? 1 : 0;
         if (ctlp[c]) {
             t.len[c] = 2;
-            t.b0[c] = static_cast<unsigned char>(myctlq);
-            t.b1[c] = static_cast<unsigned char>(c ^ 64);
+            t.two[c][0] = static_cast<unsigned char>(myctlq);
+            t.two[c][1] = static_cast<unsigned char>(c ^ 64);
         } else if (c7 == myctlq || (rptflg && c7 == rptq) || (ebqquote && c7 == ebq)) {
             t.len[c] = 2;
-            t.b0[c] = static_cast<unsigned char>(myctlq);
-            t.b1[c] = static_cast<unsigned char>(c);
+            t.two[c][0] = static_cast<unsigned char>(myctlq);
+            t.two[c][1] = static_cast<unsigned char>(c);
         } else {
             t.len[c] = 1;
-            t.b0[c] = static_cast<unsigned char>(c);
-            t.b1[c] = 0;
+            t.two[c][0] = static_cast<unsigned char>(c);
+            t.two[c][1] = 0;
         }
     }
 }
@@ -295,6 +300,36 @@ int getpkt(int, int xlate)
     for (;;) {
         if (first < 0)
             break;
+        if (direct && plain && first == 0 && rpt == 0 && zincnt > 0) {
+            // Bytes taken straight from the file buffer while each is one table move:
+            // not a line end, no 8th-bit prefix, not followed by the same byte, and the
+            // field surely has room for two bytes each. They are counted and checked
+            // as one block.
+            int room = limit - size > 1 ? (limit - size - 1) / 2 : 0;
+            const unsigned char *ip0 = reinterpret_cast<unsigned char *>(zinptr), *ip = ip0;
+            const unsigned char *stop = ip + (zincnt < room ? zincnt : room);
+            int c = cur;
+            while (ip < stop && !(lines && c == feol) && !(ebqflg && (c & 0x80))) {
+                int nx = (xsx ? (xsx(*ip) & 0xFF) : *ip) & fmask;
+                if (repeats && nx == c)
+                    break;
+                ip++;
+                ccp += ttab.pctl[c];
+                ccu += ttab.uctl[c];
+                memcpy(data + size, ttab.two[c], 2);
+                size += ttab.len[c];
+                c = nx;
+            }
+            cur = c;
+            int took = static_cast<int>(ip - ip0);
+            if (took) {
+                ffc += took;
+                if (crcsend)
+                    crc16 = static_cast<int>(crcupd(crc16, ip0, took));
+                zinptr += took;
+                zincnt -= took;
+            }
+        }
         int next;
         if (direct && zincnt > 0) {
             // The plain file's next byte, as nextbyte takes it.
@@ -339,8 +374,7 @@ int getpkt(int, int xlate)
             else if (isctl7(c))
                 ccu++;
             int start = size;
-            data[size] = ttab.b0[c];
-            data[size + 1] = ttab.b1[c];
+            memcpy(data + size, ttab.two[c], 2);
             size += len;
             cur = next;
             if (size < limit)
@@ -580,6 +614,30 @@ int getpktb()
     const unsigned char *ip = in.ip, *iend = in.iend;
     for (;;) {
         int c = cur;
+        // Bytes that differ from the next one, while the field surely has room for
+        // two bytes each: one table move per byte, no other test.
+        {
+            int room = limit - size > 1 ? (limit - size - 1) / 2 : 0;
+            const unsigned char *stop = iend - ip > room ? ip + room : iend;
+            if (repeats) {
+                while (ip < stop) {
+                    int nx = *ip & fm;
+                    if (nx == c)
+                        break;
+                    ip++;
+                    memcpy(d + size, btab.two[c], 2);
+                    size += btab.len[c];
+                    c = nx;
+                }
+            } else {
+                while (ip < stop) {
+                    int nx = *ip++ & fm;
+                    memcpy(d + size, btab.two[c], 2);
+                    size += btab.len[c];
+                    c = nx;
+                }
+            }
+        }
         int n = 1, next;
         for (;;) {
             if (ip < iend) {
@@ -606,13 +664,11 @@ int getpktb()
         }
         // Both bytes are always stored (the slot has room past the limit); the second
         // counts only for a prefixed byte, which keeps the loop free of that branch.
-        d[size] = btab.b0[c];
-        d[size + 1] = btab.b1[c];
+        memcpy(d + size, btab.two[c], 2);
         size += len;
         if (n == 2) {
             mid = size;
-            d[size] = btab.b0[c];
-            d[size + 1] = btab.b1[c];
+            memcpy(d + size, btab.two[c], 2);
             size += len;
         }
         cur = next;   // -3: no data now; the next call reads again
@@ -632,7 +688,7 @@ int sdata()
     } else if (drain) {
         return winlo == pktnum ? -1 : 0;
     }
-    const bool fast = binary && !parity && !memstr && !funcstr;
+    const bool fast = binary && !parity && !ebqflg && !lscapu && !memstr && !funcstr;
     for (int budget = sbufnum; streaming ? budget >= 0 : budget > 0; budget--) {
         if (streaming) {
             pktnum = (pktnum + 1) % 64;
@@ -691,6 +747,25 @@ struct unqtab {
 };
 constexpr unqtab unq;
 
+// For the binary decoder, what each byte is: 0 plain, 1 an unprefixed control
+// character, 2 or more a prefix (control; repeat when rq is not -1) that needs the
+// full step. Built again only when the prefixes change.
+const unsigned char *bkinds(int cq, int rq)
+{
+    static unsigned char kind[256];
+    static int kcq = -2, krq = -2;
+    if (cq != kcq || rq != krq) {
+        for (int c = 0; c < 256; c++)
+            kind[c] = static_cast<unsigned char>(isctl7(c) ? 1 : 0);
+        kind[cq & 0xFF] = 2;
+        if (rq >= 0)
+            kind[rq & 0xFF] = 3;
+        kcq = cq;
+        krq = rq;
+    }
+    return kind;
+}
+
 inline bool crcwanted()
 {
     return docrc && !xflg && !remfile;
@@ -719,6 +794,13 @@ int putrun(int c, int n)
 
 } // namespace
 
+namespace {
+struct omapt;
+bool tobuffer(bytesink fn);
+template <bool Text> int filedecode(unsigned char *buf, const omapt &om);
+const omapt &outmap(bool text, bool xlate);
+} // namespace
+
 static unsigned char *xdstart;   // start of the field being decoded
 
 int zdstuff(int c)
@@ -735,6 +817,8 @@ int decode(unsigned char *buf, bytesink fn, int xlate)
     const bool tofile = fn == putfil;
     if (tofile && (cxseen || czseen || discard))
         return 0;
+    if (tofile && !binary && tobuffer(fn) && xlatype != 3 && !(tcharset == 5 && fcharset != 30))
+        return filedecode<true>(buf, outmap(true, xlate != 0));
     if (fn == putsrv && srvcmd && srvptr >= srvcmd && srvptr < srvcmd + srvcmdlen)
         *srvptr = '\0';   // an empty field leaves an empty command, not the last one
     if (!buf || rln <= 0)
@@ -851,24 +935,71 @@ done:
     return r;
 }
 
-int bdecode(unsigned char *buf, bytesink fn)
+namespace {
+
+// What each decoded byte becomes in the output file: the byte itself (masked), or in
+// text mode with its line ends (CR dropped: -1, LF the file's end of line) and the
+// byte translator applied. Built again only when what it depends on changes.
+struct omapt {
+    short v[256];
+};
+
+const omapt &outmap(bool text, bool xlate)
 {
-    if (!binary || parity || fn != putfil || !zoutbuffer)
-        return decode(buf, fn, 1);
+    static omapt om;
+    short *map = om.v;
+    static bool made = false, mtext = false;
+    static int mfeol = -1, mfm = -1, mts = -1;
+    static xlbyte mrx = nullptr;
+    xlbyte r = (text && xlate && xlatype == 1) ? rx : nullptr;
+    if (!made || text != mtext || feol != mfeol || fmask != mfm || tcharset != mts || r != mrx) {
+        for (int c = 0; c < 256; c++) {
+            int a = c;
+            if (text && tcharset != 9 && feol) {
+                if (a == 13) {
+                    map[c] = -1;
+                    continue;
+                }
+                if (a == 10)
+                    a = feol;
+            }
+            if (r)
+                a = r(a) & 0xFF;
+            map[c] = static_cast<short>(a & fmask);
+        }
+        made = true;
+        mtext = text;
+        mfeol = feol;
+        mfm = fmask;
+        mts = tcharset;
+        mrx = r;
+    }
+    return om;
+}
+
+// Decodes a field straight into the output-file buffer, for fields with no 8th-bit
+// prefix and no shifts: control and repeat prefixes only, each byte through omap.
+template <bool Text> int filedecode(unsigned char *buf, const omapt &om)
+{
+    // In binary mode the map is the byte under the mask: no look-up, nothing dropped.
+    const short *omap = om.v;
+    const int fm = fmask;
+    auto out = [&](int c) { return Text ? omap[c] : (c & fm); };
     if (cxseen || czseen || discard)
         return 0;
     if (!buf || rln <= 0)
         return 0;
     const unsigned char *p = buf, *end = buf + rln;
     const bool rep = rptflg != 0, cal = calibrate != 0;
-    const int rq = rptq, cq = ctlq, fm = fmask;
+    const int rq = rptq, cq = ctlq;
     const bool crc = crcwanted();
+    const unsigned char *kind = bkinds(cq, rep ? rq : -1);
     unsigned char *op = reinterpret_cast<unsigned char *>(zoutptr);
     unsigned char *ostart = op;
     unsigned char *oend = op + (zobufsize - zoutcnt);
     int64_t fc = 0;
     int nrpt = 0, nccp = 0, nccu = 0;
-    int a = 0;
+    int a = lastchar;
     // What is in the buffer since ostart goes to the counts, the CRC and zoutcnt.
     auto flush = [&]() {
         int n = static_cast<int>(op - ostart);
@@ -888,39 +1019,80 @@ int bdecode(unsigned char *buf, bytesink fn)
     };
     int r = 0;
     while (p < end) {
-        a = *p++;
+        if (!cal) {
+            // Plain bytes and control-prefixed ones, while the output buffer has room
+            // for each (one out for one or two in); a repeat prefix, or a prefix that
+            // ends the field, takes the full step below. A dropped byte (-1) is
+            // stored but not kept.
+            const unsigned char *stop = end - p < oend - op - 1 ? end : p + (oend - op - 1);
+            const unsigned char *q = p;
+            unsigned char *o0 = op;
+            while (q < stop) {
+                int k = kind[*q], v;
+                if (k < 2) {
+                    nccu += k;
+                    v = out(*q++);
+                } else if (k == 2 && end - q > 1) {
+                    int b = q[1], u = unq.t[b];
+                    nccp += u != b;
+                    v = out(u);
+                    q += 2;
+                } else {
+                    break;
+                }
+                *op = static_cast<unsigned char>(v);
+                if constexpr (Text)
+                    op += v >= 0;
+                else
+                    op++;
+            }
+            fc += op - o0;
+            if (op > o0)
+                a = op[-1];
+            p = q;
+            if (p >= end)
+                break;
+        }
+        int c = *p++;
         int n = 1;
-        if (rep && a == rq) {
-            if (end - p < 2)
+        if (rep && c == rq) {
+            if (end - p < 2) {
+                a = c;
                 break;          // a field that ends inside a prefix
+            }
             n = unchar(*p++);
             nrpt += n;
             if (n == 0)
                 n = 1;
-            a = *p++;
+            c = *p++;
         }
-        if (a == cq) {
-            if (p >= end)
+        if (c == cq) {
+            if (p >= end) {
+                a = c;
                 break;
+            }
             int b = *p++;
-            a = unq.t[b];
-            nccp += a != b;
+            c = unq.t[b];
+            nccp += c != b;
         } else {
-            nccu += isctl7(a);
+            nccu += isctl7(c);
         }
+        int v = out(c);
+        if (v < 0)
+            continue;
         fc += n;
+        a = v;
         if (cal)
             continue;
-        a &= fm;
         if (n == 1 && op + 1 < oend) {
-            *op++ = static_cast<unsigned char>(a);
+            *op++ = static_cast<unsigned char>(v);
             continue;
         }
         while (n > 0) {
             int k = static_cast<int>(oend - op);
             if (k > n)
                 k = n;
-            memset(op, a, k);
+            memset(op, v, k);
             op += k;
             n -= k;
             if (op == oend && !dump()) {
@@ -937,4 +1109,19 @@ done:
     ccu += nccu;
     lastchar = a;
     return r;
+}
+
+// The field can go straight to the output-file buffer.
+bool tobuffer(bytesink fn)
+{
+    return fn == putfil && zoutbuffer && !parity && !ebqflg && !lscapu;
+}
+
+} // namespace
+
+int bdecode(unsigned char *buf, bytesink fn)
+{
+    if (!binary || !tobuffer(fn))
+        return decode(buf, fn, 1);
+    return filedecode<false>(buf, outmap(false, false));
 }

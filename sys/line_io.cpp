@@ -196,6 +196,40 @@ int tt_tnopt(int c)
 
 // ---- Packets ------------------------------------------------------------------------
 
+// The rest of a packet whose length is known, taken from the read buffer as one block:
+// up to want bytes, masked, stopping before a byte that needs the per-byte path (a
+// Telnet command, a cancellation character). The count taken.
+static int takerun(unsigned char *to, int want, bool telnet, bool cancels)
+{
+    int k = my_count < want ? my_count : want;
+    const unsigned char *p = mybuf + my_item + 1;
+    if (telnet) {
+        const void *iac = std::memchr(p, 255, (size_t)k);
+        if (iac)
+            k = (int)((const unsigned char *)iac - p);
+    }
+    if (ttpmsk == 255) {
+        if (cancels) {
+            const void *x = std::memchr(p, xfrchr, (size_t)k);
+            if (x)
+                k = (int)((const unsigned char *)x - p);
+        }
+        std::memcpy(to, p, (size_t)k);
+    } else {
+        for (int i = 0; i < k; i++) {
+            unsigned char b = (unsigned char)(p[i] & ttpmsk);
+            if (cancels && b == xfrchr) {
+                k = i;
+                break;
+            }
+            to[i] = b;
+        }
+    }
+    my_item += k;
+    my_count -= k;
+    return k;
+}
+
 int ttinl(unsigned char *dest, int max, int timo, int eol, int start, int turn)
 {
     (void)eol;   // a packet ends by its length
@@ -293,6 +327,15 @@ int ttinl(unsigned char *dest, int max, int timo, int eol, int start, int turn)
         }
         if (len > 0 && n > len + 1 && (turn == 0 || (c & 127) == turn))
             break;
+        if (n >= 3 && len > 0 && turn == 0 && csave < 0 && !ignflag && my_count > 0) {
+            int k = takerun(dest + n, len + 2 - n, telnet, !xlocal && xfrcan);
+            if (k > 0) {
+                n += k;
+                ccn = 0;
+                if (n > len + 1)
+                    break;
+            }
+        }
     }
     dest[n] = '\0';
     if (needpchk) {

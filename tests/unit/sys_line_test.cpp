@@ -344,17 +344,22 @@ TEST_F(Line, ThreeCancelCharactersInRemoteModeCancel)
     xfrchr = 3;
     xfrnum = 3;
     xlocal = 0;   // as when the program is the far end of someone's connection
-    feed("ab\x03\x03\x03");
-    unsigned char buf[32];
-    testing::internal::CaptureStdout();
-    int r = ttinl(buf, sizeof buf, 2, 13, 1, 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    // Before a packet, and inside one whose length is already known (its body is
+    // otherwise taken as one block).
+    for (const char *in : {"ab\x03\x03\x03", "\x01+ Dx\x03\x03\x03yzzzz"}) {
+        feed(in);
+        unsigned char buf[32];
+        testing::internal::CaptureStdout();
+        int r = ttinl(buf, sizeof buf, 2, 13, 1, 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, -2) << in;
+        EXPECT_EQ(out, "^C...\r\n");
+        ttflui();
+    }
     xlocal = 1;
     xfrcan = saved[0];
     xfrchr = saved[1];
     xfrnum = saved[2];
-    EXPECT_EQ(r, -2);
-    EXPECT_EQ(out, "^C...\r\n");
 }
 
 TEST_F(Line, SensedParityClearsTheEighthBit)
