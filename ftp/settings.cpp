@@ -11,3 +11,4 @@ int dosetftp() { return cmdpending("SET FTP"); }
 int doftphlp() { return cmdpending("HELP FTP"); }
 
 int ftp_deb = 0;
+int ftp_csl = -1, ftp_csx = -1;

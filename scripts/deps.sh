@@ -11,6 +11,7 @@ pkgs=(
   libbenchmark-dev               # benchmarks under bench/
   tcl                            # tclsh, the peer of the macro benchmark
   lrzsz                          # sz and rz, the peer of the file-transfer benchmark
+  tmux                           # a real terminal whose screen the full-screen display tests read
 )
 
 missing=()
