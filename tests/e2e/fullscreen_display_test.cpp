@@ -33,9 +33,12 @@ struct Screen {
     std::unique_ptr<Tmux> term;
 
     // False with the reason in `why` when something could not start.
-    bool start(std::string &why, std::vector<std::string> client_args = {})
+    // `rate` limits the bytes a second the line carries each way (0: no limit).
+    bool start(std::string &why, std::vector<std::string> client_args = {}, size_t rate = 0)
     {
-        if (!sline.open() || !cline.open() || !relay.start(cline.master, sline.master)) {
+        Fault slow;
+        slow.rate = rate;
+        if (!sline.open() || !cline.open() || !relay.start(cline.master, sline.master, slow, slow)) {
             why = "no pty pair";
             return false;
         }
@@ -57,6 +60,23 @@ struct Screen {
             return false;
         }
         return true;
+    }
+    // The screen once its last line is a fresh prompt again (a transfer is over),
+    // or as it is after 30 seconds.
+    std::string wait_prompt()
+    {
+        std::string scr;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            scr = term->screen();
+            std::vector<std::string> v = lines(scr);
+            while (!v.empty() && v.back().empty())
+                v.pop_back();
+            if (!v.empty() && std::regex_search(v.back(), std::regex("C-Quenzo> *$")))
+                break;
+            usleep(50000);
+        }
+        return scr;
     }
     void command(const std::string &text)
     {
@@ -114,6 +134,58 @@ TEST(FullscreenDisplay, FormShowsTheFileAndTheOutcome)
     EXPECT_EQ(s.srv.read("data.bin"), data);
 }
 
+// Without a terminal description the screen commands write ANSI sequences, and the
+// display says it cannot use the full screen.
+TEST(FullscreenDisplay, NoTerminalDescriptionUsesAnsiSequences)
+{
+    TempDir dir;
+    RunOptions o;
+    o.args = {"-Y"};
+    o.cwd = o.home = dir.path;
+    o.env = {{"TERM", ""}};
+    Pty p(o);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.expect(kPrompt));
+    p.send("screen move-to 3 5\r");
+    ASSERT_TRUE(p.expect("Warning: terminal type unknown: \"\"")) << p.text();
+    ASSERT_TRUE(p.expect(kPrompt));
+    EXPECT_NE(p.raw().find("\x1b[3;5H"), std::string::npos);
+    p.send("screen cleol\r");
+    ASSERT_TRUE(p.expect(kPrompt));
+    EXPECT_NE(p.raw().find("\x1b[K"), std::string::npos);
+    p.send("clear screen\r");
+    ASSERT_TRUE(p.expect(kPrompt));
+    EXPECT_NE(p.raw().find("\x1b[;H\x1b[2J"), std::string::npos);
+    EXPECT_EQ(p.text().find("Warning: terminal type unknown", p.text().find("screen cleol")), std::string::npos)
+        << "the warning comes once";
+    p.send("exit\r");
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// Output that is no terminal gets no curses escapes, and the transfer goes on.
+TEST(FullscreenDisplay, OutputThatIsNoTerminalGetsNoEscapes)
+{
+    TempDir srv, cli;
+    std::string data = randbytes(30000);
+    cli.write("data.bin", data);
+    RunOptions s, c;
+    s.cwd = srv.path;
+    c.cwd = c.home = cli.path;
+    s.timeout_ms = c.timeout_ms = 30000;
+    s.args = {"-Y", "-l", "{line}", "-b", "115200", "-x"};
+    c.args = {"-Y", "-l", "{line}", "-b", "115200"};
+    c.env = {{"TERM", "vt100"}};
+    Linked l;
+    ASSERT_TRUE(l.start_over_ptys(s, c));
+    l.b.send("set background off\nsend /binary data.bin\necho sent\n");
+    EXPECT_TRUE(l.b.expect_err("Fullscreen display not supported for terminal type: vt100")) << l.b.err();
+    EXPECT_TRUE(l.b.expect("sent", 30000)) << l.b.out();
+    EXPECT_EQ(l.b.out().find("\x1b["), std::string::npos);
+    EXPECT_EQ(srv.read("data.bin"), data);
+    l.b.kill_now();
+    l.a.kill_now();
+}
+
 // Each display style chosen with SET TRANSFER DISPLAY, in the same terminal.
 struct StyleCase {
     const char *name;
@@ -149,22 +221,8 @@ TEST_P(DisplayStyle, ShowsWhatItsStyleShows)
     ASSERT_TRUE(s.term->wait_screen("C-Quenzo>", 5000));
     s.command("clear screen");
     s.command("send /binary data.bin");
-    // The transfer is over when the server has the whole file and the screen ends
-    // with a fresh prompt.
-    std::string scr;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool done = false;
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-        scr = s.term->screen();
-        std::vector<std::string> v = lines(scr);
-        while (!v.empty() && v.back().empty())
-            v.pop_back();
-        done = !v.empty() && std::regex_search(v.back(), std::regex("C-Quenzo> *$")) &&
-               s.srv.read("data.bin") == data;
-        if (!done)
-            usleep(50000);
-    }
-    ASSERT_TRUE(done) << scr;
+    std::string scr = s.wait_prompt();
+    ASSERT_TRUE(s.srv.read("data.bin") == data) << scr;
     SCOPED_TRACE(scr);
     for (const char *p : c.shown)
         EXPECT_NE(line_like(scr, p), "") << p;
@@ -175,6 +233,51 @@ TEST_P(DisplayStyle, ShowsWhatItsStyleShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, DisplayStyle, ::testing::ValuesIn(style_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The keys during a transfer on a slow line, pressed once the form shows progress.
+struct KeyCase {
+    const char *name;
+    const char *key;                    // tmux key name
+    std::vector<const char *> shown;    // patterns of lines on the screen afterwards
+    bool complete;                      // the server has the whole file
+};
+void PrintTo(const KeyCase &c, std::ostream *os) { *os << c.name; }
+
+const KeyCase key_cases[] = {
+    {"x_cancels_file", "x", {"^ {8}Last Message: Canceling file\\.\\.\\.", "^ {10}Last Error: Transfer interrupted$"}, false},
+    {"z_cancels_group", "z", {"^ {8}Last Message: Canceling batch\\.\\.\\.", "^ {10}Last Error: Transfer interrupted$"}, false},
+    {"e_sends_error", "e", {"^ {10}Last Error: FAILURE: User cancelled\\.$", "^ {9}Packet Type: E$"}, false},
+    {"c_sends_error", "c", {"^ {10}Last Error: FAILURE: User cancelled\\.$"}, false},
+    {"ctrl_c_quits", "C-c", {"^ {13}SENDING: data\\.bin"}, false},
+    // A repaint redraws the form with every field it had; the transfer goes on.
+    {"ctrl_l_repaints", "C-l", {"^ {13}SENDING: data\\.bin", "^ {11}File Size: 200000$", "SUCCESS\\.  Files: 1"}, true},
+};
+
+class FullscreenKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(FullscreenKeys, KeyHasItsEffect)
+{
+    NEED_TMUX();
+    const KeyCase &c = GetParam();
+    Screen s;
+    std::string why;
+    ASSERT_TRUE(s.start(why, {}, 20000)) << why;
+    std::string data = randbytes(200000);
+    s.cli.write("data.bin", data);
+    s.command("send /binary data.bin");
+    ASSERT_TRUE(s.term->wait_screen("Percent Done: 1", 30000)) << s.term->screen();
+    s.term->key(c.key);
+    std::string scr = s.wait_prompt();
+    SCOPED_TRACE(scr);
+    for (const char *p : c.shown)
+        EXPECT_NE(line_like(scr, p), "") << p;
+    // The key hints go with the form, whichever way the transfer ended.
+    EXPECT_EQ(scr.find("X to cancel file"), std::string::npos);
+    EXPECT_EQ(s.srv.read("data.bin") == data, c.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FullscreenKeys, ::testing::ValuesIn(key_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

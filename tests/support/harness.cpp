@@ -1149,6 +1149,8 @@ void Relay::loop()
             // (and its chatter kept), so the near side is never blocked writing.
             if (!gone[d] && !write_all(fd_[1 - d], outb, m, wake_[0]))
                 gone[d] = true;
+            if (f.rate && m)
+                std::this_thread::sleep_for(std::chrono::microseconds(m * 1000000 / f.rate));
         }
     }
 }

@@ -307,6 +307,7 @@ struct Fault {
     // at the other side.
     bool packets_only = false;
     size_t cut_after = 0;  // pass nothing more after this many bytes (0: never)
+    size_t rate = 0;       // pass at most this many bytes a second (0: no limit), a slow line
 };
 
 // Copies bytes both ways between two descriptors on a thread, applying a
