@@ -39,3 +39,4 @@ extern char ftp_srvtyp[64];
 int dosetftp();   // SET FTP
 int doftpget(int cx, int who);   // the GET family over FTP
 extern int ftp_deb;          // FTP debugging messages are shown
+extern int ftp_csl, ftp_csx; // local and server file sets of text transfers, -1 no translation

@@ -15,3 +15,4 @@ int dosetftphlp() { return cmdpending("HELP SET FTP"); }
 int shoftp(int) { return cmdpending("SHOW FTP"); }
 
 int ftp_deb = 0;
+int ftp_csl = -1, ftp_csx = -1;

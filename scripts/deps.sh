@@ -14,6 +14,7 @@ pkgs=(
   socat                          # loopback TCP peers that run a command, for connection tests
   tinyproxy-bin                  # HTTP CONNECT proxy with Basic authentication, for proxy tests
   dnsmasq-base                   # DNS server with one SRV record, for service-lookup tests
+  tmux                           # a real terminal whose screen the full-screen display tests read
 )
 
 missing=()

@@ -428,7 +428,7 @@ int qzscreen(int f, int c, int64_t n, const char *s)
     if (dest == 1)
         return 0;
     if (fdispla == 2)
-        return fxscreen(f, c, n, s);
+        return screenc(f, c, n, s);
     c &= 0xff;
     if (fdispla == 4)
         briefscreen(f, c, n, s);

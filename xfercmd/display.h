@@ -15,7 +15,8 @@ enum { SCR_CW = 15 }; // display object: close the window
 extern int ftp_dis;        // display style of FTP transfers
 extern int thermometer;    // the full-screen display shows a thermometer
 int fxdinit(int xdispla);  // prepares the full-screen display
-int fxscreen(int object, int c, int64_t n, const char *text);   // the full-screen style
+int screenc(int object, int c, int64_t n, const char *text);    // the full-screen style
+int qz_repaint();          // the full-screen form is redrawn at its next call
 
 extern int cps, oldcps, peakcps;   // current, previous and peak characters per second
 void showpkt(int c);   // progress of the line displays: 0 a data packet, 'Z' end of file

@@ -392,6 +392,66 @@ RunResult run_script(const std::string &text, RunOptions opt)
     return run(opt);
 }
 
+/* ---- a program in a terminal of tmux ---- */
+
+static const char *const kTmux = "/usr/bin/tmux";
+
+bool Tmux::available() { return access(kTmux, X_OK) == 0; }
+
+RunResult Tmux::tmux(std::vector<std::string> args)
+{
+    RunOptions o;
+    o.program = kTmux;
+    o.args = {"-S", sock_, "-f", dir_.file("tmux.conf")};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.env = env_;
+    o.home = dir_.path;
+    o.timeout_ms = 10000;
+    return run(o);
+}
+
+Tmux::Tmux(const RunOptions &opt, int rows, int cols)
+{
+    if (!available())
+        return;
+    sock_ = dir_.file("sock");
+    dir_.write("tmux.conf", "set -g status off\nset -g alternate-screen off\n"
+                            "set -g remain-on-exit on\nset -g history-limit 0\n");
+    env_ = opt.env;
+    env_.push_back({"HOME", opt.home.empty() ? dir_.path : opt.home});
+    std::vector<std::string> a = {"new-session", "-d", "-x", std::to_string(cols), "-y",
+                                  std::to_string(rows), "-c", opt.cwd.empty() ? dir_.path : opt.cwd,
+                                  opt.program};
+    a.insert(a.end(), opt.args.begin(), opt.args.end());
+    ok_ = tmux(a).status == 0;
+}
+
+Tmux::~Tmux()
+{
+    if (ok_)
+        tmux({"kill-server"});
+}
+
+void Tmux::type(std::string_view text) { tmux({"send-keys", "-l", std::string(text)}); }
+
+void Tmux::key(const std::string &name) { tmux({"send-keys", name}); }
+
+std::string Tmux::screen() { return tmux({"capture-pane", "-p"}).out; }
+
+bool Tmux::wait_screen(std::string_view text, int ms)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (screen().find(text) != std::string::npos)
+            return true;
+        if (ms_left(deadline) == 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms_left(deadline), 50)));
+    }
+}
+
+bool Tmux::program_ended() { return tmux({"display-message", "-p", "#{pane_dead}"}).out == "1\n"; }
+
 std::string case_name(size_t index, std::string_view text)
 {
     std::string name = std::to_string(index);
@@ -1090,6 +1150,8 @@ void Relay::loop()
             // (and its chatter kept), so the near side is never blocked writing.
             if (!gone[d] && !write_all(fd_[1 - d], outb, m, wake_[0]))
                 gone[d] = true;
+            if (f.rate && m)
+                std::this_thread::sleep_for(std::chrono::microseconds(m * 1000000 / f.rate));
         }
     }
 }

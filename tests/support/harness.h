@@ -217,6 +217,35 @@ private:
     std::vector<std::unique_ptr<TempDir>> keep_;
 };
 
+// The program in a terminal of tmux, on a private socket of its own: keys are typed
+// with send-keys and the screen is read with capture-pane, as a user would see it.
+// The terminal has no status line and no alternate screen (what a program leaves on
+// the screen stays), and the pane stays after the program ends. The tmux server,
+// and with it the program, is killed when the object goes.
+class Tmux {
+public:
+    static bool available();                 // tmux is installed
+    explicit Tmux(const RunOptions &opt, int rows = 24, int cols = 80);
+    ~Tmux();
+    Tmux(const Tmux &) = delete;
+    Tmux &operator=(const Tmux &) = delete;
+
+    bool started() const { return ok_; }
+    void type(std::string_view text);        // the text as typed, no key names
+    void key(const std::string &name);       // a key by its tmux name: "Enter", "C-l"
+    std::string screen();                    // what the terminal shows, one line each
+    // Waits until the screen shows the text; false after ms.
+    bool wait_screen(std::string_view text, int ms = 10000);
+    bool program_ended();                    // the program in the pane has ended
+
+private:
+    RunResult tmux(std::vector<std::string> args);
+    TempDir dir_;
+    std::string sock_;
+    bool ok_ = false;
+    std::vector<std::pair<std::string, std::string>> env_;
+};
+
 // Waits up to ms for the process to block in a wait with a time limit (PAUSE, a
 // sleep, a timed read), as opposed to the unlimited wait for the next command; true
 // once it is there. For a signal test that must not signal before the wait begins.
@@ -278,6 +307,7 @@ struct Fault {
     // at the other side.
     bool packets_only = false;
     size_t cut_after = 0;  // pass nothing more after this many bytes (0: never)
+    size_t rate = 0;       // pass at most this many bytes a second (0: no limit), a slow line
 };
 
 // Copies bytes both ways between two descriptors on a thread, applying a

@@ -39,6 +39,10 @@ struct KeyFixture : ::testing::Test {
         close(slave);
         s_local = local, s_displa = displa, s_fdispla = fdispla, s_what = what, s_bgset = bgset;
         s_xfrint = xfrint, s_wslots = wslots, s_inserver = inserver;
+        // The display's one-time set-up runs first, outside service mode, where it
+        // would turn the display off.
+        inserver = 0, local = 1, fdispla = 1;
+        qzscreen(11, 0, 0, "");
         // Captured output is no terminal, which would count as the background; service
         // mode keeps the console in the foreground.
         inserver = 1;

@@ -1,0 +1,283 @@
+// The full-screen transfer display as the user sees it: a client copy in a terminal
+// of tmux sends to a server copy over a pty pair, and the screen is read back.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+#include <unistd.h>
+#include "tests/support/harness.h"
+
+using namespace qztest;
+
+namespace {
+
+std::string randbytes(size_t n)
+{
+    std::string s(n, '\0');
+    unsigned x = 12345;
+    for (auto &c : s) {
+        x = x * 1103515245 + 12345;
+        c = static_cast<char>(x >> 16);
+    }
+    return s;
+}
+
+// A server copy on one pty of a pair and a client copy on the other, the client's
+// console a terminal of tmux. The server is killed when the object goes.
+struct Screen {
+    TempDir srv, cli;
+    PtyLine sline, cline;
+    Relay relay;
+    Proc server;
+    std::unique_ptr<Tmux> term;
+
+    // False with the reason in `why` when something could not start.
+    // `rate` limits the bytes a second the line carries each way (0: no limit).
+    bool start(std::string &why, std::vector<std::string> client_args = {}, size_t rate = 0)
+    {
+        Fault slow;
+        slow.rate = rate;
+        if (!sline.open() || !cline.open() || !relay.start(cline.master, sline.master, slow, slow)) {
+            why = "no pty pair";
+            return false;
+        }
+        RunOptions s;
+        s.cwd = srv.path;
+        s.timeout_ms = 60000;
+        s.args = {"-Y", "-l", sline.slave_name, "-b", "115200", "-x"};
+        if (!server.start(s)) {
+            why = "the server did not start";
+            return false;
+        }
+        RunOptions c;
+        c.cwd = c.home = cli.path;
+        c.args = {"-Y", "-l", cline.slave_name, "-b", "115200"};
+        c.args.insert(c.args.end(), client_args.begin(), client_args.end());
+        term = std::make_unique<Tmux>(c);
+        if (!term->started() || !term->wait_screen(kPrompt)) {
+            why = "the client did not come to its prompt";
+            return false;
+        }
+        return true;
+    }
+    // The screen once its last line is a fresh prompt again (a transfer is over),
+    // or as it is after 30 seconds.
+    std::string wait_prompt()
+    {
+        std::string scr;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            scr = term->screen();
+            std::vector<std::string> v = lines(scr);
+            while (!v.empty() && v.back().empty())
+                v.pop_back();
+            if (!v.empty() && std::regex_search(v.back(), std::regex("C-Quenzo> *$")))
+                break;
+            usleep(50000);
+        }
+        return scr;
+    }
+    void command(const std::string &text)
+    {
+        term->type(text);
+        term->key("Enter");
+    }
+    ~Screen()
+    {
+        term.reset();
+        server.kill_now();
+        relay.stop();
+    }
+};
+
+#define NEED_TMUX()                                                            \
+    do {                                                                       \
+        if (!Tmux::available())                                                \
+            GTEST_SKIP() << "tmux is not installed (scripts/deps.sh installs it)"; \
+    } while (0)
+
+// The screen line that matches the pattern, or "" when none does.
+std::string line_like(const std::string &screen, const std::string &pattern)
+{
+    std::regex re(pattern);
+    for (const std::string &l : lines(screen))
+        if (std::regex_search(l, re))
+            return l;
+    return "";
+}
+
+TEST(FullscreenDisplay, FormShowsTheFileAndTheOutcome)
+{
+    NEED_TMUX();
+    Screen s;
+    std::string why;
+    ASSERT_TRUE(s.start(why)) << why;
+    std::string data = randbytes(120000);
+    s.cli.write("data.bin", data);
+    s.command("send /binary data.bin");
+    ASSERT_TRUE(s.term->wait_screen("SUCCESS.", 60000)) << s.term->screen();
+    std::string scr = s.term->screen();
+    SCOPED_TRACE(scr);
+    EXPECT_NE(line_like(scr, "^ {13}SENDING: data\\.bin"), "");
+    EXPECT_NE(line_like(scr, "^ {11}File Type: BINARY$"), "");
+    EXPECT_NE(line_like(scr, "^ {11}File Size: 120000$"), "");
+    EXPECT_NE(line_like(scr, "^ {8}Percent Done: 100 /{50}$"), "");
+    EXPECT_NE(line_like(scr, "^ {26}\\.\\.\\.10\\.\\.\\.20.*90\\.\\.100$"), "");
+    EXPECT_NE(line_like(scr, "^  Transfer Rate, CPS: [1-9][0-9]*$"), "");
+    EXPECT_NE(line_like(scr, "^ {8}Packet Count: [1-9][0-9]*$"), "");
+    EXPECT_NE(line_like(scr, "^ {9}Error Count: 0$"), "");
+    EXPECT_NE(line_like(scr, "^ {8}Elapsed Time: 00:00:[0-9][0-9]$"), "");
+    EXPECT_NE(line_like(scr, "^ {8}Last Message: SUCCESS\\.  Files: 1, Bytes: 120000, [1-9][0-9]* CPS$"), "");
+    // The key hints go with the form.
+    EXPECT_EQ(scr.find("X to cancel file"), std::string::npos);
+    EXPECT_EQ(s.srv.read("data.bin"), data);
+}
+
+// Without a terminal description the screen commands write ANSI sequences, and the
+// display says it cannot use the full screen.
+TEST(FullscreenDisplay, NoTerminalDescriptionUsesAnsiSequences)
+{
+    TempDir dir;
+    RunOptions o;
+    o.args = {"-Y"};
+    o.cwd = o.home = dir.path;
+    o.env = {{"TERM", ""}};
+    Pty p(o);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.expect(kPrompt));
+    p.send("screen move-to 3 5\r");
+    ASSERT_TRUE(p.expect("Warning: terminal type unknown: \"\"")) << p.text();
+    ASSERT_TRUE(p.expect(kPrompt));
+    EXPECT_NE(p.raw().find("\x1b[3;5H"), std::string::npos);
+    p.send("screen cleol\r");
+    ASSERT_TRUE(p.expect(kPrompt));
+    EXPECT_NE(p.raw().find("\x1b[K"), std::string::npos);
+    p.send("clear screen\r");
+    ASSERT_TRUE(p.expect(kPrompt));
+    EXPECT_NE(p.raw().find("\x1b[;H\x1b[2J"), std::string::npos);
+    EXPECT_EQ(p.text().find("Warning: terminal type unknown", p.text().find("screen cleol")), std::string::npos)
+        << "the warning comes once";
+    p.send("exit\r");
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// Output that is no terminal gets no curses escapes, and the transfer goes on.
+TEST(FullscreenDisplay, OutputThatIsNoTerminalGetsNoEscapes)
+{
+    TempDir srv, cli;
+    std::string data = randbytes(30000);
+    cli.write("data.bin", data);
+    RunOptions s, c;
+    s.cwd = srv.path;
+    c.cwd = c.home = cli.path;
+    s.timeout_ms = c.timeout_ms = 30000;
+    s.args = {"-Y", "-l", "{line}", "-b", "115200", "-x"};
+    c.args = {"-Y", "-l", "{line}", "-b", "115200"};
+    c.env = {{"TERM", "vt100"}};
+    Linked l;
+    ASSERT_TRUE(l.start_over_ptys(s, c));
+    l.b.send("set background off\nsend /binary data.bin\necho sent\n");
+    EXPECT_TRUE(l.b.expect_err("Fullscreen display not supported for terminal type: vt100")) << l.b.err();
+    EXPECT_TRUE(l.b.expect("sent", 30000)) << l.b.out();
+    EXPECT_EQ(l.b.out().find("\x1b["), std::string::npos);
+    EXPECT_EQ(srv.read("data.bin"), data);
+    l.b.kill_now();
+    l.a.kill_now();
+}
+
+// Each display style chosen with SET TRANSFER DISPLAY, in the same terminal.
+struct StyleCase {
+    const char *name;
+    const char *setting;
+    std::vector<const char *> shown;    // patterns of lines on the screen after the transfer
+    std::vector<const char *> absent;   // texts nowhere on it
+};
+void PrintTo(const StyleCase &c, std::ostream *os) { *os << c.name; }
+
+const StyleCase style_cases[] = {
+    {"none", "none", {}, {"data.bin", "SENDING", "Sending", "SEND", "OK"}},
+    {"off", "off", {}, {"data.bin", "SENDING", "Sending", "SEND", "OK"}},
+    {"serial", "serial", {"^Sending: data\\.bin", "^Size: 60000, Type: binary$", "\\[OK\\]$"}, {"SENDING", "%"}},
+    {"crt", "crt", {"^Sending: data\\.bin", "^    File   Percent       Packet$", "100%.*\\[OK\\]$"}, {"SENDING"}},
+    {"brief", "brief", {"^ SEND data\\.bin \\(binary\\) \\(60000 bytes\\)", ": OK \\([0-9.]+ sec, [0-9]+ cps\\)$"}, {"SENDING"}},
+    {"fullscreen", "fullscreen", {"^ {13}SENDING: data\\.bin", "Percent Done: 100 /{50}$", "\\.\\.\\.10\\.\\.\\.20"}, {}},
+    {"no_thermometer", "fullscreen no-thermometer", {"^ {13}SENDING: data\\.bin", "Percent Done: 100$", "SUCCESS\\."},
+     {"...10...20", "/////"}},
+};
+
+class DisplayStyle : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(DisplayStyle, ShowsWhatItsStyleShows)
+{
+    NEED_TMUX();
+    const StyleCase &c = GetParam();
+    Screen s;
+    std::string why;
+    ASSERT_TRUE(s.start(why)) << why;
+    std::string data = randbytes(60000);
+    s.cli.write("data.bin", data);
+    s.command(std::string("set transfer display ") + c.setting);
+    ASSERT_TRUE(s.term->wait_screen("C-Quenzo>", 5000));
+    s.command("clear screen");
+    s.command("send /binary data.bin");
+    std::string scr = s.wait_prompt();
+    ASSERT_TRUE(s.srv.read("data.bin") == data) << scr;
+    SCOPED_TRACE(scr);
+    for (const char *p : c.shown)
+        EXPECT_NE(line_like(scr, p), "") << p;
+    size_t cmd = scr.find("send /binary data.bin");
+    std::string after = cmd == std::string::npos ? scr : scr.substr(cmd + 21);
+    for (const char *a : c.absent)
+        EXPECT_EQ(after.find(a), std::string::npos) << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, DisplayStyle, ::testing::ValuesIn(style_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The keys during a transfer on a slow line, pressed once the form shows progress.
+struct KeyCase {
+    const char *name;
+    const char *key;                    // tmux key name
+    std::vector<const char *> shown;    // patterns of lines on the screen afterwards
+    bool complete;                      // the server has the whole file
+};
+void PrintTo(const KeyCase &c, std::ostream *os) { *os << c.name; }
+
+const KeyCase key_cases[] = {
+    {"x_cancels_file", "x", {"^ {8}Last Message: Canceling file\\.\\.\\.", "^ {10}Last Error: Transfer interrupted$"}, false},
+    {"z_cancels_group", "z", {"^ {8}Last Message: Canceling batch\\.\\.\\.", "^ {10}Last Error: Transfer interrupted$"}, false},
+    {"e_sends_error", "e", {"^ {10}Last Error: FAILURE: User cancelled\\.$", "^ {9}Packet Type: E$"}, false},
+    {"c_sends_error", "c", {"^ {10}Last Error: FAILURE: User cancelled\\.$"}, false},
+    {"ctrl_c_quits", "C-c", {"^ {13}SENDING: data\\.bin"}, false},
+    // A repaint redraws the form with every field it had; the transfer goes on.
+    {"ctrl_l_repaints", "C-l", {"^ {13}SENDING: data\\.bin", "^ {11}File Size: 200000$", "SUCCESS\\.  Files: 1"}, true},
+};
+
+class FullscreenKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(FullscreenKeys, KeyHasItsEffect)
+{
+    NEED_TMUX();
+    const KeyCase &c = GetParam();
+    Screen s;
+    std::string why;
+    ASSERT_TRUE(s.start(why, {}, 20000)) << why;
+    std::string data = randbytes(200000);
+    s.cli.write("data.bin", data);
+    s.command("send /binary data.bin");
+    ASSERT_TRUE(s.term->wait_screen("Percent Done: 1", 30000)) << s.term->screen();
+    s.term->key(c.key);
+    std::string scr = s.wait_prompt();
+    SCOPED_TRACE(scr);
+    for (const char *p : c.shown)
+        EXPECT_NE(line_like(scr, p), "") << p;
+    // The key hints go with the form, whichever way the transfer ended.
+    EXPECT_EQ(scr.find("X to cancel file"), std::string::npos);
+    EXPECT_EQ(s.srv.read("data.bin") == data, c.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FullscreenKeys, ::testing::ValuesIn(key_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
