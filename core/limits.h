@@ -27,3 +27,12 @@ constexpr int QZ_POLLFDS = 16;
 
 // Bytes read at once from a standard input that is not a terminal.
 constexpr int QZ_CONBUF = 4096;
+
+// S-expressions: the buffer a multi-line expression is collected in, the words one
+// level may have, the default nesting limit (SET SEXPRESSION DEPTH-LIMIT), and the
+// stack one evaluation may take whatever that limit says (at most half the stack the
+// system gives), so that a deep recursion ends with the depth message, not a crash.
+constexpr int QZ_SEXPBUF = 32773;
+constexpr int QZ_SEXPOPS = 1024;
+constexpr int QZ_SEXPDEPTH = 1000;
+constexpr long QZ_SEXPSTACK = 4L << 20;
