@@ -237,6 +237,10 @@ void ungword()
         return;
     cmfsav = cmflgs;
     ungw = 1;
+    // The fields take a word that ended the line as the end of the command; a token
+    // that fills the line ("(setq)", "{echo}") still has its text for the next field.
+    if (cmflgs == 1)
+        cmflgs = 0;
 }
 
 void unungw()

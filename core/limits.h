@@ -40,3 +40,11 @@ constexpr int QZ_MAXRPS = 9024;
 constexpr int QZ_HOSTNAMEBUF = 256;
 // A keyword or a short name taken from the environment (a character-set name).
 constexpr int QZ_WORDBUF = 256;
+// S-expressions: the buffer a multi-line expression is collected in, the words one
+// level may have, the default nesting limit (SET SEXPRESSION DEPTH-LIMIT), and the
+// stack one evaluation may take whatever that limit says (at most half the stack the
+// system gives), so that a deep recursion ends with the depth message, not a crash.
+constexpr int QZ_SEXPBUF = 32773;
+constexpr int QZ_SEXPOPS = 1024;
+constexpr int QZ_SEXPDEPTH = 1000;
+constexpr long QZ_SEXPSTACK = 4L << 20;

@@ -1,6 +1,7 @@
 // Built-in variables: the \v() table and the values behind each name.  A value whose
 // source is not built yet reads as the empty or fall-back text and is marked PENDING.
 #include "interp/functions.h"
+#include "interp/commands.h"
 #include "interp/eval.h"
 #include "interp/loop.h"
 #include "interp/vars.h"
@@ -689,19 +690,21 @@ static const char *varvalue(int code)
         return math_e;
     case V_MATH_PRECISION:
         return num(fp_digits);
-    // PENDING: EVALUATE, S-expressions, REMOTE QUERY, the login prompt and password, the
-    // terminal-session trigger and the INPUT interruption come with their owners.
-    case V_EVALUATE:
     case V_SEXPRESSION:
+        return lastsexp ? lastsexp : "";
     case V_SVALUE:
+        return sexpval ? sexpval : "";
+    case V_SDEPTH:
+        return num(sexpdep);
+    // PENDING: EVALUATE, REMOTE QUERY, the login prompt and password, the terminal-session
+    // trigger and the INPUT interruption come with their owners.
+    case V_EVALUATE:
     case V_QUERY:
     case V_PROMPT:
     case V_PASSWORD:
     case V_TRIGGER:
     case V_KBCHAR:
         return "";
-    case V_SDEPTH:
-        return "0";
 
     // The program and the system.
     case V_VERSION:

@@ -315,6 +315,7 @@ int docmd_sexp(int cx);      // S-expression
 int docmd_redo(int cx);      // REDO
 int docmd_quenzo(int cx);    // QUENZO
 extern char *sexpval;        // result text of the last S-expression
+extern char *lastsexp;       // text of the last S-expression command
 int docmd_exit(int cx);      // EXIT, QUIT
 
 // Output, screen and status commands.

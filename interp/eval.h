@@ -11,7 +11,18 @@ int isaarray(const char *name);
 extern char psave[PROMPTSIZ];   // a prompt the evaluator saved while it ran a command
 // 1 when the word is a variable or function reference, else 0.
 int chkvar(const char *s);
-// S-expressions: the value of s (null after an error); fsexpflag is raised while
-// \fsexpression runs one.
+// S-expressions. dosexp: the value of s, with or without its outer parentheses, in
+// a slot of the current depth kept until the next evaluation there; empty after an
+// error, which sexprc counts (a top-level call starts it at 0). fsexpflag is raised
+// while \fsexpression runs one.
 char *dosexp(char *s);
 extern int fsexpflag;
+extern int sexpdep;    // nesting depth of the evaluation running
+extern int sexpdmax;   // greatest depth reached
+extern int sexprmax;   // length of the longest result
+extern int sexprc;     // errors of the current top-level evaluation
+extern int sexppv;     // truth of the last comparison: 1, 0, or -1 for none
+// The number of top-level elements of s, or -1 when its parentheses do not balance.
+int sexpelements(const char *s);
+int shosexp();                        // SHOW SEXPRESSION
+char *sexpdebug(const char *label);   // "dosexp[depth] label", for the debug log

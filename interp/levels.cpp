@@ -16,10 +16,8 @@
 #include <vector>
 #include <cstring>
 
-char *sexpval = nullptr;   // result text of the last S-expression
-
-// PENDING: not built yet; fails with a message naming the command.
-int docmd_sexp(int cx) { return cmdpending(cmdname(cx)); }
+char *sexpval = nullptr;    // result text of the last S-expression
+char *lastsexp = nullptr;   // its text
 
 // ":" label: nothing happens; the loop and GOTO find labels in the text.
 int docmd_label(int)
@@ -212,15 +210,7 @@ int docmd_block(int)
     if (y < 0)
         return y;
     std::string text("{ ");
-    if (s && *s) {
-        text += s;
-    } else if (const char *b = std::strchr(cmdbuf, '{')) {
-        // The list was the whole command: take it from the buffer after the brace.
-        std::string rest(b + 1);
-        while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
-            rest.pop_back();
-        text += rest;
-    }
+    text += s ? s : "";
     y = dolist(text.c_str());
     return y == CM_NOALT ? CM_INVALID : y;
 }
@@ -442,6 +432,90 @@ int docmd_eval(int cx)
     }
     success = addmac(name.c_str(), evalbuf) >= 0;
     return 0;
+}
+
+// ---------------------------------------------------------------- S-expressions
+
+// Open minus close parentheses of a piece; an escaped one does not count.
+static int parens(const char *s)
+{
+    int n = 0;
+    for (; *s; s++) {
+        if (*s == '\\' && s[1])
+            s++;
+        else if (*s == '(')
+            n++;
+        else if (*s == ')')
+            n--;
+    }
+    return n;
+}
+
+// The next line of an S-expression left open, from the source of the command: the
+// command file, the macro or the keyboard. *s is null when the source has no more.
+static int sexpmore(char **s)
+{
+    *s = nullptr;
+    const cmdframe &f = cmdstk[cmdlvl];
+    cmini(qzxech);
+    if (f.src == CMD_TF) {
+        if (f.lvl < 0 || !tfile[f.lvl] || getnct(cmdbuf, CMDBL, tfile[f.lvl], 0) < 0)
+            return 0;
+    } else if (f.src == CMD_MD) {
+        if (getncm(cmdbuf, CMDBL) < 0)
+            return 0;
+    } else if (pflag) {
+        prompt(xxstring);
+    }
+    return cmtxt("Continuation of S-Expression", "", s, xxstring);
+}
+
+// "(": collects the expression over as many lines as its parentheses need and
+// evaluates it; success is its truth when it is a comparison.
+int docmd_sexp(int)
+{
+    char *s = nullptr;
+    int x = cmtxt("S-Expression (\"help sexp\" for details)", "", &s, xxstring);
+    if (x < 0)
+        return x;
+    std::string text("(");
+    int depth = 1;
+    for (const char *piece = s ? s : "";;) {
+        size_t add = std::strlen(piece) + (text.size() > 1 ? 1 : 0);
+        if (text.size() + add >= (size_t)QZ_SEXPBUF) {
+            qzxprintf("?SEXP too long - %d max\n", QZ_SEXPBUF);
+            return CM_FAILED;
+        }
+        if (text.size() > 1)
+            text += ' ';
+        text += piece;
+        depth += parens(piece);
+        if (depth == 0)
+            break;
+        char *more = nullptr;
+        if (depth > 0 && (x = sexpmore(&more)) < 0)
+            return x;
+        if (depth < 0 || !more) {
+            qzxprintf("?Unbalanced S-Expression: \"%s\"\n", text.c_str());
+            return CM_FAILED;
+        }
+        piece = more;
+    }
+    makestr(&lastsexp, text.c_str());
+    if (sexpelements(text.c_str()) != 1) {
+        qzxprintf("?Invalid S-Expression: \"%s\"\n", text.c_str());
+        return CM_FAILED;
+    }
+    sexprc = 0;
+    const char *v = dosexp(text.data());
+    if (sexprc)
+        return CM_FAILED;   // the evaluator said why
+    bool typed = xcmdsrc == CMD_KB;
+    if ((typed && sexpecho) || (!typed && sexpecho == 1))
+        qzxprintf(" %s\n", v ? v : "");
+    makestr(&sexpval, v);
+    success = sexppv >= 0 ? sexppv : 1;
+    return success;
 }
 
 // REDO runs again the newest recalled command that the pattern matches.

@@ -32,7 +32,7 @@ int matchdot = 0;
 int nopush = 0;
 int nolocal = 0;
 int xfrcan = 1, xfrchr = 3, xfrnum = 3;
-int sexpmaxdep = 1000, sexptrunc = 0;
+int sexpmaxdep = QZ_SEXPDEPTH, sexptrunc = 0;
 int srvdis = 1;
 char *x_user = nullptr, *x_passwd = nullptr, *x_acct = nullptr;
 int x_login = 0;

@@ -3,6 +3,7 @@
 #include "settings/set.h"
 #include "interp/commands.h"
 #include "interp/loop.h"
+#include "interp/eval.h"
 #include "conn/connections.h"
 #include "core/logs.h"
 #include "core/service.h"
@@ -379,7 +380,7 @@ static int display(int x)
     case SHFLOW: return shoflow();
     case SHXFER: return shoxfer();
     case SHHISTORY: cmhistory(); return 0;
-    case SHSEXP: return notyet("SHOW SEXPRESSION");
+    case SHSEXP: return shosexp();
     case SHSSH: shossh(); return 0;
     case SHREN: return notyet("SHOW RENAME");
     default: return -2;
