@@ -46,6 +46,7 @@ int cmrini(int n)
 bool cmsecret(const char *s)
 {
     int word = 0;
+    bool remote = false;
     for (const char *p = s; *p;) {
         while (*p == ' ' || *p == '\t')
             p++;
@@ -66,6 +67,11 @@ bool cmsecret(const char *s)
         if (is("password", 8))
             return true;
         if (word <= 3 && (is("login", 4) || is("user", 4)))
+            return true;
+        // REMOTE LOGIN has the short forms L, LO and LOG.
+        if (word == 1)
+            remote = is("remote", 3);
+        else if (word == 2 && remote && is("login", 1))
             return true;
     }
     return false;

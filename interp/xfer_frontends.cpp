@@ -1,36 +1,316 @@
 // Transfer, server and remote command front ends.
 #include "interp/commands.h"
-#include "core/proto_table.h"
 #include "core/service.h"
 #include "core/startup.h"
 #include "interp/eval.h"
 #include "interp/loop.h"
 #include "sys/console.h"
 #include "xfercmd/xfer.h"
+#include <cstring>
+#include <strings.h>
+#include <string>
+#include <vector>
+#include "charset/charsets.h"
+#include "conn/connections.h"
+#include "core/options.h"
+#include "core/proto_table.h"
+#include "core/strings.h"
+#include "ftp/ftp.h"
+#include "net/telnet.h"
+#include "proto/protocol.h"
+#include "settings/set.h"
+#include "sys/files.h"
+#include "sys/line.h"
 
 int filecase = 1;   // names on this system differ by case
 
-// PENDING: these commands are not built yet; until then each fails with
-// a message naming it.
-int docmd_bye(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_remote(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_server(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_epacket(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_psend(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_xfermode(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_add(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_login(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_associate(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_ftpcmd(int cx) { return cmdpending(cmdname(cx)); }
+namespace {
 
-// MSEND and MMOVE: several names, which XMODEM cannot carry.
+int refuse(const char *msg)
+{
+    qzxprintf("%s", msg);
+    return CM_FAILED;
+}
+
+// A Quenzo server can answer: off a Telnet connection nothing is negotiated.
+bool qzserver()
+{
+    return !(network && ttnproto == 1) || iqs_wait(2, 1);
+}
+
+constexpr const char *NOSERVER = "?A Quenzo Server is not available to process this command\n";
+
+} // namespace
+
+// BYE and FINISH: the server logs out or ends (FTP routing is the dispatcher's).
+int docmd_bye(int cx)
+{
+    bool bye = cx == XXBYE;
+    int x = cmcfm();
+    if (x < 0)
+        return x;
+    if (bye && !local)
+        return refuse("?No connection - use EXIT to quit.\n");
+    if (protocol != 0)
+        return refuse(bye ? "?Sorry, BYE only works with Quenzo protocol\n"
+                          : "Sorry, FINISH only works with Quenzo protocol\n");
+    if (!qzserver())
+        return refuse(NOSERVER);
+    if (bye)
+        bye_active = 1;
+    sstate = setgen(bye ? 'L' : 'F', "", "", "");
+    if (bye || local)
+        ttflui();
+    return 0;
+}
+
+int docmd_server(int)
+{
+    int x = cmcfm();
+    if (x < 0)
+        return x;
+    if (protocol != 0)
+        return refuse("Sorry, SERVER only works with Quenzo protocol\n");
+    sstate = 'x';
+    if (local)
+        displa = 1;
+    return 0;
+}
+
+int docmd_epacket(int)
+{
+    if (protocol != 0)
+        return refuse("Sorry, E-PACKET only works with Quenzo protocol\n");
+    int x = cmcfm();
+    if (x < 0)
+        return x;
+    ttflui();
+    epktflg = 1;
+    sstate = 'a';
+    return 0;
+}
+
+int docmd_remote(int)
+{
+    if (ftpget == 1 || (ftpget == 2 && ftpisopen()))
+        return doftprmt(0, 0);
+    if (protocol != 0)
+        return refuse("Sorry, REMOTE commands only work with Quenzo protocol\n");
+    int x = cmkey(remcmd, nrmt, "Remote Quenzo server command", "", xxstring);
+    if (x == CM_MISSING)
+        return refuse("?You must specify a command for the remote server\n");
+    return dormt(x);
+}
+
+// LOGIN and LOGOUT: to the server at the other end, or of this service session.
+int docmd_login(int cx)
+{
+    if (cx == XXLOGIN) {
+        if (inserver)
+            return refuse("?Already logged in\n");
+        return dormt(RM_LOGIN);
+    }
+    if (inserver) {
+        int x = cmcfm();
+        if (x < 0)
+            return x;
+        doexit(0, xitsta);
+    }
+    if (local && (!network || ttchk() >= 0))
+        return dormt(RM_LOGOUT);
+    return refuse("?No connection.\n");
+}
+
 int docmd_msend(int cx)
 {
-    if (protocol == 1 || protocol == 2) {
-        qzxprintf("Sorry, you can only send one file at a time with XMODEM protocol\n");
-        return CM_FAILED;
-    }
+    if (protocol == 1 || protocol == 2)
+        return refuse("Sorry, you can only send one file at a time with XMODEM protocol\n");
     return doxsend(cx);
+}
+
+// PSEND: one file from a byte offset.
+int docmd_psend(int)
+{
+    cmarg = nullptr;
+    cmarg2 = nullptr;
+    char *s = nullptr;
+    int wild = 0;
+    int x = cmifi("File to partially send", "", &s, &wild, xxstring);
+    if (x == CM_MISSING)
+        return refuse("?A file specification is required\n");
+    if (x < 0)
+        return x;
+    nfils = -1;
+    addlist = 0;
+    if (wild)
+        return refuse("?Sorry, wildcards not permitted in this command\n");
+    std::string file = s;
+    int64_t pos = 0;
+    if ((x = cmnumw("starting position (byte number)", "", 10, &pos, xxstring)) < 0)
+        return x;
+    if (fspec && fspeclen > 0 && !zfnqfp(file.c_str(), fspeclen, fspec))
+        qzstrncpy(fspec, file.c_str(), static_cast<size_t>(fspeclen));
+    if ((x = cmtxt("Name to send it with", "", &s, nullptr)) < 0)
+        return x;
+    std::string as = s ? s : "";
+    if (!en_permitted(en_get))
+        return refuse("?Sorry, sending files is disabled\n");
+    if (sndfilter)
+        return refuse("?Sorry, no PSEND while SEND FILTER selected\n");
+    if (protocol != 0)
+        return refuse("Sorry, PSEND works only with Quenzo protocol\n");
+    static std::string asname, name;
+    asname = as;
+    name = file;
+    cmarg2 = brstrip(asname.data());
+    cmarg = name.data();
+    sendstart = pos;
+    sstate = 's';
+    addlist = 0;
+    sendmode = 3;   // partial
+    if (local)
+        displa = 1;
+    return 0;
+}
+
+int docmd_xfermode(int cx)
+{
+    int x = cmcfm();
+    if (x < 0)
+        return x;
+    bool bin = cx == XXBIN;
+    if (ftpget == 1 || (ftpget == 2 && ftpisopen()))
+        return success = doftptyp(bin ? 1 : 0);
+    binary = bin ? 1 : 0;
+    success = 1;
+    return 1;
+}
+
+namespace {
+
+const kwentry addtab[] = {
+    {"binary-patterns", 1, 0}, {"send-list", 0, 0}, {"text-patterns", 2, 0}, {"", 0, 0}};
+const kwentry fttab[] = {{"ascii", 0, KW_HIDDEN}, {"binary", 1, 0}, {"text", 0, 0}, {"", 0, 0}};
+
+bool samepat(const char *a, const char *b)
+{
+    return filecase ? strcmp(a, b) == 0 : strcasecmp(a, b) == 0;
+}
+
+// ADD or REMOVE of file-name patterns.
+int dopatterns(bool add, char **list)
+{
+    std::vector<std::string> pats;
+    for (;;) {
+        char *s = nullptr;
+        int x = cmfld("Pattern", "", &s, xxstring);
+        if (x == CM_MISSING)
+            break;
+        if (x < 0)
+            return x;
+        if (pats.size() >= static_cast<size_t>(FTPATTERNS))
+            break;
+        pats.emplace_back(brstrip(s));
+        if (x == 1)   // the field ended the line
+            break;
+    }
+    int n = 0;
+    while (n < FTPATTERNS && list[n] && *list[n])
+        n++;
+    if (add) {
+        if (n + static_cast<int>(pats.size()) > FTPATTERNS) {
+            qzxprintf("?Too many patterns - %d is the maximum\n", FTPATTERNS);
+            return 1;
+        }
+        for (const std::string &p : pats) {
+            bool have = false;
+            for (int i = 0; i < n && !have; i++)
+                have = samepat(list[i], p.c_str());
+            if (!have)
+                makestr(&list[n++], p.c_str());
+        }
+        makestr(&list[n], nullptr);
+        return 1;
+    }
+    for (const std::string &p : pats) {
+        for (int i = 0; i < n; i++) {
+            if (samepat(list[i], p.c_str())) {
+                makestr(&list[i], nullptr);
+                for (int j = i; j < n; j++)
+                    list[j] = list[j + 1];
+                list[n] = nullptr;
+                n--;
+                break;
+            }
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+int docmd_add(int cx)
+{
+    bool add = cx == XXADD;
+    int x = cmkey(addtab, 3, add ? "Add to which list?" : "Remove from which list?", "", xxstring);
+    if (x < 0)
+        return x;
+    if (x == 0) {
+        if (!add)
+            return refuse("?Sorry, REMOVE SEND-LIST not implemented yet.\n");
+        // PENDING: the send list is not built yet.
+        return cmdpending("ADD SEND-LIST");
+    }
+    return dopatterns(add, x == 1 ? binpatterns : txtpatterns);
+}
+
+// ASSOCIATE: a file character set with a transfer character set, or the reverse.
+int docmd_associate(int)
+{
+    static const kwentry assoctab[] = {{"file-character-set", 0, 0},
+                                       {"transfer-character-set", 1, 0},
+                                       {"xfer-character-set", 1, KW_HIDDEN},
+                                       {"", 0, 0}};
+    int x = cmkey(assoctab, 3, "", "", xxstring);
+    if (x < 0)
+        return x;
+    if (x != 0 && x != 1)
+        return CM_INVALID;
+    bool file = x == 0;
+    int a = cmkey(file ? fcstab : tcstab, file ? nfilc : ntcs,
+                  file ? "file character-set name" : "transfer character-set name", "", xxstring);
+    if (a < 0)
+        return a;
+    int b = cmkey(file ? tcstab : fcstab, file ? ntcs : nfilc,
+                  file ? "with transfer character-set" : "with file character-set", "", xxstring);
+    if (b < 0 && b != CM_MISSING)
+        return b;
+    int y = cmcfm();
+    if (y < 0)
+        return y;
+    if (b == CM_MISSING)
+        b = -1;
+    if (file) {
+        if (a >= 0 && a < MAXFCSETS)
+            afcset[a] = b;
+    } else if (a >= 0 && a < MAXTCSETS) {
+        axcset[a] = b;
+    }
+    success = 1;
+    return 1;
+}
+
+// USER, ACCOUNT, SITE and PASSIVE go to an open FTP connection.
+int docmd_ftpcmd(int cx)
+{
+    if (!ftpisopen())
+        return refuse("?FTP connection is not open\n");
+    switch (cx) {
+    case XXUSER: return success = doftpusr();
+    case XXACCT: return success = doftpacct();
+    case XXSITE: return success = doftpsite();
+    default: return success = dosetftppsv();
+    }
 }
 
 // ENABLE and DISABLE: the server function and the side it applies to.

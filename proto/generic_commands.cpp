@@ -185,7 +185,7 @@ int srv_query()
         return refuse("Can't send value");
     }
     if (sub == 'S') {
-        if (!en_permitted(en_asg))
+        if (!en_permitted(en_asg) || en_tcpguard(EN_ASG))
             return refuse("REMOTE ASSIGN disabled");
         std::string name, value;
         field(field(srvcmd + 3, name), value);
@@ -272,7 +272,7 @@ int s_gencmd(int letter)
         }
     case 'E':
         srvlog("REMOTE DELETE", rest());
-        if (!en_permitted(en_del))
+        if (!en_permitted(en_del) || en_tcpguard(EN_DEL))
             return refuse("REMOTE DELETE disabled");
         if (en_permitted(en_cwd) ? isdir(rest()) > 0 : !pathok(rest()))
             return refuse(en_permitted(en_cwd) ? "It's a directory" : "Access denied");
@@ -293,7 +293,7 @@ int s_gencmd(int letter)
         return endserver(1);
     case 'X':
         srvlog("REMOTE EXIT", "");
-        if (!en_permitted(en_xit))
+        if (!en_permitted(en_xit) || en_tcpguard(EN_XIT))
             return refuse("EXIT disabled");
         srvrecord(what, "REMOTE EXIT", "", "");
         endserver(1);
@@ -306,16 +306,20 @@ int s_gencmd(int letter)
         ack();
         success = 1;
         msleep(750);
-        if (local) {
-            ttres();
-            qzscreen(8, 0, 0, "");
+        {
+            // The own job is logged out only when this copy is that job: in local mode
+            // its parent is the user's shell, which BYE must not hang up. Decided
+            // before the clean-up, which closes the line and with it local mode.
+            bool ownjob = !local && !tcp_incoming;
+            if (local) {
+                ttres();
+                qzscreen(8, 0, 0, "");
+            }
+            doclean(1);
+            debug(F100, "C-Quenzo BYE - Loggin out...", "", 0);
+            if (ownjob)
+                zkself();
         }
-        doclean(1);
-        debug(F100, "C-Quenzo BYE - Loggin out...", "", 0);
-        // The own job is logged out only when this copy is that job: in local mode
-        // its parent is the user's shell, which BYE must not hang up.
-        if (!local && !tcp_incoming)
-            zkself();
         doexit(0, xitsta);
     case 'H':
         srvlog("REMOTE HELP", "");
@@ -370,7 +374,7 @@ int s_gencmd(int letter)
         bool mk = letter == 'm';
         const char *word = mk ? "REMOTE MKDIR" : "REMOTE RMDIR";
         srvlog(word, rest());
-        if (!en_permitted(mk ? en_mkd : en_rmd))
+        if (!en_permitted(mk ? en_mkd : en_rmd) || (!mk && en_tcpguard(EN_RMD)))
             return refuse(mk ? "REMOTE MKDIR disabled" : "REMOTE RMDIR disabled");
         if (!en_permitted(en_cwd))
             return refuse("Directory access restricted");

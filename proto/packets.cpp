@@ -213,6 +213,41 @@ int pktlogline(char *out, int size, int dir, int seq, const unsigned char *text,
     return n;
 }
 
+// Where the password of a REMOTE LOGIN packet starts in its encoded data d (n bytes),
+// or -1 when it is no such packet: after the command letter and the user field.
+static int loginsecret(int dir, const unsigned char *d, int n)
+{
+    if (n < 2 || d[0] != 'I')
+        return -1;
+    int q = dir == 's' ? myctlq : ctlq;
+    int i = 1;
+    // One decoded character at a time: repeat, 8-bit and control prefixes.
+    auto next = [&](int &count) -> int {
+        count = 1;
+        if (i >= n)
+            return -1;
+        int c = d[i++];
+        if (rptflg && c == rptq && i + 1 < n) {
+            count = unchar(d[i++]);
+            c = d[i++];
+        }
+        if (ebqflg && c == ebq && i < n)
+            c = d[i++] | 128;
+        if ((c & 127) == q && i < n)
+            c = d[i++];
+        return c;
+    };
+    int count = 0;
+    int c = next(count);
+    if (c < 0)
+        return -1;
+    for (int left = unchar(c & 127); left > 0 && i < n;) {
+        next(count);
+        left -= count > 0 ? count : 1;
+    }
+    return i < n ? i : -1;
+}
+
 void logpkt(int dir, int seq, const unsigned char *text, int len)
 {
     // Big enough for the longest packet the protocol allows, with its prefix.
@@ -221,6 +256,18 @@ void logpkt(int dir, int seq, const unsigned char *text, int len)
         return;
     if (len > 9100)
         len = 9100;                // a damaged read can claim more; its tail is noise
+    // A login's password never reaches the log: it is masked from its field on.
+    unsigned char masked[9101];
+    if ((dir == 's' || dir == 'r') && text && len > 4 && text[0] < 32 && text[3] == 'G') {
+        int doff = text[1] == ' ' ? 7 : 4;
+        int dlen = len - doff - bctl;
+        int at = dlen > 0 ? loginsecret(dir, text + doff, dlen) : -1;
+        if (at >= 0) {
+            memcpy(masked, text, static_cast<size_t>(len));
+            memset(masked + doff + at, '*', static_cast<size_t>(dlen - at));
+            text = masked;
+        }
+    }
     int n = pktlogline(line, sizeof line, dir, seq, text, len);
     if (n < 0 || zsoutx(ZPFILE, line, n) < 0)
         pktlog = 0;

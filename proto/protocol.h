@@ -277,6 +277,7 @@ struct zfcb;
 extern int fncact, fncsav, dispos, opnerr, o_isopen, dest, fackpath, fackbug;
 extern int64_t rs_len;
 extern int fblksiz;                   // block size announced for files, -1 none
+extern int frecfm, forg, fcctrl;      // record format, organization, carriage control of files
 extern char *rcvfilter;
 extern char rf_err[];
 extern char ofn1[], ofilnam[], prfspec[], rfspec[], prrfspec[], rrfspec[];

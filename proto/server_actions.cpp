@@ -86,7 +86,7 @@ int s_get(int type)
     }
     bool del = type == 'H' || type == 'W';
     // Refused before any file is looked up, so nothing is sent and then kept.
-    if (del && !en_permitted(en_del))
+    if (del && (!en_permitted(en_del) || en_tcpguard(EN_DEL)))
         return refuse("Deleting files is disabled");
     if (type == 'V' || type == 'W') {
         recursive = 1;
@@ -158,7 +158,7 @@ int s_host()
         errpkt("Login required");
         return rtoserve();
     }
-    if (!en_permitted(en_hos))
+    if (!en_permitted(en_hos) || en_tcpguard(EN_HOS))
         return refuse("REMOTE HOST disabled");
     if (nopush)
         return refuse("HOST commands not available");

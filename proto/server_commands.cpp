@@ -7,12 +7,16 @@
 #include "proto/packets.h"
 #include "xfercmd/display.h"
 #include <cstdio>
+#include <cstdarg>
 #include <cstring>
 #include <string>
 #include "core/service.h"
 #include "settings/set.h"
 #include "sys/shell.h"
 #include "xfercmd/xfer.h"
+#include "charset/charsets.h"
+#include "cmd/parser.h"
+#include "interp/commands.h"
 
 int qzmkdir(int mode, const char *name, char **result, int msg, int convert)
 {
@@ -57,8 +61,9 @@ int qzmkdir(int mode, const char *name, char **result, int msg, int convert)
     return x;
 }
 
-// PENDING: REMOTE SET FILE BLOCKSIZE is not built yet; it would set this.
-int fblksiz = -1;
+// File record settings a client may set with REMOTE SET FILE; kept for the
+// attribute packets of systems that use them.
+int fblksiz = -1, frecfm = 0, forg = 0, fcctrl = 0;
 
 // REMOTE CD: the field is the directory with its length character in front.
 int cwd(char *vdir)
@@ -261,8 +266,331 @@ int syscmd(const char *cmd, const char *arg)
     return startreply(line.c_str());
 }
 
-// PENDING: the reply senders are not built yet; each reports that
-// it could not start, so the client gets the command's refusal.
-int snddir(const char *) { return 0; }
-int snddel(const char *) { return 0; }
-int remset(char *) { return 0; }
+// ---- REMOTE DIRECTORY and REMOTE DELETE: one line of the reply per name ----
+
+namespace {
+
+int sd_hdg = 0, sd_bkp = 0, sd_dot = 0;
+int nxpnd = 0;
+long nfiles = 0, ndirs = 0;
+int64_t nbytes = 0;
+char endline[] = "\n";
+
+void addtext(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void addtext(const char *fmt, ...)
+{
+    if (funclen >= FUNCBUFSIZ - 1)
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(funcbuf + funclen, static_cast<size_t>(FUNCBUFSIZ - funclen), fmt, ap);
+    va_end(ap);
+    if (n > 0)
+        funclen = funclen + n < FUNCBUFSIZ ? funclen + n : FUNCBUFSIZ - 1;
+}
+
+const char *plural(int64_t n, const char *one, const char *many) { return n == 1 ? one : many; }
+
+// The next name of the expansion, or false after the last one.
+bool nextname(char *name)
+{
+    if (nxpnd <= 0)
+        return false;
+    znext(name);
+    if (!*name) {
+        nxpnd = 0;
+        return false;
+    }
+    nxpnd--;
+    return true;
+}
+
+bool dirline()
+{
+    char name[QZ_MAXPATH + 1];
+    for (;;) {
+        if (nxpnd < 0)
+            return false;
+        if (!nextname(name)) {
+            nxpnd = -1;
+            if (!sd_hdg)
+                return false;
+            char total[32];
+            snprintf(total, sizeof total, "%lld", static_cast<long long>(nbytes));
+            addtext("%sSummary: %ld director%s, %ld file%s, %s byte%s%s",
+                    (ndirs && nfiles && nbytes) ? "" : endline, ndirs, plural(ndirs, "y", "ies"), nfiles,
+                    plural(nfiles, "", "s"), total, plural(nbytes, "", "s"), endline);
+            return true;
+        }
+        if (!sd_bkp && qzmatch("*.~[0-9]*~", name, filecase, 0))
+            continue;
+        int64_t size = zgetfs(name);
+        bool isdirectory = size < 0 && zgfs_dir;
+        const char *link = zgfs_link ? linkname : "";
+        std::string date = zfcdat(name);
+        if (date.size() >= 8)
+            date = date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6);
+        else
+            date = "0000-00-00 00:00:00";
+        const char *perm = ziperm(name);
+        if (isdirectory) {
+            ndirs++;
+            if (perm)
+                addtext("%10s%-10s  %s  %s\n", perm, "<DIR>", date.c_str(), name);
+            else
+                addtext("%-10s  %s  %s\n", "<DIR>", date.c_str(), name);
+        } else {
+            nfiles++;
+            if (size > 0)
+                nbytes += size;
+            char sz[32];
+            snprintf(sz, sizeof sz, "%lld", static_cast<long long>(size));
+            const char *arrow = *link ? " -> " : "";
+            if (perm)
+                addtext("%10s%10s  %s  %s%s%s\n", perm, sz, date.c_str(), name, arrow, link);
+            else
+                addtext("%10s  %s  %s%s%s\n", sz, date.c_str(), name, arrow, link);
+        }
+        return true;
+    }
+}
+
+int nxtdir() { return nextbyte(dirline); }
+
+const char *lastsegment(const char *name)
+{
+    const char *s = strrchr(name, '/');
+    return s ? s + 1 : name;
+}
+
+bool delline()
+{
+    char name[QZ_MAXPATH + 1];
+    if (nxpnd < 0)
+        return false;
+    if (!nextname(name)) {
+        nxpnd = -1;
+        char total[32];
+        snprintf(total, sizeof total, "%lld", static_cast<long long>(nbytes));
+        addtext("%s%ld file%s deleted, %s byte%s freed%s", endline, nfiles, plural(nfiles, "", "s"), total,
+                plural(nbytes, "", "s"), endline);
+        return true;
+    }
+    if (zchki(name) < 0) {
+        addtext(" directory: %s%s", lastsegment(name), endline);
+        return true;
+    }
+    int64_t size = zchki(name);
+    if (zdelet(name) < 0) {
+        addtext(" %10s: %s%s", "skipping", lastsegment(name), endline);
+    } else {
+        addtext(" %10s: %s%s", "deleted", lastsegment(name), endline);
+        nfiles++;
+        if (size > 0)
+            nbytes += size;
+    }
+    return true;
+}
+
+int nxtdel() { return nextbyte(delline); }
+
+void funcsource(int (*fn)())
+{
+    memstr = 0;
+    funcstr = 1;
+    funcptr = fn;
+}
+
+} // namespace
+
+int snddir(const char *spec)
+{
+    sd_hdg = dir_head > 0;
+    sd_bkp = dir_back > 0;
+    sd_dot = dir_dots >= 0 ? dir_dots : matchdot;
+    std::string name = spec && *spec ? spec : "./*";
+    ndirs = nfiles = 0;
+    nbytes = 0;
+    funcnxt = funclen = 0;
+    if (sd_hdg) {
+        char full[QZ_MAXPATH + 1];
+        const char *q = zfnqfp(name.c_str(), QZ_MAXPATH, full) ? full : name.c_str();
+        addtext("Listing files: %s%s%s", q, endline, endline);
+    }
+    if (!iswild(name.c_str()) && isdir(name.c_str()) > 0)
+        name += name.back() == '/' ? "*" : "/*";
+    int opts = (sd_dot > 0 ? ZX_MATCHDOT : 0) | (recursive ? ZX_RECURSE : 0);
+    nxpnd = nzxpand(name.c_str(), opts);
+    if (nxpnd < 1) {
+        funclen = 0;
+        return -1;
+    }
+    sh_sort(mtchs, nullptr, nxpnd, 0, 0, filecase);
+    zxrewind();
+    char title[CMDSTRSIZ + 1];
+    if (name.size() > 1012)
+        qzstrncpy(title, "DIRECTORY", sizeof title);
+    else
+        snprintf(title, sizeof title, "DIRECTORY %s", name.c_str());
+    funcsource(nxtdir);
+    return startreply(title);
+}
+
+int snddel(const char *spec)
+{
+    if (!spec || !*spec)
+        return 0;
+    nfiles = 0;
+    nbytes = 0;
+    funcnxt = funclen = 0;
+    addtext("Deleting \"%s\"%s", spec, endline);
+    nxpnd = nzxpand(spec, ZX_FILONLY | (matchdot ? ZX_MATCHDOT : 0));
+    if (nxpnd < 1) {
+        funclen = 0;
+        return -1;
+    }
+    funcsource(nxtdel);
+    return startreply("REMOTE DELETE");
+}
+
+// ---- REMOTE SET ----
+
+namespace {
+
+// A decimal number as the client sends it: blanks skipped, digits up to the first
+// other character, none gives 0.
+long remnum(const char *s)
+{
+    while (*s == ' ')
+        s++;
+    long n = 0;
+    for (; *s >= '0' && *s <= '9'; s++)
+        if (n < 100000000L)
+            n = n * 10 + (*s - '0');
+    return n;
+}
+
+} // namespace
+
+int remset(char *s)
+{
+    if (!s || !*s)
+        return 0;
+    int len = unchar(static_cast<unsigned char>(*s));
+    if (len < 1 || len > 94 || static_cast<int>(strlen(s + 1)) < len)
+        return 0;
+    std::string codetext(s + 1, static_cast<size_t>(len));
+    const char *rest = s + 1 + len;
+    // The value: after the second field's length character, to the end of the text.
+    const char *val = *rest ? rest + 1 : rest;
+    int code = static_cast<int>(remnum(codetext.c_str()));
+    long n = remnum(val);
+    int v = static_cast<int>(n);
+    switch (code) {
+    case 132: case 232: atcapr = v; return 1;
+    case 133: case 148: case 233: case 248: atleno = atleni = v; return 1;
+    case 134: case 234: attypo = attypi = v; return 1;
+    case 135: case 235: atdato = atdati = v; return 1;
+    case 139: case 239: atblko = atblki = v; return 1;
+    case 141: case 241: atenco = atenci = v; return 1;
+    case 142: case 242: atdiso = atdisi = v; return 1;
+    case 145: case 245: atsido = atsidi = v; return 1;
+    case 147: case 247: atsyso = atsysi = v; return 1;
+    case 300:
+        binary = b_save = v;
+        g_binary = -1;
+        return 1;
+    case 301:
+        fncnv = f_save = 1 - v;
+        g_fncnv = -1;
+        return 1;
+    case 302:
+        if (inserver && isguest)
+            return 0;
+        // Every action that replaces or changes an existing file needs DELETE.
+        if ((v == 1 || v == 2 || v == 3 || v == 6) && !en_permitted(en_del))
+            return 0;
+        fncact = v;
+        if (v == 0)
+            qzwarn = 1;
+        else if (v == 1)
+            qzwarn = 0;
+        return 1;
+    case 310: keep = v; return 1;
+    case 311: fblksiz = v; return 1;
+    case 312: frecl = v; return 1;
+    case 313: frecfm = v; return 1;
+    case 314: forg = v; return 1;
+    case 315: fcctrl = v; return 1;
+    case 320: {
+        int idx = 0;
+        int x = lookup(fcstab, val, nfilc, &idx);
+        if (x < 0)
+            return 0;
+        fcharset = x;
+        s_cset = r_cset = x;
+        setxlatype(tcharset, fcharset);
+        fcs_save = -1;
+        return 1;
+    }
+    case 330:
+        matchdot = v;
+        dir_dots = -1;
+        return 1;
+    case 331: matchfifo = v; return 1;
+    case 400:
+        if (*val == 'B')
+            v = 4;
+        if (v < 1 || v > 4)
+            return 0;
+        bctr = v;
+        c_save = -1;
+        return 1;
+    case 401:
+        urpsiz = rpsiz = v;
+        if (urpsiz > 9024) {
+            urpsiz = 9024;
+            rpsiz = 94;
+        } else if (urpsiz > 94) {
+            rpsiz = 94;
+        }
+        urpsiz = adjpkl(urpsiz, wslots, bigrbsiz);
+        return 1;
+    case 402:
+        if (n < 0 || n > 998)
+            return 0;
+        pkttim = chktimo(v, timef);
+        return 1;
+    case 403:
+        if (n < 0 || n > 94)
+            return 0;
+        maxtry = v;
+        return 1;
+    case 404:
+        srvtim = v;
+        return 1;
+    case 405:
+        for (int i = 0; i < MAXTCSETS; i++) {
+            const char *d = tcsinfo[i].designator;
+            if (d && *d && strcmp(d, val) == 0) {
+                tcharset = tcsinfo[i].code;
+                setxlatype(tcharset, fcharset);
+                tcs_save = -1;
+                return 1;
+            }
+        }
+        return 0;
+    case 406:
+        if (v == 0)
+            v = 1;
+        if (v < 1 || v > 32)
+            return 0;
+        wslotr = v;
+        swcapr = 1;
+        urpsiz = adjpkl(urpsiz, v, bigrbsiz);
+        return 1;
+    case 410: xfermode = n ? 1 : 0; return 1;
+    case 420: srvcdmsg = v; return 1;
+    default: return 0;
+    }
+}

@@ -97,7 +97,9 @@ int tinit(int flag)
     idletmo = 0;
 
     int t = server ? (srvidl > 0 ? srvidl : srvtim) : chktimo(rtimo, timef);
-    if (rttflg && t > 0)
+    // An idle server waits for its own time, not for the packet time the round-trip
+    // estimate would start from (none at all before the first exchange).
+    if (rttflg && t > 0 && !server)
         rttinit();
     else
         rcvtimo = t;

@@ -5,6 +5,7 @@
 #include "core/service.h"
 #include "core/startup.h"
 #include "interp/commands.h"
+#include "net/tcp.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
 #include "sys/console.h"
@@ -30,6 +31,22 @@ const kwentry enatab[] = {
     {"space", EN_SPA, 0},         {"type", EN_TYP, 0},
     {"who", EN_WHO, 0},           {"", 0, 0}};
 const int nena = 27;
+
+// Functions the user enabled by name: only these reach a peer of our own TCP server
+// that has not logged in, among those that could harm this system.
+static unsigned long en_named = 0;
+
+int en_tcpguard(int x)
+{
+    if (!tcp_incoming || (x_login && x_logged))
+        return 0;
+    switch (x) {
+    case EN_HOS: case EN_DEL: case EN_RMD: case EN_ASG: case EN_XIT:
+        return !(en_named & (1UL << x));
+    default:
+        return 0;
+    }
+}
 
 const kwentry kmstab[] = {{"both", 3, 0}, {"local", 1, 0}, {"remote", 2, 0}, {"", 0, 0}};
 
@@ -81,6 +98,10 @@ int doenable(int on, int side, int x)
                                      &en_typ, &en_xit, &en_mkd};
         for (int *w : every)
             store(w, on, side);
+        constexpr unsigned long guarded = 1UL << EN_HOS | 1UL << EN_DEL | 1UL << EN_RMD | 1UL << EN_ASG |
+                                          1UL << EN_XIT;
+        if (side & 2)
+            en_named = on ? en_named | guarded : en_named & ~guarded;
         if (!inserver) {
             store(&en_pri, on, side);
             store(&en_mai, on, side);
@@ -104,6 +125,12 @@ int doenable(int on, int side, int x)
     if (!w)
         return CM_INVALID;
     store(w, on, side);
+    if (x >= 0 && x < 32) {
+        if (on && (side & 2))
+            en_named |= 1UL << x;
+        else if (!on && !(*w & 2))
+            en_named &= ~(1UL << x);
+    }
     if (x == EN_CWD && inserver && !*w) {
         fnrpath = 0;
         fnspath = 0;

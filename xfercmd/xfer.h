@@ -10,6 +10,16 @@ extern char **sndarray;   // element table of the array being sent (SEND /ARRAY)
 int doxsend(int cx);     // SEND PUT CSEND MOVE MAIL RESEND REPUT MSEND MPUT MMOVE
 int doxget(int cx);      // GET MGET REGET RETRIEVE RECEIVE CGET CRECEIVE
 int dormt(int xx);       // one REMOTE request, by remote code
+// REMOTE verb codes (the values of remcmd); 9, 10 and 16 have no verb.
+enum {
+    RM_CPY = 0, RM_CWD = 1, RM_DEL = 2, RM_DIR = 3, RM_HLP = 4, RM_HOS = 5, RM_QZ = 6,
+    RM_LOGIN = 7, RM_LOGOUT = 8, RM_MSG = 11, RM_PRI = 12, RM_REN = 13, RM_SET = 14,
+    RM_SPA = 15, RM_TYP = 17, RM_WHO = 18, RM_PWD = 19, RM_QUE = 20, RM_ASG = 21,
+    RM_MKD = 22, RM_RMD = 23, RM_XIT = 24, RM_CDUP = 25
+};
+extern const kwentry remcmd[];   // REMOTE verbs
+extern const int nrmt;
+extern int xzcmd;                // the REMOTE verb being parsed
 int dolog(int x);        // LOG, by log code
 extern const kwentry logtab[];   // what LOG can open
 extern const int nlog;
@@ -110,6 +120,9 @@ enum {
 extern const kwentry enatab[];   // server functions for ENABLE and DISABLE
 extern const int nena;
 extern const kwentry kmstab[];   // sides: both, local, remote
+// 1 when function x (HOST, DELETE, RMDIR, ASSIGN, EXIT) must be refused to a peer of our
+// own TCP server that has not logged in, because the user did not enable it by name.
+int en_tcpguard(int x);
 
 // Saved copies of one-shot switches (-1 nothing saved).
 extern char *g_snd_move, *g_rcv_move, *g_snd_rename, *g_rcv_rename;
@@ -122,6 +135,7 @@ extern char *pktfil;          // packet log name
 
 // Settings kept here for their later consumers.
 extern int dir_dots;          // DIRECTORY matches dot files: -1 as SET MATCH says
+extern int dir_head, dir_back;  // DIRECTORY shows its heading and summary; lists backup files
 int setrename();              // SET RENAME
 int setdelopts();             // SET OPTIONS DELETE
 int setdiropts();             // SET OPTIONS DIRECTORY

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <poll.h>
+#include <sys/stat.h>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,16 +41,19 @@ struct Peer {
     Proc server;
     std::string buf;
 
-    bool start(const TempDir &dir, std::vector<std::string> extra = {})
+    bool start(const TempDir &dir, std::vector<std::string> extra = {}) { return start(dir.path, extra); }
+    // With serve_cmd the server is entered by the SERVER command at the end of extra.
+    bool start(const std::string &cwd, std::vector<std::string> extra, bool serve_cmd = false)
     {
         if (!line.open())
             return false;
         RunOptions o;
-        o.cwd = dir.path;
+        o.cwd = cwd;
         o.timeout_ms = 30000;
         o.args = {"-l", line.slave_name, "-b", "115200"};
         o.args.insert(o.args.end(), extra.begin(), extra.end());
-        o.args.push_back("-x");
+        if (!serve_cmd)
+            o.args.push_back("-x");
         return server.start(o);
     }
     // Sends a packet; its data is prefix-encoded unless it is a parameter field.
@@ -237,5 +242,256 @@ TEST(ServerMode, FinishEndsTheServer)
     EXPECT_EQ(s.l.b.wait_exit(30000), 0) << s.l.b.out() << s.l.b.err();
     EXPECT_EQ(s.l.a.wait_exit(30000), 0) << s.l.a.out() << s.l.a.err();
 }
+
+// ---- Every server command against a server confined to its directory ----
+
+// The server runs in base/root with its root set there; base/secret.txt lies outside.
+struct ServerCase {
+    const char *name;
+    const char *setup;      // commands run before serving, after the root is set
+    char type;              // packet type: G generic, C host command
+    std::string data;       // the packet's data
+    const char *want;       // the reply must contain this; "E:" starts a refusal
+    const char *gone;       // a file that must be gone after it, or null
+    const char *made;       // a file that must exist after it, or null
+};
+void PrintTo(const ServerCase &c, std::ostream *os) { *os << c.name; }
+
+std::string F(const std::string &s) { return Peer::field(s); }
+
+const ServerCase server_cases[] = {
+    {"Directory", "", 'G', "D" + F(""), "notes.txt", nullptr, nullptr},
+    {"DirectoryOfADirectory", "", 'G', "D" + F("sub"), "sub/inner.txt", nullptr, nullptr},
+    {"DirectoryWithHeading", "set options directory /heading", 'G', "D" + F("sub"),
+     "Summary: 0 directories, 1 file, 6 bytes", nullptr, nullptr},
+    {"DirectoryNoMatch", "", 'G', "D" + F("*.none"), "E:No files match", nullptr, nullptr},
+    {"DirectoryOutsideRoot", "", 'G', "D" + F("../*"), "E:No files match", nullptr, nullptr},
+    {"DirectoryDisabled", "disable directory", 'G', "D" + F(""), "E:REMOTE DIRECTORY disabled", nullptr, nullptr},
+    {"Delete", "enable delete", 'G', "E" + F("junk.txt"), "deleted: junk.txt", "root/junk.txt", nullptr},
+    {"DeleteSummary", "enable delete", 'G', "E" + F("junk.txt"), "1 file deleted, 5 bytes freed", nullptr, nullptr},
+    {"DeleteOutsideRoot", "enable delete", 'G', "E" + F("../secret.txt"), "E:File not found", nullptr,
+     "secret.txt"},
+    {"DeleteDisabled", "", 'G', "E" + F("junk.txt"), "E:REMOTE DELETE disabled", nullptr, "root/junk.txt"},
+    {"Type", "", 'G', "T" + F("notes.txt"), "first line\r\nsecond line\r\n", nullptr, nullptr},
+    {"TypeOutsideRoot", "", 'G', "T" + F("../secret.txt"), "E:Can't type file", nullptr, nullptr},
+    {"TypeDisabled", "disable type", 'G', "T" + F("notes.txt"), "E:REMOTE TYPE disabled", nullptr, nullptr},
+    {"Help", "", 'G', "H", " REMOTE DIRECTORY   Enabled       List files on the server.", nullptr, nullptr},
+    {"HelpShowsDisabled", "disable type", 'G', "H", " REMOTE TYPE        Disabled", nullptr, nullptr},
+    {"Host", "-enable host", 'C', "echo served", "served\r\n", nullptr, nullptr},
+    {"HostDisabled", "", 'C', "echo served", "E:REMOTE HOST disabled", nullptr, nullptr},
+    {"HostRefusedInsideRoot", "enable host", 'C', "echo served", "E:REMOTE HOST disabled", nullptr, nullptr},
+    {"HostUnderNopush", "-enable host, nopush", 'C', "echo served", "E:", nullptr, nullptr},
+    {"Space", "-", 'G', "U", "Filesystem", nullptr, nullptr},
+    {"SpaceDisabled", "disable space", 'G', "U", "E:REMOTE SPACE disabled", nullptr, nullptr},
+    {"SpaceArgumentIsOneWord", "-", 'G', "U" + F(". ; touch hacked"), "touch hacked", nullptr, nullptr},
+    {"WhoDisabled", "disable who", 'G', "W", "E:REMOTE WHO disabled", nullptr, nullptr},
+    {"QueryVariable", "", 'G', "V" + F("Q") + F("K") + F("program"), "Quenzo", nullptr, nullptr},
+    {"QueryMacro", "define greeting hello there", 'G', "V" + F("Q") + F("G") + F("greeting"), "hello there",
+     nullptr, nullptr},
+    {"QueryFunctionRefused", "", 'G', "V" + F("Q") + F("K") + F("\\fexec(echo)"), "E:Can't get value", nullptr,
+     nullptr},
+    {"QueryDisabled", "disable query", 'G', "V" + F("Q") + F("K") + F("program"), "E:REMOTE QUERY disabled",
+     nullptr, nullptr},
+    {"Assign", "", 'G', "V" + F("S") + F("color") + F("blue"), "", nullptr, nullptr},
+    {"AssignTrapRefused", "", 'G', "V" + F("S") + F("on_exit") + F("x"), "E:REMOTE ASSIGN failed", nullptr,
+     nullptr},
+    {"AssignDisabled", "disable assign", 'G', "V" + F("S") + F("color") + F("blue"), "E:REMOTE ASSIGN disabled",
+     nullptr, nullptr},
+    {"Cd", "", 'G', "C" + F("sub"), "/root/sub", nullptr, nullptr},
+    {"CdOutsideRoot", "", 'G', "C" + F(".."), "E:Can't change directory", nullptr, nullptr},
+    {"CdDisabled", "disable cd", 'G', "C" + F("sub"), "E:REMOTE CD disabled", nullptr, nullptr},
+    {"Pwd", "", 'G', "A", "/root", nullptr, nullptr},
+    {"Mkdir", "", 'G', "m" + F("made"), "/root/made", nullptr, "root/made"},
+    {"MkdirDisabled", "disable mkdir", 'G', "m" + F("made"), "E:REMOTE MKDIR disabled", nullptr, nullptr},
+    {"Rmdir", "enable rmdir", 'G', "d" + F("empty"), "empty: removed", "root/empty", nullptr},
+    {"RmdirDisabled", "", 'G', "d" + F("empty"), "E:REMOTE RMDIR disabled", nullptr, "root/empty"},
+    {"Rename", "", 'G', "R" + F("junk.txt") + F("moved.txt"), "", "root/junk.txt", "root/moved.txt"},
+    {"RenameOutOfRoot", "", 'G', "R" + F("junk.txt") + F("../out.txt"), "E:", nullptr, "root/junk.txt"},
+    {"RenameDisabled", "disable rename", 'G', "R" + F("junk.txt") + F("moved.txt"), "E:REMOTE RENAME disabled",
+     nullptr, "root/junk.txt"},
+    {"Copy", "", 'G', "K" + F("junk.txt") + F("copied.txt"), "", nullptr, "root/copied.txt"},
+    {"CopyDisabled", "disable copy", 'G', "K" + F("junk.txt") + F("copied.txt"), "E:REMOTE COPY disabled",
+     nullptr, nullptr},
+    {"SetWindow", "", 'G', "S" + F("406") + F("0"), "", nullptr, nullptr},
+    {"SetWindowTooBig", "", 'G', "S" + F("406") + F("33"), "E:Unknown REMOTE SET parameter", nullptr, nullptr},
+    {"SetBlockCheckB", "", 'G', "S" + F("400") + F("B"), "", nullptr, nullptr},
+    {"SetBlockCheckFive", "", 'G', "S" + F("400") + F("5"), "E:Unknown REMOTE SET parameter", nullptr, nullptr},
+    {"SetUnknownCode", "", 'G', "S" + F("999") + F("1"), "E:Unknown REMOTE SET parameter", nullptr, nullptr},
+    {"SetCollisionOverwriteNeedsDelete", "", 'G', "S" + F("302") + F("1"), "E:Unknown REMOTE SET parameter",
+     nullptr, nullptr},
+    {"SetCollisionAppendNeedsDelete", "", 'G', "S" + F("302") + F("3"), "E:Unknown REMOTE SET parameter",
+     nullptr, nullptr},
+    {"SetCollisionWithDelete", "enable delete", 'G', "S" + F("302") + F("1"), "", nullptr, nullptr},
+    {"SetDisabled", "disable set", 'G', "S" + F("406") + F("2"), "E:REMOTE SET disabled", nullptr, nullptr},
+    {"Exit", "enable exit", 'G', "X", "", nullptr, nullptr},
+    {"ExitDisabled", "", 'G', "X", "E:EXIT disabled", nullptr, nullptr},
+    {"FinishDisabled", "disable finish", 'G', "F", "E:FINISH disabled", nullptr, nullptr},
+};
+
+class ServerTable : public ::testing::TestWithParam<ServerCase> {};
+
+TEST_P(ServerTable, ReplyOrRefusal)
+{
+    const ServerCase &c = GetParam();
+    TempDir base;
+    for (const char *d : {"root", "root/sub", "root/empty"})
+        ASSERT_EQ(mkdir(base.file(d).c_str(), 0755), 0);
+    base.write("secret.txt", "outside the root\n");
+    base.write("root/notes.txt", "first line\nsecond line\n");
+    base.write("root/junk.txt", "junk\n");
+    base.write("root/sub/inner.txt", "inner\n");
+    // A setup beginning with "-" runs unconfined: a root also takes shell access away.
+    std::string setup = *c.setup == '-' ? std::string("set prompt >") + (c.setup[1] ? ", " : "") + (c.setup + 1)
+                                        : std::string("chroot .") + (*c.setup ? ", " : "") + c.setup;
+    Peer p;
+    ASSERT_TRUE(p.start(base.file("root"), {"-C", setup + ", server, exit"}, true));
+    std::string r = p.command(c.type, c.data);
+    std::string want = c.want;
+    if (want.empty() || want == "E:") {
+        EXPECT_EQ(r.substr(0, 2) == "E:", want == "E:") << r;
+    } else {
+        EXPECT_NE(r.find(want), std::string::npos) << r;
+    }
+    if (c.gone) {
+        EXPECT_NE(access(base.file(c.gone).c_str(), F_OK), 0) << c.gone;
+    }
+    if (c.made) {
+        EXPECT_EQ(access(base.file(c.made).c_str(), F_OK), 0) << c.made;
+    }
+    EXPECT_NE(access(base.file("root/hacked").c_str(), F_OK), 0);
+    EXPECT_EQ(base.read("secret.txt"), "outside the root\n");
+    if (p.server.running()) {
+        p.command('G', "F");
+        p.server.wait_exit(10000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ServerTable, ::testing::ValuesIn(server_cases),
+                         [](const ::testing::TestParamInfo<ServerCase> &i) { return std::string(i.param.name); });
+
+// ---- The client's REMOTE commands against a server copy ----
+
+TEST(RemoteCommands, ReplyToScreenFileAppendAndPipe)
+{
+    TempDir srv, cli;
+    srv.write("notes.txt", "first line\nsecond line\n");
+    srv.write("b.txt", "bee\n");
+    cli.write("c.qz",
+              "remote directory > list.txt\n"
+              "remote directory b.txt >> list.txt\n"
+              "remote type notes.txt | cat > piped.txt\n"
+              "remote type notes.txt\n"
+              "remote pwd\n"
+              "rtype b.txt > b1.txt\n"
+              "finish\n"
+              "exit\n");
+    Session s;
+    ASSERT_TRUE(s.start(srv, cli, {"-x"}, {"-C", "take c.qz"}));
+    EXPECT_EQ(s.l.b.wait_exit(30000), 0) << s.l.b.out() << s.l.b.err();
+    EXPECT_EQ(s.l.a.wait_exit(30000), 0) << "FINISH ends the server";
+    std::string list = cli.read("list.txt");
+    EXPECT_NE(list.find("notes.txt"), std::string::npos) << list;
+    size_t first = list.find("b.txt");
+    ASSERT_NE(first, std::string::npos) << list;
+    EXPECT_NE(list.find("b.txt", first + 1), std::string::npos) << "appended: " << list;
+    EXPECT_EQ(cli.read("piped.txt"), "first line\nsecond line\n");
+    EXPECT_EQ(cli.read("b1.txt"), "bee\n");
+    const std::string &out = s.l.b.out();
+    EXPECT_NE(out.find("second line"), std::string::npos) << out;
+    EXPECT_NE(out.find(srv.path), std::string::npos) << "the server's directory: " << out;
+    EXPECT_EQ(out.find("bee"), std::string::npos) << "redirected replies stay off the screen";
+}
+
+TEST(RemoteCommands, SendGetAndBye)
+{
+    TempDir srv, cli;
+    srv.write("g1.dat", "one\n");
+    srv.write("g2.dat", "two\n");
+    cli.write("up.txt", "sent up\n");
+    cli.write("c.qz",
+              "send up.txt\n"
+              "echo SENT \\v(success)\n"
+              "get g*.dat\n"
+              "echo GOT \\v(success)\n"
+              "bye\n"
+              "echo BYE \\v(success)\n"
+              "exit\n");
+    Session s;
+    ASSERT_TRUE(s.start(srv, cli, {"-C", "enable bye, server"}, {"-C", "take c.qz"}));
+    EXPECT_EQ(s.l.b.wait_exit(30000), 0) << s.l.b.out() << s.l.b.err();
+    EXPECT_EQ(s.l.a.wait_exit(30000), 0) << "BYE ends the server" << s.l.a.out();
+    EXPECT_EQ(srv.read("up.txt"), "sent up\n");
+    EXPECT_EQ(cli.read("g1.dat"), "one\n");
+    EXPECT_EQ(cli.read("g2.dat"), "two\n");
+}
+
+// A server that wants a login: the password works, and neither side's packet log
+// holds it.
+TEST(RemoteCommands, LoginPasswordStaysOutOfPacketLogs)
+{
+    TempDir srv, cli;
+    srv.write("notes.txt", "first line\n");
+    cli.write("c.qz",
+              "log packets cpk.log\n"
+              "remote type notes.txt\n"
+              "remote login alice s3cret#pw\n"
+              "remote type notes.txt > got.txt\n"
+              "finish\n"
+              "exit\n");
+    Session s;
+    ASSERT_TRUE(s.start(srv, cli, {"-C", "set server login alice s3cret#pw, log packets spk.log, server, exit"},
+                        {"-C", "take c.qz"}));
+    s.l.b.wait_exit(30000);
+    EXPECT_EQ(s.l.a.wait_exit(30000), 0) << s.l.a.out();
+    EXPECT_NE(s.l.b.out().find("Logged in"), std::string::npos) << s.l.b.out();
+    EXPECT_EQ(cli.read("got.txt"), "first line\n") << s.l.b.out();
+    std::string clog = cli.read("cpk.log"), slog = srv.read("spk.log");
+    EXPECT_NE(clog.find("alice"), std::string::npos) << clog;
+    EXPECT_NE(slog.find("alice"), std::string::npos) << slog;
+    EXPECT_EQ(clog.find("s3cret"), std::string::npos) << clog;
+    EXPECT_EQ(slog.find("s3cret"), std::string::npos) << slog;
+}
+
+// Nothing arrives: the server stops serving on its idle limit and the commands after
+// SERVER go on.
+TEST(ServerMode, IdleTimeoutEndsServing)
+{
+    TempDir srv;
+    Peer p;
+    ASSERT_TRUE(p.start(srv.path, {"-C", "set server idle-timeout 2, server, exit 3"}, true));
+    EXPECT_EQ(p.server.wait_exit(20000), 3) << p.server.out();
+    EXPECT_NE(p.server.out().find("SERVER IDLE TIMEOUT: 2 sec"), std::string::npos) << p.server.out();
+}
+
+// What REMOTE refuses before anything is sent.
+const ScriptCase remote_refusals[] = {
+    {"RemoteModeNeedsRedirection", "remote who\n", "?\"remote who\" has no effect in remote mode\n"},
+    {"NoVerb", "remote\n", "?You must specify a command for the remote server\n"},
+    {"CdupNotSupported", "remote cdup\n", "?Sorry, REMOTE CDUP not supported yet\n"},
+    {"DeleteNeedsName", "remote delete\n", "?Name of remote file(s) required\n"},
+    {"TypeNeedsName", "remote type > out\n", "?Remote filename required\n"},
+    {"MkdirNeedsName", "remote mkdir\n", "?Name required\n"},
+    {"RenameNeedsNewName", "remote rename a\n", "?Name of remote file required\n"},
+    {"CopyNeedsDestination", "remote copy a\n", "?Name of remote file or directory required\n"},
+    {"RedirectionNeedsFile", "remote directory >\n", "?Filename missing\n"},
+    {"PipeNeedsCommand", "remote type x |  \n", "?Command missing\n"},
+    {"PipeUnderNopush", "nopush\nremote type x | more\n",
+     "?Sorry, access to external commands is disabled.\n"},
+    {"NotConfirmed", "remote help now\n", "?Not confirmed\n"},
+    {"LoginNeedsConnection", "remote login user secret\n", "?No connection\n"},
+    {"LogoutNeedsConnection", "logout\n", "?No connection.\n"},
+    {"ByeNeedsConnection", "bye\n", "?No connection - use EXIT to quit.\n"},
+};
+
+class RemoteRefusals : public ::testing::TestWithParam<ScriptCase> {};
+// A failed command in a command file is followed by where it stood; the message leads.
+TEST_P(RemoteRefusals, Message)
+{
+    RunResult r = run_script(std::string(GetParam().text) + "exit\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out.substr(0, strlen(GetParam().out)), GetParam().out) << r.out;
+}
+INSTANTIATE_TEST_SUITE_P(Remote, RemoteRefusals, ::testing::ValuesIn(remote_refusals),
+                         [](const ::testing::TestParamInfo<ScriptCase> &i) { return std::string(i.param.name); });
 
 }  // namespace

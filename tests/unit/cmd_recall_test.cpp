@@ -58,6 +58,8 @@ const Secret secret_cases[] = {
     {"http /passw=pw get x", true},   {"set auth k4 password x", true},
     {"echo hello", false},            {"echo logbook", false},
     {"send /pa x", false},          {"copy a b c d login", false},
+    {"rem l joe pw", true},           {"remote log joe pw", true},
+    {"remote delete l", false},
 };
 
 TEST(Secrets, CommandsThatCarryAPassword)

@@ -43,6 +43,7 @@ void defaults()
     en_cpy = 3;
     cmkwflgs = 0;
     success = 1;
+    sstate = 0;   // a routed request leaves its start state for the command loop
 }
 
 struct GuardCase {
@@ -83,11 +84,6 @@ TEST_P(Guards, RefuseOrPassOn)
     }
 }
 
-std::string pending(const char *name)
-{
-    return std::string("?Sorry, ") + name + " is not available in this version\n";
-}
-
 void none() {}
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"SelfQueuedApcRefusedQuietly", [] { apcactive = 2; }, XXCPY, 0, 0, "", 0},
         GuardCase{"HostApcUnchecked", [] { apcactive = 1; apcstatus = 2; }, XXCPY, 0, CM_FAILED,
                   "?Does not match filename or switch: \"command\"\n", -1},
-        GuardCase{"LocusRemoteRoutesCd", [] { locus = 0; }, XXCWD, 0, CM_FAILED,
-                  pending("REMOTE"), 0},
+        // CD goes to the server as REMOTE CD: the request is built, nothing printed
+        GuardCase{"LocusRemoteRoutesCd", [] { locus = 0; }, XXCWD, 0, 0, "", -1},
         // LCD parses its own directory field here (the line holds no directory by that name)
         GuardCase{"LocusRemoteLeavesLcdLocal", [] { locus = 0; }, XXLCWD, 0, CM_FAILED,
                   "?No directories match - command\n", -1}),
