@@ -1,6 +1,7 @@
 // The numbered FILE channels of scripts: the channel table and the operations on one
 // channel with their error codes and texts, and the FILE command (with its one-word
 // forms FOPEN, FREAD ...) that drives them. The \f_ functions call the same operations.
+#include "settings/show.h"
 #include "xfercmd/xfer.h"
 #include "cmd/parser.h"
 #include "core/logs.h"
