@@ -134,6 +134,28 @@ TEST(FullscreenDisplay, FormShowsTheFileAndTheOutcome)
     EXPECT_EQ(s.srv.read("data.bin"), data);
 }
 
+// Receiving: the label, and the size from the file's attributes turns the byte
+// count into a percent.
+TEST(FullscreenDisplay, FormWhileReceiving)
+{
+    NEED_TMUX();
+    Screen s;
+    std::string why;
+    ASSERT_TRUE(s.start(why)) << why;
+    std::string data = randbytes(80000);
+    s.srv.write("got.bin", data);
+    s.command("get /binary got.bin");
+    ASSERT_TRUE(s.term->wait_screen("SUCCESS.", 60000)) << s.term->screen();
+    std::string scr = s.term->screen();
+    SCOPED_TRACE(scr);
+    EXPECT_NE(line_like(scr, "^ {11}RECEIVING: got\\.bin"), "");
+    EXPECT_NE(line_like(scr, "^ {11}File Size: 80000$"), "");
+    EXPECT_NE(line_like(scr, "^ {8}Percent Done: 100 /{50}$"), "");
+    EXPECT_NE(line_like(scr, "^ {8}Packet Count: [1-9][0-9]*$"), "");
+    EXPECT_NE(line_like(scr, "SUCCESS\\.  Files: 1, Bytes: 80000, [1-9][0-9]* CPS$"), "");
+    EXPECT_EQ(s.cli.read("got.bin"), data);
+}
+
 // Without a terminal description the screen commands write ANSI sequences, and the
 // display says it cannot use the full screen.
 TEST(FullscreenDisplay, NoTerminalDescriptionUsesAnsiSequences)
