@@ -34,7 +34,8 @@ struct Screen {
 
     // False with the reason in `why` when something could not start.
     // `rate` limits the bytes a second the line carries each way (0: no limit).
-    bool start(std::string &why, std::vector<std::string> client_args = {}, size_t rate = 0)
+    bool start(std::string &why, std::vector<std::string> client_args = {}, size_t rate = 0,
+               std::vector<std::pair<std::string, std::string>> client_env = {})
     {
         Fault slow;
         slow.rate = rate;
@@ -54,6 +55,7 @@ struct Screen {
         c.cwd = c.home = cli.path;
         c.args = {"-Y", "-l", cline.slave_name, "-b", "115200"};
         c.args.insert(c.args.end(), client_args.begin(), client_args.end());
+        c.env = client_env;
         term = std::make_unique<Tmux>(c);
         if (!term->started() || !term->wait_screen(kPrompt)) {
             why = "the client did not come to its prompt";
@@ -131,6 +133,47 @@ TEST(FullscreenDisplay, FormShowsTheFileAndTheOutcome)
     EXPECT_NE(line_like(scr, "^ {8}Last Message: SUCCESS\\.  Files: 1, Bytes: 120000, [1-9][0-9]* CPS$"), "");
     // The key hints go with the form.
     EXPECT_EQ(scr.find("X to cancel file"), std::string::npos);
+    EXPECT_EQ(s.srv.read("data.bin"), data);
+}
+
+// Receiving: the label, and the size from the file's attributes turns the byte
+// count into a percent.
+TEST(FullscreenDisplay, FormWhileReceiving)
+{
+    NEED_TMUX();
+    Screen s;
+    std::string why;
+    ASSERT_TRUE(s.start(why)) << why;
+    std::string data = randbytes(80000);
+    s.srv.write("got.bin", data);
+    s.command("get /binary got.bin");
+    ASSERT_TRUE(s.term->wait_screen("SUCCESS.", 60000)) << s.term->screen();
+    std::string scr = s.term->screen();
+    SCOPED_TRACE(scr);
+    EXPECT_NE(line_like(scr, "^ {11}RECEIVING: got\\.bin"), "");
+    EXPECT_NE(line_like(scr, "^ {11}File Size: 80000$"), "");
+    EXPECT_NE(line_like(scr, "^ {8}Percent Done: 100 /{50}$"), "");
+    EXPECT_NE(line_like(scr, "^ {8}Packet Count: [1-9][0-9]*$"), "");
+    EXPECT_NE(line_like(scr, "SUCCESS\\.  Files: 1, Bytes: 80000, [1-9][0-9]* CPS$"), "");
+    EXPECT_EQ(s.cli.read("got.bin"), data);
+}
+
+// A LINES value curses would misread turns the full screen off; the crt lines follow.
+TEST(FullscreenDisplay, LinesNotNumericFallsBackToCrt)
+{
+    NEED_TMUX();
+    Screen s;
+    std::string why;
+    ASSERT_TRUE(s.start(why, {}, 0, {{"LINES", "24x"}})) << why;
+    std::string data = randbytes(20000);
+    s.cli.write("data.bin", data);
+    s.command("send /binary data.bin");
+    std::string scr = s.wait_prompt();
+    SCOPED_TRACE(scr);
+    EXPECT_NE(line_like(scr, "^\\?LINES variable not numeric: \"24x\"\\.$"), "");
+    EXPECT_NE(line_like(scr, "^\\(Fullscreen display disabled\\)$"), "");
+    EXPECT_NE(line_like(scr, "\\[OK\\]$"), "");
+    EXPECT_EQ(scr.find("Percent Done:"), std::string::npos);
     EXPECT_EQ(s.srv.read("data.bin"), data);
 }
 
