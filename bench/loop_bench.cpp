@@ -1,7 +1,7 @@
-// Script-loop benchmark: a WHILE loop of 1,000,000 passes with an IF and an INCREMENT
-// in its body, run as a whole process against the same loop in bash and in tclsh in
-// the same run.  Prints the times and the ratios.  The S-expression form of the loop
-// (summing 1..n) is measured once S-expressions evaluate.
+// Script-loop benchmarks, each run as a whole process against the same loop in bash
+// and in tclsh in the same run: a WHILE loop of 1,000,000 passes with an IF and an
+// INCREMENT in its body, and a loop of S-expressions summing 1..n (the same sum in
+// shell arithmetic and in expr).  Prints the times and the ratios.
 #include "bench/spawn.h"
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +31,20 @@ int main(int argc, char **argv)
     std::printf("WHILE loop (%ld passes, an IF and an INCREMENT in each)\n", n);
     qzbench::Round r = qzbench::measure(f, home.envp.data(), std::to_string(n) + " 1");
     qzbench::report("while loop", r);
-    std::printf("S-expression loop summing 1..%ld\n  skipped: S-expressions do not evaluate yet\n",
-                n);
+
+    {
+        std::ofstream qz(f.qz), sh(f.sh), tcl(f.tcl);
+        qz << "(setq i 0 sum 0)\n"
+           << "while not = \\m(i) " << n << " { (++ i), (setq sum (+ sum i)) }\n"
+           << "echo \\m(i) \\m(sum)\nexit\n";
+        sh << "i=0; sum=0\nwhile [ $i -ne " << n << " ]; do i=$((i+1)); sum=$((sum+i)); done\n"
+           << "echo $i $sum\n";
+        tcl << "set i 0; set sum 0\nwhile {$i != " << n << "} { incr i; "
+            << "set sum [expr {$sum + $i}] }\nputs \"$i $sum\"\n";
+    }
+    std::printf("S-expression loop summing 1..%ld (two S-expressions a pass)\n", n);
+    std::string sum = std::to_string(n) + " " + std::to_string(n * (n + 1) / 2);
+    qzbench::Round s = qzbench::measure(f, home.envp.data(), sum);
+    qzbench::report("s-expression loop", s);
     return 0;
 }
