@@ -3,6 +3,7 @@
 // forms FOPEN, FREAD ...) that drives them. The \f_ functions call the same operations.
 #include "settings/show.h"
 #include "xfercmd/xfer.h"
+#include "xfercmd/filecmds.h"
 #include "cmd/parser.h"
 #include "core/logs.h"
 #include "core/startup.h"
@@ -38,7 +39,7 @@ int z_maxchan = -2;
 static int z_inited = 0;
 int z_nopen = 0;
 int z_error = 0;
-int z_filcount = -1;
+int64_t z_filcount = -1;
 static constexpr int z_openmax = 16;   // shown by FILE LIST as the system's limit
 
 // The opening text of each mode value; null where the combination is refused.
@@ -833,6 +834,7 @@ static int filelist()
     int x = cmcfm();
     if (x < 0)
         return x;
+    getwinsize();
     qzxprintf("System open file limit:%5d\n", z_openmax);
     qzxprintf("Maximum for FILE OPEN: %5d\n", z_maxchan);
     qzxprintf("Files currently open:  %5d\n\n", z_nopen);
@@ -1068,7 +1070,7 @@ static int filecount()
         qzxprintf("?COUNT error: %s\n", qzferror(z_error < 0 ? z_error : -6));
         return success = 0;
     }
-    z_filcount = (int)n;
+    z_filcount = n;
     if (list)
         qzxprintf(" %ld %s%s\n", (long)n, lines ? "line" : "byte", n == 1 ? "" : "s");
     return success = 1;

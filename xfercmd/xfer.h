@@ -98,7 +98,7 @@ int64_t z_count(int channel, int unit);   // unit 1 bytes, else lines
 extern int z_error;
 extern int z_maxchan;
 extern int z_nopen;       // channels open
-extern int z_filcount;    // the result of the last FILE COUNT, -1 none
+extern int64_t z_filcount;   // the result of the last FILE COUNT, -1 none
 
 // Per-command state reset by the command loop before every command.
 extern int sndcmd, getcmd;        // the last command was of the SEND or the GET class

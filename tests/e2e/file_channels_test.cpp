@@ -329,4 +329,32 @@ TEST(FileChannelCount, ListsAtThePrompt)
     EXPECT_EQ(r.out.find(" 22 bytes\n", r.out.find(" 4 lines\n")), std::string::npos) << r.out;
 }
 
+// On a short screen FILE LIST stops for the more-prompt, and "n" ends the list.
+TEST(FileChannelList, PagesOnAShortScreen)
+{
+    DataDir d;
+    RunOptions opt;
+    opt.args = {"-Y"};
+    opt.cwd = d.dir.path;
+    opt.home = d.dir.path;
+    Pty pty(opt, 8, 80);
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.expect(kPrompt));
+    for (const char *v : {"a", "b", "c", "e"}) {
+        pty.send(std::string("fopen /read \\%") + v + " lines.txt\r");
+        ASSERT_TRUE(pty.expect(kPrompt));
+    }
+    size_t from = pty.text().size();
+    pty.send("file list\r");
+    ASSERT_TRUE(pty.expect("more? ")) << pty.text();
+    std::string shown = pty.text().substr(from);
+    EXPECT_NE(shown.find(" 1. "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(" 2. "), std::string::npos) << shown;
+    pty.send("n");
+    ASSERT_TRUE(pty.expect(kPrompt));
+    EXPECT_EQ(pty.text().find(" 2. ", from), std::string::npos) << pty.text();
+    pty.send("exit\r");
+    EXPECT_EQ(pty.wait_exit(), 0);
+}
+
 }   // namespace
