@@ -481,6 +481,12 @@ const ScriptCase remote_refusals[] = {
     {"LoginNeedsConnection", "remote login user secret\n", "?No connection\n"},
     {"LogoutNeedsConnection", "logout\n", "?No connection.\n"},
     {"ByeNeedsConnection", "bye\n", "?No connection - use EXIT to quit.\n"},
+    {"FinishNeedsQuenzoProtocol", "set protocol xmodem\nfinish\n", "Sorry, FINISH only works with Quenzo protocol\n"},
+    {"ServerNeedsQuenzoProtocol", "set protocol xmodem\nserver\n", "Sorry, SERVER only works with Quenzo protocol\n"},
+    {"RemoteNeedsQuenzoProtocol", "set protocol xmodem\nremote help\n",
+     "Sorry, REMOTE commands only work with Quenzo protocol\n"},
+    {"MsendOneFileWithXmodem", "set protocol xmodem\nmsend x\n",
+     "Sorry, you can only send one file at a time with XMODEM protocol\n"},
 };
 
 class RemoteRefusals : public ::testing::TestWithParam<ScriptCase> {};
