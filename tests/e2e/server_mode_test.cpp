@@ -167,6 +167,8 @@ TEST(ServerCommands, AnsweredOrRefusedByTheirPermission)
     std::string help = p.command('G', "H");
     EXPECT_NE(help.find("Client Command     Status        Description"), std::string::npos) << help;
     EXPECT_NE(help.find(" REMOTE CD          Enabled"), std::string::npos) << help;
+    EXPECT_EQ(help.rfind("C-Quenzo ", 0), 0u) << help;
+    EXPECT_EQ(help.find("C-Quenzo C-Quenzo"), std::string::npos) << help;
     EXPECT_EQ(p.command('G', "T" + Peer::field("absent.txt")), "E:Can't type file");
     std::string mk = p.command('G', "m" + Peer::field("sub"));
     EXPECT_NE(mk.find("/sub"), std::string::npos) << mk;
