@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <poll.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <cstring>
 #include <string>
@@ -452,6 +453,58 @@ TEST(RemoteCommands, LoginPasswordStaysOutOfPacketLogs)
     EXPECT_NE(slog.find("alice"), std::string::npos) << slog;
     EXPECT_EQ(clog.find("s3cret"), std::string::npos) << clog;
     EXPECT_EQ(slog.find("s3cret"), std::string::npos) << slog;
+}
+
+// REMOTE LOGIN without a user asks for both; the password is neither echoed nor
+// written to the debug log, and goes out in the login request.
+TEST(RemoteCommands, LoginAsksWithoutEchoingThePassword)
+{
+    TempDir dir;
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    RunOptions o;
+    o.cwd = dir.path;
+    o.args = {"-l", line.slave_name, "-b", "115200", "-C", "log debug dbg.log"};
+    Pty t(o);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("remote login\r");
+    ASSERT_TRUE(t.expect("Username: ")) << t.text();
+    t.send("alice\r");
+    ASSERT_TRUE(t.expect("Password: ")) << t.text();
+    t.mark();
+    t.send("pw-s3cret\r");
+    std::string wire;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (wire.find("alice") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd pf{line.master, POLLIN, 0};
+        if (poll(&pf, 1, 200) > 0) {
+            char b[512];
+            ssize_t n = read(line.master, b, sizeof b);
+            if (n > 0)
+                wire.append(b, static_cast<size_t>(n));
+        }
+        // The client opens with its parameters; a refusal makes it send the request.
+        if (wire.find('I') != std::string::npos && wire.find("alice") == std::string::npos) {
+            std::string e = "\x01";
+            e += static_cast<char>(32 + 3 + 4);
+            e += static_cast<char>(32);
+            e += "Y~* @";
+            unsigned sum = 0;
+            for (size_t i = 1; i < e.size(); i++)
+                sum += static_cast<unsigned char>(e[i]);
+            e += static_cast<char>(32 + ((sum + ((sum & 192) >> 6)) & 63));
+            e += "\r";
+            ASSERT_EQ(write(line.master, e.data(), e.size()), static_cast<ssize_t>(e.size()));
+            wire.clear();
+        }
+    }
+    t.signal(SIGKILL);
+    t.wait_exit(5000);
+    EXPECT_EQ(t.text().find("pw-s3cret"), std::string::npos) << t.text();
+    std::string log = dir.read("dbg.log");
+    EXPECT_EQ(log.find("pw-s3cret"), std::string::npos) << log;
+    EXPECT_FALSE(log.empty()) << "the debug log was written";
+    EXPECT_NE(wire.find("alice"), std::string::npos) << "the login request went out";
 }
 
 // Nothing arrives: the server stops serving on its idle limit and the commands after
