@@ -278,7 +278,11 @@ int plogin()
     if (x < 0)
         return x;
     if (!user.empty()) {
+        // The evaluator records the fields it reads; this one is the password.
+        int d = debok;
+        debok = 0;
         x = wordfield("Password", pass);
+        debok = d;
         if (x < 0)
             return x;
     }

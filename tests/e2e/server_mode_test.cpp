@@ -428,21 +428,22 @@ TEST(RemoteCommands, SendGetAndBye)
     EXPECT_EQ(cli.read("g2.dat"), "two\n");
 }
 
-// A server that wants a login: the password works, and neither side's packet log
-// holds it.
+// A server that wants a login: the password works, and neither side's packet or
+// debug log holds it.
 TEST(RemoteCommands, LoginPasswordStaysOutOfPacketLogs)
 {
     TempDir srv, cli;
     srv.write("notes.txt", "first line\n");
     cli.write("c.qz",
               "log packets cpk.log\n"
+              "log debug cdbg.log\n"
               "remote type notes.txt\n"
               "remote login alice s3cret#pw\n"
               "remote type notes.txt > got.txt\n"
               "finish\n"
               "exit\n");
     Session s;
-    ASSERT_TRUE(s.start(srv, cli, {"-C", "set server login alice s3cret#pw, log packets spk.log, server, exit"},
+    ASSERT_TRUE(s.start(srv, cli, {"-C", "set server login alice s3cret#pw, log packets spk.log, log debug sdbg.log, server, exit"},
                         {"-C", "take c.qz"}));
     s.l.b.wait_exit(30000);
     EXPECT_EQ(s.l.a.wait_exit(30000), 0) << s.l.a.out();
@@ -453,6 +454,9 @@ TEST(RemoteCommands, LoginPasswordStaysOutOfPacketLogs)
     EXPECT_NE(slog.find("alice"), std::string::npos) << slog;
     EXPECT_EQ(clog.find("s3cret"), std::string::npos) << clog;
     EXPECT_EQ(slog.find("s3cret"), std::string::npos) << slog;
+    std::string cd = cli.read("cdbg.log");
+    EXPECT_EQ(cd.find("s3cret"), std::string::npos) << cd.substr(cd.find("s3cret") > 200 ? cd.find("s3cret") - 200 : 0, 300);
+    EXPECT_EQ(srv.read("sdbg.log").find("s3cret"), std::string::npos);
 }
 
 // REMOTE LOGIN without a user asks for both; the password is neither echoed nor
