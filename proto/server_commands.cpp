@@ -222,7 +222,8 @@ int sndhlp()
 {
     funcnxt = funclen = 0;
     char head[256];
-    snprintf(head, sizeof head, "C-Quenzo %s,%s\n\n", versio, qzxsys ? qzxsys : "");
+    // The version text already begins with the program's name.
+    snprintf(head, sizeof head, "%s,%s\n\n", versio, qzxsys ? qzxsys : "");
     addline("%s%s", head, inserver ? "Internet Quenzo Service (EXPERIMENTAL)\n\n" : "");
     srvhlpnum = 0;
     memstr = 0;

@@ -259,6 +259,15 @@ void flushline()
         ttflui();
 }
 
+// The login request holds the password: building it stays out of the debug log.
+void loginrequest(const std::string &user, const std::string &pass, const std::string &acct)
+{
+    int d = debok;
+    debok = 0;
+    generic('I', user, pass, acct);
+    debok = d;
+}
+
 // REMOTE LOGIN: user, password and account, or asked for when no user is given.
 int plogin()
 {
@@ -269,7 +278,11 @@ int plogin()
     if (x < 0)
         return x;
     if (!user.empty()) {
+        // The evaluator records the fields it reads; this one is the password.
+        int d = debok;
+        debok = 0;
         x = wordfield("Password", pass);
+        debok = d;
         if (x < 0)
             return x;
     }
@@ -287,7 +300,7 @@ int plogin()
     if (user.empty() && !acct.empty())
         return fail("?Not confirmed");
     if (!user.empty()) {
-        generic('I', user, pass, acct);
+        loginrequest(user, pass, acct);
     } else {
         char savprm[PROMPTSIZ];
         cmsavp(savprm, sizeof savprm);
@@ -302,7 +315,7 @@ int plogin()
             rc = CM_FAILED;
         } else {
             readpass("Password: ", pbuf, sizeof pbuf);
-            generic('I', ubuf, pbuf, "");
+            loginrequest(ubuf, pbuf, "");
         }
         explicit_bzero(pbuf, sizeof pbuf);
         cmsetp(savprm);

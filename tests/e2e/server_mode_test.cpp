@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <poll.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <cstring>
 #include <string>
@@ -167,6 +168,8 @@ TEST(ServerCommands, AnsweredOrRefusedByTheirPermission)
     std::string help = p.command('G', "H");
     EXPECT_NE(help.find("Client Command     Status        Description"), std::string::npos) << help;
     EXPECT_NE(help.find(" REMOTE CD          Enabled"), std::string::npos) << help;
+    EXPECT_EQ(help.rfind("C-Quenzo ", 0), 0u) << help;
+    EXPECT_EQ(help.find("C-Quenzo C-Quenzo"), std::string::npos) << help;
     EXPECT_EQ(p.command('G', "T" + Peer::field("absent.txt")), "E:Can't type file");
     std::string mk = p.command('G', "m" + Peer::field("sub"));
     EXPECT_NE(mk.find("/sub"), std::string::npos) << mk;
@@ -425,21 +428,22 @@ TEST(RemoteCommands, SendGetAndBye)
     EXPECT_EQ(cli.read("g2.dat"), "two\n");
 }
 
-// A server that wants a login: the password works, and neither side's packet log
-// holds it.
+// A server that wants a login: the password works, and neither side's packet or
+// debug log holds it.
 TEST(RemoteCommands, LoginPasswordStaysOutOfPacketLogs)
 {
     TempDir srv, cli;
     srv.write("notes.txt", "first line\n");
     cli.write("c.qz",
               "log packets cpk.log\n"
+              "log debug cdbg.log\n"
               "remote type notes.txt\n"
               "remote login alice s3cret#pw\n"
               "remote type notes.txt > got.txt\n"
               "finish\n"
               "exit\n");
     Session s;
-    ASSERT_TRUE(s.start(srv, cli, {"-C", "set server login alice s3cret#pw, log packets spk.log, server, exit"},
+    ASSERT_TRUE(s.start(srv, cli, {"-C", "set server login alice s3cret#pw, log packets spk.log, log debug sdbg.log, server, exit"},
                         {"-C", "take c.qz"}));
     s.l.b.wait_exit(30000);
     EXPECT_EQ(s.l.a.wait_exit(30000), 0) << s.l.a.out();
@@ -450,6 +454,61 @@ TEST(RemoteCommands, LoginPasswordStaysOutOfPacketLogs)
     EXPECT_NE(slog.find("alice"), std::string::npos) << slog;
     EXPECT_EQ(clog.find("s3cret"), std::string::npos) << clog;
     EXPECT_EQ(slog.find("s3cret"), std::string::npos) << slog;
+    std::string cd = cli.read("cdbg.log");
+    EXPECT_EQ(cd.find("s3cret"), std::string::npos) << cd.substr(cd.find("s3cret") > 200 ? cd.find("s3cret") - 200 : 0, 300);
+    EXPECT_EQ(srv.read("sdbg.log").find("s3cret"), std::string::npos);
+}
+
+// REMOTE LOGIN without a user asks for both; the password is neither echoed nor
+// written to the debug log, and goes out in the login request.
+TEST(RemoteCommands, LoginAsksWithoutEchoingThePassword)
+{
+    TempDir dir;
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    RunOptions o;
+    o.cwd = dir.path;
+    o.args = {"-l", line.slave_name, "-b", "115200", "-C", "log debug dbg.log"};
+    Pty t(o);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("remote login\r");
+    ASSERT_TRUE(t.expect("Username: ")) << t.text();
+    t.send("alice\r");
+    ASSERT_TRUE(t.expect("Password: ")) << t.text();
+    t.mark();
+    t.send("pw-s3cret\r");
+    std::string wire;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (wire.find("alice") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd pf{line.master, POLLIN, 0};
+        if (poll(&pf, 1, 200) > 0) {
+            char b[512];
+            ssize_t n = read(line.master, b, sizeof b);
+            if (n > 0)
+                wire.append(b, static_cast<size_t>(n));
+        }
+        // The client opens with its parameters; a refusal makes it send the request.
+        if (wire.find('I') != std::string::npos && wire.find("alice") == std::string::npos) {
+            std::string e = "\x01";
+            e += static_cast<char>(32 + 3 + 4);
+            e += static_cast<char>(32);
+            e += "Y~* @";
+            unsigned sum = 0;
+            for (size_t i = 1; i < e.size(); i++)
+                sum += static_cast<unsigned char>(e[i]);
+            e += static_cast<char>(32 + ((sum + ((sum & 192) >> 6)) & 63));
+            e += "\r";
+            ASSERT_EQ(write(line.master, e.data(), e.size()), static_cast<ssize_t>(e.size()));
+            wire.clear();
+        }
+    }
+    t.signal(SIGKILL);
+    t.wait_exit(5000);
+    EXPECT_EQ(t.text().find("pw-s3cret"), std::string::npos) << t.text();
+    std::string log = dir.read("dbg.log");
+    EXPECT_EQ(log.find("pw-s3cret"), std::string::npos) << log;
+    EXPECT_FALSE(log.empty()) << "the debug log was written";
+    EXPECT_NE(wire.find("alice"), std::string::npos) << "the login request went out";
 }
 
 // Nothing arrives: the server stops serving on its idle limit and the commands after
@@ -481,6 +540,12 @@ const ScriptCase remote_refusals[] = {
     {"LoginNeedsConnection", "remote login user secret\n", "?No connection\n"},
     {"LogoutNeedsConnection", "logout\n", "?No connection.\n"},
     {"ByeNeedsConnection", "bye\n", "?No connection - use EXIT to quit.\n"},
+    {"FinishNeedsQuenzoProtocol", "set protocol xmodem\nfinish\n", "Sorry, FINISH only works with Quenzo protocol\n"},
+    {"ServerNeedsQuenzoProtocol", "set protocol xmodem\nserver\n", "Sorry, SERVER only works with Quenzo protocol\n"},
+    {"RemoteNeedsQuenzoProtocol", "set protocol xmodem\nremote help\n",
+     "Sorry, REMOTE commands only work with Quenzo protocol\n"},
+    {"MsendOneFileWithXmodem", "set protocol xmodem\nmsend x\n",
+     "Sorry, you can only send one file at a time with XMODEM protocol\n"},
 };
 
 class RemoteRefusals : public ::testing::TestWithParam<ScriptCase> {};

@@ -5,6 +5,7 @@
 #include "core/service.h"
 #include "core/startup.h"
 #include "interp/commands.h"
+#include "net/tcp.h"
 #include "settings/set.h"
 #include "tests/support/harness.h"
 #include "xfercmd/xfer.h"
@@ -96,6 +97,35 @@ TEST(SupportCommand, EndsWithTheShowFeaturesHint)
                          "to get detailed program version and configuration information.\n\n"),
               std::string::npos)
         << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A peer of our own TCP server that has not logged in: the harmful functions need
+// the user's own ENABLE, whatever their defaults say.
+TEST_F(PermFixture, TcpPeerWithoutLoginNeedsNamedEnable)
+{
+    int s_tcp = tcp_incoming, s_login = x_login, s_logged = x_logged;
+    tcp_incoming = 1;
+    x_login = 0;
+    ASSERT_EQ(doenable(0, 3, EN_HOS), 1);   // what an earlier ENABLE named is taken back
+    ASSERT_EQ(doenable(0, 3, EN_DEL), 1);
+    en_hos = en_del = 2;                     // the defaults: on for the remote side
+    EXPECT_EQ(en_tcpguard(EN_HOS), 1);
+    EXPECT_EQ(en_tcpguard(EN_DEL), 1);
+    EXPECT_EQ(en_tcpguard(EN_DIR), 0) << "listing is not guarded";
+    EXPECT_EQ(doenable(1, 2, EN_HOS), 1);
+    EXPECT_EQ(en_tcpguard(EN_HOS), 0);
+    EXPECT_EQ(doenable(0, 3, EN_HOS), 1);
+    EXPECT_EQ(en_tcpguard(EN_HOS), 1) << "DISABLE takes the naming back";
+    x_login = x_logged = 1;
+    EXPECT_EQ(en_tcpguard(EN_DEL), 0) << "a logged-in user gets what is enabled";
+    tcp_incoming = 0;
+    x_login = x_logged = 0;
+    EXPECT_EQ(en_tcpguard(EN_DEL), 0) << "not a peer of our server";
+    tcp_incoming = s_tcp, x_login = s_login, x_logged = s_logged;
 }
 
 }  // namespace
