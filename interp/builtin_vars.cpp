@@ -696,13 +696,15 @@ static const char *varvalue(int code)
         return sexpval ? sexpval : "";
     case V_SDEPTH:
         return num(sexpdep);
-    // PENDING: EVALUATE, REMOTE QUERY, the login prompt and password, the terminal-session
-    // trigger and the INPUT interruption come with their owners.
     case V_EVALUATE:
+        return evalbuf;
+    case V_TRIGGER:
+        return triggerval ? triggerval : "";
+    // PENDING: REMOTE QUERY, the login prompt and password and the INPUT interruption
+    // come with their owners.
     case V_QUERY:
     case V_PROMPT:
     case V_PASSWORD:
-    case V_TRIGGER:
     case V_KBCHAR:
         return "";
 

@@ -394,8 +394,7 @@ int docmd_shift(int)
 
 // ---------------------------------------------------------------- EVALUATE, REDO, QUENZO
 
-constexpr int EVALBUFL = 32;
-static char evalbuf[EVALBUFL];   // the last EVALUATE result
+char evalbuf[EVALBUFL];   // the last EVALUATE result
 
 int docmd_eval(int cx)
 {
