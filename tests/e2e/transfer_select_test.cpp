@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     Transfer, SendAfterwards,
     testing::Values(AfterCase{"Send", "send a.txt", "a.txt"}, AfterCase{"Move", "move a.txt", ""},
                     AfterCase{"MoveTo", "send /move-to:sent a.txt", "sent/a.txt"},
-                    AfterCase{"RenameTo", "send /rename-to:a.old a.txt", "a.old"}),
+                    AfterCase{"RenameTo", "send /rename-to:a.old a.txt", "a.old"},
+                    AfterCase{"RenameToATemplate", "send /rename-to:\\v(filename).sent a.txt", "a.txt.sent"}),
     [](const testing::TestParamInfo<AfterCase> &i) { return std::string(i.param.name); });
 
 }  // namespace
