@@ -262,6 +262,9 @@ extern char psfspec[], psrfspec[], sfspec[], srfspec[];
 extern char refused[];
 constexpr int EPKTMSGMAX = 1023;
 int gnfile();
+// A name template (an as-name or rename template such as \v(filename).bak) filled in
+// when backslash quoting is on, else copied; cut to size.
+void xfertmpl(const char *tmpl, char *out, int size);
 int sfile(int x);
 int openi(const char *name);
 int clsif();

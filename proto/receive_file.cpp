@@ -118,9 +118,8 @@ int rcvfil(char *n)
         if (pipeas && shquote(peer, out, sizeof out) >= 0)
             qzstrncpy(peer, out, sizeof peer);
         qzstrncpy(n, peer, QZ_MAXPATH + 1);
-        char *p = out;
-        int room = sizeof out;
-        if (!cmdgquo() || zzstring(cmarg2, &p, &room) < 0 || !out[0])
+        xfertmpl(cmarg2, out, sizeof out);
+        if (!out[0])
             qzstrncpy(out, cmarg2, sizeof out);
         if (strcmp(out, cmarg2) != 0 && climbs(name)) {
             seterr("Access denied");
@@ -441,12 +440,9 @@ int reof(char *f, fileattr *yy)
             } else if (rcv_rename && *rcv_rename) {
                 // A template such as \v(filename).new, filled in with the local name.
                 char to[QZ_MAXPATH + 1];
-                char *p = to;
-                int room = sizeof to;
                 if (f != filnam)
                     qzstrncpy(filnam, f, QZ_MAXPATH + 1);
-                if (!cmdgquo() || zzstring(rcv_rename, &p, &room) < 0)
-                    qzstrncpy(to, rcv_rename, sizeof to);
+                xfertmpl(rcv_rename, to, sizeof to);
                 if (to[0] && zrename(f, to) < 0) {
                     vtlog(" FAILED to rename received file to", to);
                     x = -5;

@@ -87,6 +87,14 @@ int candidate(const char *cand)
 
 } // namespace
 
+void xfertmpl(const char *tmpl, char *out, int size)
+{
+    char *p = out;
+    int room = size;
+    if (!cmdgquo() || zzstring(tmpl, &p, &room) < 0)
+        qzstrncpy(out, tmpl, size);
+}
+
 int gnfile()
 {
     gnferror = 0;
@@ -221,10 +229,7 @@ int sfile(int x)
         }
         if (cmarg2 && *cmarg2) {
             // A template such as \v(filename).bak is filled in for each file.
-            char *p = sname;
-            int room = 256;
-            if (!cmdgquo() || zzstring(cmarg2, &p, &room) < 0)
-                qzstrncpy(sname, cmarg2, 256);
+            xfertmpl(cmarg2, sname, 256);
         } else {
             if (notfile)
                 qzstrncpy(sname, filnam, sizeof sname);

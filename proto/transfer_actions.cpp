@@ -848,9 +848,11 @@ int a_eof_ack()
             else
                 vtlog(" move failed:", strerror(errno));
         } else if (snd_rename && *snd_rename) {
-            if (zrename(psfspec, snd_rename) == 0)
-                vtlog(" renamed to", snd_rename);
-            else
+            char to[QZ_MAXPATH + 1];
+            xfertmpl(snd_rename, to, sizeof to);
+            if (to[0] && zrename(psfspec, to) == 0)
+                vtlog(" renamed to", to);
+            else if (to[0])
                 vtlog(" rename failed:", strerror(errno));
         }
     }

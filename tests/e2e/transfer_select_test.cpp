@@ -120,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"MsendSeveralNames", "", "msend small.dat big.dat o*.dat", {"small.dat", "big.dat", "old.dat"}},
         SelectCase{"MsendWithASwitch", "", "msend /larger-than:100 small.dat big.dat", {"big.dat"}},
         SelectCase{"AsNameTemplate", "", "send o*.dat \\\\v(filename).copy", {"old.dat.copy"}},
+        SelectCase{"Calibration", "", "send /calibrate:10", {"CALIBRATION"}},
         SelectCase{"CommandOutput", "", "csend /as-name:out.txt printf abc", {"out.txt"}},
         SelectCase{"Array", "declare \\&a[] = one two three", "send /array:a /text", {"_array_a_"}}),
     [](const testing::TestParamInfo<SelectCase> &i) { return std::string(i.param.name); });
@@ -161,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     Transfer, SendAfterwards,
     testing::Values(AfterCase{"Send", "send a.txt", "a.txt"}, AfterCase{"Move", "move a.txt", ""},
                     AfterCase{"MoveTo", "send /move-to:sent a.txt", "sent/a.txt"},
-                    AfterCase{"RenameTo", "send /rename-to:a.old a.txt", "a.old"}),
+                    AfterCase{"RenameTo", "send /rename-to:a.old a.txt", "a.old"},
+                    AfterCase{"RenameToATemplate", "send /rename-to:\\v(filename).sent a.txt", "a.txt.sent"}),
     [](const testing::TestParamInfo<AfterCase> &i) { return std::string(i.param.name); });
 
 }  // namespace
@@ -230,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiveCase{"Except", "", "receive /except:a*", "send *.txt", {"b.txt"}},
         ReceiveCase{"ExceptList", "", "receive /except:{{x*}{b*}}", "send *.txt", {"a.txt"}},
         ReceiveCase{"Filter", "", "receive /filter:{cat > \\v(filename).f}", "send a.txt", {"a.txt.f"}},
+        ReceiveCase{"CalibrationGoesNowhere", "", "receive /calibrate", "send /calibrate:10", {}},
         ReceiveCase{"IntoACommand", "set transfer pipes on", "receive {!cat > got-a}", "send a.txt", {"got-a"}}),
     [](const testing::TestParamInfo<ReceiveCase> &i) { return std::string(i.param.name); });
 
@@ -270,19 +273,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "x$(touch pwned)"}),
     [](const testing::TestParamInfo<PeerNameCase> &i) { return std::string(i.param.name); });
 
-// Receiving commands that cannot start fail before anything comes, with their message.
+// Transfer commands that cannot start fail before anything moves, with their message.
 struct RefusedCase {
     const char *name;
     const char *cmds;
     const char *msg;
 };
 
-class ReceiveRefused : public testing::TestWithParam<RefusedCase> {};
+class TransferRefused : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(ReceiveRefused, FailsWithItsMessage)
+TEST_P(TransferRefused, FailsWithItsMessage)
 {
     TempDir d;
-    d.write("afile", "x\n");
+    for (const char *f : {"afile", "a.txt", "b.txt"})
+        d.write(f, "x\n");
     RunOptions o;
     o.args = {"-Y"};
     o.cwd = d.path;
@@ -303,10 +307,29 @@ TEST_P(ReceiveRefused, FailsWithItsMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Transfer, ReceiveRefused,
+    Transfer, TransferRefused,
     testing::Values(
         RefusedCase{"GetIntoADirectoryThatCannotBeMade", "get x afile/sub/", "?Can't create afile/sub/"},
         RefusedCase{"ReceiveIntoADirectoryThatCannotBeMade", "receive afile/sub/", "?Can't create afile/sub/"},
+        RefusedCase{"SendWithoutAName", "send", "?Filename required but not given"},
+        RefusedCase{"SendGroupUnderOneName", "send *.txt newname",
+                    "?As-name for file group must contain variables such as \\v(filename)"},
+        RefusedCase{"SendGroupFromAPosition", "send /starting-at:0 *.txt",
+                    "?/STARTING-AT may not be used with multiple files."},
+        RefusedCase{"SendXmodemGroup", "send /protocol:xmodem *.txt",
+                    "Sorry, you can only send one file at a time with XMODEM protocol"},
+        RefusedCase{"MsendXmodem", "set protocol xmodem\nmsend a.txt b.txt",
+                    "Sorry, you can only send one file at a time with XMODEM protocol"},
+        RefusedCase{"SendMailAddressTooLong", "send /mail:xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx a.txt", "?E-mail address too long"},
+        RefusedCase{"SendFilterWithoutTheName", "send /filter:{gzip -c} a.txt",
+                    "?Filter must contain a replacement variable for filename."},
+        RefusedCase{"SendArrayRange", "declare \\&a[10]\nsend /array:a[3:20]", "?Bad array range - [3:20]"},
+        RefusedCase{"SendNoSuchArray", "send /array:q", "?No such array: q"},
+        RefusedCase{"SendListFileWildcard", "send /listfile:*.txt", "?Wildcards not allowed"},
+        RefusedCase{"SendBadDate", "send /after:xyz a.txt", "?Unknown date-time word"},
+        RefusedCase{"MoveToAfterDelete", "move /move-to:x a.txt", "?Sorry, /DELETE conflicts with /MOVE or /RENAME"},
+        RefusedCase{"RecoverInTextMode", "set file patterns off\nset file scan off\nsend /recover /text a.txt",
+                    "?Sorry, /BINARY required"},
         RefusedCase{"GetWithoutAName", "get", "?A remote file specification is required"},
         RefusedCase{"XmodemNeedsAName", "receive /protocol:xmodem",
                     "Sorry, you must specify a name when receiving a file with XMODEM protocol"},
