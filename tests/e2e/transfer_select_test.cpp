@@ -93,9 +93,11 @@ TEST_P(SendSelects, OnlyTheChosenFilesArrive)
     ASSERT_TRUE(give(*p.snd, c.pre));
     ASSERT_TRUE(p.run("receive", c.send)) << p.said();
     EXPECT_EQ(files_in(p.rdir.path), c.arrive) << p.said();
-    for (const std::string &f : files_in(p.rdir.path))
-        if (access(p.sdir.file(f).c_str(), F_OK) == 0)
+    for (const std::string &f : files_in(p.rdir.path)) {
+        if (access(p.sdir.file(f).c_str(), F_OK) == 0) {
             EXPECT_EQ(p.rdir.read(f), p.sdir.read(f)) << f;
+        }
+    }
 }
 
 const std::set<std::string> kAllDat = {"old.dat", "new.dat", "small.dat", "big.dat", "bin.dat"};
@@ -154,8 +156,9 @@ TEST_P(SendAfterwards, TheSentFileIsDealtWith)
     EXPECT_EQ(p.rdir.read("a.txt"), "text\n") << p.said();
     std::string left = GetParam().left;
     EXPECT_EQ(access(p.sdir.file("a.txt").c_str(), F_OK) == 0, left == "a.txt");
-    if (!left.empty())
+    if (!left.empty()) {
         EXPECT_EQ(p.sdir.read(left), "text\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
