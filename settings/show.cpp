@@ -13,8 +13,10 @@
 #include "sys/files.h"
 #include "sys/timers.h"
 #include "core/limits.h"
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 enum {
     SHPAR = 0, SHVER = 1, SHCOM = 2, SHPRO = 3, SHFIL = 4, SHLNG = 5, SHCOU = 6, SHMAC = 7,
@@ -228,6 +230,39 @@ int shomore(int *n)
     return 1;
 }
 
+int shoprintf(int *n, const char *fmt, ...)
+{
+    char small[512];
+    std::va_list ap;
+    va_start(ap, fmt);
+    int len = std::vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    if (len < 0)
+        return 1;
+    std::string big;
+    const char *p = small;
+    if (len >= (int)sizeof small) {
+        big.resize((size_t)len + 1);
+        va_start(ap, fmt);
+        std::vsnprintf(big.data(), big.size(), fmt, ap);
+        va_end(ap);
+        p = big.c_str();
+    }
+    // Line by line, so that the prompt comes right after the line that fills the screen.
+    while (*p) {
+        const char *nl = std::strchr(p, '\n');
+        if (!nl) {
+            qzxprintf("%s", p);
+            break;
+        }
+        qzxprintf("%.*s\n", (int)(nl - p), p);
+        if (!shomore(n))
+            return 0;
+        p = nl + 1;
+    }
+    return 1;
+}
+
 // ---------------------------------------------------------------- the stack
 
 // The command stack from the current level down to the top level.
@@ -349,7 +384,7 @@ static int display(int x)
     case SHBROWSR: return shobrowser();
     case SHTEL: case SHTOPT: case SHTCP: {
         qzxprintf("\n");
-        int y = x == SHTEL ? shotel() : x == SHTOPT ? shotopt() : shotcp();
+        int y = x == SHTEL ? shotel(0) : x == SHTOPT ? shotopt(0) : shotcp(0);
         if (y >= 0)
             qzxprintf("\n");
         return y;
