@@ -368,7 +368,7 @@ static int display(int x)
     case SHARG: return shoargs();
     case SHFUN: return shofunctions();
     case SHTER: return shotrm();
-    case SHDIA: return shodial();
+    case SHDIA: return shodialcmd();
     case SHNET: return shonet();
     case SHSTK: return shostack();
     case SHCSE: return shocharsets();

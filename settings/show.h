@@ -50,7 +50,9 @@ int shoargs();                            // ARGUMENTS
 int shovariables();                       // VARIABLES (parses its own fields)
 int shofunctions();                       // FUNCTIONS
 int shotrm();                             // TERMINAL
-int shodial();                            // DIAL
+int shodial();                            // the dialing settings where a modem or line is in force
+int doshodial();                          // the dialing settings
+int shodialcmd();                         // DIAL
 int shonet();                             // NETWORK
 int shocharsets();                        // CHARACTER-SETS
 void shocharset();                        // the file and transfer set part of it

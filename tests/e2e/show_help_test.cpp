@@ -203,6 +203,20 @@ const Case cases[] = {
      "000 BINARY               REQUESTED     ACCEPTED      REFUSED      REFUSED\n", ""},
     {"ShowTeloptServerMode", "set telopt /server echo required\nshow telopt\n",
      "001 ECHO                   REFUSED      REFUSED     REQUIRED      REFUSED\n", ""},
+    {"ShowDialHead", "show dial\n",
+     " Modem type: none, speed: unknown, carrier: auto\n Dial status:  -1 = (none)\n\n Dial directory: (none)\n"
+     " Dial method:  auto            Dial sort: on\n Dial hangup:  on              Dial display: off\n", ""},
+    {"ShowDialDefaults", "show dial\n",
+     " Dial retries: (auto)          Dial interval: 10\n Dial timeout: 0 (auto)        Redial number: (none)\n"
+     " Dial confirmation: off        Dial convert-directory: ask\n Dial ignore-dialtone: off     Dial pacing: -1\n", ""},
+    {"ShowDialConnectAndRestrict", "show dial\n",
+     " Dial country-code:            (none)      Dial connect:  auto verbose\n"
+     " Dial area-code:               (none)      Dial restrict: none\n Dial lc-area-codes:           (none)\n", ""},
+    {"ShowDialTail", "show dial\n",
+     " Dial force-long-distance      off\n", "Type SHOW MODEM"},
+    {"ShowDialLists", "show dial\n",
+     " Dial pbx-exchange:            (none)\n Dial toll-free-prefix:        (none)\n"
+     " Dial pbx-inside-prefix:       (none)\n Dial pbx-outside-prefix:      (none)\n Dial macro:                   (none)\n", ""},
     {"HelpAlone", "help\n", "\nType EXIT to leave the program.\n", ""},
     {"HelpHelp", "help help\n", "Type HELP OPTIONS for the command-line options.\n\n", ""},
     {"HelpDot", "help .\n", "\nSyntax: .name = text", "Syntax: DEFINE"},
