@@ -30,3 +30,4 @@ extern char *diallcac[MAXLOCALAC];   // area codes local to ours
 extern char *dialpucc[MAXTPCC];      // countries that need pulse dialing
 extern char *dialtocc[MAXTPCC];      // countries that have tone dialing
 extern char *dialnum;                // the number last dialled, for REDIAL
+int shomodem();                      // SHOW MODEM: 1 shown, 0 refused

@@ -4,6 +4,7 @@
 #include "interp/commands.h"
 #include "interp/loop.h"
 #include "conn/connections.h"
+#include "conn/dial.h"
 #include "core/logs.h"
 #include "core/service.h"
 #include "core/startup.h"
@@ -362,7 +363,7 @@ static int display(int x)
     case SHSER: return shoserver();
     case SHXMI: return shoxmit();
     case SHATT: return shoatt();
-    case SHMOD: return notyet("SHOW MODEM");
+    case SHMOD: shomodem(); return 0;
     case SHDFLT: qzxprintf("%s\n", zgtdir()); return 0;
     case SHGLO: return shoglobals();
     case SHARG: return shoargs();

@@ -26,6 +26,17 @@ static const char *const floname[] = {"none", "xon/xoff", "rts/cts", "dtr/cd", "
 static constexpr int nfloname = (int)(sizeof floname / sizeof floname[0]);
 static const char *floword(int f) { return f >= 0 && f < nfloname ? floname[f] : "(unknown)"; }
 
+// The carrier wait time-out, after the carrier-watch word, when watching is on.
+static void shocdtimo()
+{
+    if (carrier == 1) {
+        if (cdtimo)
+            qzxprintf(", timeout: %d sec", cdtimo);
+        else
+            qzxprintf(", timeout: none");
+    }
+}
+
 static const char *carrword(int c) { return c == 0 ? "off" : c == 1 ? "on" : c == 2 ? "auto" : "unknown"; }
 
 // The values a com-port server has agreed with us.
@@ -151,12 +162,7 @@ int shoparc()
     else
         qzxprintf(", handshake: none\n");
     qzxprintf(" Carrier-watch: %s", carrword(carrier));
-    if (carrier == 1) {
-        if (cdtimo)
-            qzxprintf(", timeout: %d sec", cdtimo);
-        else
-            qzxprintf(", timeout: none");
-    }
+    shocdtimo();
     qzxprintf(", close-on-disconnect: %s\n", showoff(clsondisc));
     if (!local) {
         const char *ld = ttglckdir();
@@ -278,12 +284,7 @@ int shodialcmd()
     else
         qzxprintf("%ld", speed);
     qzxprintf(", carrier: %s", carrword(carrier));
-    if (carrier == 1) {
-        if (cdtimo)
-            qzxprintf(", timeout: %d sec", cdtimo);
-        else
-            qzxprintf(", timeout: none");
-    }
+    shocdtimo();
     qzxprintf("\n");
     doshodial();
     if (local && !network) {

@@ -217,6 +217,9 @@ const Case cases[] = {
     {"ShowDialLists", "show dial\n",
      " Dial pbx-exchange:            (none)\n Dial toll-free-prefix:        (none)\n"
      " Dial pbx-inside-prefix:       (none)\n Dial pbx-outside-prefix:      (none)\n Dial macro:                   (none)\n", ""},
+    {"ShowModemNone", "show modem\nshow status\n",
+     " Modem type: none\n\n No modem selected, so DIAL and most SET MODEM commands have no effect.\n"
+     " Use SET MODEM TYPE to select a modem.\n SUCCESS\n", ""},
     {"HelpAlone", "help\n", "\nType EXIT to leave the program.\n", ""},
     {"HelpHelp", "help help\n", "Type HELP OPTIONS for the command-line options.\n\n", ""},
     {"HelpDot", "help .\n", "\nSyntax: .name = text", "Syntax: DEFINE"},
