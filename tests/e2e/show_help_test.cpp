@@ -362,6 +362,37 @@ TEST(Show, NetworkPagingEndsInsideItsParts)
     EXPECT_EQ(text.find("SET TELNET parameters"), std::string::npos) << text;
 }
 
+// No SHOW prints a password that a SET stored: not the server login's, not the
+// HTTP proxy's user or password, not the login script's.
+TEST(Show, NoDisplayShowsAPassword)
+{
+    // Every topic but KEY, which reads the keyboard, and those still refused as not
+    // available (a refusal ends a command file): FTP, IQSD, OPTIONS, RENAME,
+    // SEXPRESSION and SEND-LIST.
+    static const char *const topics[] = {
+        "alarm", "arguments", "arrays", "associations", "attributes", "browser", "cd", "character-sets",
+        "command", "communications", "connection", "control-prefixing", "count", "default", "dial",
+        "double/ignore", "editor", "escape", "exit", "extended-options", "features", "file",
+        "flow-control", "functions", "globals", "history", "input", "languages", "logs",
+        "macros", "modem", "network", "output", "parameters", "patterns", "printer", "protocol",
+        "scripts", "server", "ssh", "stack", "status", "streaming",
+        "tcp", "telnet", "telopt", "terminal", "transfer", "transmit", "trigger", "variables", "versions"};
+    std::string in = "set server login joe s3cretA acct\n"
+                     "set tcp http-proxy /user:pxuser /password:s3cretB 127.0.0.1:3128\n"
+                     "set login password s3cretC\n";
+    for (const char *t : topics)
+        in += std::string("show ") + t + "\n";
+    RunResult r = run_input(in);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find(" http-proxy: 127.0.0.1:3128\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"joe\", \"********\", \"acct\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Patches: (none)\n"), std::string::npos) << "not every SHOW ran\n" << r.out;
+    for (const char *secret : {"s3cret", "pxuser"}) {
+        EXPECT_EQ(r.out.find(secret), std::string::npos) << secret << "\n" << r.out;
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << secret << "\n" << r.err;
+    }
+}
+
 // Without a terminal the same text comes whole, with no prompt.
 TEST(Help, NoMorePromptOnStandardInput)
 {
