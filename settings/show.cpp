@@ -445,7 +445,7 @@ int doshow(int x)
         qzxprintf(" %s\n", success ? "SUCCESS" : "FAILURE");
         return 0;
     case SHESC: return shoesc(escape);
-    case SHIKS: return notyet("SHOW IQSD");
+    case SHIKS: return sho_iqs();
     default: break;
     }
     y = display(x);

@@ -220,6 +220,12 @@ const Case cases[] = {
     {"ShowModemNone", "show modem\nshow status\n",
      " Modem type: none\n\n No modem selected, so DIAL and most SET MODEM commands have no effect.\n"
      " Use SET MODEM TYPE to select a modem.\n SUCCESS\n", ""},
+    {"ShowIqsd", "show iqsd\nshow status\n",
+     "IQS Settings\r\n  Anonymous Initfile:  <none>\r\n  Anonymous Login:     1\r\n", ""},
+    {"ShowIqsdTail", "show iqsd\nshow status\n",
+     "  Timeout (seconds):   300\r\n", ""},
+    {"ShowIqsdEnd", "show iqsd\nshow status\n",
+     "  Xferfile:            <none>\r\n  Xferlog:             0\r\n SUCCESS\n", ""},
     {"HelpAlone", "help\n", "\nType EXIT to leave the program.\n", ""},
     {"HelpHelp", "help help\n", "Type HELP OPTIONS for the command-line options.\n\n", ""},
     {"HelpDot", "help .\n", "\nSyntax: .name = text", "Syntax: DEFINE"},
@@ -367,13 +373,13 @@ TEST(Show, NetworkPagingEndsInsideItsParts)
 TEST(Show, NoDisplayShowsAPassword)
 {
     // Every topic but KEY, which reads the keyboard, and those still refused as not
-    // available (a refusal ends a command file): FTP, IQSD, OPTIONS, RENAME,
-    // SEXPRESSION and SEND-LIST.
+    // available (a refusal ends a command file): FTP, OPTIONS, RENAME, SEXPRESSION
+    // and SEND-LIST.
     static const char *const topics[] = {
         "alarm", "arguments", "arrays", "associations", "attributes", "browser", "cd", "character-sets",
         "command", "communications", "connection", "control-prefixing", "count", "default", "dial",
         "double/ignore", "editor", "escape", "exit", "extended-options", "features", "file",
-        "flow-control", "functions", "globals", "history", "input", "languages", "logs",
+        "flow-control", "functions", "globals", "history", "input", "iqsd", "languages", "logs",
         "macros", "modem", "network", "output", "parameters", "patterns", "printer", "protocol",
         "scripts", "server", "ssh", "stack", "status", "streaming",
         "tcp", "telnet", "telopt", "terminal", "transfer", "transmit", "trigger", "variables", "versions"};

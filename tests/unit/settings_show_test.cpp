@@ -154,6 +154,11 @@ TEST_F(ShowFixture, ServiceModeRefusals)
     isguest = 1;
     r = runshow("logs");
     EXPECT_EQ(r.out, "Sorry, command disabled.\r\n");
+    // Nor are the service's own settings.
+    success = 1;
+    r = runshow("iqsd");
+    EXPECT_EQ(r.out, "?Command disabled\r\n");
+    EXPECT_EQ(success, 0);
 }
 
 // The dial status line: a name for the statuses that have one, none above 34.
