@@ -13,6 +13,7 @@
 #include "sys/console.h"
 #include "sys/files.h"
 #include "sys/timers.h"
+#include "xfercmd/xfer.h"
 #include "core/limits.h"
 #include <cstdarg>
 #include <cstdio>
@@ -114,6 +115,8 @@ const kwentry shotab[] = {
     {"", 0, 0},
 };
 const int nsho = (int)(sizeof shotab / sizeof shotab[0]) - 1;
+
+int optlines = 0;
 
 // ---------------------------------------------------------------- value names
 
@@ -410,13 +413,19 @@ static int display(int x)
             dologshow(1);
         }
         return 0;
-    case SHOPTS: return notyet("SHOW OPTIONS");
+    case SHOPTS:
+        optlines = 0;
+        if (showdelopts() && showdiropts()) {
+            showpurgopts();
+            showtypopts();
+        }
+        return 0;
     case SHFLOW: return shoflow();
     case SHXFER: return shoxfer();
     case SHHISTORY: cmhistory(); return 0;
     case SHSEXP: return notyet("SHOW SEXPRESSION");
     case SHSSH: shossh(); return 0;
-    case SHREN: return notyet("SHOW RENAME");
+    case SHREN: shorename(); return 0;
     default: return -2;
     }
 }

@@ -25,6 +25,10 @@ void shokeycode(int c);                   // what key c sends
 // Paging of long displays: counts one printed line in *n; 0 when the user
 // declined at the more prompt and the display must end.
 int shomore(int *n);
+// Option lines (SHOW OPTIONS, SHOW FEATURES): adds one word to a line wrapped at the
+// screen width, an empty word ends the line; 0 when the user declined.
+int prtopt(int *lines, const char *word);
+extern int optlines;                      // lines of the SHOW OPTIONS display
 // Prints as qzxprintf does, counting each line it ends in *n as shomore does;
 // 0 as soon as the user declined, with the rest of the text left unprinted.
 [[gnu::format(printf, 2, 3)]] int shoprintf(int *n, const char *fmt, ...);

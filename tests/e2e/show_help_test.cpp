@@ -226,6 +226,20 @@ const Case cases[] = {
      "  Timeout (seconds):   300\r\n", ""},
     {"ShowIqsdEnd", "show iqsd\nshow status\n",
      "  Xferfile:            <none>\r\n  Xferlog:             0\r\n SUCCESS\n", ""},
+    {"ShowOptionsDefaults", "show options\n",
+     "\n DELETE /NOASK /NODOTFILES /NOLIST /NOHEADING\n\n"
+     " DIRECTORY /ALL /VERBOSE /BACKUP /NOHEADING /SORT:NAME /ASCENDING\n\n"
+     "PURGE (no options set)\n TYPE  (no options set)\n\n", ""},
+    {"ShowOptionsDelete", "set options delete /list /ask\nshow options\n",
+     "\n DELETE /ASK /NODOTFILES /LIST /NOHEADING\n", ""},
+    {"ShowOptionsDirectory", "set options directory /files /sort:size /reverse /message:hi\nshow options\n",
+     " DIRECTORY /FILES /VERBOSE /BACKUP /NOHEADING /SORT:SIZE /REVERSE /MESSAGE:{hi}\n", ""},
+    {"ShowOptionsDirectoryNoSort", "set options directory /nosort /directories\nshow options\n",
+     " DIRECTORY /DIRECTORIES /VERBOSE /BACKUP /NOHEADING /NOSORT  /ASCENDING\n", ""},
+    {"ShowOptionsType", "set options type /page /width:60\nshow options\n", " TYPE  /PAGE /WIDTH:60\n", ""},
+    {"ShowRename", "show rename\n", " rename collision: overwrite\n rename list:      off\n", ""},
+    {"ShowRenameAfterSets", "set rename collision fail\nset rename list on\nshow rename\nshow status\n",
+     " rename collision: fail\n rename list:      on\n SUCCESS\n", ""},
     {"HelpAlone", "help\n", "\nType EXIT to leave the program.\n", ""},
     {"HelpHelp", "help help\n", "Type HELP OPTIONS for the command-line options.\n\n", ""},
     {"HelpDot", "help .\n", "\nSyntax: .name = text", "Syntax: DEFINE"},
@@ -373,15 +387,14 @@ TEST(Show, NetworkPagingEndsInsideItsParts)
 TEST(Show, NoDisplayShowsAPassword)
 {
     // Every topic but KEY, which reads the keyboard, and those still refused as not
-    // available (a refusal ends a command file): FTP, OPTIONS, RENAME, SEXPRESSION
-    // and SEND-LIST.
+    // available (a refusal ends a command file): FTP, SEXPRESSION and SEND-LIST.
     static const char *const topics[] = {
         "alarm", "arguments", "arrays", "associations", "attributes", "browser", "cd", "character-sets",
         "command", "communications", "connection", "control-prefixing", "count", "default", "dial",
         "double/ignore", "editor", "escape", "exit", "extended-options", "features", "file",
         "flow-control", "functions", "globals", "history", "input", "iqsd", "languages", "logs",
-        "macros", "modem", "network", "output", "parameters", "patterns", "printer", "protocol",
-        "scripts", "server", "ssh", "stack", "status", "streaming",
+        "macros", "modem", "network", "options", "output", "parameters", "patterns", "printer",
+        "protocol", "rename", "scripts", "server", "ssh", "stack", "status", "streaming",
         "tcp", "telnet", "telopt", "terminal", "transfer", "transmit", "trigger", "variables", "versions"};
     std::string in = "set server login joe s3cretA acct\n"
                      "set tcp http-proxy /user:pxuser /password:s3cretB 127.0.0.1:3128\n"
