@@ -1,5 +1,6 @@
 // DELETE: removes local files, and with switches directories and whole trees, after
 // optional selection, asking or simulation, with a listing and a summary.
+#include "settings/show.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "settings/show.h"
 #include "cmd/dates.h"
 #include "cmd/parser.h"
 #include "core/service.h"

@@ -1,6 +1,7 @@
 // DIRECTORY and TOUCH: the built-in lister of local files (brief or full lines, sorted,
 // with heading and summary, into an array or a file), LS through the shell, and TOUCH,
 // which sets the times of files and creates a new plain name.
+#include "settings/show.h"
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "settings/show.h"
 #include "cmd/dates.h"
 #include "cmd/parser.h"
 #include "core/startup.h"

@@ -1,5 +1,6 @@
 // TYPE and the file-content classifier: shows a local text file, whole, its head or
 // tail, matching lines only, numbered or prefixed, cut to a width, paged or to a file.
+#include "settings/show.h"
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "settings/show.h"
 #include "charset/charsets.h"
 #include "core/startup.h"
 #include "core/strings.h"

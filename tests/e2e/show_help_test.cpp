@@ -377,7 +377,9 @@ TEST(Show, TelnetTerminalTypeFromTheEnvironment)
 // the more prompt there ends the whole display.
 TEST(Show, NetworkPagingEndsInsideItsParts)
 {
-    std::string text = declined_at_more("show network", "SET TCP parameters:");
+    // On a 12-line screen the prompt comes inside the TCP part unless the host has
+    // many addresses; either way nothing after it may be shown.
+    std::string text = declined_at_more("show network", "Supported networks:");
     EXPECT_EQ(text.find("Active network connection"), std::string::npos) << text;
     EXPECT_EQ(text.find("SET TELNET parameters"), std::string::npos) << text;
 }
