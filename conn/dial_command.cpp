@@ -1,8 +1,10 @@
 // DIAL and its relatives.
 #include "conn/connections.h"
+#include "conn/dial.h"
 #include "interp/commands.h"
 
 int dialsta = -1;
+char *dialnum = nullptr;
 
 // PENDING: dialing is not built yet.
 int dodial(int) { return cmdpending("DIAL"); }

@@ -14,6 +14,7 @@ int slotstate(int activity, const char *name, const char *arg1, const char *arg2
 extern int x_logged;    // a user has logged in
 extern int isguest;     // that user is an anonymous guest
 int iqslogin();
+int sho_iqs();            // SHOW IQSD: 1 shown, 0 refused to a guest
 
 // Settings kept here for their later consumers.
 constexpr int PWBUFL = 255;

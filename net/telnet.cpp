@@ -11,6 +11,7 @@ void tn_snaws() {}
 int tn_doop(int, int, int (*)(int)) { return -1; }
 
 char *tn_term = nullptr;
+int tn_sb_bug = 1;
 
 void tn_debug(const char *) {}
 int tn_push() { return 1; }

@@ -20,6 +20,9 @@ struct telopt_state {
 constexpr int NTELOPTS = 56;
 constexpr int TELOPT_BINARY = 0;
 extern telopt_state telopt_states[NTELOPTS];
+extern const char *const telopts[NTELOPTS + 1];   // option names by slot, null-terminated
+extern const char *const telopt_modes[4];         // "REFUSED" .. "REQUIRED" by mode
+const char *telopt_mode_name(int m);              // its name, "UNKNOWN" above 3
 
 extern int ttnproto;  // protocol on the network line: 1 Telnet, 6 rlogin, 255 decide by port
 extern int tn_nlm;    // newline mode in text: 0 CR, 1 CR NUL, 2 CR LF, 3 LF
@@ -48,6 +51,8 @@ void tn_debug(const char *s);
 int tn_push();
 int tn_wait(const char *where);
 extern char *tn_term;      // terminal type for the peer (--termtype), null for the default
+extern int tn_sb_bug;      // a subnegotiation of an option not agreed counts as the agreement
+const char *tn_get_display();   // the X display text to announce, null when none
 
 // Remote serial-port control.
 const char *tnc_get_signature();

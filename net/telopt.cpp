@@ -2,6 +2,21 @@
 #include "net/telnet.h"
 
 telopt_state telopt_states[NTELOPTS] = {};
+
+// Slots 0-50 are the option numbers; 51-53 options 138-140, 54 option 200, 55 the rest.
+const char *const telopts[NTELOPTS + 1] = {
+    "BINARY", "ECHO", "RCP", "SUPPRESS-GO-AHEAD", "NAME", "STATUS", "TIMING-MARK", "RCTE",
+    "NAOL", "NAOP", "NAOCRD", "NAOHTS", "NAOHTD", "NAOFFD", "NAOVTS", "NAOVTD", "NAOLFD",
+    "EXTEND-ASCII", "LOGOUT", "BYTE-MACRO", "DATA-ENTRY-TERMINAL", "SUPDUP", "SUPDUP-OUTPUT",
+    "SEND-LOCATION", "TERMINAL-TYPE", "END-OF-RECORD", "TACACS-UID", "OUTPUT-MARKING",
+    "TTYLOC", "3270-REGIME", "X.3-PAD", "NAWS", "TSPEED", "LFLOW", "LINEMODE", "XDISPLOC",
+    "OLD-ENVIRON", "AUTHENTICATION", "ENCRYPTION", "NEW-ENVIRONMENT", "TN3270E", "xauth",
+    "CHARSET", "remote-serial-port", "COM-PORT-CONTROL", "suppress-local-echo", "START-TLS",
+    "QUENZO", "send-url", "FORWARD-X", "stderr", "pragma-logon", "sspi-logon",
+    "pragma-heartbeat", "ibm-sak", "unknown", nullptr};
+const char *const telopt_modes[4] = {"REFUSED", "ACCEPTED", "REQUESTED", "REQUIRED"};
+
+const char *telopt_mode_name(int m) { return m >= 0 && m <= 3 ? telopt_modes[m] : "UNKNOWN"; }
 int ttnproto = 255;
 int tn_nlm = 2;
 int tn_b_nlm = 0;

@@ -91,8 +91,6 @@ static const kwentry userpass[] = {{"/agent", 3, KW_ARG}, {"/password", 2, KW_AR
 static const kwentry netkey[] = {{"directory", 99, 0}, {"type", 100, 0}, {"", 0, 0}};
 static const kwentry sshtab[] = {{"command", 1, 0}, {"", 0, 0}};
 
-const char *const telopt_modes[4] = {"REFUSED", "ACCEPTED", "REQUESTED", "REQUIRED"};
-
 
 
 // The record of an option number: 0-50 themselves, 138-140 and 200 after them.
@@ -414,8 +412,6 @@ static int optnum(int v)
     }
 }
 
-static const char *modename(int m) { return m >= 0 && m <= 3 ? telopt_modes[m] : "UNKNOWN"; }
-
 static int dotelopt()
 {
     int role = inserver ? 17 : 16;
@@ -458,16 +454,16 @@ static int dotelopt()
     int m1, m2 = -1;
     if (cls == 1) {
         m1 = cmkey(tnnegtab, ntnneg, "desired server state",
-                   modename(server ? t.server_me_mode : t.client_u_mode), xxstring);
+                   telopt_mode_name(server ? t.server_me_mode : t.client_u_mode), xxstring);
     } else if (cls == 2) {
         m1 = cmkey(tnnegtab, ntnneg, "desired client state",
-                   modename(server ? t.server_u_mode : t.client_me_mode), xxstring);
+                   telopt_mode_name(server ? t.server_u_mode : t.client_me_mode), xxstring);
     } else {
         m1 = cmkey(tnnegtab, ntnneg, server ? "desired server state" : "desired client state",
-                   modename(server ? t.server_me_mode : t.client_me_mode), xxstring);
+                   telopt_mode_name(server ? t.server_me_mode : t.client_me_mode), xxstring);
         if (m1 >= 0)
             m2 = cmkey(tnnegtab, ntnneg, server ? "desired client state" : "desired server state",
-                       modename(server ? t.server_u_mode : t.client_u_mode), xxstring);
+                       telopt_mode_name(server ? t.server_u_mode : t.client_u_mode), xxstring);
         if (m2 < 0 && m1 >= 0)
             return m2;
     }

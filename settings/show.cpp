@@ -5,6 +5,7 @@
 #include "interp/loop.h"
 #include "interp/eval.h"
 #include "conn/connections.h"
+#include "conn/dial.h"
 #include "core/logs.h"
 #include "core/service.h"
 #include "core/startup.h"
@@ -14,9 +15,12 @@
 #include "sys/console.h"
 #include "sys/files.h"
 #include "sys/timers.h"
+#include "xfercmd/xfer.h"
 #include "core/limits.h"
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 enum {
     SHPAR = 0, SHVER = 1, SHCOM = 2, SHPRO = 3, SHFIL = 4, SHLNG = 5, SHCOU = 6, SHMAC = 7,
@@ -113,6 +117,8 @@ const kwentry shotab[] = {
     {"", 0, 0},
 };
 const int nsho = (int)(sizeof shotab / sizeof shotab[0]) - 1;
+
+int optlines = 0;
 
 // ---------------------------------------------------------------- value names
 
@@ -230,6 +236,39 @@ int shomore(int *n)
     return 1;
 }
 
+int shoprintf(int *n, const char *fmt, ...)
+{
+    char small[512];
+    std::va_list ap;
+    va_start(ap, fmt);
+    int len = std::vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    if (len < 0)
+        return 1;
+    std::string big;
+    const char *p = small;
+    if (len >= (int)sizeof small) {
+        big.resize((size_t)len + 1);
+        va_start(ap, fmt);
+        std::vsnprintf(big.data(), big.size(), fmt, ap);
+        va_end(ap);
+        p = big.c_str();
+    }
+    // Line by line, so that the prompt comes right after the line that fills the screen.
+    while (*p) {
+        const char *nl = std::strchr(p, '\n');
+        if (!nl) {
+            qzxprintf("%s", p);
+            break;
+        }
+        qzxprintf("%.*s\n", (int)(nl - p), p);
+        if (!shomore(n))
+            return 0;
+        p = nl + 1;
+    }
+    return 1;
+}
+
 // ---------------------------------------------------------------- the stack
 
 // The command stack from the current level down to the top level.
@@ -329,13 +368,13 @@ static int display(int x)
     case SHSER: return shoserver();
     case SHXMI: return shoxmit();
     case SHATT: return shoatt();
-    case SHMOD: return notyet("SHOW MODEM");
+    case SHMOD: shomodem(); return 0;
     case SHDFLT: qzxprintf("%s\n", zgtdir()); return 0;
     case SHGLO: return shoglobals();
     case SHARG: return shoargs();
     case SHFUN: return shofunctions();
     case SHTER: return shotrm();
-    case SHDIA: return shodial();
+    case SHDIA: return shodialcmd();
     case SHNET: return shonet();
     case SHSTK: return shostack();
     case SHCSE: return shocharsets();
@@ -351,7 +390,7 @@ static int display(int x)
     case SHBROWSR: return shobrowser();
     case SHTEL: case SHTOPT: case SHTCP: {
         qzxprintf("\n");
-        int y = x == SHTEL ? shotel() : x == SHTOPT ? shotopt() : shotcp();
+        int y = x == SHTEL ? shotel(0) : x == SHTOPT ? shotopt(0) : shotcp(0);
         if (y >= 0)
             qzxprintf("\n");
         return y;
@@ -376,13 +415,19 @@ static int display(int x)
             dologshow(1);
         }
         return 0;
-    case SHOPTS: return notyet("SHOW OPTIONS");
+    case SHOPTS:
+        optlines = 0;
+        if (showdelopts() && showdiropts()) {
+            showpurgopts();
+            showtypopts();
+        }
+        return 0;
     case SHFLOW: return shoflow();
     case SHXFER: return shoxfer();
     case SHHISTORY: cmhistory(); return 0;
     case SHSEXP: return shosexp();
     case SHSSH: shossh(); return 0;
-    case SHREN: return notyet("SHOW RENAME");
+    case SHREN: shorename(); return 0;
     default: return -2;
     }
 }
@@ -411,7 +456,7 @@ int doshow(int x)
         qzxprintf(" %s\n", success ? "SUCCESS" : "FAILURE");
         return 0;
     case SHESC: return shoesc(escape);
-    case SHIKS: return notyet("SHOW IQSD");
+    case SHIKS: return sho_iqs();
     default: break;
     }
     y = display(x);

@@ -25,6 +25,13 @@ void shokeycode(int c);                   // what key c sends
 // Paging of long displays: counts one printed line in *n; 0 when the user
 // declined at the more prompt and the display must end.
 int shomore(int *n);
+// Option lines (SHOW OPTIONS, SHOW FEATURES): adds one word to a line wrapped at the
+// screen width, an empty word ends the line; 0 when the user declined.
+int prtopt(int *lines, const char *word);
+extern int optlines;                      // lines of the SHOW OPTIONS display
+// Prints as qzxprintf does, counting each line it ends in *n as shomore does;
+// 0 as soon as the user declined, with the rest of the text left unprinted.
+[[gnu::format(printf, 2, 3)]] int shoprintf(int *n, const char *fmt, ...);
 // The window size, when it can be had, becomes the command screen's size.
 void shogwsiz();
 
@@ -47,7 +54,9 @@ int shoargs();                            // ARGUMENTS
 int shovariables();                       // VARIABLES (parses its own fields)
 int shofunctions();                       // FUNCTIONS
 int shotrm();                             // TERMINAL
-int shodial();                            // DIAL
+int shodial();                            // the dialing settings where a modem or line is in force
+int doshodial();                          // the dialing settings
+int shodialcmd();                         // DIAL
 int shonet();                             // NETWORK
 int shocharsets();                        // CHARACTER-SETS
 void shocharset();                        // the file and transfer set part of it
@@ -59,19 +68,21 @@ int shoalarm();                           // ALARM
 int shosendlist();                        // SEND-LIST
 int shoeditor();                          // EDITOR
 int shobrowser();                         // BROWSER
-int shotel();                             // TELNET
 int shoinput();                           // INPUT
 int shotrigger();                         // TRIGGER
 int shologs();                            // LOGS
 int shooutput();                          // OUTPUT
 int shopatterns();                        // PATTERNS
 int shostreaming();                       // STREAMING
-int shotopt();                            // TELOPT
 int shoxopts();                           // EXTENDED-OPTIONS
 int shocd();                              // CD
 int showassoc();                          // ASSOCIATIONS
 int shoflow();                            // FLOW-CONTROL
 int shoxfer();                            // TRANSFER
-int shotcp();                             // TCP
+// TELNET, TELOPT and TCP take the lines already on the screen and return the
+// count after their own, or -1 when the user declined at the more prompt.
+int shotel(int n);
+int shotopt(int n);
+int shotcp(int n);
 int askmore();             // the more? question: 1 go on, 0 stop
 int shoesc(int c);         // the escape-character line

@@ -3,6 +3,7 @@
 #include "settings/set.h"
 #include "charset/charsets.h"
 #include "conn/connections.h"
+#include "conn/dial.h"
 #include "core/logs.h"
 #include "core/startup.h"
 #include "core/strings.h"
@@ -15,6 +16,7 @@
 #include "sys/line.h"
 #include "sys/timers.h"
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +25,17 @@ static const char *const floname[] = {"none", "xon/xoff", "rts/cts", "dtr/cd", "
                                       "string", "xxx1",     "xxx2",    "dtr/cts", "keep", "auto"};
 static constexpr int nfloname = (int)(sizeof floname / sizeof floname[0]);
 static const char *floword(int f) { return f >= 0 && f < nfloname ? floname[f] : "(unknown)"; }
+
+// The carrier wait time-out, after the carrier-watch word, when watching is on.
+static void shocdtimo()
+{
+    if (carrier == 1) {
+        if (cdtimo)
+            qzxprintf(", timeout: %d sec", cdtimo);
+        else
+            qzxprintf(", timeout: none");
+    }
+}
 
 static const char *carrword(int c) { return c == 0 ? "off" : c == 1 ? "on" : c == 2 ? "auto" : "unknown"; }
 
@@ -149,12 +162,7 @@ int shoparc()
     else
         qzxprintf(", handshake: none\n");
     qzxprintf(" Carrier-watch: %s", carrword(carrier));
-    if (carrier == 1) {
-        if (cdtimo)
-            qzxprintf(", timeout: %d sec", cdtimo);
-        else
-            qzxprintf(", timeout: none");
-    }
+    shocdtimo();
     qzxprintf(", close-on-disconnect: %s\n", showoff(clsondisc));
     if (!local) {
         const char *ld = ttglckdir();
@@ -173,8 +181,118 @@ int shoparc()
     return 0;
 }
 
-// PENDING: the dialing settings are not built yet.
-int shodial() { return cmdpending("SHOW DIAL"); }
+static const char *none(const char *s) { return s && *s ? s : "(none)"; }
+
+// A list setting: each item and a blank, or "(none)"; a newline unless told not to.
+static int sholist(int *n, const char *label, char *const *items, int count, bool nl = true)
+{
+    if (!shoprintf(n, "%s", label))
+        return 0;
+    if (count <= 0)
+        qzxprintf("(none)");
+    for (int i = 0; i < count; i++)
+        qzxprintf("%s ", items[i] ? items[i] : "");
+    return nl ? shoprintf(n, "\n") : 1;
+}
+
+int doshodial()
+{
+    int n = 3 + (ndialdir > 1 ? ndialdir : 0);
+    const char *msg = dialsta >= 0 && dialsta <= 34 ? dialmsg(dialsta) : nullptr;
+    qzxprintf(" Dial status:  %d", dialsta);
+    if (dialsta > 90)
+        qzxprintf(" = Unknown error");
+    else if (dialsta < 0)
+        qzxprintf(" = (none)");
+    else if (msg && *msg)
+        qzxprintf(" = %s", msg);
+    if (!shoprintf(&n, "\n"))
+        return 0;
+    if (ndialdir > 1) {
+        if (!shoprintf(&n, "\n Dial directories:\n"))
+            return 0;
+        for (int i = 0; i < ndialdir && i < MAXDDIR; i++) {
+            if (!shoprintf(&n, "%2d. %s\n", i + 1, dialdir[i] ? dialdir[i] : ""))
+                return 0;
+        }
+    } else if (!shoprintf(&n, "\n Dial directory: %s\n", ndialdir > 0 ? none(dialdir[0]) : "(none)")) {
+        return 0;
+    }
+    const char *method = dialmauto ? "auto   " : dialmth == 0 ? "default" : dialmth == 3 ? "pulse  "
+                                                                                          : "tone   ";
+    char tmo[32], rtr[64];
+    if (dialtmo > 0)
+        std::snprintf(tmo, sizeof tmo, "%4d sec", dialtmo);
+    else
+        std::snprintf(tmo, sizeof tmo, "0 (auto)");
+    if (dialrtr > 0)
+        std::snprintf(rtr, sizeof rtr, " Dial retries: %-12d    Dial interval: %d", dialrtr, dialint);
+    else
+        std::snprintf(rtr, sizeof rtr, " Dial retries: (auto)          Dial interval: %d", dialint);
+    const char *connect = dialcon == 0 ? "off" : dialcon == 1 ? "on" : "auto";
+    const char *restrict_ = dialrstr == 5 ? "international\n" : dialrstr == 4 ? "long-distance\n"
+                          : dialrstr == 2 ? "local\n" : dialrstr == 6 ? "none\n" : "?\n";
+    if (!shoprintf(&n, " Dial method:  %s         Dial sort: %s\n", method, showoff(dialsrt)) ||
+        !shoprintf(&n, " Dial hangup:  %s             Dial display: %s\n", dialhng ? "on " : "off",
+                   showoff(dialdpy)) ||
+        !shoprintf(&n, "%s\n", rtr) ||
+        !shoprintf(&n, " Dial timeout: %s        Redial number: %s\n", tmo, none(dialnum)) ||
+        !shoprintf(&n, " Dial confirmation: %s        Dial convert-directory: %s\n", dialcnf ? "on " : "off",
+                   dialcvt == 0 ? "off" : dialcvt == 1 ? "on" : "ask") ||
+        !shoprintf(&n, " Dial ignore-dialtone: %s     Dial pacing: %d\n", dialidt ? "on " : "off", dialpace) ||
+        !shoprintf(&n, " Dial prefix:                  %s\n", none(dialnpr)) ||
+        !shoprintf(&n, " Dial suffix:                  %s\n", none(dialsfx)) ||
+        !shoprintf(&n, " Dial country-code:            %-12sDial connect:  %s%s%s", none(diallcc), connect,
+                   dialcon ? " " : "", dialcon ? (dialcq ? "quiet" : "verbose") : "") ||
+        !shoprintf(&n, "\n Dial area-code:               %-12sDial restrict: %s", none(diallac), restrict_) ||
+        !sholist(&n, " Dial lc-area-codes:           ", diallcac, nlocalac, false) ||
+        !shoprintf(&n, "\n Dial lc-prefix:               %s\n", none(diallcp)) ||
+        !shoprintf(&n, " Dial lc-suffix:               %s\n", none(diallcs)) ||
+        !shoprintf(&n, " Dial ld-prefix:               %s\n", none(dialldp)) ||
+        !shoprintf(&n, " Dial ld-suffix:               %s\n", none(diallds)) ||
+        !shoprintf(&n, " Dial force-long-distance      %s\n", showoff(dialfld)) ||
+        !shoprintf(&n, " Dial intl-prefix:             %s\n", none(dialixp)) ||
+        !shoprintf(&n, " Dial intl-suffix:             %s\n", none(dialixs)) ||
+        !sholist(&n, " Dial toll-free-area-code:     ", dialtfc, ntollfree) ||
+        !sholist(&n, " Dial pulse-countries:         ", dialpucc, ndialpucc) ||
+        !sholist(&n, " Dial tone-countries:          ", dialtocc, ndialtocc) ||
+        !sholist(&n, " Dial pbx-exchange:            ", dialpxx, ndialpxx) ||
+        !shoprintf(&n, " Dial toll-free-prefix:        %s\n", none(dialtfp && *dialtfp ? dialtfp : dialldp)) ||
+        !shoprintf(&n, " Dial pbx-inside-prefix:       %s\n", none(dialpxi)) ||
+        !shoprintf(&n, " Dial pbx-outside-prefix:      %s\n", none(dialpxo)))
+        return 0;
+    shoprintf(&n, " Dial macro:                   %s\n", none(dialmac));
+    return 0;
+}
+
+int shodial()
+{
+    if (mdmtyp >= 0 || local)
+        return doshodial();
+    return 0;
+}
+
+// SHOW DIAL: the line and modem heading, the dialing settings, and where to look next.
+int shodialcmd()
+{
+    shmdmlin();
+    qzxprintf(", speed: ");
+    if (speed < 0)
+        qzxprintf("unknown");
+    else if (speed == 8880)
+        qzxprintf("75/1200");
+    else
+        qzxprintf("%ld", speed);
+    qzxprintf(", carrier: %s", carrword(carrier));
+    shocdtimo();
+    qzxprintf("\n");
+    doshodial();
+    if (local && !network) {
+        qzxprintf("Type SHOW MODEM to see modem settings.\n");
+        qzxprintf("Type SHOW COMMUNICATIONS to see modem signals.\n");
+    }
+    return 0;
+}
 
 int shotrm()
 {

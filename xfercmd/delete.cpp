@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
@@ -443,4 +444,22 @@ int setdelopts()
     if (ask >= 0) del_ask = ask;
     success = 1;
     return 1;
+}
+
+int showdelopts()
+{
+    if (!prtopt(&optlines, "") || !prtopt(&optlines, "DELETE"))
+        return 0;
+    bool any = false;
+    for (auto [v, on, off] : {std::tuple{del_ask, "/ASK", "/NOASK"}, {del_dot, "/DOTFILES", "/NODOTFILES"},
+                              {del_lis, "/LIST", "/NOLIST"}, {del_hdg, "/HEADING", "/NOHEADING"}}) {
+        if (v < 0)
+            continue;
+        any = true;
+        if (!prtopt(&optlines, v ? on : off))
+            return 0;
+    }
+    if (!any && !prtopt(&optlines, "(no options set)"))
+        return 0;
+    return prtopt(&optlines, "");
 }

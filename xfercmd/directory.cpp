@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cmd/dates.h"
@@ -686,4 +687,30 @@ int setdiropts()
         makestr(&dirmsg, m.c_str());
     success = 1;
     return 1;
+}
+
+int showdiropts()
+{
+    if (!prtopt(&optlines, "DIRECTORY") ||
+        !prtopt(&optlines, dir_show == 1 ? "/FILES" : dir_show == 2 ? "/DIRECTORIES" : "/ALL"))
+        return 0;
+    for (auto [v, on, off] : {std::tuple{dir_verb, "/VERBOSE", "/BRIEF"}, {dir_page, "/PAGE", "/NOPAGE"},
+                              {dir_date, "/ENGLISHDATE", "/ISODATE"}, {dir_dots, "/DOTFILES", "/NODOTFILES"},
+                              {dir_back, "/BACKUP", "/NOBACKUP"}, {dir_head, "/HEADING", "/NOHEADING"},
+                              {dir_recu, "/RECURSIVE", "/NORECURSIVE"}, {dir_mode, "/XFERMODE", "/NOXFERMODE"}}) {
+        if (v != -1 && !prtopt(&optlines, v ? on : off))
+            return 0;
+    }
+    const char *sort = !dir_sort ? "/NOSORT " : dir_skey == 1 ? "/SORT:DATE" : dir_skey == 2 ? "/SORT:SIZE"
+                                                                                             : "/SORT:NAME";
+    if (!prtopt(&optlines, sort))
+        return 0;
+    if (dir_rvrs != -1 && !prtopt(&optlines, dir_rvrs ? "/REVERSE" : "/ASCENDING"))
+        return 0;
+    if (dir_msg != -1) {
+        std::string m = dir_msg ? std::string("/MESSAGE:{") + (dirmsg ? dirmsg : "") + "}" : "/NOMESSAGE";
+        if (!prtopt(&optlines, m.c_str()))
+            return 0;
+    }
+    return prtopt(&optlines, "");
 }

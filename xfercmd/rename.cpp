@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "settings/show.h"
 #include "charset/charsets.h"
 #include "cmd/parser.h"
 #include "core/startup.h"
@@ -454,5 +456,12 @@ int setrename()
         ren_coll = v;
     }
     success = 1;
+    return 1;
+}
+
+int shorename()
+{
+    qzxprintf(" rename collision: %s\n", ren_coll == 0 ? "fail" : ren_coll == 1 ? "overwrite" : "proceed");
+    qzxprintf(" rename list:      %s\n", showoff(ren_list));
     return 1;
 }

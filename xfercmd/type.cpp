@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
@@ -307,4 +308,17 @@ int settypopts()
         typ_page = page;
     success = 1;
     return 1;
+}
+
+int showtypopts()
+{
+    qzxprintf(" TYPE ");
+    if (!prtopt(&optlines, typ_page < 0 ? "(no options set)" : typ_page ? "/PAGE" : "/NOPAGE"))
+        return 0;
+    if (typ_wid >= 0) {
+        std::string w = "/WIDTH:" + std::to_string(typ_wid);
+        if (!prtopt(&optlines, w.c_str()))
+            return 0;
+    }
+    return prtopt(&optlines, "");
 }

@@ -140,6 +140,12 @@ int setrename();              // SET RENAME
 int setdelopts();             // SET OPTIONS DELETE
 int setdiropts();             // SET OPTIONS DIRECTORY
 int settypopts();             // SET OPTIONS TYPE
+// SHOW OPTIONS and SHOW RENAME: the saved defaults; 0 when the user declined at the
+// more prompt (the option lines count in optlines), else 1.
+int showdelopts();
+int showdiropts();
+int showtypopts();
+int shorename();
 // Selection limits of the send request, and one-shot copies (send.cpp).
 constexpr int DATELIMSIZ = 19;
 extern char sndafter[DATELIMSIZ], sndbefore[DATELIMSIZ], sndnafter[DATELIMSIZ], sndnbefore[DATELIMSIZ];

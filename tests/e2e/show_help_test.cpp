@@ -154,6 +154,92 @@ const Case cases[] = {
      " Triggers:\n", " Triggers: (none)"},
     {"ShowScripts", "set take echo on\nshow scripts\n", " Take  echo:             on\n", ""},
     {"ShowScriptsTail", "show scripts\n", " Command buffer length:  32763\n Atom buffer length:     10238\n", ""},
+    {"ShowNetworkHead", "show network\n",
+     "\nNetwork directory: (none)\nSSH COMMAND: ssh -e none\n\nSupported networks:\n TCP/IP", ""},
+    {"ShowNetworkSshCommand", "set ssh command myssh -x\nshow network\n", "SSH COMMAND: myssh -x\n", ""},
+    {"ShowNetworkWithTcpAndTelnet", "show network\n", " http-proxy: (none)\n\nSET TELNET parameters:\n", ""},
+    {"ShowNetworkNoConnection", "show network\n", "\nActive network connection:\n Host: none, via: tcp/ip\n\n", ""},
+    {"ShowNetworkPipe", "set network type pipe\nshow network\n", " Host: none, via: pipe\n", "SET TCP parameters"},
+    {"ShowTcp", "show tcp\n",
+     "\nSET TCP parameters:\n Reverse DNS lookup: automatic\n DNS Service Records lookup: off\n Keepalive: on\n"
+     " Linger: off\n DontRoute: off\n Nodelay: off\n Send buffer: (default size)\n"
+     " Receive buffer: (default size)\n address: (none)\n http-proxy: (none)\n\n", ""},
+    {"ShowTcpAfterSets",
+     "set tcp keepalive off\nset tcp sendbuf 4096\nset tcp nodelay on\nset tcp address 127.0.0.1\n"
+     "set tcp linger on 0\nset tcp http-proxy 127.0.0.1:3128\nshow tcp\n",
+     " Keepalive: off\n Linger: on, no timeout\n DontRoute: off\n Nodelay: on\n Send buffer: 4096 bytes\n"
+     " Receive buffer: (default size)\n address: 127.0.0.1\n http-proxy: 127.0.0.1:3128\n", ""},
+    {"ShowTcpNotTcpip", "set network type pipe\nshow tcp\nshow status\n", "\n\n SUCCESS\n", "SET TCP"},
+    {"ShowTelnet", "show telnet\n",
+     "\nSET TELNET parameters:\n echo: local\n NVT newline-mode: on (cr-lf)\n"
+     " quenzo: u, refused;   me, refused;    u, n/a me, n/a;\n BINARY newline-mode: raw (cr)\n"
+     " binary-mode: u, refused;   me, refused; u, NVT; me, NVT\n binary-transfer-mode: off\n", ""},
+    {"ShowTelnetNewlineModes",
+     "set telnet echo remote\nset telnet newline-mode nvt off\nset telnet newline-mode binary-mode lf\nshow telnet\n",
+     " echo: remote\n NVT newline-mode: off (cr-nul)\n", ""},
+    {"ShowTelnetBinaryNewline", "set telnet newline-mode binary-mode lf\nshow telnet\n", " BINARY newline-mode: (lf)\n", ""},
+    {"ShowTelnetBinaryModes", "set telopt binary-mode requested accepted\nshow telnet\n",
+     " binary-mode: u, accepted;  me, requested; u, NVT; me, NVT\n", ""},
+    {"ShowTelnetBugs", "set telnet bug binary-me-means-u-too on\nshow telnet\n",
+     " bug binary-me-means-u-too: on\n bug binary-u-means-me-too: off\n bug sb-implies-will-do: on\n"
+     " bug auth-krb5-des: on\n", ""},
+    {"ShowTelnetTerminalType", "set telnet terminal-type vt220\nshow telnet\n", " terminal-type: vt220\n", ""},
+    {"ShowTelnetEnvironment",
+     "set telnet environment job myjob\nset telnet environment systemtype LINUX\n"
+     "set telnet environment uservar FOO bar\nset telnet location here\nshow telnet\n",
+     "   JOB    : myjob\n", ""},
+    {"ShowTelnetEnvironmentTail",
+     "set telnet environment systemtype LINUX\nset telnet environment uservar FOO bar\n"
+     "set telnet environment uservar NONE\nset telnet location here\nshow telnet\n",
+     "   SYSTEM : LINUX\n   FOO    : bar\n  LOCATION: here\n\n", "NONE"},
+    {"ShowTelopt", "show telopt\n",
+     "\nTelnet Option          Me (client)   U (client)  Me (server)   U (server)\n\n"
+     "000 BINARY                 REFUSED      REFUSED      REFUSED      REFUSED\n"
+     "                              WONT         DONT                          \n001 ECHO", ""},
+    {"ShowTeloptLast", "show telopt\n",
+     "049 FORWARD-X              REFUSED      REFUSED      REFUSED      REFUSED\n"
+     "                              WONT         DONT                          \n\n", "002 RCP"},
+    {"ShowTeloptAfterSets", "set telopt binary-mode requested accepted\nshow telopt\n",
+     "000 BINARY               REQUESTED     ACCEPTED      REFUSED      REFUSED\n", ""},
+    {"ShowTeloptServerMode", "set telopt /server echo required\nshow telopt\n",
+     "001 ECHO                   REFUSED      REFUSED     REQUIRED      REFUSED\n", ""},
+    {"ShowDialHead", "show dial\n",
+     " Modem type: none, speed: unknown, carrier: auto\n Dial status:  -1 = (none)\n\n Dial directory: (none)\n"
+     " Dial method:  auto            Dial sort: on\n Dial hangup:  on              Dial display: off\n", ""},
+    {"ShowDialDefaults", "show dial\n",
+     " Dial retries: (auto)          Dial interval: 10\n Dial timeout: 0 (auto)        Redial number: (none)\n"
+     " Dial confirmation: off        Dial convert-directory: ask\n Dial ignore-dialtone: off     Dial pacing: -1\n", ""},
+    {"ShowDialConnectAndRestrict", "show dial\n",
+     " Dial country-code:            (none)      Dial connect:  auto verbose\n"
+     " Dial area-code:               (none)      Dial restrict: none\n Dial lc-area-codes:           (none)\n", ""},
+    {"ShowDialTail", "show dial\n",
+     " Dial force-long-distance      off\n", "Type SHOW MODEM"},
+    {"ShowDialLists", "show dial\n",
+     " Dial pbx-exchange:            (none)\n Dial toll-free-prefix:        (none)\n"
+     " Dial pbx-inside-prefix:       (none)\n Dial pbx-outside-prefix:      (none)\n Dial macro:                   (none)\n", ""},
+    {"ShowModemNone", "show modem\nshow status\n",
+     " Modem type: none\n\n No modem selected, so DIAL and most SET MODEM commands have no effect.\n"
+     " Use SET MODEM TYPE to select a modem.\n SUCCESS\n", ""},
+    {"ShowIqsd", "show iqsd\nshow status\n",
+     "IQS Settings\r\n  Anonymous Initfile:  <none>\r\n  Anonymous Login:     1\r\n", ""},
+    {"ShowIqsdTail", "show iqsd\nshow status\n",
+     "  Timeout (seconds):   300\r\n", ""},
+    {"ShowIqsdEnd", "show iqsd\nshow status\n",
+     "  Xferfile:            <none>\r\n  Xferlog:             0\r\n SUCCESS\n", ""},
+    {"ShowOptionsDefaults", "show options\n",
+     "\n DELETE /NOASK /NODOTFILES /NOLIST /NOHEADING\n\n"
+     " DIRECTORY /ALL /VERBOSE /BACKUP /NOHEADING /SORT:NAME /ASCENDING\n\n"
+     "PURGE (no options set)\n TYPE  (no options set)\n\n", ""},
+    {"ShowOptionsDelete", "set options delete /list /ask\nshow options\n",
+     "\n DELETE /ASK /NODOTFILES /LIST /NOHEADING\n", ""},
+    {"ShowOptionsDirectory", "set options directory /files /sort:size /reverse /message:hi\nshow options\n",
+     " DIRECTORY /FILES /VERBOSE /BACKUP /NOHEADING /SORT:SIZE /REVERSE /MESSAGE:{hi}\n", ""},
+    {"ShowOptionsDirectoryNoSort", "set options directory /nosort /directories\nshow options\n",
+     " DIRECTORY /DIRECTORIES /VERBOSE /BACKUP /NOHEADING /NOSORT  /ASCENDING\n", ""},
+    {"ShowOptionsType", "set options type /page /width:60\nshow options\n", " TYPE  /PAGE /WIDTH:60\n", ""},
+    {"ShowRename", "show rename\n", " rename collision: overwrite\n rename list:      off\n", ""},
+    {"ShowRenameAfterSets", "set rename collision fail\nset rename list on\nshow rename\nshow status\n",
+     " rename collision: fail\n rename list:      on\n SUCCESS\n", ""},
     {"HelpAlone", "help\n", "\nType EXIT to leave the program.\n", ""},
     {"HelpHelp", "help help\n", "Type HELP OPTIONS for the command-line options.\n\n", ""},
     {"HelpDot", "help .\n", "\nSyntax: .name = text", "Syntax: DEFINE"},
@@ -225,19 +311,107 @@ TEST(Help, PagingStopsAtTheMorePrompt)
     EXPECT_EQ(sanitizer_report(t.text()), "");
 }
 
-// A SHOW display longer than the screen stops at the more prompt as well.
-TEST(Show, FilePagesOnASmallScreen)
+// Types the command on a 12-line terminal, declines at the more prompt and hands
+// back the whole session once the program has exited.
+std::string declined_at_more(const char *command, const char *before_prompt)
 {
     Pty t(RunOptions{}, 12, 80);
-    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
-    t.send("show file\r");
-    ASSERT_TRUE(t.expect("more? ")) << t.since_mark();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send(std::string(command) + "\r");
+    EXPECT_TRUE(t.expect("more? ")) << t.since_mark();
+    EXPECT_NE(t.text().find(before_prompt), std::string::npos) << t.text();
     t.send("n");
-    ASSERT_TRUE(t.expect(kPrompt)) << t.since_mark();
-    EXPECT_EQ(t.text().find("Also see"), std::string::npos) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.since_mark();
     t.send("exit\r");
     EXPECT_EQ(t.wait_exit(), 0) << t.text();
     EXPECT_EQ(sanitizer_report(t.text()), "");
+    return t.text();
+}
+
+// A SHOW display longer than the screen stops at the more prompt as well.
+TEST(Show, FilePagesOnASmallScreen)
+{
+    std::string text = declined_at_more("show file", " Transfer mode:");
+    EXPECT_EQ(text.find("Also see"), std::string::npos) << text;
+}
+
+// SHOW TELOPT lists exactly its fourteen options, in order, two lines each.
+TEST(Show, TeloptListsItsOptions)
+{
+    RunResult r = run_input("show telopt\n");
+    ASSERT_EQ(problems(r), "");
+    std::string nums;
+    size_t pos = r.out.find("U (server)\n\n");
+    ASSERT_NE(pos, std::string::npos) << r.out;
+    int lines = 0;
+    for (size_t b = pos + 12; b < r.out.size();) {
+        size_t e = r.out.find('\n', b);
+        std::string l = r.out.substr(b, e - b);
+        if (l.empty())
+            break;
+        lines++;
+        if (isdigit((unsigned char)l[0]))
+            nums += l.substr(0, 3) + " ";
+        b = e + 1;
+    }
+    EXPECT_EQ(nums, "000 001 003 023 024 031 035 037 038 039 044 046 047 049 ");
+    EXPECT_EQ(lines, 28);
+}
+
+// The terminal type the peer would be sent comes from TERM while none is set.
+TEST(Show, TelnetTerminalTypeFromTheEnvironment)
+{
+    RunOptions o;
+    o.env = {{"TERM", "vt100"}};
+    o.input = "show telnet\n";
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find(" terminal-type: none (vt100 will be used)\n"), std::string::npos) << r.out;
+    o.env = {{"TERM", ""}};
+    r = run(o);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find(" terminal-type: none\n"), std::string::npos) << r.out;
+}
+
+// SHOW NETWORK counts the lines of its TCP and Telnet parts as its own: declining
+// the more prompt there ends the whole display.
+TEST(Show, NetworkPagingEndsInsideItsParts)
+{
+    // On a 12-line screen the prompt comes inside the TCP part unless the host has
+    // many addresses; either way nothing after it may be shown.
+    std::string text = declined_at_more("show network", "Supported networks:");
+    EXPECT_EQ(text.find("Active network connection"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SET TELNET parameters"), std::string::npos) << text;
+}
+
+// No SHOW prints a password that a SET stored: not the server login's, not the
+// HTTP proxy's user or password, not the login script's.
+TEST(Show, NoDisplayShowsAPassword)
+{
+    // Every topic but KEY, which reads the keyboard, and those still refused as not
+    // available (a refusal ends a command file): FTP, SEXPRESSION and SEND-LIST.
+    static const char *const topics[] = {
+        "alarm", "arguments", "arrays", "associations", "attributes", "browser", "cd", "character-sets",
+        "command", "communications", "connection", "control-prefixing", "count", "default", "dial",
+        "double/ignore", "editor", "escape", "exit", "extended-options", "features", "file",
+        "flow-control", "functions", "globals", "history", "input", "iqsd", "languages", "logs",
+        "macros", "modem", "network", "options", "output", "parameters", "patterns", "printer",
+        "protocol", "rename", "scripts", "server", "ssh", "stack", "status", "streaming",
+        "tcp", "telnet", "telopt", "terminal", "transfer", "transmit", "trigger", "variables", "versions"};
+    std::string in = "set server login joe s3cretA acct\n"
+                     "set tcp http-proxy /user:pxuser /password:s3cretB 127.0.0.1:3128\n"
+                     "set login password s3cretC\n";
+    for (const char *t : topics)
+        in += std::string("show ") + t + "\n";
+    RunResult r = run_input(in);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find(" http-proxy: 127.0.0.1:3128\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"joe\", \"********\", \"acct\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Patches: (none)\n"), std::string::npos) << "not every SHOW ran\n" << r.out;
+    for (const char *secret : {"s3cret", "pxuser"}) {
+        EXPECT_EQ(r.out.find(secret), std::string::npos) << secret << "\n" << r.out;
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << secret << "\n" << r.err;
+    }
 }
 
 // Without a terminal the same text comes whole, with no prompt.

@@ -3,6 +3,7 @@
 #include "settings/show.h"
 #include "settings/set.h"
 #include "conn/connections.h"
+#include "conn/dial.h"
 #include "core/service.h"
 #include "core/startup.h"
 #include "interp/commands.h"
@@ -153,6 +154,31 @@ TEST_F(ShowFixture, ServiceModeRefusals)
     isguest = 1;
     r = runshow("logs");
     EXPECT_EQ(r.out, "Sorry, command disabled.\r\n");
+    // Nor are the service's own settings.
+    success = 1;
+    r = runshow("iqsd");
+    EXPECT_EQ(r.out, "?Command disabled\r\n");
+    EXPECT_EQ(success, 0);
+}
+
+// The dial status line: a name for the statuses that have one, none above 34.
+TEST_F(ShowFixture, DialStatusLine)
+{
+    struct Row {
+        int status;
+        const char *line;
+    };
+    const Row rows[] = {{-1, " Dial status:  -1 = (none)\n"}, {95, " Dial status:  95 = Unknown error\n"},
+                        {50, " Dial status:  50\n"}, {91, " Dial status:  91 = Unknown error\n"}};
+    int saved = dialsta;
+    for (const Row &r : rows) {
+        dialsta = r.status;
+        testing::internal::CaptureStdout();
+        doshodial();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.substr(0, out.find('\n') + 1), r.line) << r.status;
+    }
+    dialsta = saved;
 }
 
 TEST(ShowValueNames, Helpers)
