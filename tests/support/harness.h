@@ -278,6 +278,10 @@ struct Fault {
     // at the other side.
     bool packets_only = false;
     size_t cut_after = 0;  // pass nothing more after this many bytes (0: never)
+    // When this direction's source ends (the program there died), end the other
+    // side's connection too, as a direct connection would, instead of leaving it a
+    // silent wire.
+    bool pass_end = false;
 };
 
 // Copies bytes both ways between two descriptors on a thread, applying a
