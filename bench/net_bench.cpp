@@ -4,6 +4,7 @@
 #include "net/tcp.h"
 #include "net/telnet.h"
 #include "sys/line.h"
+#include "bench/spawn.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -19,19 +20,6 @@ namespace {
 constexpr size_t TOTAL = 256u << 20;
 constexpr int CHUNK = 65536;
 using clk = std::chrono::steady_clock;
-
-int listener(int *port)
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t l = sizeof a;
-    if (bind(s, (sockaddr *)&a, sizeof a) || listen(s, 2) || getsockname(s, (sockaddr *)&a, &l))
-        return -1;
-    *port = ntohs(a.sin_port);
-    return s;
-}
 
 void drain(int fd, size_t n)
 {
@@ -61,7 +49,7 @@ double secs(clk::time_point t0) { return std::chrono::duration<double>(clk::now(
 // One direction; ours: through the line layer, else plain calls on the socket.
 double run(bool ours, bool sending)
 {
-    int port = 0, ls = listener(&port);
+    int port = 0, ls = qzbench::listen_loopback(&port);
     if (ls < 0)
         return -1;
     int fd = -1, peer = -1;

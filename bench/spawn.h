@@ -1,7 +1,8 @@
 // Shared by the benchmarks: run a program once as a whole process with a given
-// standard input, output to a file or discarded, timed from spawn to exit; and a
-// private home for the programs measured.
+// standard input, output to a file or discarded, timed from spawn to exit; a
+// private home for the programs measured; a loopback listener.
 #pragma once
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -9,13 +10,32 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <netinet/in.h>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace qzbench {
+
+// A listening TCP socket on 127.0.0.1 at a free port (given back in *port); -1 failed.
+inline int listen_loopback(int *port)
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t l = sizeof a;
+    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) || listen(s, 2) || getsockname(s, (sockaddr *)&a, &l)) {
+        if (s >= 0)
+            close(s);
+        return -1;
+    }
+    *port = ntohs(a.sin_port);
+    return s;
+}
 
 struct Sample {
     double ms = 0;

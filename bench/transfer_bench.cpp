@@ -25,6 +25,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
+#include "bench/spawn.h"
 
 namespace {
 
@@ -47,22 +48,6 @@ void closefd(int &fd)
     if (fd >= 0)
         close(fd);
     fd = -1;
-}
-
-int tcplisten(int *port)
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t l = sizeof a;
-    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) || listen(s, 2) || getsockname(s, (sockaddr *)&a, &l)) {
-        if (s >= 0)
-            close(s);
-        return -1;
-    }
-    *port = ntohs(a.sin_port);
-    return s;
 }
 
 int tcpconnect(int port)
@@ -99,7 +84,7 @@ bool makeend(Kind k, End &e)
         cfmakeraw(&t);
         tcsetattr(e.theirs, TCSANOW, &t);
     } else {
-        int port, l = tcplisten(&port);
+        int port = 0, l = qzbench::listen_loopback(&port);
         if (l < 0)
             return false;
         e.mine = tcpconnect(port);
@@ -255,10 +240,10 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
         // The copies make their own connections: the receiver listens, the sender
         // calls this program, which connects to the receiver.
         closefd(s.mine), closefd(s.theirs), closefd(r.mine), closefd(r.theirs);
-        int rport, sport;
-        int probe = tcplisten(&rport);
+        int rport = 0, sport = 0;
+        int probe = qzbench::listen_loopback(&rport);
         closefd(probe);
-        tcpl = tcplisten(&sport);
+        tcpl = qzbench::listen_loopback(&sport);
         rargs[rargs.size() - 1] = "set host * " + std::to_string(rport) + ", " + rargs.back();
         sargs[sargs.size() - 1] = "set host 127.0.0.1:" + std::to_string(sport) + ", " + sargs.back();
         rp = start(d.r, rargs, -1, {}, rlog);

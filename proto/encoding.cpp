@@ -302,24 +302,45 @@ int getpkt(int, int xlate)
             break;
         if (direct && plain && first == 0 && rpt == 0 && zincnt > 0) {
             // Bytes taken straight from the file buffer while each is one table move:
-            // not a line end, no 8th-bit prefix, not followed by the same byte, and the
-            // field surely has room for two bytes each. They are counted and checked
-            // as one block.
+            // not a line end, no 8th-bit prefix, not the start of a run longer than
+            // two, and the field surely has room for two bytes each. They are counted
+            // and checked as one block.
             int room = limit - size > 1 ? (limit - size - 1) / 2 : 0;
             const unsigned char *ip0 = reinterpret_cast<unsigned char *>(zinptr), *ip = ip0;
             const unsigned char *stop = ip + (zincnt < room ? zincnt : room);
-            int c = cur;
-            while (ip < stop && !(lines && c == feol) && !(ebqflg && (c & 0x80))) {
-                int nx = (xsx ? (xsx(*ip) & 0xFF) : *ip) & fmask;
-                if (repeats && nx == c)
-                    break;
+            // Locals throughout: a store into the field could alias any global.
+            unsigned char *const d = data;
+            const int fe = lines ? feol : -1, hi = ebqflg ? 0x80 : 0x100, fm = fmask;
+            int c = cur, np = 0, nu = 0;
+            while (ip < stop && c != fe && !(c & hi)) {
+                int nx = (xsx ? (xsx(*ip) & 0xFF) : *ip) & fm;
+                if (repeats && nx == c) {
+                    // A pair goes as two copies, counted once; a longer run takes
+                    // the general path, which counts it.
+                    if (stop - ip < 2)
+                        break;
+                    int nn = (xsx ? (xsx(ip[1]) & 0xFF) : ip[1]) & fm;
+                    if (nn == c)
+                        break;
+                    ip += 2;
+                    np += ttab.pctl[c];
+                    nu += ttab.uctl[c];
+                    memcpy(d + size, ttab.two[c], 2);
+                    size += ttab.len[c];
+                    memcpy(d + size, ttab.two[c], 2);
+                    size += ttab.len[c];
+                    c = nn;
+                    continue;
+                }
                 ip++;
-                ccp += ttab.pctl[c];
-                ccu += ttab.uctl[c];
-                memcpy(data + size, ttab.two[c], 2);
+                np += ttab.pctl[c];
+                nu += ttab.uctl[c];
+                memcpy(d + size, ttab.two[c], 2);
                 size += ttab.len[c];
                 c = nx;
             }
+            ccp += np;
+            ccu += nu;
             cur = c;
             int took = static_cast<int>(ip - ip0);
             if (took) {

@@ -332,9 +332,6 @@ static int shokey()
     return 1;
 }
 
-// Displays whose subsystem does not provide them yet.
-static int notyet(const char *what) { return cmdpending(what); }
-
 // The display of one SHOW code, after the confirmation. Negative when it failed.
 static int display(int x)
 {

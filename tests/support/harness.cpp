@@ -1114,6 +1114,8 @@ void Relay::loop()
                 if (k < 0 && (errno == EAGAIN || errno == EINTR))
                     continue;
                 open[d] = false;
+                if (fault_[d].pass_end)
+                    shutdown(fd_[1 - d], SHUT_RDWR);
                 continue;
             }
             const Fault &f = fault_[d];

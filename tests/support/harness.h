@@ -308,6 +308,10 @@ struct Fault {
     bool packets_only = false;
     size_t cut_after = 0;  // pass nothing more after this many bytes (0: never)
     size_t rate = 0;       // pass at most this many bytes a second (0: no limit), a slow line
+    // When this direction's source ends (the program there died), end the other
+    // side's connection too, as a direct connection would, instead of leaving it a
+    // silent wire.
+    bool pass_end = false;
 };
 
 // Copies bytes both ways between two descriptors on a thread, applying a

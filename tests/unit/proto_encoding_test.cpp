@@ -429,6 +429,17 @@ TEST_F(FastPath, TextFilesThroughTheGeneralEncoder)
     }
 }
 
+// Text from a file takes the encoder's run-at-a-time path: its wire form is that of
+// the general rules (pairs as two copies, counts from three, CR LF line ends).
+TEST_F(FastPath, TextFromAFileHasTheGeneralWireForm)
+{
+    fresh({"", 0, 1, 0, 0, 0, 94});
+    std::vector<bytes> f;
+    EXPECT_EQ(transfer("xaay\nbbb\n#\x01zz", &f, true), "xaay\nbbb\n#\x01zz");
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0], "xaay#M#J~#b#M#J###Azz");
+}
+
 TEST_F(FastPath, PairsAreCopiesUnlessTheFieldEndsInTheSameByte)
 {
     fresh({"", 0, 1, 0, 0, 1, 94});

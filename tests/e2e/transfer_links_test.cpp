@@ -1,0 +1,205 @@
+// File transfer between two copies over the other kinds of link: a socket pair each
+// copy takes as its line by descriptor number, and loopback TCP with one copy
+// listening; a 64 MB file; standard output and a command as the destination; a full
+// disk; and a peer that dies in the middle.
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qztest;
+
+namespace {
+
+std::string randbytes(size_t n, unsigned seed)
+{
+    std::mt19937_64 g(seed);
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i += 8) {
+        uint64_t v = g();
+        memcpy(&s[i], &v, n - i < 8 ? n - i : 8);
+    }
+    return s;
+}
+
+RunOptions copy(const TempDir &dir, std::vector<std::string> args, int ms = 60000)
+{
+    RunOptions o;
+    o.args = {"-Y"};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.cwd = dir.path;
+    o.timeout_ms = ms;
+    return o;
+}
+
+// The received copy has the sender's content, size and date.
+void same_file(const TempDir &from, const TempDir &to, const std::string &name, const std::string &data)
+{
+    EXPECT_TRUE(to.read(name) == data) << "the received " << name << " differs";
+    struct stat s {}, r {};
+    ASSERT_EQ(stat(from.file(name).c_str(), &s), 0);
+    ASSERT_EQ(stat(to.file(name).c_str(), &r), 0) << name << " did not arrive";
+    EXPECT_EQ(r.st_size, s.st_size);
+    EXPECT_EQ(r.st_mtime, s.st_mtime);
+}
+
+struct LinkCase {
+    const char *name;
+    bool tcp;
+    bool text;
+};
+
+class TransferOverLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(TransferOverLink, FileArrivesWithItsSizeAndDate)
+{
+    const LinkCase &c = GetParam();
+    TempDir from, to;
+    std::string data;
+    if (c.text) {
+        for (int i = 0; i < 4000; i++)
+            data += "line " + std::to_string(i) + " of the text ~#&\n";
+    } else {
+        data = randbytes(300000, 11);
+    }
+    from.write("f.dat", data);
+    std::string mode = c.text ? "/text" : "/binary";
+    if (!c.tcp) {
+        Linked l;
+        ASSERT_TRUE(l.start(copy(to, {"-l", "3", "-C", "receive, exit"}),
+                            copy(from, {"-l", "3", "-C", "send " + mode + " f.dat, exit"})));
+        EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.out() << l.b.err();
+        EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
+    } else {
+        int port = free_port();
+        ASSERT_GT(port, 0);
+        std::string p = std::to_string(port);
+        Proc rcv, snd;
+        ASSERT_TRUE(rcv.start(copy(to, {"-C", "set host * " + p + ", receive, exit"})));
+        ASSERT_TRUE(rcv.expect("Waiting to Accept", 10000)) << rcv.out() << rcv.err();
+        ASSERT_TRUE(snd.start(copy(from, {"-C", "set host 127.0.0.1:" + p + ", send " + mode + " f.dat, exit"})));
+        EXPECT_EQ(snd.wait_exit(60000), 0) << snd.out() << snd.err();
+        EXPECT_EQ(rcv.wait_exit(60000), 0) << rcv.out() << rcv.err();
+    }
+    same_file(from, to, "f.dat", data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TransferOverLink,
+                         testing::Values(LinkCase{"SocketPairBinary", false, false},
+                                         LinkCase{"SocketPairText", false, true},
+                                         LinkCase{"TcpBinary", true, false},
+                                         LinkCase{"TcpText", true, true}),
+                         [](const testing::TestParamInfo<LinkCase> &i) { return std::string(i.param.name); });
+
+TEST(TransferLinks, A64MegabyteFileArrivesIdentical)
+{
+    TempDir from, to;
+    std::string data = randbytes(64u << 20, 64);
+    from.write("big.bin", data);
+    Linked l;
+    ASSERT_TRUE(l.start(copy(to, {"-l", "3", "-r"}, 300000), copy(from, {"-l", "3", "-i", "-s", "big.bin"}, 300000)));
+    EXPECT_EQ(l.b.wait_exit(300000), 0) << l.b.err();
+    EXPECT_EQ(l.a.wait_exit(300000), 0) << l.a.err();
+    same_file(from, to, "big.bin", data);
+}
+
+// The receiver's destination instead of a file: its standard output, or a command
+// named by a locally typed as-name.
+TEST(TransferLinks, StandardOutputAndACommandAsTheDestination)
+{
+    TempDir from, to;
+    std::string data = randbytes(200000, 5);
+    from.write("f.dat", data);
+    {
+        Linked l;
+        ASSERT_TRUE(l.start(copy(to, {"-l", "3", "-k"}), copy(from, {"-l", "3", "-i", "-s", "f.dat"})));
+        // The receiver first: its output is collected while it is waited for.
+        EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.err();
+        EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.err();
+        EXPECT_TRUE(l.a.out() == data) << "standard output is not the file";
+        EXPECT_NE(access(to.file("f.dat").c_str(), F_OK), 0);
+    }
+    {
+        Linked l;
+        ASSERT_TRUE(l.start(copy(to, {"-l", "3", "-C", "set transfer pipes on, receive !cat > piped.out, exit"}),
+                            copy(from, {"-l", "3", "-i", "-s", "f.dat"})));
+        EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.err();
+        EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
+        EXPECT_TRUE(to.read("piped.out") == data) << "the command did not get the file";
+        EXPECT_NE(access(to.file("f.dat").c_str(), F_OK), 0);
+    }
+}
+
+// A small file system of its own for the receiver, mounted for the test.
+struct SmallDisk {
+    TempDir dir;
+    bool mounted = false;
+    std::string why;
+    SmallDisk()
+    {
+        if (geteuid() != 0)
+            why = "mounting a small tmpfs needs root";
+        else if (mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=512k") != 0)
+            why = std::string("cannot mount a tmpfs: ") + strerror(errno);
+        else
+            mounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            umount2(dir.path.c_str(), MNT_DETACH);
+    }
+};
+
+TEST(TransferLinks, AFullDiskFailsTheFileWithItsMessage)
+{
+    SmallDisk disk;
+    if (!disk.mounted)
+        GTEST_SKIP() << disk.why;
+    TempDir from, logs;
+    std::string data = randbytes(2u << 20, 9);
+    from.write("f.dat", data);
+    Linked l;
+    ASSERT_TRUE(l.start(copy(disk.dir, {"-l", "3", "-C", "log transactions " + logs.file("r.log") + ", receive, exit"}),
+                        copy(from, {"-l", "3", "-C", "log transactions " + logs.file("s.log") + ", send /binary f.dat, exit"})));
+    int sst = l.b.wait_exit(60000), rst = l.a.wait_exit(60000);
+    EXPECT_GT(sst, 0) << "the sender hung or succeeded";
+    EXPECT_GT(rst, 0) << "the receiver hung or succeeded";
+    // The receiver fails the file and its error packet tells the sender why.
+    for (const char *log : {"r.log", "s.log"}) {
+        std::string t = logs.read(log);
+        EXPECT_NE(t.find(" failed: Error writing data"), std::string::npos) << log << ":\n" << t;
+    }
+    // Nothing that looks like the whole file is left behind.
+    struct stat st {};
+    if (stat(disk.dir.file("f.dat").c_str(), &st) == 0) {
+        EXPECT_LT(st.st_size, static_cast<off_t>(data.size()));
+    }
+}
+
+// The receiver dies in the middle: its end of the socket pair closes, and the sender
+// ends with its message well within its time-out.
+TEST(TransferLinks, APeerKilledMidTransferEndsTheTransfer)
+{
+    TempDir from, to;
+    from.write("f.dat", randbytes(32u << 20, 3));
+    Linked l;
+    Fault end;
+    end.pass_end = true;
+    ASSERT_TRUE(l.start(copy(to, {"-l", "3", "-r"}), copy(from, {"-l", "3", "-i", "-s", "f.dat"}), 3, end));
+    for (int i = 0; i < 2000 && l.relay.passed(1) < 200000; i++)
+        usleep(5000);
+    ASSERT_GE(l.relay.passed(1), 200000u) << "the transfer did not start";
+    l.a.kill_now();
+    int st = l.b.wait_exit(30000);
+    EXPECT_GT(st, 0) << "the sender did not end, or ended as if it had succeeded";
+}
+
+} // namespace
