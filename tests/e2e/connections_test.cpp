@@ -10,6 +10,7 @@
 #include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
+#include <regex>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -65,6 +66,43 @@ TEST(Connections, RawSocketOpensAndCloses)
     EXPECT_TRUE(s.cmd("close", "?Connection was not open"));
     s.pty.send("exit\r");
     EXPECT_EQ(s.pty.wait_exit(), 0);
+}
+
+// A raw socket opened by a URL with a user and password: the connection log gets the
+// record with its fields and elapsed time, and the password shows in no output or record.
+TEST(Connections, ConnectionLogRecordWithoutThePassword)
+{
+    int port = 0;
+    int ls = listen_local(&port);
+    ASSERT_GE(ls, 0);
+    std::thread peer([&] {
+        int s = accept(ls, nullptr, nullptr);
+        if (s >= 0) {
+            read_bytes(s, 1, 10000);   // ends when the program closes
+            close(s);
+        }
+    });
+    Session s;
+    ASSERT_TRUE(s.ready());
+    std::string p = std::to_string(port);
+    ASSERT_TRUE(s.cmd("log connections " + s.dir.file("cx.log"), kPrompt));
+    ASSERT_TRUE(s.cmd("set host telnet://joe:s3cret@127.0.0.1:" + p + " /raw-socket", "(OK)"))
+        << s.pty.text();
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    s.pty.mark();   // the typed command holds the password; nothing after it may
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "]")) << s.pty.since_mark();
+    EXPECT_TRUE(s.cmd("show communications", kPrompt));
+    EXPECT_TRUE(s.cmd("close", " Closing connection"));
+    peer.join();
+    close(ls);
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+    EXPECT_EQ(s.pty.since_mark().find("s3cret"), std::string::npos) << s.pty.since_mark();
+    std::string log = s.dir.read("cx.log");
+    EXPECT_TRUE(std::regex_match(log, std::regex("\\d{8} \\d\\d:\\d\\d:\\d\\d joe \\d+ T=TCP "
+                                                 "N=127\\.0\\.0\\.1:" + p + " H=\\S+ P=" + p +
+                                                 " E=00:00:\\d\\d\n")))
+        << log;
 }
 
 struct FailCase {
