@@ -12,7 +12,9 @@
 #include <poll.h>
 #include <regex>
 #include <string>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -68,20 +70,39 @@ TEST(Connections, RawSocketOpensAndCloses)
     EXPECT_EQ(s.pty.wait_exit(), 0);
 }
 
+// Takes callers on 127.0.0.1 and closes each at once (or, holding, when the caller has
+// closed), until it is destroyed.
+struct Acceptor {
+    int fd = -1, port = 0;
+    std::thread th;
+    explicit Acceptor(bool hold = false)
+    {
+        fd = listen_local(&port);
+        th = std::thread([this, hold] {
+            for (;;) {
+                int s = accept(fd, nullptr, nullptr);
+                if (s < 0)
+                    return;
+                if (hold)
+                    read_bytes(s, 1, 20000);
+                close(s);
+            }
+        });
+    }
+    ~Acceptor()
+    {
+        shutdown(fd, SHUT_RDWR);
+        th.join();
+        close(fd);
+    }
+};
+
 // A raw socket opened by a URL with a user and password: the connection log gets the
 // record with its fields and elapsed time, and the password shows in no output or record.
 TEST(Connections, ConnectionLogRecordWithoutThePassword)
 {
-    int port = 0;
-    int ls = listen_local(&port);
-    ASSERT_GE(ls, 0);
-    std::thread peer([&] {
-        int s = accept(ls, nullptr, nullptr);
-        if (s >= 0) {
-            read_bytes(s, 1, 10000);   // ends when the program closes
-            close(s);
-        }
-    });
+    Acceptor peer(true);   // holds each caller until the program closes
+    int port = peer.port;
     Session s;
     ASSERT_TRUE(s.ready());
     std::string p = std::to_string(port);
@@ -93,8 +114,6 @@ TEST(Connections, ConnectionLogRecordWithoutThePassword)
     EXPECT_TRUE(s.cmd("echo [\\v(line)]", "]")) << s.pty.since_mark();
     EXPECT_TRUE(s.cmd("show communications", kPrompt));
     EXPECT_TRUE(s.cmd("close", " Closing connection"));
-    peer.join();
-    close(ls);
     s.pty.send("exit\r");
     EXPECT_EQ(s.pty.wait_exit(), 0);
     EXPECT_EQ(s.pty.since_mark().find("s3cret"), std::string::npos) << s.pty.since_mark();
@@ -103,6 +122,66 @@ TEST(Connections, ConnectionLogRecordWithoutThePassword)
                                                  "N=127\\.0\\.0\\.1:" + p + " H=\\S+ P=" + p +
                                                  " E=00:00:\\d\\d\n")))
         << log;
+}
+
+// The program's connected socket, taken into this process (pidfd_getfd) to read its
+// options; -1 when the system does not allow it.
+int program_socket(pid_t pid, int port)
+{
+    int pfd = (int)syscall(SYS_pidfd_open, pid, 0);
+    if (pfd < 0)
+        return -1;
+    int found = -1;
+    for (int fd = 3; fd < 256 && found < 0; fd++) {
+        int mine = (int)syscall(SYS_pidfd_getfd, pfd, fd, 0);
+        if (mine < 0)
+            continue;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (getpeername(mine, (sockaddr *)&peer, &len) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port)
+            found = mine;
+        else
+            close(mine);
+    }
+    close(pfd);
+    return found;
+}
+
+int sockopt(int fd, int level, int name)
+{
+    int v = -1;
+    socklen_t len = sizeof v;
+    return getsockopt(fd, level, name, &v, &len) == 0 ? v : -1;
+}
+
+// SET TCP before a connection is recorded and applied when it opens; during it, the
+// option changes on the open socket.
+TEST(Connections, SocketOptionsBeforeAndDuring)
+{
+    Acceptor peer(true);   // holds each caller until the program closes
+    int port = peer.port;
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("set tcp keepalive off", kPrompt));
+    ASSERT_TRUE(s.cmd("set tcp nodelay on", kPrompt));
+    ASSERT_TRUE(s.cmd("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket", "(OK)"));
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    int fd = program_socket(s.pty.pid(), port);
+    if (fd >= 0) {
+        EXPECT_EQ(sockopt(fd, SOL_SOCKET, SO_KEEPALIVE), 0);
+        EXPECT_EQ(sockopt(fd, IPPROTO_TCP, TCP_NODELAY) != 0, true);
+        EXPECT_TRUE(s.cmd("set tcp keepalive on", kPrompt));
+        EXPECT_TRUE(s.cmd("set tcp nodelay off", kPrompt));
+        EXPECT_EQ(sockopt(fd, SOL_SOCKET, SO_KEEPALIVE) != 0, true);
+        EXPECT_EQ(sockopt(fd, IPPROTO_TCP, TCP_NODELAY), 0);
+        close(fd);
+    }
+    EXPECT_TRUE(s.cmd("close", " Closing connection"));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+    if (fd < 0)
+        GTEST_SKIP() << "the program's socket cannot be taken here (pidfd_getfd)";
 }
 
 struct FailCase {
@@ -168,54 +247,38 @@ TEST(Connections, PipeAndPtyAsTheLine)
     EXPECT_EQ(s.pty.wait_exit(), 0);
 }
 
+// The listening socket outlives the connection: a second SET HOST * on the same port
+// takes the next caller without binding again.
 TEST(Connections, OneCopyListensAnotherCalls)
 {
     int port = free_port();
+    std::string p = std::to_string(port);
     TempDir d1;
     Proc server;
     ASSERT_TRUE(server.start(in(d1)));
-    server.send("set tcp address 127.0.0.1\nset tcp reverse-dns-lookup off\nset host * " +
-                std::to_string(port) + "\necho [\\fname2addr(\\v(line))]\nclose\nexit\n");
-    ASSERT_TRUE(server.expect("Waiting to Accept a TCP/IP connection on port " +
-                              std::to_string(port)))
+    server.send("set tcp address 127.0.0.1\nset tcp reverse-dns-lookup off\nset host * " + p +
+                "\necho [\\fname2addr(\\v(line))]\nclose\nset host * " + p +
+                "\necho SECOND \\v(status)\nclose\nexit\n");
+    ASSERT_TRUE(server.expect("Waiting to Accept a TCP/IP connection on port " + p))
         << server.out() << server.err();
     Session c;
     ASSERT_TRUE(c.ready());
-    ASSERT_TRUE(c.cmd("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket", "(OK)"));
+    ASSERT_TRUE(c.cmd("set host 127.0.0.1 " + p + " /raw-socket", "(OK)"));
     EXPECT_TRUE(server.expect("connected on port")) << server.out();
     EXPECT_TRUE(server.expect("[127.0.0.1]")) << server.out();
+    EXPECT_TRUE(c.cmd("close", " Closing connection"));
+    ASSERT_TRUE(server.expect("Waiting to Accept a TCP/IP connection on port " + p))
+        << server.out() << server.err();
+    ASSERT_TRUE(c.cmd("set host 127.0.0.1 " + p + " /raw-socket", "(OK)"));
+    EXPECT_TRUE(server.expect("SECOND 0")) << server.out();
     EXPECT_EQ(server.wait_exit(), 0) << server.out() << server.err();
+    size_t bind = server.out().find("Binding socket to port " + p);
+    EXPECT_NE(bind, std::string::npos) << server.out();
+    EXPECT_EQ(server.out().find("Binding socket", bind + 1), std::string::npos) << server.out();
     EXPECT_TRUE(c.cmd("close", " Closing connection"));
     c.pty.send("exit\r");
     EXPECT_EQ(c.pty.wait_exit(), 0);
 }
-
-// Takes callers on 127.0.0.1 and closes each at once (or, holding, when the caller has
-// closed), until it is destroyed.
-struct Acceptor {
-    int fd = -1, port = 0;
-    std::thread th;
-    explicit Acceptor(bool hold = false)
-    {
-        fd = listen_local(&port);
-        th = std::thread([this, hold] {
-            for (;;) {
-                int s = accept(fd, nullptr, nullptr);
-                if (s < 0)
-                    return;
-                if (hold)
-                    read_bytes(s, 1, 20000);
-                close(s);
-            }
-        });
-    }
-    ~Acceptor()
-    {
-        shutdown(fd, SHUT_RDWR);
-        th.join();
-        close(fd);
-    }
-};
 
 TEST(Connections, NetworkDirectoryEntriesTriedInTurn)
 {
