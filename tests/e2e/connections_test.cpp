@@ -553,6 +553,48 @@ shift 2; "$@"
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
+// A connection that times out: in a private network namespace SYNs are retried once,
+// and a listener whose queue is full drops them, so the kernel gives up in seconds.
+TEST(Connections, TimedOutConnectGivesItsMessageAndNoConnection)
+{
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0)
+        GTEST_SKIP() << "private namespaces need root and unshare";
+    TempDir dir;
+    dir.write("full.py", R"(import socket, subprocess, sys
+l = socket.socket()
+l.bind(("127.0.0.1", 0))
+l.listen(0)
+port = l.getsockname()[1]
+held = []
+for i in range(3):
+    c = socket.socket()
+    c.setblocking(False)
+    try:
+        c.connect(("127.0.0.1", port))
+    except BlockingIOError:
+        pass
+    held.append(c)
+open(sys.argv[2], "w").write("set host 127.0.0.1 %d /raw-socket\n"
+                             "echo [\\v(line)] \\v(status)\nexit\n" % port)
+sys.exit(subprocess.call([sys.argv[1], sys.argv[2]]))
+)");
+    dir.write("to.sh", "/usr/sbin/ip link set lo up || exit 77\n"
+                       "echo 1 > /proc/sys/net/ipv4/tcp_syn_retries || exit 77\n"
+                       "exec python3 \"$@\"\n");
+    RunOptions o = in(dir);
+    o.program = "/usr/bin/unshare";
+    o.args = {"-n", "/bin/sh", dir.file("to.sh"), dir.file("full.py"), QZ_BINARY,
+              dir.file("cmds")};
+    o.timeout_ms = 30000;
+    RunResult r = run(o);
+    if (r.status == 77 || (r.status == 1 && r.err.find("unshare") != std::string::npos))
+        GTEST_SKIP() << "private namespaces cannot be made here: " << r.err;
+    EXPECT_NE((r.out + r.err).find("Failed: Connection timed out"), std::string::npos)
+        << r.out << r.err;
+    EXPECT_TRUE(has_line(all_lines(r), "[/dev/tty] 1")) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 // An rlogin server on 127.0.0.1: reads the handshake, gives its answer byte and, after a
 // good answer, asks out of band for the window size, twice, and reads what comes.
 struct RloginServer {
