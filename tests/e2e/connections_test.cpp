@@ -195,6 +195,7 @@ TEST_P(ConnectionFailures, MessageAndNoHalfSetConnection)
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.cmd(GetParam().command, GetParam().message)) << s.pty.since_mark();
     ASSERT_TRUE(s.pty.expect(kPrompt));
+    s.pty.send(key::CtrlU);   // a refused command may stay for editing
     EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[/dev/tty]"));
     EXPECT_TRUE(s.cmd("close", "?Connection was not open"));
     s.pty.send("exit\r");
@@ -215,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Can't get address for no-such-host.invalid"},
         FailCase{"unknownservice", "set host 127.0.0.1 no-such-service",
                  "Can't find port for service no-such-service"},
+        FailCase{"longhost", "set host " + std::string(600, 'h') + " 23",
+                 "?Host name too long"},
         FailCase{"longuserid",
                  "set host /userid:" + std::string(64, 'u') + " 127.0.0.1 23",
                  "?Sorry, too long - max = 63"}),
