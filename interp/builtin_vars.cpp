@@ -1,6 +1,7 @@
 // Built-in variables: the \v() table and the values behind each name.  A value whose
 // source is not built yet reads as the empty or fall-back text and is marked PENDING.
 #include "interp/functions.h"
+#include "interp/commands.h"
 #include "interp/eval.h"
 #include "interp/loop.h"
 #include "interp/vars.h"
@@ -682,9 +683,10 @@ static const char *varvalue(int code)
         return math_e;
     case V_MATH_PRECISION:
         return num(fp_digits);
-    // PENDING: EVALUATE, S-expressions, REMOTE QUERY, the login prompt and password, the
-    // terminal-session trigger and the INPUT interruption come with their owners.
     case V_EVALUATE:
+        return evalbuf;
+    // PENDING: S-expressions, REMOTE QUERY, the login prompt and password, the
+    // terminal-session trigger and the INPUT interruption come with their owners.
     case V_SEXPRESSION:
     case V_SVALUE:
     case V_QUERY:

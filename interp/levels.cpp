@@ -404,8 +404,7 @@ int docmd_shift(int)
 
 // ---------------------------------------------------------------- EVALUATE, REDO, QUENZO
 
-constexpr int EVALBUFL = 32;
-static char evalbuf[EVALBUFL];   // the last EVALUATE result
+char evalbuf[EVALBUFL] = "";   // the last EVALUATE result, also \v(evaluate)
 
 int docmd_eval(int cx)
 {

@@ -14,9 +14,9 @@ TEST(LevelCommands, EvaluateStoresTheValue)
     RunResult r = run_script("evaluate \\%a 3+4\necho \\%a \\v(status)\n"
                              "_evaluate \\\\%b 2*\\%a\necho \\%b\n"
                              "evaluate x (1+2)*3\necho \\m(x)\n"
-                             "set evaluate old\nevaluate 6*7\nexit\n");
+                             "set evaluate old\nevaluate 6*7\necho [\\v(evaluate)]\nexit\n");
     EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.out, "7 0\n14\n9\n42\n") << r.err;
+    EXPECT_EQ(r.out, "7 0\n14\n9\n42\n[42]\n") << r.err;
 }
 
 TEST(LevelCommands, Refusals)
