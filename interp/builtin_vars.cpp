@@ -440,9 +440,13 @@ static const char *connvar(int code)
             return "remote";
         if (!network)
             return "serial";
+        if (ttpipe)   // before the network type, which a command line leaves as it was
+            return "pipe";
+        if (ttpty)
+            return "pseudoterminal";
         if (ttnet == 1)   // TCP/IP
             return ttnproto == 1 ? "tcp/ip_telnet" : "tcp/ip";
-        return "unknown";   // PENDING: pipes and pseudoterminals come with their owners
+        return "unknown";
     case V_SPEED:
         return speed > 0 ? num(speed) : "unknown";
     case V_PARITY:

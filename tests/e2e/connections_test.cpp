@@ -60,7 +60,8 @@ TEST(Connections, RawSocketOpensAndCloses)
     ASSERT_TRUE(s.cmd("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket", "(OK)"));
     ASSERT_TRUE(s.pty.expect(kPrompt));
     // on a network line \v(line) names the peer
-    EXPECT_TRUE(s.cmd("echo [\\fname2addr(\\v(line))]", "[127.0.0.1]"));
+    EXPECT_TRUE(s.cmd("echo [\\fname2addr(\\v(line))] [\\v(connection)]",
+                      "[127.0.0.1] [tcp/ip]"));
     EXPECT_TRUE(s.cmd("close", " Closing connection"));
     peer.join();
     close(ls);
@@ -228,7 +229,7 @@ TEST(Connections, PipeAndPtyAsTheLine)
     Session s;
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.cmd("set host /pipe cat", kPrompt));
-    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[cat]"));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] [\\v(connection)]", "[cat] [pipe]"));
     // a new connection closes the old one first, asking since it may be active
     s.pty.send("set host /pty sh -c \"sleep 30\"\r");
     ASSERT_TRUE(s.pty.expect("OK to close? ")) << s.pty.text();
@@ -241,7 +242,8 @@ TEST(Connections, PipeAndPtyAsTheLine)
     ASSERT_TRUE(s.pty.expect("OK to close? "));
     s.pty.send("yes\r");
     ASSERT_TRUE(s.pty.expect(kPrompt));
-    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[sh -c \"sleep 30\"]"));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] [\\v(connection)]",
+                      "[sh -c \"sleep 30\"] [pseudoterminal]"));
     EXPECT_TRUE(s.cmd("set exit warning off", kPrompt));
     EXPECT_TRUE(s.cmd("set host /pipe cat", kPrompt));
     EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[cat]"));
