@@ -114,6 +114,8 @@ TEST(Connections, ConnectionLogRecordWithoutThePassword)
     s.pty.mark();   // the typed command holds the password; nothing after it may
     EXPECT_TRUE(s.cmd("echo [\\v(line)]", "]")) << s.pty.since_mark();
     EXPECT_TRUE(s.cmd("show communications", kPrompt));
+    poll(nullptr, 0, 1100);   // the record counts whole seconds: let one pass
+    EXPECT_TRUE(s.cmd("if >= \\v(cx_time) 1 echo UP", "\nUP\n")) << s.pty.text();
     EXPECT_TRUE(s.cmd("close", " Closing connection"));
     s.pty.send("exit\r");
     EXPECT_EQ(s.pty.wait_exit(), 0);
