@@ -440,9 +440,13 @@ static const char *connvar(int code)
             return "remote";
         if (!network)
             return "serial";
+        if (ttpipe)   // before the network type, which a command line leaves as it was
+            return "pipe";
+        if (ttpty)
+            return "pseudoterminal";
         if (ttnet == 1)   // TCP/IP
             return ttnproto == 1 ? "tcp/ip_telnet" : "tcp/ip";
-        return "unknown";   // PENDING: pipes and pseudoterminals come with their owners
+        return "unknown";
     case V_SPEED:
         return speed > 0 ? num(speed) : "unknown";
     case V_PARITY:
@@ -481,9 +485,10 @@ static const char *connvar(int code)
         return "rejected";
     case V_AUTHTYPE:
         return "NULL";
-    // PENDING (connection state): the session clock, the session's end code, the last
-    // SET LINE message, the lock-file owner and the serial-port server's signature.
-    case V_CX_TIME:
+    case V_CX_TIME:   // from the connection-log record: up to now, or the last one's
+        return num(dologshow(0));
+    // PENDING (connection state): the session's end code, the lock-file owner and the
+    // serial-port server's signature.
     case V_CX_STATUS:
     case V_LOCKPID:
         return "0";

@@ -311,6 +311,8 @@ int docmd_continue(int cx);  // CONTINUE
 int docmd_preset(int cx);    // FAST, CAUTIOUS, ROBUST
 int docmd_shift(int cx);     // SHIFT
 int docmd_eval(int cx);      // EVALUATE, _EVALUATE
+constexpr int EVALBUFL = 32;
+extern char evalbuf[EVALBUFL];   // the last EVALUATE result
 int docmd_sexp(int cx);      // S-expression
 int docmd_redo(int cx);      // REDO
 int docmd_quenzo(int cx);    // QUENZO

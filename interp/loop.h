@@ -94,8 +94,6 @@ extern int unkmacro;    // the "on_unknown_command" macro is running
 // LEARN script recording.
 extern int learning;
 extern FILE *learnfp;
-constexpr int EVALBUFL = 32;
-extern char evalbuf[EVALBUFL];   // the last EVALUATE result, \v(evaluate)
 extern char learnfile[];   // the LEARN file's name, empty when none was opened
 int learncmd(const char *s);   // one command typed at the prompt into the script (0)
 // Texts of the flow-control driver macros, each a list of lines ended by an empty one.

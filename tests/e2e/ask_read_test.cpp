@@ -103,6 +103,18 @@ const Case cases[] = {
     {"ReadNotOpen", "read \\%a\n", "?Read file not open"},
     {"ReadFromCommand", "open !read {echo piped}\nread \\%a\necho [\\%a]\n", "[piped]"},
     {"ReadNeedsVariable", "open read data.txt\nread\n", "?Variable name required"},
+    {"WriteAppendThenRead",
+     "open write w.txt\nwrite-line file one\nclose write\nopen append w.txt\n"
+     "write file two\nwrite-line file {}\nclose write\nopen read w.txt\nread \\%a\nread \\%b\n"
+     "echo [\\%a][\\%b]\n",
+     "[one][two]"},
+    {"WriteToCommandThenRead",
+     "open !write {cat > p.txt}\nwrite-line file piped-out\nclose write\n"
+     "open read p.txt\nread \\%a\necho [\\%a]\n",
+     "[piped-out]"},
+    {"PipeCommandStatusKept",
+     "open !read {echo x; exit 5}\nread \\%a\nread \\%a\nclose read\necho status=\\v(pexitstat)\n",
+     "status=5"},
     {"AskAtEndOfInput", "ask \\%a {Q? }\necho [\\%a] \\v(status)\n", "[] 1"},
     {"GetokAtEndOfInput", "getok {Q? }\necho after \\v(status)\n", "after 1"},
     {"GetcAtEndOfInput", "getc \\%k {Q? }\necho after \\v(status)\n", "after 1"},
@@ -163,6 +175,24 @@ TEST_P(WaitObjects, EndAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitObjects, ::testing::ValuesIn(wait_cases),
                          [](const auto &i) { return std::string(i.param.name); });
+
+// A pseudo-terminal opened as the line has no modem signals either: the wait fails at
+// once, not after its time.
+TEST(WaitOnAPtyLine, ModemSignalsFailAtOnce)
+{
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    TempDir dir;
+    RunOptions opt;
+    opt.cwd = dir.path;
+    opt.timeout_ms = 2500;
+    RunResult r = run_script("set line " + line.slave_name +
+                                 "\nwait 3 modem-signals cd cts\necho status=\\v(status)\n"
+                                 "set exit warning off\nexit\n",
+                             opt);
+    ASSERT_EQ(problems(r), "") << r.err;
+    EXPECT_NE(r.out.find("status=1"), std::string::npos) << r.out << r.err;
+}
 
 TEST_F(AskAtPrompt, KeyEndsWaitEarly)
 {

@@ -10,8 +10,11 @@
 #include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
+#include <regex>
 #include <string>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,7 +60,8 @@ TEST(Connections, RawSocketOpensAndCloses)
     ASSERT_TRUE(s.cmd("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket", "(OK)"));
     ASSERT_TRUE(s.pty.expect(kPrompt));
     // on a network line \v(line) names the peer
-    EXPECT_TRUE(s.cmd("echo [\\fname2addr(\\v(line))]", "[127.0.0.1]"));
+    EXPECT_TRUE(s.cmd("echo [\\fname2addr(\\v(line))] [\\v(connection)]",
+                      "[127.0.0.1] [tcp/ip]"));
     EXPECT_TRUE(s.cmd("close", " Closing connection"));
     peer.join();
     close(ls);
@@ -65,91 +69,6 @@ TEST(Connections, RawSocketOpensAndCloses)
     EXPECT_TRUE(s.cmd("close", "?Connection was not open"));
     s.pty.send("exit\r");
     EXPECT_EQ(s.pty.wait_exit(), 0);
-}
-
-struct FailCase {
-    std::string name, command, message;
-};
-class ConnectionFailures : public ::testing::TestWithParam<FailCase> {};
-
-TEST_P(ConnectionFailures, MessageAndNoHalfSetConnection)
-{
-    Session s;
-    ASSERT_TRUE(s.ready());
-    ASSERT_TRUE(s.cmd(GetParam().command, GetParam().message)) << s.pty.since_mark();
-    ASSERT_TRUE(s.pty.expect(kPrompt));
-    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[/dev/tty]"));
-    EXPECT_TRUE(s.cmd("close", "?Connection was not open"));
-    s.pty.send("exit\r");
-    EXPECT_EQ(s.pty.wait_exit(), 0);
-}
-
-std::string refused()
-{
-    static std::string c = "set host 127.0.0.1 " + std::to_string(free_port()) + " /raw-socket";
-    return c;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConnectionFailures,
-    ::testing::Values(
-        FailCase{"refused", refused(), "Can't connect to 127.0.0.1:"},
-        FailCase{"unknownhost", "set host no-such-host.invalid 23",
-                 "Can't get address for no-such-host.invalid"},
-        FailCase{"unknownservice", "set host 127.0.0.1 no-such-service",
-                 "Can't find port for service no-such-service"},
-        FailCase{"longuserid",
-                 "set host /userid:" + std::string(64, 'u') + " 127.0.0.1 23",
-                 "?Sorry, too long - max = 63"}),
-    [](const auto &i) { return i.param.name; });
-
-TEST(Connections, PipeAndPtyAsTheLine)
-{
-    Session s;
-    ASSERT_TRUE(s.ready());
-    ASSERT_TRUE(s.cmd("set host /pipe cat", kPrompt));
-    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[cat]"));
-    // a new connection closes the old one first, asking since it may be active
-    s.pty.send("set host /pty sh -c \"sleep 30\"\r");
-    ASSERT_TRUE(s.pty.expect("OK to close? ")) << s.pty.text();
-    s.pty.send("no\r");
-    ASSERT_TRUE(s.pty.expect("?Error closing previous connection"));
-    ASSERT_TRUE(s.pty.expect(kPrompt));
-    s.pty.send(key::CtrlU);   // the failed command stays for editing
-    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[cat]")) << s.pty.text();
-    s.pty.send("set host /pty sh -c \"sleep 30\"\r");
-    ASSERT_TRUE(s.pty.expect("OK to close? "));
-    s.pty.send("yes\r");
-    ASSERT_TRUE(s.pty.expect(kPrompt));
-    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[sh -c \"sleep 30\"]"));
-    EXPECT_TRUE(s.cmd("set exit warning off", kPrompt));
-    EXPECT_TRUE(s.cmd("set host /pipe cat", kPrompt));
-    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[cat]"));
-    EXPECT_TRUE(s.cmd("close", " Closing connection"));
-    s.pty.send("exit\r");
-    EXPECT_EQ(s.pty.wait_exit(), 0);
-}
-
-TEST(Connections, OneCopyListensAnotherCalls)
-{
-    int port = free_port();
-    TempDir d1;
-    Proc server;
-    ASSERT_TRUE(server.start(in(d1)));
-    server.send("set tcp address 127.0.0.1\nset tcp reverse-dns-lookup off\nset host * " +
-                std::to_string(port) + "\necho [\\fname2addr(\\v(line))]\nclose\nexit\n");
-    ASSERT_TRUE(server.expect("Waiting to Accept a TCP/IP connection on port " +
-                              std::to_string(port)))
-        << server.out() << server.err();
-    Session c;
-    ASSERT_TRUE(c.ready());
-    ASSERT_TRUE(c.cmd("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket", "(OK)"));
-    EXPECT_TRUE(server.expect("connected on port")) << server.out();
-    EXPECT_TRUE(server.expect("[127.0.0.1]")) << server.out();
-    EXPECT_EQ(server.wait_exit(), 0) << server.out() << server.err();
-    EXPECT_TRUE(c.cmd("close", " Closing connection"));
-    c.pty.send("exit\r");
-    EXPECT_EQ(c.pty.wait_exit(), 0);
 }
 
 // Takes callers on 127.0.0.1 and closes each at once (or, holding, when the caller has
@@ -178,6 +97,195 @@ struct Acceptor {
         close(fd);
     }
 };
+
+// A raw socket opened by a URL with a user and password: the connection log gets the
+// record with its fields and elapsed time, and the password shows in no output or record.
+TEST(Connections, ConnectionLogRecordWithoutThePassword)
+{
+    Acceptor peer(true);   // holds each caller until the program closes
+    int port = peer.port;
+    Session s;
+    ASSERT_TRUE(s.ready());
+    std::string p = std::to_string(port);
+    ASSERT_TRUE(s.cmd("log connections " + s.dir.file("cx.log"), kPrompt));
+    ASSERT_TRUE(s.cmd("set host telnet://joe:s3cret@127.0.0.1:" + p + " /raw-socket", "(OK)"))
+        << s.pty.text();
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    s.pty.mark();   // the typed command holds the password; nothing after it may
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "]")) << s.pty.since_mark();
+    EXPECT_TRUE(s.cmd("show communications", kPrompt));
+    poll(nullptr, 0, 1100);   // the record counts whole seconds: let one pass
+    EXPECT_TRUE(s.cmd("if >= \\v(cx_time) 1 echo UP", "\nUP\n")) << s.pty.text();
+    EXPECT_TRUE(s.cmd("close", " Closing connection"));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+    EXPECT_EQ(s.pty.since_mark().find("s3cret"), std::string::npos) << s.pty.since_mark();
+    std::string log = s.dir.read("cx.log");
+    EXPECT_TRUE(std::regex_match(log, std::regex("\\d{8} \\d\\d:\\d\\d:\\d\\d joe \\d+ T=TCP "
+                                                 "N=127\\.0\\.0\\.1:" + p + " H=\\S+ P=" + p +
+                                                 " E=00:00:\\d\\d\n")))
+        << log;
+}
+
+// The program's connected socket, taken into this process (pidfd_getfd) to read its
+// options; -1 when the system does not allow it.
+int program_socket(pid_t pid, int port)
+{
+    int pfd = (int)syscall(SYS_pidfd_open, pid, 0);
+    if (pfd < 0)
+        return -1;
+    int found = -1;
+    for (int fd = 3; fd < 256 && found < 0; fd++) {
+        int mine = (int)syscall(SYS_pidfd_getfd, pfd, fd, 0);
+        if (mine < 0)
+            continue;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (getpeername(mine, (sockaddr *)&peer, &len) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port)
+            found = mine;
+        else
+            close(mine);
+    }
+    close(pfd);
+    return found;
+}
+
+int sockopt(int fd, int level, int name)
+{
+    int v = -1;
+    socklen_t len = sizeof v;
+    return getsockopt(fd, level, name, &v, &len) == 0 ? v : -1;
+}
+
+// SET TCP before a connection is recorded and applied when it opens; during it, the
+// option changes on the open socket.
+TEST(Connections, SocketOptionsBeforeAndDuring)
+{
+    Acceptor peer(true);   // holds each caller until the program closes
+    int port = peer.port;
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("set tcp keepalive off", kPrompt));
+    ASSERT_TRUE(s.cmd("set tcp nodelay on", kPrompt));
+    ASSERT_TRUE(s.cmd("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket", "(OK)"));
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    int fd = program_socket(s.pty.pid(), port);
+    if (fd >= 0) {
+        EXPECT_EQ(sockopt(fd, SOL_SOCKET, SO_KEEPALIVE), 0);
+        EXPECT_EQ(sockopt(fd, IPPROTO_TCP, TCP_NODELAY) != 0, true);
+        EXPECT_TRUE(s.cmd("set tcp keepalive on", kPrompt));
+        EXPECT_TRUE(s.cmd("set tcp nodelay off", kPrompt));
+        EXPECT_EQ(sockopt(fd, SOL_SOCKET, SO_KEEPALIVE) != 0, true);
+        EXPECT_EQ(sockopt(fd, IPPROTO_TCP, TCP_NODELAY), 0);
+        close(fd);
+    }
+    EXPECT_TRUE(s.cmd("close", " Closing connection"));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+    if (fd < 0)
+        GTEST_SKIP() << "the program's socket cannot be taken here (pidfd_getfd)";
+}
+
+struct FailCase {
+    std::string name, command, message;
+};
+class ConnectionFailures : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(ConnectionFailures, MessageAndNoHalfSetConnection)
+{
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd(GetParam().command, GetParam().message)) << s.pty.since_mark();
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    s.pty.send(key::CtrlU);   // a refused command may stay for editing
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[/dev/tty]"));
+    EXPECT_TRUE(s.cmd("close", "?Connection was not open"));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+}
+
+std::string refused()
+{
+    static std::string c = "set host 127.0.0.1 " + std::to_string(free_port()) + " /raw-socket";
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConnectionFailures,
+    ::testing::Values(
+        FailCase{"refused", refused(), "Can't connect to 127.0.0.1:"},
+        FailCase{"unknownhost", "set host no-such-host.invalid 23",
+                 "Can't get address for no-such-host.invalid"},
+        FailCase{"unknownservice", "set host 127.0.0.1 no-such-service",
+                 "Can't find port for service no-such-service"},
+        FailCase{"longhost", "set host " + std::string(600, 'h') + " 23",
+                 "?Host name too long"},
+        FailCase{"longuserid",
+                 "set host /userid:" + std::string(64, 'u') + " 127.0.0.1 23",
+                 "?Sorry, too long - max = 63"}),
+    [](const auto &i) { return i.param.name; });
+
+TEST(Connections, PipeAndPtyAsTheLine)
+{
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("set host /pipe cat", kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] [\\v(connection)]", "[cat] [pipe]"));
+    // a new connection closes the old one first, asking since it may be active
+    s.pty.send("set host /pty sh -c \"sleep 30\"\r");
+    ASSERT_TRUE(s.pty.expect("OK to close? ")) << s.pty.text();
+    s.pty.send("no\r");
+    ASSERT_TRUE(s.pty.expect("?Error closing previous connection"));
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    s.pty.send(key::CtrlU);   // the failed command stays for editing
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[cat]")) << s.pty.text();
+    s.pty.send("set host /pty sh -c \"sleep 30\"\r");
+    ASSERT_TRUE(s.pty.expect("OK to close? "));
+    s.pty.send("yes\r");
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)] [\\v(connection)]",
+                      "[sh -c \"sleep 30\"] [pseudoterminal]"));
+    EXPECT_TRUE(s.cmd("set exit warning off", kPrompt));
+    EXPECT_TRUE(s.cmd("set host /pipe cat", kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[cat]"));
+    EXPECT_TRUE(s.cmd("close", " Closing connection"));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+}
+
+// The listening socket outlives the connection: a second SET HOST * on the same port
+// takes the next caller without binding again.
+TEST(Connections, OneCopyListensAnotherCalls)
+{
+    int port = free_port();
+    std::string p = std::to_string(port);
+    TempDir d1;
+    Proc server;
+    ASSERT_TRUE(server.start(in(d1)));
+    server.send("set tcp address 127.0.0.1\nset tcp reverse-dns-lookup off\nset host * " + p +
+                "\necho [\\fname2addr(\\v(line))]\nclose\nset host * " + p +
+                "\necho SECOND \\v(status)\nclose\nexit\n");
+    ASSERT_TRUE(server.expect("Waiting to Accept a TCP/IP connection on port " + p))
+        << server.out() << server.err();
+    Session c;
+    ASSERT_TRUE(c.ready());
+    ASSERT_TRUE(c.cmd("set host 127.0.0.1 " + p + " /raw-socket", "(OK)"));
+    EXPECT_TRUE(server.expect("connected on port")) << server.out();
+    EXPECT_TRUE(server.expect("[127.0.0.1]")) << server.out();
+    EXPECT_TRUE(c.cmd("close", " Closing connection"));
+    ASSERT_TRUE(server.expect("Waiting to Accept a TCP/IP connection on port " + p))
+        << server.out() << server.err();
+    ASSERT_TRUE(c.cmd("set host 127.0.0.1 " + p + " /raw-socket", "(OK)"));
+    EXPECT_TRUE(server.expect("SECOND 0")) << server.out();
+    EXPECT_EQ(server.wait_exit(), 0) << server.out() << server.err();
+    size_t bind = server.out().find("Binding socket to port " + p);
+    EXPECT_NE(bind, std::string::npos) << server.out();
+    EXPECT_EQ(server.out().find("Binding socket", bind + 1), std::string::npos) << server.out();
+    EXPECT_TRUE(c.cmd("close", " Closing connection"));
+    c.pty.send("exit\r");
+    EXPECT_EQ(c.pty.wait_exit(), 0);
+}
 
 TEST(Connections, NetworkDirectoryEntriesTriedInTurn)
 {
@@ -449,6 +557,48 @@ shift 2; "$@"
     EXPECT_NE(r.err.find("Can't find port for service qztest"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find(" DNS SRV Lookup... "), std::string::npos) << r.out;
     EXPECT_TRUE(has_line(all_lines(r), "[127.0.0.1] 0")) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// A connection that times out: in a private network namespace SYNs are retried once,
+// and a listener whose queue is full drops them, so the kernel gives up in seconds.
+TEST(Connections, TimedOutConnectGivesItsMessageAndNoConnection)
+{
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0)
+        GTEST_SKIP() << "private namespaces need root and unshare";
+    TempDir dir;
+    dir.write("full.py", R"(import socket, subprocess, sys
+l = socket.socket()
+l.bind(("127.0.0.1", 0))
+l.listen(0)
+port = l.getsockname()[1]
+held = []
+for i in range(3):
+    c = socket.socket()
+    c.setblocking(False)
+    try:
+        c.connect(("127.0.0.1", port))
+    except BlockingIOError:
+        pass
+    held.append(c)
+open(sys.argv[2], "w").write("set host 127.0.0.1 %d /raw-socket\n"
+                             "echo [\\v(line)] \\v(status)\nexit\n" % port)
+sys.exit(subprocess.call([sys.argv[1], sys.argv[2]]))
+)");
+    dir.write("to.sh", "/usr/sbin/ip link set lo up || exit 77\n"
+                       "echo 1 > /proc/sys/net/ipv4/tcp_syn_retries || exit 77\n"
+                       "exec python3 \"$@\"\n");
+    RunOptions o = in(dir);
+    o.program = "/usr/bin/unshare";
+    o.args = {"-n", "/bin/sh", dir.file("to.sh"), dir.file("full.py"), QZ_BINARY,
+              dir.file("cmds")};
+    o.timeout_ms = 30000;
+    RunResult r = run(o);
+    if (r.status == 77 || (r.status == 1 && r.err.find("unshare") != std::string::npos))
+        GTEST_SKIP() << "private namespaces cannot be made here: " << r.err;
+    EXPECT_NE((r.out + r.err).find("Failed: Connection timed out"), std::string::npos)
+        << r.out << r.err;
+    EXPECT_TRUE(has_line(all_lines(r), "[/dev/tty] 1")) << r.out << r.err;
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 

@@ -84,6 +84,8 @@ const Cond conds[] = {
     {"version", "version 1", "version 99999999"},
     {"wild", "wild *.txt", "wild file"},
     {"writeable", "writeable file", "writeable dir"},
+    {"dates_in_order", "llt {\\fcvtdate(yesterday)} {\\fcvtdate(today)}",
+     "lgt {\\fcvtdate(-1day)} {\\fcvtdate(+1day)}"},
     {"numbers", "-1.5", "0"},
     {"and_binds_tighter", "( false and false or true )", "( true and false or false )"},
     {"or_and_groups", "( ( false or true ) && true )", "( false || ( true and false ) )"},
@@ -153,6 +155,8 @@ const ScriptCase scripts[] = {
     {"arguments_shared_with_loop_body",
      "define mym { for \\%i 1 2 1 { echo \\%1\\%i }, define \\%2 set }\nmym x\n",
      "x1\nx2\n"},
+    {"alarm_reached", "set alarm 1\nif alarm echo early\npause 2\nif alarm echo reached\n",
+     "reached\n"},
     {"assert", "assert = 1 2\nif failure echo f\nassert = 1 1\nif success echo s\n",
      "f\ns\n"},
 };

@@ -1,5 +1,5 @@
-// WRITE, TRACE, SCREEN, CLEAR, EIGHTBIT, STATUS, VERSION and WHERE through the built
-// program: what each prints, where it goes, and its refusals.
+// WRITE, TRACE, SCREEN, CLEAR, EIGHTBIT, STATUS, DATE, RESET, APC, VERSION and WHERE
+// through the built program: what each prints, where it goes, and its refusals.
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,13 @@ const ScriptCase scripts[] = {
     {"status_keeps_success", "fail\nstatus\nif failure echo still\nsucceed\nstatus\n",
      " FAILURE\nstill\n SUCCESS\n"},
     {"clear_and_eightbit", "clear\nclear input-buffer\neightbit\nif success echo ok\n", "ok\n"},
+    {"date_command",
+     "date 20240305 09:07:05\ndate {5 Mar 2024 +2days}\ndate xyz\nif failure echo failed\n",
+     "20240305 09:07:05\n20240307 00:00:00\n?Unknown date-time word\nfailed\n"},
+    {"reset_closes_the_files", "open write w.txt\nreset\nwrite file x\nif failure echo closed\n",
+     "?File or log not open\nclosed\n"},
+    {"apc_without_a_connection_goes_to_the_screen", "apc hello\nif success echo\n",
+     "\x1b_hello\x1b\\\n"},
     {"beep_no_change", "fail\nbeep\nif failure echo kept\n", "\akept\n"},
 };
 
