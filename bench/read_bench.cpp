@@ -48,9 +48,10 @@ int main(int argc, char **argv)
         qz << "open read " << text << "\ndefine \\%n 0\n"
            << "while true { read \\%l, if fail break, increment \\%n }\n"
            << "close read\necho \\%n\nexit\n";
-        // Blocks: the count is of newlines in each block.
+        // Blocks: the count is of newlines in each block (a block stays within what a
+        // function argument may hold).
         file << "file open /read \\%c " << text << "\nif fail exit 1\ndefine \\%n 0\n"
-             << "while true { file read /size:65536 \\%c \\%b, if fail break,"
+             << "while true { file read /size:16384 \\%c \\%b, if fail break,"
              << " increment \\%n \\fcount(\\10,\\%b) }\nfile close \\%c\necho \\%n\nexit\n";
         sh << "n=0\nwhile IFS= read -r l; do n=$((n+1)); done < " << text << "\necho $n\n";
     }
@@ -70,6 +71,6 @@ int main(int argc, char **argv)
         std::printf("  FILE READ blocks: %9.1f ms  ratio / wc -l %7.2f  ratio / bash %6.2f\n",
                     fr, fr / wc, fr / bash);
     else
-        std::printf("  FILE READ blocks: skipped: FILE channels do not read yet\n");
+        std::printf("  FILE READ blocks: failed: the run did not end with the line count\n");
     return 0;
 }
