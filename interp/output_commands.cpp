@@ -248,7 +248,7 @@ int docmd_clear(int)
     if (what & 32)
         dialsta = -1;
     if (what & 64)
-        addlist = 0;
+        freesendlist();
     return success = ok;
 }
 

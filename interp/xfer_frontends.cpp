@@ -6,6 +6,7 @@
 #include "interp/loop.h"
 #include "sys/console.h"
 #include "xfercmd/xfer.h"
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <string>
@@ -247,6 +248,85 @@ int dopatterns(bool add, char **list)
     return 1;
 }
 
+char *dupname(const char *s)
+{
+    size_t n = strlen(s) + 1;
+    char *p = static_cast<char *>(std::malloc(n));
+    if (p)
+        std::memcpy(p, s, n);
+    return p;
+}
+
+// ADD SEND-LIST: one entry (a file or a group) with its mode and as-name.
+int addsendlist()
+{
+    if (protocol != 0)
+        return refuse("?Sorry, ADD SEND-LIST does not work with external protocols\n");
+    char *s = nullptr;
+    int wild = 0;
+    int x = cmifi("File specification to add", "", &s, &wild, xxstring);
+    if (x == CM_MISSING)
+        return refuse("?A file specification is required\n");
+    if (x < 0)
+        return x;
+    char full[QZ_MAXPATH + 1];
+    if (!zfnqfp(s, sizeof full, full))
+        qzstrncpy(full, s, sizeof full);
+    int mode = binary ? 1 : 0;
+    if (patterns || filepeek) {
+        // What the bytes say; a group or an unreadable file keeps the setting, so
+        // that binary files are not sent as text by default.
+        int cls = scanfile(full, nullptr, nscanfile);
+        if (cls >= 0)
+            mode = cls == 5 ? 1 : 0;
+    }
+    if ((x = cmkey(fttab, 3, "type of file transfer", gfmode(mode, 0), xxstring)) < 0)
+        return x;
+    mode = x;
+    x = cmfld(wild ? "\nAs-name template containing replacement variables such as \\v(filename)"
+                   : "Name to send it with",
+              "", &s, nullptr);
+    if (x < 0 && x != CM_MISSING)
+        return x;
+    std::string as = x == CM_MISSING || !s ? "" : s;
+    if (wild && !as.empty() && !varies(as.c_str()))
+        return refuse("?As-name for file group must contain variables such as \\v(filename)\n");
+    if ((x = cmcfm()) < 0)
+        return x;
+
+    auto *node = static_cast<filelist *>(std::calloc(1, sizeof(filelist)));
+    if (!node)
+        return refuse("Sorry, can't allocate file list node");
+    if (!(node->fl_name = dupname(full))) {
+        std::free(node);
+        return refuse("Sorry, can't allocate space for name");
+    }
+    node->fl_mode = mode;
+    if (!as.empty() && !(node->fl_alias = dupname(as.c_str()))) {
+        std::free(node->fl_name);
+        std::free(node);
+        return refuse("Sorry, can't allocate space for as-name");
+    }
+    // \v(filespec) names the files of the list, so it starts over with a new list.
+    if (!filehead)
+        fspec[0] = '\0';
+    size_t used = strlen(fspec);
+    if (used + strlen(full) + 1 < static_cast<size_t>(fspeclen)) {
+        qzstrncat(fspec, full, fspeclen + 1);
+        qzstrncat(fspec, " ", fspeclen + 1);
+    } else {
+        qzxprintf("WARNING - \\v(filespec) buffer overflow\n");
+    }
+    if (filetail)
+        filetail->fl_next = node;
+    else
+        filehead = node;
+    filetail = node;
+    filesinlist++;
+    success = 1;
+    return 1;
+}
+
 } // namespace
 
 int docmd_add(int cx)
@@ -258,8 +338,7 @@ int docmd_add(int cx)
     if (x == 0) {
         if (!add)
             return refuse("?Sorry, REMOVE SEND-LIST not implemented yet.\n");
-        // PENDING: the send list is not built yet.
-        return cmdpending("ADD SEND-LIST");
+        return addsendlist();
     }
     return dopatterns(add, x == 1 ? binpatterns : txtpatterns);
 }

@@ -159,6 +159,18 @@ int gnfile()
                     return 0;
                 }
                 name = linebuf;
+            } else if (addlist) {
+                if (nfils-- <= 0)
+                    break;
+                if (!filenext) {
+                    qzxprintf("?Internal error expanding ADD list\n");
+                    return -5;
+                }
+                // Each entry brings its own mode and as-name.
+                name = filenext->fl_name;
+                cmarg2 = filenext->fl_alias ? filenext->fl_alias : const_cast<char *>("");
+                binary = filenext->fl_mode;
+                filenext = filenext->fl_next;
             } else {
                 if (nfils-- <= 0 || !cmlist || !*cmlist)
                     break;

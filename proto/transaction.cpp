@@ -165,6 +165,8 @@ int sinit()
             s++;
             pipesend = 1;
         }
+    } else if (addlist && filehead) {
+        s = filehead->fl_name;
     } else if (filefile) {
         s = filefile;
     } else if (calibrate) {

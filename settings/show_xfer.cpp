@@ -413,5 +413,14 @@ int shoxmit()
     return 0;
 }
 
-// PENDING: the send list is kept by ADD SEND-LIST, not built yet.
-int shosendlist() { return cmdpending("SHOW SEND-LIST"); }
+int shosendlist()
+{
+    if (!filehead) {
+        qzxprintf("send-list is empty\n");
+        return 0;
+    }
+    for (const filelist *f = filehead; f; f = f->fl_next)
+        qzxprintf("%s, mode: %s, alias: %s\n", f->fl_name, gfmode(f->fl_mode, 0),
+                  f->fl_alias ? f->fl_alias : "(none)");
+    return 0;
+}

@@ -1,5 +1,6 @@
 // SEND and its relatives (MOVE, MAIL, RESEND, CSEND): the switches, the one-shot
 // settings, and the send request the protocol engine reads.
+#include <cstdlib>
 #include <cstring>
 #include "charset/charsets.h"
 #include "conn/connections.h"
@@ -107,8 +108,29 @@ bool makedirs(const char *dir)
     return zmkdir(probe) >= 0 && isdir(dir);
 }
 
-// Whether evaluating s changes it: an as-name or rename template for a group of
-// files must, or every file would get the same name.
+char sndxnambuf[] = "_array_x_";
+
+} // namespace
+
+char *sndxnam = sndxnambuf;
+
+filelist *filehead = nullptr, *filetail = nullptr, *filenext = nullptr;
+int filesinlist = 0;
+
+void freesendlist()
+{
+    while (filehead) {
+        filelist *next = filehead->fl_next;
+        std::free(filehead->fl_name);
+        std::free(filehead->fl_alias);
+        std::free(filehead);
+        filehead = next;
+    }
+    filetail = filenext = nullptr;
+    filesinlist = 0;
+    addlist = 0;
+}
+
 bool varies(const char *s)
 {
     char buf[QZ_MAXPATH + 1];
@@ -118,12 +140,6 @@ bool varies(const char *s)
         return true;
     return strcmp(buf, s) != 0;
 }
-
-char sndxnambuf[] = "_array_x_";
-
-} // namespace
-
-char *sndxnam = sndxnambuf;
 
 void xfer_save()
 {
@@ -586,8 +602,13 @@ int doxsend(int cx)
             asname = sndxnam;
         cmarg = const_cast<char *>("");
     } else if (bare && !calibrate && !listfile) {
-        // The ADD SEND list would be used here; it has no entries.
-        return xferfail("?Filename required but not given");
+        if (!filehead)
+            return xferfail("?Filename required but not given");
+        nfils = sndsrc = filesinlist;
+        addlist = 1;
+        filenext = filehead;
+        sendstart = 0;
+        pipesend = 0;
     }
 
     if (listmode && !bare) {
@@ -596,7 +617,8 @@ int doxsend(int cx)
         cmarg2 = const_cast<char *>("");
         sendstart = 0;
         pipesend = 0;
-    } else if (!calibrate) {
+    } else if (!calibrate && !addlist) {
+        filenext = nullptr;
         if (listfile) {
             cmarg = line;
             line[0] = '\0';

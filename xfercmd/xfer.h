@@ -104,6 +104,20 @@ extern int64_t z_filcount;   // the result of the last FILE COUNT, -1 none
 extern int sndcmd, getcmd;        // the last command was of the SEND or the GET class
 extern int remfile, remappd, rempipe;
 extern int xfiletype, diractive, addlist;
+
+// The SEND list that ADD SEND-LIST builds and SEND without a file name sends.
+struct filelist {
+    char *fl_name;       // full name (a pattern for a group)
+    int fl_mode;         // 0 text, 1 binary
+    char *fl_alias;      // as-name, null for none
+    filelist *fl_next;
+};
+extern filelist *filehead, *filetail;
+extern filelist *filenext;   // the entry the transfer takes next
+extern int filesinlist;
+void freesendlist();         // frees every entry and empties the list
+// Whether evaluating s changes it: a group's as-name must, or every file gets one name.
+bool varies(const char *s);
 extern int zchkid, zchkod;          // let a directory pass the read / write check
 extern int g_matchdot;            // saved dot-file matching, -1 nothing saved
 

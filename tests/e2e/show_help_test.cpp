@@ -62,6 +62,12 @@ const Case cases[] = {
     {"ShowExit", "set exit warning always\nshow exit\n", "\n Exit warning always\n Exit on-disconnect: off\n", ""},
     {"ShowPrinter", "show printer\n", "Printer: (default)\n\n", ""},
     {"ShowAlarm", "show alarm\n", "(no alarm set)\n", ""},
+    {"ShowSendListEmpty", "show send-list\n", "send-list is empty\n", ""},
+    {"ShowSendListInOrder",
+     "add send-list /etc/passwd binary pw.bin\nadd send-list /etc/group text\nshow send-list\n",
+     "/etc/passwd, mode: binary, alias: pw.bin\n/etc/group, mode: text, alias: (none)\n", "empty"},
+    {"ShowSendListCleared", "add send-list /etc/passwd\nclear send-list\nshow send-list\n",
+     "send-list is empty\n", "passwd"},
     {"ShowLogs", "show logs\n", "\n Debug log:       (none)\n Packet log:      (none)\n", ""},
     {"ShowExtendedOptions", "show extended-options\n", " --helpfile:(null)\n", " --nointerrupts"},
     {"ShowServerLoginMasked", "set server login joe secret acct\nshow server\n",
@@ -389,14 +395,14 @@ TEST(Show, NetworkPagingEndsInsideItsParts)
 TEST(Show, NoDisplayShowsAPassword)
 {
     // Every topic but KEY, which reads the keyboard, and those still refused as not
-    // available (a refusal ends a command file): FTP, SEXPRESSION and SEND-LIST.
+    // available (a refusal ends a command file): FTP and SEXPRESSION.
     static const char *const topics[] = {
         "alarm", "arguments", "arrays", "associations", "attributes", "browser", "cd", "character-sets",
         "command", "communications", "connection", "control-prefixing", "count", "default", "dial",
         "double/ignore", "editor", "escape", "exit", "extended-options", "features", "file",
         "flow-control", "functions", "globals", "history", "input", "iqsd", "languages", "logs",
         "macros", "modem", "network", "options", "output", "parameters", "patterns", "printer",
-        "protocol", "rename", "scripts", "server", "ssh", "stack", "status", "streaming",
+        "protocol", "rename", "scripts", "send-list", "server", "ssh", "stack", "status", "streaming",
         "tcp", "telnet", "telopt", "terminal", "transfer", "transmit", "trigger", "variables", "versions"};
     std::string in = "set server login joe s3cretA acct\n"
                      "set tcp http-proxy /user:pxuser /password:s3cretB 127.0.0.1:3128\n"

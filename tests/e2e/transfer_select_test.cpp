@@ -138,6 +138,30 @@ TEST(Transfer, AnArrayArrivesAsItsElements)
     EXPECT_EQ(p.rdir.read("arr.txt"), "two\nthree\n");
 }
 
+// SEND without a name sends the ADD list, each entry in its own mode under its own
+// as-name; a group's as-name template is filled in for each of its files (full
+// names, as the list keeps them).
+TEST(Transfer, TheSendListArrivesWithItsModesAndNames)
+{
+    TransferPair p;
+    p.sdir.write("a.txt", "line one\nline two\n");
+    std::string bin = random_bytes(5000, 7);
+    bin.replace(10, 4, std::string(4, '\0'));
+    p.sdir.write("b.bin", bin);
+    p.sdir.write("c1.dat", random_bytes(700, 8));
+    p.sdir.write("c2.dat", random_bytes(900, 9));
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.snd, "add send-list a.txt text;add send-list b.bin binary b.out;"
+                             "add send-list c*.dat binary \\fbasename(\\v(filename)).x"));
+    ASSERT_TRUE(p.run("receive", "send")) << p.said();
+    EXPECT_EQ(files_in(p.rdir.path),
+              (std::set<std::string>{"a.txt", "b.out", "c1.dat.x", "c2.dat.x"})) << p.said();
+    EXPECT_EQ(p.rdir.read("a.txt"), p.sdir.read("a.txt"));
+    EXPECT_EQ(p.rdir.read("b.out"), bin);
+    EXPECT_EQ(p.rdir.read("c1.dat.x"), p.sdir.read("c1.dat"));
+    EXPECT_EQ(p.rdir.read("c2.dat.x"), p.sdir.read("c2.dat"));
+}
+
 // After a file is sent, MOVE deletes it, /MOVE-TO moves it and /RENAME-TO renames it.
 struct AfterCase {
     const char *name;
@@ -315,6 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"GetIntoADirectoryThatCannotBeMade", "get x afile/sub/", "?Can't create afile/sub/"},
         RefusedCase{"ReceiveIntoADirectoryThatCannotBeMade", "receive afile/sub/", "?Can't create afile/sub/"},
         RefusedCase{"SendWithoutAName", "send", "?Filename required but not given"},
+        RefusedCase{"SendListEmptiedByClear", "add send-list a.txt\nclear send-list\nsend",
+                    "?Filename required but not given"},
+        RefusedCase{"AddGroupUnderOneName", "add send-list *.txt text newname",
+                    "?As-name for file group must contain variables such as \\v(filename)"},
         RefusedCase{"SendGroupUnderOneName", "send *.txt newname",
                     "?As-name for file group must contain variables such as \\v(filename)"},
         RefusedCase{"SendGroupFromAPosition", "send /starting-at:0 *.txt",
