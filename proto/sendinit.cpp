@@ -1,6 +1,7 @@
 // Send-Init parameters: building this side's parameter string and settling
 // the peer's, and the negotiated values they leave.
 #include <cstring>
+#include "core/limits.h"
 #include "conn/connections.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
@@ -10,7 +11,7 @@
 #include "settings/set.h"
 #include "sys/line.h"
 
-int rpsiz = 4095, urpsiz = 4095;
+int rpsiz = QZ_DEFRPS, urpsiz = QZ_DEFRPS;
 int spsiz = 90, spsizr = 90, spsizf = 0, spmax = 90, lastspmax = 90;
 int slostart = 1;
 int rtimo = 8, pkttim = 15, timef = 0, timint = 8;
@@ -307,7 +308,7 @@ int spar(const unsigned char *s)
     // Long packets
     if (cp && lpcapu && a >= cp + 3) {
         int n = unchar(s[cp + 1]) * 95 + unchar(s[cp + 2]);
-        spsiz = !spsizf ? (n < 9024 ? n : 9024) : (n < spsizr ? n : spsizr);
+        spsiz = !spsizf ? (n < QZ_MAXSPS ? n : QZ_MAXSPS) : (n < spsizr ? n : spsizr);
         if (spsiz <= 9)
             spsiz = 80;
         spmax = lastspmax = spsiz;
@@ -400,4 +401,4 @@ int spar(const unsigned char *s)
 }
 
 // Settings kept here for their later consumers.
-int maxrps = 9024, maxsps = 9024;
+int maxrps = QZ_MAXRPS, maxsps = QZ_MAXSPS;
