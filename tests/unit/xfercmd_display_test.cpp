@@ -30,6 +30,7 @@ struct DisplayFixture : ::testing::Test {
         local = 1, displa = 1, what = 2, dest = 0, xfrbel = 0, cmd_cols = 80, server = 0;
         binary = 1, streaming = 0, fsize = 0, ffc = tfc = 0, sendstart = rs_len = 0;
         cxseen = czseen = discard = 0, filcnt = 1, filrej = 0;
+        spktl = rpktl = 0;   // the crt line shows the last packet's length
         fdispla = 1;
         run(1, {{17, 0, 0, "reset"}});   // leaves the column counter at 0
     }
