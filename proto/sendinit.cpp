@@ -7,6 +7,7 @@
 #include "core/proto_table.h"
 #include "core/startup.h"
 #include "net/telnet.h"
+#include "proto/packets.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
 #include "sys/line.h"
@@ -321,7 +322,7 @@ int spar(const unsigned char *s)
     if (swcapr) {
         if (cp && a >= cp + 1) {
             int n = unchar(s[cp]);
-            if (n > 32) n = 32;
+            if (n > MAXWS) n = MAXWS;
             if (n > wslotr) n = wslotr;
             if (n < 1) n = 1;
             wslotn = n;

@@ -56,6 +56,7 @@ struct LineCase {
     std::vector<Call> calls;
     const char *out;
 };
+void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
 
 const LineCase line_cases[] = {
     {"serial_ok", 1, {{1, 'F', 0, "a.txt"}, {5, 0, 0, ""}},
@@ -97,6 +98,7 @@ struct BriefCase {
     std::vector<Call> calls;
     const char *out;
 };
+void PrintTo(const BriefCase &c, std::ostream *os) { *os << c.name; }
 
 const BriefCase brief_cases[] = {
     {"one_byte", {{1, 'F', 0, "x"}, {3, 0, 1, ""}, {5, 1, 0, ""}}, " SEND x (binary) (1 byte): DISCARDED\n"},
