@@ -18,6 +18,19 @@ constexpr int QZ_MAXGROUPDEPTH = 63;
 
 // Packet buffers allocated at start-up, each way.
 constexpr int QZ_PKTBUFSIZ = 290000;
+// Packets: the longest either side may ask for, the receive length offered until a
+// setting says otherwise, and a packet-log line (the longest text it shows, and the
+// line with the record's prefix around it).
+constexpr int QZ_MAXRPS = 9024;
+constexpr int QZ_MAXSPS = 9024;
+constexpr int QZ_DEFRPS = 4095;
+constexpr int QZ_PKTLOGMAX = 9100;
+constexpr int QZ_PKTLOGLINE = 9200;
+
+// A shell command built for a received file's disposition (mail, print), and one
+// quoted word of it.
+constexpr int QZ_SHCMDBUF = 2048;
+constexpr int QZ_SHWORDBUF = 600;
 
 // Wildcard matcher: alternatives nested inside alternatives, each level a new pattern.
 constexpr int QZ_MATCHDEPTH = 1000;
@@ -30,12 +43,13 @@ constexpr int QZ_CONBUF = 4096;
 
 // Messages built from a fixed text and a name or two.
 constexpr int QZ_MSGBUF = 256;
+// The digits of any 64-bit number, its sign and the end of the string.
+constexpr int QZ_NUMBUF = 24;
 // Command-line options: the longest user name taken, the longest start-up delay in
-// seconds, how much of an unknown option its message shows, the longest receive packet.
+// seconds, how much of an unknown option its message shows.
 constexpr int QZ_MAXUSERNAME = 63;
 constexpr int QZ_MAXDELAY = 100000;
 constexpr int QZ_OPTSHOWN = 30;
-constexpr int QZ_MAXRPS = 9024;
 // A host name as a reverse look-up gives it.
 constexpr int QZ_HOSTNAMEBUF = 256;
 // A keyword or a short name taken from the environment (a character-set name).

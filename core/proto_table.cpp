@@ -1,4 +1,5 @@
 // The transfer-protocol table, the control-prefix table and the system ids.
+#include "core/limits.h"
 #include "core/proto_table.h"
 #include "conn/connections.h"
 #include "core/strings.h"
@@ -11,7 +12,7 @@
 
 // Rows as compiled; start-up fills in the templates.
 protoent ptab[NPROTOS] = {
-    {"Quenzo", 4095, 90, 0, 30, 1, 2, 1, 0, 4, {}},
+    {"Quenzo", QZ_DEFRPS, 90, 0, 30, 1, 2, 1, 0, 4, {}},
     {"XMODEM", 128, 128, -1, -1, 1, -1, -1, 0, 0, {}},
     {"XMODEM-CRC", 128, 128, -1, -1, -1, -1, -1, 0, 0, {}},
     {"YMODEM", -1, -1, -1, -1, -1, -1, -1, 0, 0, {}},
@@ -168,7 +169,7 @@ int ptmplcmd(char *buf, int n, const char *tmpl, const char *name)
     buf[0] = '\0';
     if (!tmpl)
         return -1;
-    char quoted[4 * 4097 + 3];
+    char quoted[4 * QZ_PATHBUF + 3];
     if (shquote(name ? name : "", quoted, (int)sizeof quoted) < 0)
         return -1;
     int k = 0;

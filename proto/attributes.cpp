@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include "core/limits.h"
 #include "charset/charsets.h"
 #include "core/logs.h"
 #include "core/startup.h"
@@ -43,8 +44,8 @@ fileattr sendrec;            // the record being sent
 bool done[95];               // attribute letters 32-126 already placed
 bool endsent = false;        // the end attribute went: the file's attributes are complete
 int sendlimit = 0;
-char sendnum[2][24];         // the two lengths as digits
-char blknum[24];
+char sendnum[2][QZ_NUMBUF];  // the two lengths as digits
+char blknum[QZ_NUMBUF];
 char encval[24];
 char dspval[OPTBUFSIZ + 2];
 char nowdate[24];
@@ -141,7 +142,7 @@ int64_t readlen(const char *s, bool &overflow)
         }
         v = v * 10 + (*p - '0');
     }
-    char back[24];
+    char back[QZ_NUMBUF];
     snprintf(back, sizeof back, "%lld", static_cast<long long>(v));
     if (strcmp(back, s) != 0) {
         overflow = true;
@@ -462,7 +463,7 @@ int gattr(unsigned char *s, fileattr *yy)
         result = -1;
     } else if (recover) {
         discard = 0;
-        char digits[24];
+        char digits[QZ_NUMBUF];
         int nd = snprintf(digits, sizeof digits, "%lld", static_cast<long long>(rs_len > 0 ? rs_len : 0));
         snprintf(replybuf, sizeof replybuf, "1%c%s", tochar(nd), digits);
     } else {

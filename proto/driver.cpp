@@ -2,6 +2,7 @@
 // command left in `sstate`, with the line put into packet mode around it and the
 // settings the transaction may change put back afterwards.
 #include <cstring>
+#include "core/limits.h"
 #include "conn/connections.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
@@ -33,7 +34,7 @@ int justone = 0;
 int myjob = 0;
 int s_timint = -1, c_save = -1, p_save = 0, r_save = 0, ss_save = 1;
 
-char filnam[4097] = "";
+char filnam[QZ_PATHBUF] = "";
 int xreliable = -1, setreliable = 0, xfinish = 0, myindex = -1;
 
 namespace {
@@ -132,7 +133,7 @@ int external(int letter)
     if (letter == 'v' && dldir && *dldir && !f_tmpdir) {
         char *here = zgtdir();
         if (here && zchdir(dldir)) {
-            qzstrncpy(savdir, here, 256);
+            qzstrncpy(savdir, here, SAVDIRL);
             f_tmpdir = 1;
         }
     }

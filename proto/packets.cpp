@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include "core/limits.h"
 #include "conn/connections.h"
 #include "core/logs.h"
 #include "core/startup.h"
@@ -251,13 +252,13 @@ static int loginsecret(int dir, const unsigned char *d, int n)
 void logpkt(int dir, int seq, const unsigned char *text, int len)
 {
     // Big enough for the longest packet the protocol allows, with its prefix.
-    static char line[9200];
+    static char line[QZ_PKTLOGLINE];
     if (!pktlog || chkfn(ZPFILE) < 1)
         return;
-    if (len > 9100)
-        len = 9100;                // a damaged read can claim more; its tail is noise
+    if (len > QZ_PKTLOGMAX)
+        len = QZ_PKTLOGMAX;                // a damaged read can claim more; its tail is noise
     // A login's password never reaches the log: it is masked from its field on.
-    unsigned char masked[9101];
+    unsigned char masked[QZ_PKTLOGMAX + 1];
     if ((dir == 's' || dir == 'r') && text && len > 4 && text[0] < 32 && text[3] == 'G') {
         int doff = text[1] == ' ' ? 7 : 4;
         int dlen = len - doff - bctl;

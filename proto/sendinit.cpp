@@ -1,16 +1,18 @@
 // Send-Init parameters: building this side's parameter string and settling
 // the peer's, and the negotiated values they leave.
 #include <cstring>
+#include "core/limits.h"
 #include "conn/connections.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
 #include "core/startup.h"
 #include "net/telnet.h"
+#include "proto/packets.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
 #include "sys/line.h"
 
-int rpsiz = 4095, urpsiz = 4095;
+int rpsiz = QZ_DEFRPS, urpsiz = QZ_DEFRPS;
 int spsiz = 90, spsizr = 90, spsizf = 0, spmax = 90, lastspmax = 90;
 int slostart = 1;
 int rtimo = 8, pkttim = 15, timef = 0, timint = 8;
@@ -307,7 +309,7 @@ int spar(const unsigned char *s)
     // Long packets
     if (cp && lpcapu && a >= cp + 3) {
         int n = unchar(s[cp + 1]) * 95 + unchar(s[cp + 2]);
-        spsiz = !spsizf ? (n < 9024 ? n : 9024) : (n < spsizr ? n : spsizr);
+        spsiz = !spsizf ? (n < QZ_MAXSPS ? n : QZ_MAXSPS) : (n < spsizr ? n : spsizr);
         if (spsiz <= 9)
             spsiz = 80;
         spmax = lastspmax = spsiz;
@@ -320,7 +322,7 @@ int spar(const unsigned char *s)
     if (swcapr) {
         if (cp && a >= cp + 1) {
             int n = unchar(s[cp]);
-            if (n > 32) n = 32;
+            if (n > MAXWS) n = MAXWS;
             if (n > wslotr) n = wslotr;
             if (n < 1) n = 1;
             wslotn = n;
@@ -400,4 +402,4 @@ int spar(const unsigned char *s)
 }
 
 // Settings kept here for their later consumers.
-int maxrps = 9024, maxsps = 9024;
+int maxrps = QZ_MAXRPS, maxsps = QZ_MAXSPS;

@@ -1,4 +1,5 @@
 // Server command handlers and the directory operations they share with MKDIR and RMDIR.
+#include "core/limits.h"
 #include "proto/protocol.h"
 #include "sys/console.h"
 #include "sys/files.h"
@@ -221,7 +222,7 @@ void srvsources()
 int sndhlp()
 {
     funcnxt = funclen = 0;
-    char head[256];
+    char head[QZ_MSGBUF];
     // The version text already begins with the program's name.
     snprintf(head, sizeof head, "%s,%s\n\n", versio, qzxsys ? qzxsys : "");
     addline("%s%s", head, inserver ? "Internet Quenzo Service (EXPERIMENTAL)\n\n" : "");
@@ -316,7 +317,7 @@ bool dirline()
             nxpnd = -1;
             if (!sd_hdg)
                 return false;
-            char total[32];
+            char total[QZ_NUMBUF];
             snprintf(total, sizeof total, "%lld", static_cast<long long>(nbytes));
             addtext("%sSummary: %ld director%s, %ld file%s, %s byte%s%s",
                     (ndirs && nfiles && nbytes) ? "" : endline, ndirs, plural(ndirs, "y", "ies"), nfiles,
@@ -344,7 +345,7 @@ bool dirline()
             nfiles++;
             if (size > 0)
                 nbytes += size;
-            char sz[32];
+            char sz[QZ_NUMBUF];
             snprintf(sz, sizeof sz, "%lld", static_cast<long long>(size));
             const char *arrow = *link ? " -> " : "";
             if (perm)
@@ -371,7 +372,7 @@ bool delline()
         return false;
     if (!nextname(name)) {
         nxpnd = -1;
-        char total[32];
+        char total[QZ_NUMBUF];
         snprintf(total, sizeof total, "%lld", static_cast<long long>(nbytes));
         addtext("%s%ld file%s deleted, %s byte%s freed%s", endline, nfiles, plural(nfiles, "", "s"), total,
                 plural(nbytes, "", "s"), endline);
@@ -429,7 +430,7 @@ int snddir(const char *spec)
     sh_sort(mtchs, nullptr, nxpnd, 0, 0, filecase);
     zxrewind();
     char title[CMDSTRSIZ + 1];
-    if (name.size() > 1012)
+    if (name.size() > CMDSTRSIZ - 12)
         qzstrncpy(title, "DIRECTORY", sizeof title);
     else
         snprintf(title, sizeof title, "DIRECTORY %s", name.c_str());
@@ -549,8 +550,8 @@ int remset(char *s)
         return 1;
     case 401:
         urpsiz = rpsiz = v;
-        if (urpsiz > 9024) {
-            urpsiz = 9024;
+        if (urpsiz > QZ_MAXRPS) {
+            urpsiz = QZ_MAXRPS;
             rpsiz = 94;
         } else if (urpsiz > 94) {
             rpsiz = 94;

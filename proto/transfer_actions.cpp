@@ -3,6 +3,7 @@
 // keep the machine going, or the value drev is to return.
 #include <cerrno>
 #include <cstring>
+#include "core/limits.h"
 #include "conn/connections.h"
 #include "core/logs.h"
 #include "core/service.h"
@@ -146,7 +147,7 @@ int openout(bool *calib)
     }
     if (dispos == 'M' || dispos == 'P') {
         const char *arg = iattr.disposition.val && iattr.disposition.len > 1 ? iattr.disposition.val + 1 : "";
-        char cmd[2048], q1[600], q2[600];
+        char cmd[QZ_SHCMDBUF], q1[QZ_SHWORDBUF], q2[QZ_SHWORDBUF];
         if (dispos == 'M') {
             // Subject and recipient are one word each, and the recipient can never
             // be taken for an option of the mail program.
@@ -155,7 +156,7 @@ int openout(bool *calib)
             snprintf(cmd, sizeof cmd, "%s -s %s -- %s", MAILCMD, q1, q2);
         } else {
             snprintf(cmd, sizeof cmd, "%s", PRINTCMD);
-            char opts[600];
+            char opts[QZ_SHWORDBUF];
             qzstrncpy(opts, arg, sizeof opts);
             for (char *w = opts; *w;) {
                 while (*w == ' ')
@@ -410,7 +411,7 @@ int a_rcv_s_pkt(int fromrgen)
                 char keep_dir[SAVDIRL];
                 qzstrncpy(keep_dir, here, sizeof keep_dir);
                 if (zchdir(dldir)) {
-                    qzstrncpy(savdir, keep_dir, 256);
+                    qzstrncpy(savdir, keep_dir, SAVDIRL);
                     f_tmpdir = 1;
                 }
             }
@@ -547,7 +548,7 @@ int a_fileheader()
         r = ack();
     } else {
         int len = encstr(name);
-        static char enc[9025];
+        static char enc[QZ_MAXSPS + 1];
         if (len < 0) {
             enc[0] = '\0';
         } else {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "core/limits.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
 #include "core/startup.h"
@@ -16,7 +17,7 @@ int sbufuse[MAXWS], rbufuse[MAXWS];
 int sbufnum = 0, rbufnum = 0;
 int wslots = 1, wcur = 0, wmax = 0;
 unsigned char *bigbufp = nullptr, *bigsbuf = nullptr, *bigrbuf = nullptr;
-int bigsbsiz = 290000, bigrbsiz = 290000;
+int bigsbsiz = QZ_PKTBUFSIZ, bigrbsiz = QZ_PKTBUFSIZ;
 unsigned char *srvcmd = nullptr;
 int srvcmdlen = 0;
 unsigned char *data = nullptr;
@@ -243,7 +244,7 @@ int chkwin(int n, int lo, int s)
 int dofast()
 {
     wslotr = 30;
-    urpsiz = adjpkl(4000, 30, 290000);
+    urpsiz = adjpkl(4000, 30, QZ_PKTBUFSIZ);
     ptab[0].rcv_pktlen = urpsiz;
     rpsiz = urpsiz < 95 ? urpsiz : 94;
     return setprefix(1);

@@ -1,14 +1,26 @@
 // Test helper: standard input taken from another descriptor for the life of an object.
 #pragma once
 #include <unistd.h>
+#include "sys/console.h"
 
+// The console's record of its modes describes the terminal on descriptor 0, so a new
+// standard input starts with nothing known about it, and the old record comes back
+// with the old descriptor: modes taken from a terminal that is gone never reach
+// the next test.
 struct StdinFrom {
     int saved;
-    explicit StdinFrom(int fd) : saved(dup(0)) { dup2(fd, 0); }
+    int s_cgmf = cgmf, s_constate = constate, s_qzxech = qzxech, s_escchr = escchr;
+    explicit StdinFrom(int fd) : saved(dup(0))
+    {
+        dup2(fd, 0);
+        cgmf = 0;
+        constate = 0;
+    }
     ~StdinFrom()
     {
         dup2(saved, 0);
         close(saved);
+        cgmf = s_cgmf, constate = s_constate, qzxech = s_qzxech, escchr = s_escchr;
     }
     StdinFrom(const StdinFrom &) = delete;
     StdinFrom &operator=(const StdinFrom &) = delete;

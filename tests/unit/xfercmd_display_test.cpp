@@ -30,6 +30,7 @@ struct DisplayFixture : ::testing::Test {
         local = 1, displa = 1, what = 2, dest = 0, xfrbel = 0, cmd_cols = 80, server = 0;
         binary = 1, streaming = 0, fsize = 0, ffc = tfc = 0, sendstart = rs_len = 0;
         cxseen = czseen = discard = 0, filcnt = 1, filrej = 0;
+        spktl = rpktl = 0;   // the crt line shows the last packet's length
         fdispla = 1;
         run(1, {{17, 0, 0, "reset"}});   // leaves the column counter at 0
     }
@@ -55,6 +56,7 @@ struct LineCase {
     std::vector<Call> calls;
     const char *out;
 };
+void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
 
 const LineCase line_cases[] = {
     {"serial_ok", 1, {{1, 'F', 0, "a.txt"}, {5, 0, 0, ""}},
@@ -96,6 +98,7 @@ struct BriefCase {
     std::vector<Call> calls;
     const char *out;
 };
+void PrintTo(const BriefCase &c, std::ostream *os) { *os << c.name; }
 
 const BriefCase brief_cases[] = {
     {"one_byte", {{1, 'F', 0, "x"}, {3, 0, 1, ""}, {5, 1, 0, ""}}, " SEND x (binary) (1 byte): DISCARDED\n"},

@@ -31,8 +31,9 @@ struct Call {
 // first test puts a pty there for that moment, and every test reads the pty.
 struct FormFixture : ::testing::Test {
     static int master;
+    static bool started;   // curses came up on the pty
     std::string raw;
-    int s_what, s_binary, s_thermo, s_xfrint, s_protocol;
+    int s_what, s_binary, s_thermo, s_xfrint, s_protocol, s_fdispla;
 
     static void SetUpTestSuite()
     {
@@ -51,7 +52,11 @@ struct FormFixture : ::testing::Test {
         int saved = dup(1);
         dup2(slave, 1);
         close(slave);
+        int style = fdispla;
+        fdispla = 2;             // a failed start marks the display line style
         screenc(17, 0, 0, "");   // starts curses on the pty
+        started = fdispla == 2;
+        fdispla = style;
         dup2(saved, 1);
         close(saved);
         screenc(SCR_CW, 0, 0, "");
@@ -59,11 +64,12 @@ struct FormFixture : ::testing::Test {
     void SetUp() override
     {
         s_what = what, s_binary = binary, s_thermo = thermometer, s_xfrint = xfrint;
-        s_protocol = protocol;
+        s_protocol = protocol, s_fdispla = fdispla;
+        fdispla = 2;   // whatever style an earlier SET left
         what = W_SEND, binary = 1, thermometer = 1, xfrint = 1, protocol = 0;
         ffc = 0, sendstart = 0, rs_len = 0, spackets = rpackets = 0, streaming = 0;
         cxseen = czseen = discard = 0, rttdelay = 0, rcvtimo = 5;
-        ASSERT_EQ(fdispla, 2) << "curses did not start on the pty";
+        ASSERT_TRUE(started) << "curses did not start on the pty";
         drain();
         raw.clear();
     }
@@ -71,7 +77,7 @@ struct FormFixture : ::testing::Test {
     {
         screenc(SCR_CW, 0, 0, "");
         what = s_what, binary = s_binary, thermometer = s_thermo, xfrint = s_xfrint;
-        protocol = s_protocol;
+        protocol = s_protocol, fdispla = s_fdispla;
         drain();
     }
     void drain()
@@ -101,6 +107,7 @@ struct FormFixture : ::testing::Test {
     }
 };
 int FormFixture::master = -1;
+bool FormFixture::started = false;
 
 const std::string name57(57, 'n');
 const std::string name58 = name57 + "x";
