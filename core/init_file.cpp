@@ -109,7 +109,7 @@ static void buildspdtab()
         int s = sp[i];
         if (s <= 0)
             continue;
-        char txt[24];
+        char txt[QZ_NUMBUF];
         if (s == 8880)
             qzstrncpy(txt, "75/1200", sizeof txt);
         else if (s == 134)
