@@ -83,6 +83,21 @@ int seldate(std::string &lim, const char *help)
     return 0;
 }
 
+int selpattern(std::string &pat)
+{
+    char *s = nullptr;
+    int x = cmfld("Pattern", "", &s, xxstring);
+    if (x < 0 && x != CM_MISSING)
+        return x;
+    if (x == CM_MISSING || !s || !*s) {
+        success = 0;
+        qzxprintf("?Pattern required\n");
+        return CM_FAILED;
+    }
+    pat = s;
+    return 0;
+}
+
 // The saved dot-file matching goes back whichever way the command ends.
 struct dotsave {
     dotsave() { g_matchdot = matchdot; }
@@ -139,7 +154,6 @@ int dodel()
         if (!hasval && (flags & KW_ARG))
             return xferfail("?This switch requires an argument");
         int code = cmresult.nresult;
-        char *s = nullptr;
         switch (code) {
         case DEL_LIS: case DEL_VRB: listing = 1; break;
         case DEL_NOL: listing = 0; break;
@@ -177,14 +191,8 @@ int dodel()
             break;
         }
         case DEL_EXC:
-            if ((x = cmfld("Pattern", "", &s, xxstring)) < 0 && x != CM_MISSING)
+            if ((x = selpattern(except)) < 0)
                 return x;
-            if (x == CM_MISSING || !s || !*s) {
-                success = 0;
-                qzxprintf("?Pattern required\n");
-                return CM_FAILED;
-            }
-            except = s;
             selcount++;
             all = 0;
             break;

@@ -282,14 +282,8 @@ static int domydir(int cx)
             break;
         }
         case DS_EXC:
-            if ((x = cmfld("Pattern", "", &s, xxstring)) < 0 && x != CM_MISSING)
+            if ((x = selpattern(except)) < 0)
                 return x;
-            if (x == CM_MISSING || !s || !*s) {
-                success = 0;
-                qzxprintf("?Pattern required\n");
-                return CM_FAILED;
-            }
-            except = s;
             selcount++;
             break;
         case DS_BAK: backup = 1; selcount++; break;

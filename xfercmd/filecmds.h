@@ -27,3 +27,5 @@ void getwinsize();
 // form: 0, or the parser's status, or CM_FAILED after a message with success 0, so that a
 // missing or bad date fails the command instead of leaving the one before's outcome.
 int seldate(std::string &lim, const char *help = "File-time");
+// The pattern of an /EXCEPT switch into pat: 0, or the parser's code after its message.
+int selpattern(std::string &pat);
