@@ -18,11 +18,6 @@ extern char *diafil;                   // its file name
 int doxconn(int cx);             // CONNECT and CQ with their switches
 int doconect(int q, int async);  // a terminal session on the open line
 int dodial(int cx);              // DIAL REDIAL PDIAL ANSWER LOOKUP
-int doinput(int timo, char *ms[], int mp[], int flags, int count);
-int doreinp(int timo, const char *s, int pat);
-int dologin(const char *cmdstr); // SCRIPT
-int dooutput(const char *s, int cx);   // OUTPUT, LINEOUT
-int transmit(const char *s, char t, int xlate, int binary, int xxecho);
 int hupok(int x);                // may the program leave while a connection is open
 int setlin(int xx, int zz, int fc);   // SET LINE/PORT/HOST and the direct host commands
 int clsconnx(int ask);                // 1 closed, 0 nothing open, -1 refused
@@ -46,8 +41,6 @@ extern int apcstatus;      // APC handling; bit 2 "unchecked"
 extern int apcactive;      // 1 host-sent APC commands run, 2 self-queued ones
 
 int mdmhup();              // hangs the modem up
-extern int i_active;       // an INPUT command is waiting
-extern int instatus;       // how the last INPUT ended (2 interrupted from the keyboard)
 extern int escape;         // the terminal-session escape character
 extern int tt_escape;      // the escape character is enabled
 constexpr int TTTRIGGERS = 8;
@@ -94,14 +87,6 @@ extern int autodl, adl_ask, adl_err;   // automatic download: on, ask first, sto
 extern int tt_idlelimit, tt_idlesnd_tmo, tt_idleact;
 extern char *tt_idlestr, *tt_idlesnd_str;
 extern int sl_uid_saved, sl_tn_saved;  // connection values to be taken again
-// INPUT settings.
-extern int indef, inecho, insilence, inautodl, inintr;
-extern double inscale;
-extern char *inpscale;
-// TRANSMIT settings.
-constexpr int XMITBUFL = 50;
-extern int xmitf, xmitl, xmitp, xmitx, xmits, xmitw, xmitt;
-extern char xmitbuf[XMITBUFL + 1];
 int setmodem();            // SET MODEM
 int setdial(int y);        // SET DIAL (-1: parse the keyword first)
 int setdcd();              // SET CARRIER-WATCH

@@ -1,5 +1,6 @@
 // TRANSMIT.
 #include "conn/connections.h"
+#include "conn/scripts.h"
 
 // PENDING: not built yet; nothing can be sent yet.
 int transmit(const char *, char, int, int, int) { return 0; }

@@ -11,6 +11,7 @@
 #include "xfercmd/xfer.h"
 #include "xfercmd/display.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
 #include "interp/eval.h"

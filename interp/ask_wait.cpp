@@ -339,8 +339,7 @@ static constexpr kwentry wfswi[] = {
     {"creation", WF_CRE, 0}, {"deletion", WF_DEL, 0}, {"modification", WF_MOD, 0},
     {"", 0, 0}};
 
-// Seconds from now until the time of day t, today or else tomorrow; -1 malformed.
-static long untiltod(const char *t)
+long untiltod(const char *t)
 {
     long target = tod2sec(t);
     if (target < 0)

@@ -7,6 +7,7 @@
 #include "interp/vars.h"
 #include "cmd/parser.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
 #include "core/service.h"
@@ -588,14 +589,22 @@ static const char *xfervar(int code)
         return num(static_cast<long long>(fptsecs + 0.5));
     case V_CPS:
         return num(tfcps);
-    // PENDING (INPUT state): counters and texts their owner keeps.
     case V_INSCALE:
-        return "1.0";
-    case V_CRC16:
+        return inpscale && *inpscale ? text(inpscale) : "1.0";
     case V_INCOUNT:
+        return num(incount);
     case V_INTIME:
+        return num(inetime);
     case V_INWAIT:
+        return num(inwait);
     case V_MINPUT:
+        return num(m_found);
+    case V_INCHAR:
+        return inchar >= 0 ? text(qzctoa((char)inchar)) : "";
+    case V_INMATCH:
+        return text(inpmatch);
+    // PENDING: the last CRC comes with its owner.
+    case V_CRC16:
         return "0";
     case V_TY_LN:
     case V_TY_LC:
@@ -603,7 +612,7 @@ static const char *xfervar(int code)
     case V_TY_LM:
         return num(typ_mtchs);
     }
-    return "";   // PENDING: inchar and inmatch come with their owner
+    return "";
 }
 
 static const char *modemvar(int code)
@@ -705,12 +714,12 @@ static const char *varvalue(int code)
         return evalbuf;
     case V_TRIGGER:
         return triggerval ? triggerval : "";
-    // PENDING: REMOTE QUERY, the login prompt and password and the INPUT interruption
-    // come with their owners.
+    case V_KBCHAR:
+        return kbchar > 0 ? text(qzctoa((char)kbchar)) : "";
+    // PENDING: REMOTE QUERY and the login prompt and password come with their owners.
     case V_QUERY:
     case V_PROMPT:
     case V_PASSWORD:
-    case V_KBCHAR:
         return "";
 
     // The program and the system.

@@ -430,6 +430,8 @@ extern char alrm_date[9];   // date of the alarm, "yyyymmdd"
 extern char alrm_time[6];   // its seconds past midnight, five digits
 extern int qz_alarm;        // an alarm is armed
 long tod2sec(const char *t);   // time of day to seconds past midnight; -1 malformed, -3 empty
+extern int kbchar;             // the key that ended the last PAUSE or INPUT, 0 none
+long untiltod(const char *t);  // seconds from now until that time of day, today or tomorrow; -1 malformed
 // The condition of IF, XIF, WHILE and ASSERT (cx the command): its value (0 false), or a
 // negative parser status.
 int boolexp(int cx);

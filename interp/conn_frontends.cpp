@@ -4,14 +4,21 @@
 #include "interp/loop.h"
 #include "cmd/parser.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
+#include "interp/vars.h"
 #include "core/startup.h"
 #include "sys/console.h"
 #include "xfercmd/xfer.h"
+#include "core/strings.h"
+#include "core/logs.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 // PENDING: these commands are not built yet; until then each fails with
 // a message naming it.
-int docmd_input(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_output(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_transmit(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_dial(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_script(int cx) { return cmdpending(cmdname(cx)); }
@@ -45,4 +52,192 @@ int docmd_close(int)
     }
     success = doclslog(x) == 1;
     return success;
+}
+
+// ---------------------------------------------------------------- INPUT, MINPUT, REINPUT
+
+static const kwentry inputsw[] = {{"/clear", INPSW_CLR, 0},
+                                  {"/count", INPSW_COU, KW_ARG},
+                                  {"/nomatch", INPSW_NOM, 0},
+                                  {"/nowrap", INPSW_NOW, 0},
+                                  {"", 0, 0}};
+static const int ninputsw = sizeof inputsw / sizeof inputsw[0] - 1;
+
+// The strings of the last INPUT-class command, null-terminated, and their pattern marks.
+static char *inpms[MINPMAX + 1];
+static int inppat[MINPMAX + 1];
+static int nms = 0;
+
+static void addms(const char *s, int pat)
+{
+    if (nms >= MINPMAX || !s || !*s)
+        return;
+    makestr(&inpms[nms], s);
+    inppat[nms++] = pat;
+}
+
+int docmd_input(int cx)
+{
+    for (int i = 0; i <= MINPMAX; i++) {
+        std::free(inpms[i]);
+        inpms[i] = nullptr;
+        inppat[i] = 0;
+    }
+    nms = 0;
+    int count = 0, flags = 0;
+    long timo = 0;
+    char dflt[24];
+    snprintf(dflt, sizeof dflt, "%d", indef);
+    const char *help = cx == XXREI ? "Timeout in seconds (ignored)"
+                                   : "Seconds to wait for input,\n or time of day hh:mm:ss, or switch";
+    for (;;) {
+        fielddesc sw, nf, wf;
+        cmfdbi(&wf, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, nullptr);
+        cmfdbi(&nf, FC_NUM, help, dflt, "", 10, 0, xxstring, nullptr, &wf);
+        cmfdbi(&sw, FC_KEY, help, dflt, "", ninputsw, KWO_SWITCH, xxstring, inputsw, &nf);
+        int x = cmfdb(cx == XXREI ? &nf : &sw);
+        if (x == CM_MISSING) {
+            qzxprintf("?Syntax error in INPUT-class command\n");
+            return CM_FAILED;
+        }
+        if (x < 0)
+            return x;
+        if (cmresult.fcode == FC_KEY) {
+            int v = cmresult.nresult;
+            int brk = cmgbrk();
+            bool hasarg = brk == ':' || brk == '=';
+            if (hasarg && !(cmresult.kwflags & KW_ARG)) {
+                qzxprintf("?This switch does not take an argument\n");
+                return CM_FAILED;
+            }
+            if (v == INPSW_COU) {
+                if (!hasarg) {
+                    qzxprintf("?This switch requires an argument\n");
+                    return CM_FAILED;
+                }
+                if ((x = cmnum("Number of bytes to read", "", 10, &count, xxstring)) < 0)
+                    return x == CM_MISSING ? CM_INVALID : x;
+            }
+            flags |= v;
+            continue;
+        }
+        if (cmresult.fcode == FC_NUM) {
+            timo = cmresult.nresult;
+            if (inscale != 1.0)
+                timo = (long)(timo * inscale);
+        } else if (cmresult.fcode == FC_FLD) {
+            timo = untiltod(cmresult.sresult);
+            if (timo < 0) {
+                qzxprintf("?Number, expression, or time of day required\n");
+                return CM_FAILED;
+            }
+        } else {
+            qzxprintf("?Internal error\n");
+            return CM_FAILED;
+        }
+        break;
+    }
+    if (cx == XXMINP) {
+        int savkeep = keepallchars;
+        keepallchars = 1;
+        for (int n = 0; n < MINPMAX; n++) {
+            char *s = nullptr;
+            int x = cmfld("String or pattern", "", &s, xxstring);
+            if (x == CM_MISSING)
+                break;
+            if (x < 0) {
+                keepallchars = savkeep;
+                return x;
+            }
+            if (isjoin) {
+                qz_split *sp = qzsplit(1, 0, s, " \t\r\n\001\002\003\004\005\006\007\010\013\014"
+                                               "\016\017\020\021\022\023\024\025\026\027\030\031"
+                                               "\032\033\034\035\036\037",
+                                      nullptr, 0, 0, 0);
+                for (int i = 1; sp && i <= sp->count; i++)
+                    addms(sp->words[i], 0);
+            } else {
+                addms(brstrip(s), itsapattern);
+            }
+        }
+        keepallchars = savkeep;
+        int x = cmcfm();
+        if (x < 0)
+            return x;
+    } else if (flags & INPSW_COU) {
+        int x = cmcfm();
+        if (x < 0)
+            return x;
+    } else {
+        char *s = nullptr;
+        int x = cmtxt("Material to be input", "", &s, xxstring);
+        if (x < 0)
+            return x;
+        int pat = itsapattern;
+        if (s && *s) {
+            makestr(&inpms[0], brstrip(s));
+            inppat[0] = pat;
+            nms = 1;
+        }
+    }
+    if (count > 0 && nms > 0) {
+        std::free(inpms[0]);
+        for (int i = 0; i < nms; i++) {
+            inpms[i] = inpms[i + 1];
+            inppat[i] = inppat[i + 1];
+        }
+        inpms[--nms] = nullptr;
+    }
+    int itimo = timo > 0x7fffffff ? 0x7fffffff : (int)timo;
+    if (cx == XXREI) {
+        success = doreinp(itimo, inpms[0] ? inpms[0] : "", inppat[0]);
+    } else {
+        i_active = 1;
+        success = doinput(itimo, inpms, inppat, flags, count);
+        i_active = 0;
+    }
+    if (intime[cmdlvl] && !success) {
+        popclvl();
+        if (pflag && cmdlvl == 0)
+            qzxprintf(cx == XXINP    ? "?INPUT timed out\n"
+                      : cx == XXMINP ? "?MINPUT timed out\n"
+                                     : "?REINPUT failed\n");
+    }
+    return success;
+}
+
+// ---------------------------------------------------------------- OUTPUT, LINEOUT
+
+constexpr int OUTBUFL = 32774;
+
+int docmd_output(int cx)
+{
+    char *s = nullptr;
+    int x = cmtxt("Text to be output", "", &s, nullptr);
+    if (x < 0)
+        return x;
+    debug(F110, "OUTPUT 1", s, 0);
+    s = brstrip(s);
+    std::string text = s ? s : "";
+    if (cmdgquo()) {
+        // The sender's own escapes survive evaluation with one more backslash.
+        std::string q;
+        for (size_t i = 0; i < text.size(); i++) {
+            q += text[i];
+            if (text[i] == '\\' && i + 1 < text.size() && std::strchr("BLNbln\\", text[i + 1]))
+                q += '\\';
+        }
+        debug(F110, "OUTPUT 2", q.c_str(), 0);
+        std::vector<char> buf(OUTBUFL);
+        char *p = buf.data();
+        int room = OUTBUFL;
+        if (zzstring(q.c_str(), &p, &room) < 0) {
+            success = 0;
+            return 0;
+        }
+        text.assign(buf.data(), (size_t)(p - buf.data()));
+        debug(F110, "OUTPUT 3", text.c_str(), 0);
+    }
+    debug(F110, "OUTPUT 4", text.c_str(), 0);
+    return success = dooutput(text.c_str(), cx);
 }

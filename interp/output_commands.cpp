@@ -11,6 +11,7 @@
 #include "sys/timers.h"
 #include "cmd/dates.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "core/logs.h"
 #include "core/startup.h"
 #include "proto/protocol.h"

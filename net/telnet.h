@@ -43,6 +43,7 @@ void tn_set_modes();
 int tn_sopt(int cmd, int opt);
 void tn_snaws();
 int iqs_wait(int sb, int flag);
+int tn_siqs(int code);     // one Quenzo-option subnegotiation: 1 sent, 0 not Telnet, -1 failed
 // The Quenzo option: this side's protocol server is announced as started and
 // the option is in effect on the connection.
 int tn_iqs_me_started();

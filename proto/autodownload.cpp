@@ -3,6 +3,7 @@
 // prompt shows; and autodownload, which queues the command that answers it.
 #include <cstring>
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "core/proto_table.h"
 #include "core/startup.h"
 #include "core/strings.h"

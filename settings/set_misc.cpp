@@ -2,6 +2,7 @@
 // SET TRANSMIT and the transfer display style.
 #include "settings/set.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "core/startup.h"
 #include "core/strings.h"
 #include "interp/eval.h"

@@ -3,6 +3,7 @@
 #include "settings/set.h"
 #include "charset/charsets.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "conn/dial.h"
 #include "core/logs.h"
 #include "core/startup.h"

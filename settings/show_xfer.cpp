@@ -12,6 +12,7 @@
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "core/logs.h"
 #include "core/strings.h"
 #include "sys/timers.h"

@@ -3,6 +3,7 @@
 
 #include "core/startup.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "interp/loop.h"
 #include "interp/vars.h"
 #include "sys/files.h"

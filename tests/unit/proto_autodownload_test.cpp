@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "core/proto_table.h"
 #include "core/startup.h"
 #include "proto/packets.h"

@@ -4,6 +4,7 @@
 #include "settings/set.h"
 #include "charset/charsets.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
 #include "core/service.h"

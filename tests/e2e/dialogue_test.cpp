@@ -1,0 +1,202 @@
+// INPUT, MINPUT, REINPUT and OUTPUT through the built program, on command pipes and
+// pseudo-terminals to shell-script peers: what is matched, the INPUT variables, the
+// buffer, and the bytes the peer receives.
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace qztest;
+
+namespace {
+
+// A peer shell script in its own directory, and the program run there with a script
+// that opens the peer first.
+struct Dialogue {
+    TempDir dir;
+    RunResult run(const std::string &peer, const std::string &open, const std::string &script)
+    {
+        dir.write("peer.sh", peer);
+        RunOptions o;
+        o.cwd = dir.path;
+        o.home = dir.path;
+        return run_script(open + "\n" + script + "exit\n", o);
+    }
+};
+
+struct InputCase {
+    const char *name;
+    const char *peer;     // the peer's shell script
+    const char *script;   // after the connection is open, INPUT echo off
+    const char *out;      // the whole standard output
+};
+void PrintTo(const InputCase &c, std::ostream *os) { *os << c.name; }
+
+// The peers print and then wait for the program to close the connection.
+const InputCase inputs[] = {
+    {"minput_second_string_ignoring_case", "printf 'User: x\\r\\nPASSWORD: '; read x\n",
+     "set input case ignore\nminput 5 {ogin:} {ssword:}\n"
+     "echo [\\v(status)] [\\v(minput)] [\\v(inmatch)] [\\v(instatus)]\n",
+     "[0] [2] [ssword:] [0]\n"},
+    {"string_found_after_a_longer_false_start", "printf 'xaaab'; read x\n",
+     "input 5 aab\necho [\\v(instatus)] [\\v(inmatch)] [\\v(incount)]\n", "[0] [aab] [5]\n"},
+    {"case_observed", "printf 'LOGIN:'; read x\n",
+     "set input case observe\ninput 1 login:\necho [\\v(status)] [\\v(instatus)] [\\v(input)]\n",
+     "[1] [1] [LOGIN:]\n"},
+    {"pattern_gives_the_matched_text", "printf 'user id=4711; rest'; read x\n",
+     "input 5 \\fpattern(id=[0-9]*;)\necho [\\v(instatus)] [\\v(inmatch)]\n",
+     "[0] [id=4711;]\n"},
+    {"count_reads_that_many_bytes", "printf 'abcdefgh'; read x\n",
+     "input /count:5 5\necho [\\v(instatus)] [\\v(incount)] [\\v(inmatch)] [\\v(inchar)]\n",
+     "[0] [5] [abcde] [e]\n"},
+    {"no_string_takes_the_first_byte", "printf 'Qrst'; read x\n",
+     "input 5\necho [\\v(instatus)] [\\v(incount)] [\\v(inchar)] [\\v(inmatch)]\n",
+     "[0] [1] [Q] [Q]\n"},
+    {"time_limit_fails_with_status_1", "printf 'abc'; read x\n",
+     "input 1 xyz\necho [\\v(status)] [\\v(instatus)] [\\v(incount)] [\\v(inmatch)] [\\v(inwait)]\n"
+     "if < \\v(intime) 900 echo too soon\n",
+     "[1] [1] [3] [] [1]\n"},
+    {"input_0_looks_at_what_has_arrived", "printf 'ready more'; read x\n",
+     "input 5 ready\ninput 0 more\necho [\\v(instatus)]\ninput 0 more\necho [\\v(instatus)]\n",
+     "[0]\n[3]\n"},
+    {"nul_bytes_never_stored", "printf 'a\\000b\\000c'; read x\n",
+     "input /count:3 5\necho [\\v(instatus)] [\\v(input)] [\\v(inmatch)]\n", "[0] [abc] [abc]\n"},
+    {"nomatch_keeps_everything", "printf 'hello there'; read x\n",
+     "input /nomatch 1\necho [\\v(status)] [\\v(inmatch)]\n", "[0] [hello there]\n"},
+    {"buffer_wraps_and_reinput_finds_what_is_left",
+     "printf '0123456789abcdefghijKLMN'; read x\n",
+     "set input buffer-length 16\ninput 5 KLMN\necho [\\v(instatus)]\nreinput 1 hij\necho [\\v(status)] [\\v(inmatch)]\n"
+     "reinput 1 345\necho [\\v(status)] [\\v(inmatch)]\nreinput 1 \\fpattern(c*f)\n"
+     "echo [\\v(status)] [\\v(inmatch)]\n",
+     "[0]\n[0] [hij]\n[1] []\n[0] [cdef]\n"},
+    {"nowrap_stops_at_a_full_buffer", "printf '0123456789klmno'; read x\n",
+     "set input buffer-length 10\ninput /nowrap 5 zzz\necho [\\v(status)] [\\v(instatus)] [\\v(input)]\n"
+     "input /nowrap 2 o\necho [\\v(status)] [\\v(instatus)] [\\v(input)]\n",
+     "[1] [6] [0123456789]\n[0] [0] [klmno]\n"},
+    {"clear_empties_the_buffer", "printf 'first second'; read x\n",
+     "input 5 first\ninput /clear 5 second\necho [\\v(input)]\n", "[ second]\n"},
+    {"echo_shows_what_arrives", "printf 'abc'; read x\n",
+     "set input echo on\ninput 5 c\necho [\\v(instatus)]\n", "abc[0]\n"},
+};
+
+class InputCases : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(InputCases, Output)
+{
+    const InputCase &c = GetParam();
+    Dialogue d;
+    RunResult r = d.run(c.peer, "set host /pipe sh peer.sh\nset input echo off", c.script);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, c.out) << visible(r.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, InputCases, ::testing::ValuesIn(inputs),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST(Input, PeerThatEndsClosesTheConnection)
+{
+    Dialogue d;
+    RunResult r = d.run("printf 'bye'\n", "set host /pipe sh peer.sh\nset input echo off",
+                        "input 5 never\necho [\\v(instatus)] [\\v(input)]\ninput 1 x\n"
+                        "echo [\\v(instatus)]\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "Connection closed.\n[4] [bye]\n?Connection to sh peer.sh is not open.\n[4]\n")
+        << visible(r.out);
+}
+
+TEST(Input, TimeOfDayAndSwitchErrors)
+{
+    Dialogue d;
+    RunResult r = d.run("read x\n", "set host /pipe sh peer.sh",
+                        "input 99:99:99 x\ninput /clear:3 1 x\ninput /count 1\n"
+                        "input /nomatch\n");
+    EXPECT_EQ(problems(r), "");
+    auto v = all_lines(r);
+    EXPECT_TRUE(has_line(v, "?Number, expression, or time of day required")) << r.out;
+    EXPECT_TRUE(has_line(v, "?This switch does not take an argument")) << r.out;
+    EXPECT_TRUE(has_line(v, "?This switch requires an argument")) << r.out;
+}
+
+TEST(Input, TimeOutQuitsTheCommandFile)
+{
+    Dialogue d;
+    d.dir.write("inner.qz", "set input timeout quit\ninput 1 never\necho not reached\n");
+    RunResult r = d.run("read x\n", "set host /pipe sh peer.sh",
+                        "take inner.qz\necho back [\\v(instatus)]\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("back [1]"), std::string::npos) << r.out;
+}
+
+// A login dialogue on a pseudo-terminal: the peer reads the answers through its
+// terminal, so LINEOUT's carriage return ends each of its lines.
+TEST(Input, LoginDialogueOnAPty)
+{
+    Dialogue d;
+    RunResult r = d.run(
+        "printf 'login: '; read u; printf 'Password: '; read p\n"
+        "printf '\\r\\nWelcome %s/%s\\r\\n$ ' \"$u\" \"$p\"; read x\n",
+        "set host /pty sh peer.sh\nset input echo off",
+        "input 5 login:\nlineout guest\ninput 5 Password:\nlineout s3\ninput 5 {$ }\n"
+        "echo [\\v(instatus)]\nreinput 1 \\fpattern(Welcome*\\13)\necho [\\v(inmatch)]\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[0]\n[Welcome guest/s3\r]\n") << visible(r.out);
+}
+
+// ---------------------------------------------------------------- OUTPUT
+
+struct OutputCase {
+    const char *name;
+    const char *script;
+    std::string sent;   // the bytes the peer received
+};
+void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.name; }
+
+const OutputCase outputs[] = {
+    {"nul_escape", "output a\\Nb\n", std::string("a\0b", 3)},
+    {"escapes_off_send_them_as_text", "set output special-escapes off\noutput a\\Nb\n", "a\\Nb"},
+    {"double_backslash_is_one", "output x\\\\y\n", "x\\y"},
+    {"evaluated_escapes", "output \\13|\\{65}BC\n", "\r|ABC"},
+    {"trailing_backslash_is_sent", "output ab\\\n", "ab\\"},
+    {"lineout_adds_cr", "lineout abc\nlineout\n", "abc\r\r"},
+    {"terminal_newline_mode_adds_lf", "set terminal newline-mode on\nlineout abc\n", "abc\r\n"},
+    {"paced_bytes_all_arrive", "set output pacing 5\noutput hello\\13\n", "hello\r"},
+    {"long_text_in_pieces", "output \\frepeat(0123456789,25)\n",
+     [] {
+         std::string s;
+         for (int i = 0; i < 25; i++)
+             s += "0123456789";
+         return s;
+     }()},
+};
+
+class OutputBytes : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(OutputBytes, PeerReceives)
+{
+    const OutputCase &c = GetParam();
+    Dialogue d;
+    // The peer outlives the hang-up signal of the close, so that it writes all it read,
+    // and says when it is ready to.
+    RunResult r = d.run("trap '' HUP; printf ready; exec cat > got.bin\n",
+                        "set host /pipe sh peer.sh\nset input echo off\ninput 5 ready",
+                        std::string(c.script) + "close\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(visible(d.dir.read("got.bin")), visible(c.sent));
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, OutputBytes, ::testing::ValuesIn(outputs),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST(Output, NoConnectionSaysSo)
+{
+    Dialogue d;
+    RunResult r = d.run("printf x\n", "set host /pipe sh peer.sh\nset input echo off",
+                        "input 5 never\noutput abc\necho [\\v(status)]\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "Connection closed.\n?Connection to sh peer.sh is not open.\n[1]\n")
+        << visible(r.out);
+}
+
+}  // namespace
