@@ -1,6 +1,7 @@
 // Unattended dialogue on the connection: INPUT, MINPUT and REINPUT with the INPUT
 // buffer, OUTPUT and LINEOUT, TRANSMIT, and SCRIPT login scripts.
 #pragma once
+#include <csignal>
 
 // ---- INPUT -------------------------------------------------------------------------
 constexpr int MINPMAX = 96;         // strings one INPUT waits for
@@ -50,8 +51,7 @@ int xxout(const char *obuf, int n);
 // wait for after each line (0 none). 1 all sent, 0 otherwise, -2 commands disabled.
 int transmit(const char *s, char t, int xlate, int binary, int xxecho);
 void trtrap(int sig);
-extern volatile int tr_int;   // Ctrl-C seen during TRANSMIT
-extern int pipesend;          // TRANSMIT sends a command's output
+extern volatile sig_atomic_t tr_int;   // Ctrl-C seen during TRANSMIT
 
 // Settings.
 constexpr int XMITBUFL = 50;

@@ -11,6 +11,10 @@
 #include "xfercmd/xfer.h"
 #include "core/strings.h"
 #include "core/logs.h"
+#include "sys/files.h"
+#include "settings/set.h"
+#include "proto/protocol.h"
+#include "charset/charsets.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +23,6 @@
 
 // PENDING: these commands are not built yet; until then each fails with
 // a message naming it.
-int docmd_transmit(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_dial(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_script(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_hangup(int cx) { return cmdpending(cmdname(cx)); }
@@ -55,6 +58,13 @@ int docmd_close(int)
 }
 
 // ---------------------------------------------------------------- INPUT, MINPUT, REINPUT
+
+// The switch just parsed was given a value with ":" or "=".
+static bool swarggiven()
+{
+    int brk = cmgbrk();
+    return brk == ':' || brk == '=';
+}
 
 static const kwentry inputsw[] = {{"/clear", INPSW_CLR, 0},
                                   {"/count", INPSW_COU, KW_ARG},
@@ -104,8 +114,7 @@ int docmd_input(int cx)
             return x;
         if (cmresult.fcode == FC_KEY) {
             int v = cmresult.nresult;
-            int brk = cmgbrk();
-            bool hasarg = brk == ':' || brk == '=';
+            bool hasarg = swarggiven();
             if (hasarg && !(cmresult.kwflags & KW_ARG)) {
                 qzxprintf("?This switch does not take an argument\n");
                 return CM_FAILED;
@@ -240,4 +249,89 @@ int docmd_output(int cx)
     }
     debug(F110, "OUTPUT 4", text.c_str(), 0);
     return success = dooutput(text.c_str(), cx);
+}
+
+// ---------------------------------------------------------------- TRANSMIT
+
+enum { XMIT_BIN = 1, XMIT_TXT = 2, XMIT_CMD = 3, XMIT_TRN = 4, XMIT_NOW = 7, XMIT_NOE = 8 };
+static const kwentry xmitsw[] = {{"/binary", XMIT_BIN, 0},
+                                 {"/command", XMIT_CMD, KW_HIDDEN | KW_SYSTEM},
+                                 {"/noecho", XMIT_NOE, 0},
+                                 {"/nowait", XMIT_NOW, 0},
+                                 {"/pipe", XMIT_CMD, 0},
+                                 {"/text", XMIT_TXT, 0},
+                                 {"/transparent", XMIT_TRN, 0},
+                                 {"", 0, 0}};
+static const int nxmitsw = sizeof xmitsw / sizeof xmitsw[0] - 1;
+
+int docmd_transmit(int)
+{
+    int binary = 0, xlate = 1, nowait = 0, pipe = 0, echo = xmitx, mode = 0;
+    std::string what;
+    for (;;) {
+        fielddesc sw, fi, tx;
+        cmfdbi(&tx, FC_TXT, "Command", "", "", 0, 0, xxstring, nullptr, nullptr);
+        cmfdbi(&fi, FC_IFI, "File to transmit", "", "", 0, 0, xxstring, nullptr, nullptr);
+        cmfdbi(&sw, FC_KEY, pipe ? "Command, or switch" : "Filename, or switch", "", "", nxmitsw,
+               KWO_SWITCH, xxstring, xmitsw, pipe ? &tx : &fi);
+        int x = cmfdb(&sw);
+        if (x < 0) {
+            if (x == CM_MISSING && pipe) {
+                qzxprintf("?Sorry, a command to send from is required\n");
+                return CM_FAILED;
+            }
+            return x;
+        }
+        if (cmresult.fcode != FC_KEY) {
+            if (cmresult.fcode == FC_IFI && cmresult.nresult) {
+                qzxprintf("?Only a single file may be transmitted\n");
+                return CM_FAILED;
+            }
+            what = cmresult.sresult ? cmresult.sresult : "";
+            break;
+        }
+        if (swarggiven()) {
+            qzxprintf("?This switch does not take an argument\n");
+            return CM_FAILED;
+        }
+        switch (cmresult.nresult) {
+        case XMIT_BIN: binary = 1; xlate = 0; mode = 1; break;
+        case XMIT_TXT: binary = 0; xlate = !tcs_transp; mode = 1; break;
+        case XMIT_TRN: binary = 0; xlate = 0; mode = 1; break;
+        case XMIT_CMD:
+            if (nopush) {
+                qzxprintf("?Sorry, system command access is disabled\n");
+                return CM_FAILED;
+            }
+            pipe = 1;
+            break;
+        case XMIT_NOW: nowait = 1; break;
+        case XMIT_NOE: echo = 0; break;
+        default: break;
+        }
+    }
+    if (pipe) {
+        std::vector<char> cmd(what.begin(), what.end());
+        cmd.push_back('\0');
+        what = brstrip(cmd.data());
+        if (what.empty()) {
+            qzxprintf("?Sorry, a command to send from is required\n");
+            return CM_FAILED;
+        }
+    } else {
+        int x = cmcfm();
+        if (x < 0)
+            return x;
+        char full[QZ_MAXPATH + 1];
+        if (zfnqfp(what.c_str(), sizeof full, full))
+            what = full;
+        if (!mode && (filepeek || patterns) && scanfile(what.c_str(), nullptr, nscanfile) == 5) {
+            binary = 1;
+            xlate = 0;
+        }
+    }
+    pipesend = pipe;
+    success = transmit(what.c_str(), nowait ? 0 : (char)xmitp, xlate && xfrxla, binary, echo) == 1;
+    pipesend = 0;
+    return success;
 }

@@ -4,6 +4,7 @@
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 using namespace qztest;
@@ -14,6 +15,16 @@ namespace {
 // that opens the peer first.
 struct Dialogue {
     TempDir dir;
+    // The program on a terminal in the directory, at its prompt.
+    std::unique_ptr<Pty> at_prompt()
+    {
+        RunOptions o;
+        o.cwd = dir.path;
+        o.home = dir.path;
+        auto t = std::make_unique<Pty>(o);
+        EXPECT_TRUE(t->expect(kPrompt)) << t->text();
+        return t;
+    }
     RunResult run(const std::string &peer, const std::string &open, const std::string &script)
     {
         dir.write("peer.sh", peer);
@@ -104,19 +115,6 @@ TEST(Input, PeerThatEndsClosesTheConnection)
         << visible(r.out);
 }
 
-TEST(Input, TimeOfDayAndSwitchErrors)
-{
-    Dialogue d;
-    RunResult r = d.run("read x\n", "set host /pipe sh peer.sh",
-                        "input 99:99:99 x\ninput /clear:3 1 x\ninput /count 1\n"
-                        "input /nomatch\n");
-    EXPECT_EQ(problems(r), "");
-    auto v = all_lines(r);
-    EXPECT_TRUE(has_line(v, "?Number, expression, or time of day required")) << r.out;
-    EXPECT_TRUE(has_line(v, "?This switch does not take an argument")) << r.out;
-    EXPECT_TRUE(has_line(v, "?This switch requires an argument")) << r.out;
-}
-
 TEST(Input, TimeOutQuitsTheCommandFile)
 {
     Dialogue d;
@@ -198,5 +196,151 @@ TEST(Output, NoConnectionSaysSo)
     EXPECT_EQ(r.out, "Connection closed.\n?Connection to sh peer.sh is not open.\n[1]\n")
         << visible(r.out);
 }
+
+// ---------------------------------------------------------------- TRANSMIT
+
+// A peer that writes what it receives to got.bin (outliving the hang-up of the close).
+constexpr const char *kSink = "trap '' HUP; printf ready; exec cat > got.bin\n";
+constexpr const char *kOpenSink = "set host /pipe sh peer.sh\nset input echo off\ninput 5 ready";
+
+struct TransmitCase {
+    const char *name;
+    std::string file;     // written as f.txt
+    const char *script;   // after the connection is open and the prompt wait is off
+    std::string sent;
+};
+void PrintTo(const TransmitCase &c, std::ostream *os) { *os << c.name; }
+
+const TransmitCase transmits[] = {
+    {"lines_get_cr_and_empty_lines_the_fill", "one\n\ntwo\n", "transmit /text f.txt\n",
+     "one\r \rtwo\r"},
+    {"no_fill", "a\n\nb\n", "set transmit fill 0\ntransmit /text f.txt\n", "a\r\rb\r"},
+    {"cr_lf_line_ends_send_one_cr", "a\r\nb\r\n", "transmit /text f.txt\n", "a\rb\r"},
+    {"linefeed_after_cr", "a\nb", "set transmit linefeed on\ntransmit /text f.txt\n",
+     "a\r\nb"},
+    {"eof_text_at_the_end", "a\n", "set transmit eof \\4\ntransmit /text f.txt\n", "a\r\x04"},
+    {"ucs2_little_endian_mark_skipped", std::string("\xff\xfe" "A\0B\0\n\0", 8),
+     "set file character-set ucs2\ntransmit /text f.txt\n", "AB\n"},
+    {"binary_byte_exact", random_bytes(3000, 7), "transmit /binary f.txt\n",
+     random_bytes(3000, 7)},
+    {"binary_by_content", std::string("\0\1\2\3\xff\n\r", 7) + random_bytes(500, 3),
+     "transmit f.txt\n", std::string("\0\1\2\3\xff\n\r", 7) + random_bytes(500, 3)},
+    {"command_output", "", "transmit /pipe {printf 'x\\\\ny\\\\n'}\n", "x\ry\r"},
+};
+
+class TransmitBytes : public ::testing::TestWithParam<TransmitCase> {};
+
+TEST_P(TransmitBytes, PeerReceives)
+{
+    const TransmitCase &c = GetParam();
+    Dialogue d;
+    d.dir.write("f.txt", c.file);
+    RunResult r = d.run(kSink, kOpenSink,
+                        std::string("set transmit prompt 0\n") + c.script +
+                            "echo [\\v(status)]\nclose\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[0]\n");
+    EXPECT_EQ(visible(d.dir.read("got.bin")), visible(c.sent));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transmit, TransmitBytes, ::testing::ValuesIn(transmits),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// Each line waits for the host's prompt character: a pty echoes the line with its LF.
+TEST(Transmit, PromptCharacterPacesTheLines)
+{
+    Dialogue d;
+    d.dir.write("f.txt", "one\ntwo\n");
+    RunResult r = d.run("exec cat\n", "set host /pty sh peer.sh",
+                        "set transmit echo off\ntransmit f.txt\necho [\\v(status)]\n"
+                        "set host /pipe sh peer.sh\ntransmit f.txt\necho [\\v(status)]\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[0]\n?Timeout\n[1]\n") << visible(r.out);
+}
+
+// Ctrl-C stops a transmission between bytes, with failure, back at the prompt.
+TEST(Transmit, CtrlCStopsIt)
+{
+    Dialogue d;
+    std::string many;
+    for (int i = 0; i < 200; i++)
+        many += "line\n";
+    d.dir.write("f.txt", many);
+    d.dir.write("peer.sh", kSink);
+    auto tp = d.at_prompt();
+    Pty &t = *tp;
+    // One at a time: a key typed ahead would end an INPUT.
+    for (const char *cmd : {"set host /pipe sh peer.sh", "set input echo off", "input 5 ready",
+                            "set transmit prompt 0", "set transmit pause 100"}) {
+        t.send(std::string(cmd) + "\r");
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    }
+    t.send("transmit f.txt\r");
+    ASSERT_TRUE(t.expect("transmit f.txt"));
+    ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
+    t.send(key::CtrlC);
+    EXPECT_TRUE(t.expect("^C...", 5000)) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    t.send("echo [\\v(status)]\r");
+    EXPECT_TRUE(t.expect("[1]")) << t.text();
+    t.send("close\rexit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// A key typed while INPUT waits ends it with status 2 and the key kept.
+TEST(Input, KeyInterruptsIt)
+{
+    Dialogue d;
+    d.dir.write("peer.sh", "read x\n");
+    auto tp = d.at_prompt();
+    Pty &t = *tp;
+    t.send("set host /pipe sh peer.sh\rinput 30 never\r");
+    ASSERT_TRUE(t.expect("input 30 never"));
+    ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
+    t.send("q");
+    ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    t.send("echo [\\v(instatus)] [\\v(kbchar)]\r");
+    EXPECT_TRUE(t.expect("[2] [q]")) << t.text();
+    t.send("close\rexit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// ---------------------------------------------------------------- refusals
+
+struct RefusalCase {
+    const char *name;
+    const char *script;
+    const char *message;   // one line of the output
+};
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
+const RefusalCase refusals[] = {
+    {"input_bad_time_of_day", "input 99:99:99 x\n", "?Number, expression, or time of day required"},
+    {"input_switch_without_value", "input /clear:3 1 x\n", "?This switch does not take an argument"},
+    {"input_count_needs_value", "input /count 1\n", "?This switch requires an argument"},
+    {"transmit_one_file_only", "transmit *.txt\n", "?Only a single file may be transmitted"},
+    {"transmit_switch_without_value", "transmit /text:1 a.txt\n",
+     "?This switch does not take an argument"},
+    {"transmit_needs_a_command", "transmit /pipe {}\n", "?Sorry, a command to send from is required"},
+};
+
+class DialogueRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(DialogueRefusals, SayWhy)
+{
+    const RefusalCase &c = GetParam();
+    Dialogue d;
+    d.dir.write("a.txt", "a\n");
+    d.dir.write("b.txt", "b\n");
+    RunResult r = d.run("read x\n", "set host /pipe sh peer.sh",
+                        std::string(c.script) + "if failure echo failed\n");
+    EXPECT_EQ(problems(r), "");
+    auto v = all_lines(r);
+    EXPECT_TRUE(has_line(v, c.message)) << r.out;
+    EXPECT_TRUE(has_line(v, "failed")) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogue, DialogueRefusals, ::testing::ValuesIn(refusals),
+                         [](const auto &i) { return std::string(i.param.name); });
 
 }  // namespace
