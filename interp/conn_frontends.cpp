@@ -24,7 +24,6 @@
 // PENDING: these commands are not built yet; until then each fails with
 // a message naming it.
 int docmd_dial(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_script(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_hangup(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_netopen(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_telopt(int cx) { return cmdpending(cmdname(cx)); }
@@ -334,4 +333,15 @@ int docmd_transmit(int)
     success = transmit(what.c_str(), nowait ? 0 : (char)xmitp, xlate && xfrxla, binary, echo) == 1;
     pipesend = 0;
     return success;
+}
+
+// ---------------------------------------------------------------- SCRIPT
+
+int docmd_script(int)
+{
+    char *s = nullptr;
+    int x = cmtxt("expect-send expect-send ...", "", &s, xxstring);
+    if (x < 0)
+        return x;
+    return success = dologin(s);
 }

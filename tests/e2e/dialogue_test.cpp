@@ -13,8 +13,19 @@ namespace {
 
 // A peer shell script in its own directory, and the program run there with a script
 // that opens the peer first.
+// A peer that says "ready" and then writes what it receives to got.bin, outliving the
+// hang-up signal of the close so that it writes all it read.
+constexpr const char *kSink = "trap '' HUP; printf ready; exec cat > got.bin\n";
+constexpr const char *kOpenSink = "set host /pipe sh peer.sh\nset input echo off\ninput 5 ready";
+
 struct Dialogue {
     TempDir dir;
+    // The script run against the sink peer, the connection closed at its end.
+    RunResult sink(const std::string &open, const std::string &script)
+    {
+        return run(kSink, open, script + "close\n");
+    }
+    std::string got() const { return dir.read("got.bin"); }
     // The program on a terminal in the directory, at its prompt.
     std::unique_ptr<Pty> at_prompt()
     {
@@ -174,14 +185,10 @@ TEST_P(OutputBytes, PeerReceives)
 {
     const OutputCase &c = GetParam();
     Dialogue d;
-    // The peer outlives the hang-up signal of the close, so that it writes all it read,
-    // and says when it is ready to.
-    RunResult r = d.run("trap '' HUP; printf ready; exec cat > got.bin\n",
-                        "set host /pipe sh peer.sh\nset input echo off\ninput 5 ready",
-                        std::string(c.script) + "close\n");
+    RunResult r = d.sink(kOpenSink, c.script);
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(visible(d.dir.read("got.bin")), visible(c.sent));
+    EXPECT_EQ(visible(d.got()), visible(c.sent));
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, OutputBytes, ::testing::ValuesIn(outputs),
@@ -199,9 +206,6 @@ TEST(Output, NoConnectionSaysSo)
 
 // ---------------------------------------------------------------- TRANSMIT
 
-// A peer that writes what it receives to got.bin (outliving the hang-up of the close).
-constexpr const char *kSink = "trap '' HUP; printf ready; exec cat > got.bin\n";
-constexpr const char *kOpenSink = "set host /pipe sh peer.sh\nset input echo off\ninput 5 ready";
 
 struct TransmitCase {
     const char *name;
@@ -235,12 +239,11 @@ TEST_P(TransmitBytes, PeerReceives)
     const TransmitCase &c = GetParam();
     Dialogue d;
     d.dir.write("f.txt", c.file);
-    RunResult r = d.run(kSink, kOpenSink,
-                        std::string("set transmit prompt 0\n") + c.script +
-                            "echo [\\v(status)]\nclose\n");
+    RunResult r = d.sink(kOpenSink, std::string("set transmit prompt 0\n") + c.script +
+                                         "echo [\\v(status)]\n");
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, "[0]\n");
-    EXPECT_EQ(visible(d.dir.read("got.bin")), visible(c.sent));
+    EXPECT_EQ(visible(d.got()), visible(c.sent));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transmit, TransmitBytes, ::testing::ValuesIn(transmits),
@@ -301,6 +304,84 @@ TEST(Input, KeyInterruptsIt)
     ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
     t.send("echo [\\v(instatus)] [\\v(kbchar)]\r");
     EXPECT_TRUE(t.expect("[2] [q]")) << t.text();
+    t.send("close\rexit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// ---------------------------------------------------------------- SCRIPT
+
+struct ScriptSendCase {
+    const char *name;
+    const char *words;   // what follows the expect word "ready"
+    std::string sent;
+    const char *status = "[0]\n";
+};
+void PrintTo(const ScriptSendCase &c, std::ostream *os) { *os << c.name; }
+
+const ScriptSendCase scriptsends[] = {
+    {"send_gets_a_carriage_return", "guest", "guest\r"},
+    {"tilde_c_leaves_it_out", "guest~c", "guest"},
+    {"escapes", "a~sb~tc~n~q~\"~x~101~c", "a b\tc\n?\"\x11" "A"},
+    {"eot", "EOT", "\x04"},
+    {"delay_splits_the_word", "ab~dcd", "abcd\r"},
+    {"second_expect_times_out", "one~c ~w1ready two~c", "one", "[1]\n"},
+};
+
+class ScriptSends : public ::testing::TestWithParam<ScriptSendCase> {};
+
+TEST_P(ScriptSends, PeerReceives)
+{
+    const ScriptSendCase &c = GetParam();
+    Dialogue d;
+    RunResult r = d.sink("set host /pipe sh peer.sh",
+                         std::string("script ready ") + c.words + "\necho [\\v(status)]\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, c.status);
+    EXPECT_EQ(visible(d.got()), visible(c.sent));
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, ScriptSends, ::testing::ValuesIn(scriptsends),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// A long expect string matches on its last seven characters.
+TEST(Script, LongExpectMatchesItsLastSeven)
+{
+    Dialogue d;
+    RunResult r = d.run("trap '' HUP; printf 'zzefword:'; exec cat > got.bin\n",
+                        "set host /pipe sh peer.sh",
+                        "script abcdefword: hello~c\necho [\\v(status)]\nclose\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[0]\n");
+    EXPECT_EQ(d.got(), "hello");
+}
+
+// Logging in to a peer that asks for its user name first: the alternate sends a
+// carriage return when "login:" does not come in time, and the answers arrive.
+const char *kLoginPeer =
+    "printf 'Username? '; read a; printf 'login: '; read u; printf 'Password: '; read p\n"
+    "printf '\\r\\nWelcome %s/%s\\r\\n$ ' \"$u\" \"$p\"; read x\n";
+
+TEST(Script, LogsInToAScriptedPeer)
+{
+    Dialogue d;
+    d.dir.write("peer.sh", kLoginPeer);
+    auto tp = d.at_prompt();
+    Pty &t = *tp;
+    t.send("set host /pty sh peer.sh\r");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("set script echo on\r");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("script ~w2login:--login: guest ssword: s~d3~c~r guest/s3\r");
+    EXPECT_TRUE(t.expect("Executing SCRIPT to host sh peer.sh.")) << t.text();
+    EXPECT_TRUE(t.expect("Script successful.", 15000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("echo [\\v(status)]\r");
+    EXPECT_TRUE(t.expect("[0]")) << t.text();
+    t.send("script ~w1nothing\r");
+    EXPECT_TRUE(t.expect("Sorry, script failed", 10000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("echo [\\v(status)]\r");
+    EXPECT_TRUE(t.expect("[1]")) << t.text();
     t.send("close\rexit\r");
     EXPECT_EQ(t.wait_exit(), 0);
 }
