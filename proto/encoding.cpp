@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "charset/charsets.h"
 #include "charset/unicode.h"
 #include "core/logs.h"
@@ -29,6 +32,7 @@ int ccp = 0, ccu = 0;
 int lastchar = 0;
 unsigned char *xdbuf = nullptr;
 int xdleft = 0;
+int bytewise = 0;
 
 // Calibration bytes: a fixed scramble of 0-255, so that runs are rare.
 struct caltab {
@@ -165,6 +169,72 @@ struct enctab {
 enctab btab;   // binary fast path
 enctab ttab;   // the plain bytes of getpkt
 
+// The bytes that go out as they are, for a 16-byte test: all bytes but those listed
+// (those btab sends prefixed), or only the printable 7-bit ones but those listed (the
+// prefix characters, for text). None when there are too many to list.
+struct specials {
+#if defined(__SSE2__)
+    __m128i v[12];        // each byte value 16 times
+#endif
+    int n = -1;           // -1: too many, test each byte
+    bool printable = false;
+    void add(int c)
+    {
+#if defined(__SSE2__)
+        if (n >= 0 && n < static_cast<int>(sizeof v / sizeof v[0])) {
+            v[n++] = _mm_set1_epi8(static_cast<char>(c));
+            return;
+        }
+#endif
+        (void)c;
+        n = -1;
+    }
+};
+specials bspec;
+
+void mkspecials(const enctab &t, specials &sp)
+{
+    sp.n = 0;
+    sp.printable = false;
+    for (int c = 0; c < 256 && sp.n >= 0; c++)
+        if (t.len[c] == 2)
+            sp.add(c);
+}
+
+// Of the 16 bytes c, in[0] .. in[14] (all under the mask fm), stores all 16 at out and
+// takes the run that goes out as they are: plain (sp), and not followed by the same
+// byte when repeats is set. c becomes the byte after the run, in and size move past
+// it. False when there is no such run (or no 16-byte test).
+[[gnu::always_inline]] inline bool plainrun16(int &c, const unsigned char *&in, unsigned char *out, int &size, const specials &sp,
+                       bool repeats, int fm)
+{
+#if defined(__SSE2__)
+    __m128i nx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    if (fm != 0xFF)
+        nx = _mm_and_si128(nx, _mm_set1_epi8(static_cast<char>(fm)));
+    __m128i v = _mm_or_si128(_mm_slli_si128(nx, 1), _mm_cvtsi32_si128(c));
+    __m128i bad = repeats ? _mm_cmpeq_epi8(v, nx) : _mm_setzero_si128();
+    for (int i = 0; i < sp.n; i++)
+        bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, sp.v[i]));
+    if (sp.printable) {
+        __m128i good = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(31)), _mm_cmplt_epi8(v, _mm_set1_epi8(127)));
+        bad = _mm_or_si128(bad, _mm_andnot_si128(good, _mm_set1_epi8(-1)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + size), v);
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(bad));
+    int n = m ? __builtin_ctz(m) : 16;
+    if (n == 0)
+        return false;
+    size += n;
+    in += n;
+    c = in[-1] & fm;
+    return true;
+#else
+    (void)c, (void)in, (void)out, (void)size, (void)sp, (void)repeats, (void)fm;
+    return false;
+#endif
+}
+
 void mkenctab(enctab &t, bool ebqquote)
 {
     for (int c = 0; c < 256; c++) {
@@ -297,6 +367,17 @@ int getpkt(int, int xlate)
                         !(xlate && !binary && (tcharset == 5 || xlatype == 3));
     const bool crcsend = docrc && (what & 2);
     const xlbyte xsx = (xlate && !binary) ? sx : nullptr;
+    // Runs of printable characters are taken 16 at a time when no translation is
+    // involved and the line end is not one of them.
+    specials tspec;
+    tspec.n = 0;
+    tspec.printable = true;
+    tspec.add(myctlq);
+    if (rptflg)
+        tspec.add(rptq);
+    if (ebqflg)
+        tspec.add(ebq);
+    const bool wide = !bytewise && tspec.n >= 0 && !xsx && !(lines && feol >= 32 && feol < 127);
     for (;;) {
         if (first < 0)
             break;
@@ -313,6 +394,8 @@ int getpkt(int, int xlate)
             const int fe = lines ? feol : -1, hi = ebqflg ? 0x80 : 0x100, fm = fmask;
             int c = cur, np = 0, nu = 0;
             while (ip < stop && c != fe && !(c & hi)) {
+                if (wide && stop - ip >= 16 && plainrun16(c, ip, d, size, tspec, repeats, fm))
+                    continue;
                 int nx = (xsx ? (xsx(*ip) & 0xFF) : *ip) & fm;
                 if (repeats && nx == c) {
                     // A pair goes as two copies, counted once; a longer run takes
@@ -598,6 +681,7 @@ int getpktb()
         rpt = 0;
         lsstate = 0;
         mkenctab(btab, false);
+        mkspecials(btab, bspec);
         if (calibrate) {
             calready();
             (void)rand();
@@ -628,6 +712,7 @@ int getpktb()
 
     unsigned char *const d = data;
     const bool repeats = rptflg != 0;
+    const bool wide = !bytewise && bspec.n >= 0;
     const unsigned char rq = static_cast<unsigned char>(rptq);
     const int fm = fmask;
     int saved = 0;   // bytes covered by repeat counts
@@ -642,6 +727,8 @@ int getpktb()
             const unsigned char *stop = iend - ip > room ? ip + room : iend;
             if (repeats) {
                 while (ip < stop) {
+                    if (wide && stop - ip >= 16 && plainrun16(c, ip, d, size, bspec, true, fm))
+                        continue;
                     int nx = *ip & fm;
                     if (nx == c)
                         break;
@@ -652,6 +739,8 @@ int getpktb()
                 }
             } else {
                 while (ip < stop) {
+                    if (wide && stop - ip >= 16 && plainrun16(c, ip, d, size, bspec, false, fm))
+                        continue;
                     int nx = *ip++ & fm;
                     memcpy(d + size, btab.two[c], 2);
                     size += btab.len[c];
@@ -963,6 +1052,7 @@ namespace {
 // byte translator applied. Built again only when what it depends on changes.
 struct omapt {
     short v[256];
+    bool plain;   // every byte stays itself, but CR may be dropped
 };
 
 const omapt &outmap(bool text, bool xlate)
@@ -988,6 +1078,10 @@ const omapt &outmap(bool text, bool xlate)
                 a = r(a) & 0xFF;
             map[c] = static_cast<short>(a & fmask);
         }
+        om.plain = true;
+        for (int c = 0; c < 256; c++)
+            if (map[c] != c && !(c == 13 && map[c] == -1))
+                om.plain = false;
         made = true;
         mtext = text;
         mfeol = feol;
@@ -997,6 +1091,36 @@ const omapt &outmap(bool text, bool xlate)
     }
     return om;
 }
+
+#if defined(__SSE2__)
+// Of the 16 bytes at in, the run before the first that is cq, rq or stop (-1: none),
+// masked with fm, stored at out (all 16 are stored: the caller has room); its control
+// characters are added to nccu. Returns the run's length.
+inline int plainrun(const unsigned char *in, unsigned char *out, int cq, int rq, int stop, int fm, int &nccu)
+{
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(cq)));
+    if (rq >= 0)
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(rq))));
+    if (stop >= 0)
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stop))));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    int n = m ? __builtin_ctz(m) : 16;
+    __m128i x = _mm_and_si128(v, _mm_set1_epi8(0x7F));
+    __m128i ctl = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(31)), x),
+                               _mm_cmpeq_epi8(x, _mm_set1_epi8(127)));
+    // The ones of the mask counted in place (without a library call).
+    unsigned k = static_cast<unsigned>(_mm_movemask_epi8(ctl)) & ((1u << n) - 1);
+    k -= (k >> 1) & 0x5555;
+    k = (k & 0x3333) + ((k >> 2) & 0x3333);
+    k = (k + (k >> 4)) & 0x0F0F;
+    nccu += static_cast<int>((k + (k >> 8)) & 0x1F);
+    if (fm != 0xFF)
+        v = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(fm)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
+    return n;
+}
+#endif
 
 // Decodes a field straight into the output-file buffer, for fields with no 8th-bit
 // prefix and no shifts: control and repeat prefixes only, each byte through omap.
@@ -1015,6 +1139,7 @@ template <bool Text> int filedecode(unsigned char *buf, const omapt &om)
     const int rq = rptq, cq = ctlq;
     const bool crc = crcwanted();
     const unsigned char *kind = bkinds(cq, rep ? rq : -1);
+    const bool wide = !bytewise && (Text ? om.plain : true);
     unsigned char *op = reinterpret_cast<unsigned char *>(zoutptr);
     unsigned char *ostart = op;
     unsigned char *oend = op + (zobufsize - zoutcnt);
@@ -1049,6 +1174,17 @@ template <bool Text> int filedecode(unsigned char *buf, const omapt &om)
             const unsigned char *q = p;
             unsigned char *o0 = op;
             while (q < stop) {
+#if defined(__SSE2__)
+                if (wide && stop - q >= 16) {
+                    // Sixteen at a time up to the first prefix (or CR in text): copied
+                    // as they are, the control characters among them counted.
+                    int n = plainrun(q, op, cq, rep ? rq : -1, Text ? 13 : -1, fm, nccu);
+                    q += n;
+                    op += n;
+                    if (n == 16)
+                        continue;
+                }
+#endif
                 int k = kind[*q], v;
                 if (k < 2) {
                     nccu += k;

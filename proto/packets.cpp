@@ -1,8 +1,12 @@
 // Packets on the line: building and writing (spack), reading and checking
 // (rpack), the four block checks, parity, and the packet log.
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include "core/limits.h"
 #include "conn/connections.h"
 #include "core/logs.h"
@@ -125,9 +129,81 @@ unsigned int chk3(const unsigned char *buf, int len)
     return crcupd(0, buf, len);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// x^n modulo the CRC polynomial x^16 + x^12 + x^5 + 1, placed as a reflected 64-bit
+// operand of a carry-less multiply (degree d in bit 63 - d).
+constexpr uint64_t xpowmod(int n)
+{
+    unsigned r = 1;
+    for (int i = 0; i < n; i++) {
+        r <<= 1;
+        if (r & 0x10000)
+            r ^= 0x11021;
+    }
+    uint64_t v = 0;
+    for (int d = 0; d < 16; d++)
+        if ((r >> d) & 1)
+            v |= 1ull << (63 - d);
+    return v;
+}
+
+// x times k (the two halves of k for the two halves of x), plus next.
+[[gnu::target("pclmul,sse2")]] inline __m128i fold(__m128i x, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// The CRC of a long block by folding: 16-byte pieces are multiplied forward by x^(distance)
+// modulo the polynomial and added to the piece that far on, four pieces abreast, until
+// 16 bytes are left with the same remainder; those go through the table. The reflected
+// product of two reflected operands lands one bit low, hence each power one less.
+// Takes len - len % 16 bytes (len at least 64); returns the CRC over them.
+[[gnu::target("pclmul,sse2")]] unsigned crcfold(unsigned crc, const unsigned char *buf, int len)
+{
+    constexpr uint64_t k575 = xpowmod(575), k511 = xpowmod(511), k191 = xpowmod(191), k127 = xpowmod(127);
+    const __m128i k512 = _mm_set_epi64x(static_cast<long long>(k511), static_cast<long long>(k575));
+    const __m128i k128 = _mm_set_epi64x(static_cast<long long>(k127), static_cast<long long>(k191));
+    auto at = [&](int off) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + off)); };
+    // The starting value enters as the first two message bytes would.
+    __m128i x0 = _mm_xor_si128(at(0), _mm_cvtsi32_si128(static_cast<int>(crc))), x1 = at(16), x2 = at(32),
+            x3 = at(48);
+    int i = 64;
+    for (; len - i >= 64; i += 64) {
+        x0 = fold(x0, k512, at(i));
+        x1 = fold(x1, k512, at(i + 16));
+        x2 = fold(x2, k512, at(i + 32));
+        x3 = fold(x3, k512, at(i + 48));
+    }
+    __m128i x = fold(fold(fold(x0, k128, x1), k128, x2), k128, x3);
+    for (; len - i >= 16; i += 16)
+        x = fold(x, k128, at(i));
+    unsigned char rest[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rest), x);
+    return crcupd(0, rest, 16);
+}
+
+bool haveclmul()
+{
+    static const bool yes = __builtin_cpu_supports("pclmul");
+    return yes;
+}
+
+} // namespace
+#endif
+
 unsigned int crcupd(unsigned int crc, const unsigned char *buf, int len)
 {
     crc &= 0xFFFF;
+#if defined(__x86_64__)
+    if (len >= 128 && haveclmul()) {
+        int whole = len - len % 16;
+        crc = crcfold(crc, buf, whole);
+        buf += whole;
+        len -= whole;
+    }
+#endif
     int i = 0;
     for (; len - i >= 8; i += 8) {
         uint64_t v;

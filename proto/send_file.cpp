@@ -1,5 +1,6 @@
 // Sending files: walking the send list, the file header, opening and closing the
 // transfer input, and the end-of-file and end-of-transaction packets.
+#include <cstdio>
 #include <cstring>
 #include "charset/charsets.h"
 #include "conn/connections.h"
@@ -95,6 +96,18 @@ void xfertmpl(const char *tmpl, char *out, int size)
         qzstrncpy(out, tmpl, size);
 }
 
+// A recursive send that names one directory sends what lies under it: the expansion
+// of its contents takes the place of the one name. True when there is a walk to take.
+static bool intodir(const char *dir)
+{
+    size_t n = strlen(dir);
+    char pat[QZ_MAXPATH + 3];
+    if (!recursive || n == 0 || n > QZ_MAXPATH)
+        return false;
+    snprintf(pat, sizeof pat, "%s%s", dir, dir[n - 1] == '/' ? "*" : "/*");
+    return nzxpand(pat, 4 | (nolinks ? 32 : 0) | (matchdot ? 8 : 0)) > 0;
+}
+
 int gnfile()
 {
     gnferror = 0;
@@ -146,8 +159,11 @@ int gnfile()
                 sndsrc = 1;
                 continue;
             }
-            if (isdir(cand))
+            if (isdir(cand)) {
+                if (nxpand == 1)
+                    (void)intodir(cand);   // else the walk ends with this name
                 continue;
+            }
         } else {
             const char *name;
             char linebuf[QZ_MAXPATH + 1];
@@ -196,8 +212,11 @@ int gnfile()
                     continue;
                 }
                 znext(cand);
-                if (isdir(cand))
+                if (isdir(cand)) {
+                    if (intodir(cand))
+                        sndsrc = -1;
                     continue;
+                }
             }
         }
         if (candidate(cand))

@@ -601,20 +601,24 @@ INSTANTIATE_TEST_SUITE_P(Transfer, UpdateCollision,
 
 namespace {
 
-// SEND /RECURSIVE sends the matching files of a whole tree, each under its relative path.
+// SEND /RECURSIVE sends the matching files of a whole tree, each under its relative
+// path; a directory named alone sends everything under it.
 TEST(Transfer, RecursiveSendKeepsTheTree)
 {
-    TransferPair p;
-    ASSERT_EQ(mkdir(p.sdir.file("top").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(p.sdir.file("top/sub").c_str(), 0755), 0);
-    p.sdir.write("top/one.txt", "one\n");
-    p.sdir.write("top/sub/two.txt", "two\n");
-    ASSERT_TRUE(p.start());
-    ASSERT_TRUE(p.run("receive", "send /recursive *.txt")) << p.said();
-    std::set<std::string> got;
-    walk(p.rdir.path, "", got);
-    EXPECT_EQ(got, (std::set<std::string>{"top/one.txt", "top/sub/two.txt"})) << p.said();
-    EXPECT_EQ(p.rdir.read("top/sub/two.txt"), "two\n");
+    for (const char *cmd : {"send /recursive *.txt", "send /recursive top", "send /recursive top/"}) {
+        SCOPED_TRACE(cmd);
+        TransferPair p;
+        ASSERT_EQ(mkdir(p.sdir.file("top").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(p.sdir.file("top/sub").c_str(), 0755), 0);
+        p.sdir.write("top/one.txt", "one\n");
+        p.sdir.write("top/sub/two.txt", "two\n");
+        ASSERT_TRUE(p.start());
+        ASSERT_TRUE(p.run("receive", cmd)) << p.said();
+        std::set<std::string> got;
+        walk(p.rdir.path, "", got);
+        EXPECT_EQ(got, (std::set<std::string>{"top/one.txt", "top/sub/two.txt"})) << p.said();
+        EXPECT_EQ(p.rdir.read("top/sub/two.txt"), "two\n");
+    }
 }
 
 }  // namespace

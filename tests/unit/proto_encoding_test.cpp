@@ -2,6 +2,7 @@
 // byte values, exact wire forms for runs, line ends and shifts, fields never pass their
 // limit, the binary fast path, and damaged fields decoded without reading past them.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -451,6 +452,65 @@ TEST_F(FastPath, PairsAreCopiesUnlessTheFieldEndsInTheSameByte)
     EXPECT_EQ(f[0], "~~a~\"a");   // 94, then a pair after another "a"
     EXPECT_EQ(transfer("\x01\x01", &f), "\x01\x01");
     EXPECT_EQ(f[0], "~\"#A");
+}
+
+// Runs of plain bytes are taken 16 at a time; the fields, the file and the counts must
+// be what byte-at-a-time work gives, for runs of every length cut anywhere.
+TEST_F(FastPath, WideStepsGiveTheSameWireForm)
+{
+    struct {
+        const char *name;
+        params p;
+    } cases[] = {
+        {"binary, few prefixed", {"", 2, 1, 0, 0, 1, 9024}},
+        {"binary, few prefixed, no repeats", {"", 2, 0, 0, 0, 1, 1000}},
+        {"binary, C0 prefixed", {"", 1, 1, 0, 0, 1, 9024}},
+        {"text", {"", 0, 1, 0, 0, 0, 9024}},
+        {"text, few prefixed, short packets", {"", 2, 1, 0, 0, 0, 94}},
+        {"text, eighth-bit prefix", {"", 1, 1, 1, 0, 0, 2000}},
+    };
+    std::mt19937 rng(7);
+    bytes in;
+    while (in.size() < 100000) {
+        int len = static_cast<int>(rng() % 40);
+        switch (rng() % 4) {
+        case 0:   // any bytes
+            for (int i = 0; i < len; i++)
+                in.push_back(static_cast<char>(rng()));
+            break;
+        case 1:   // one byte repeated
+            in.append(static_cast<size_t>(len % 8 ? len % 8 : 100), "a#~&\x01\r\xa3\xff"[rng() % 8]);
+            break;
+        default:   // words and line ends
+            for (int i = 0; i < len; i++)
+                in.push_back(rng() % 12 == 0 ? '\n' : static_cast<char>(32 + rng() % 95));
+        }
+    }
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        bytes want = in;
+        if (!k.p.bin)
+            want.erase(std::remove(want.begin(), want.end(), '\r'), want.end());
+        std::vector<bytes> f[2];
+        int cp[2], cu[2];
+        for (int w = 0; w < 2; w++) {
+            fresh(k.p);
+            bytewise = 1 - w;
+            ccp = ccu = 0;
+            EXPECT_TRUE(transfer(want, &f[w], !k.p.bin) == want) << "the file differs";
+            cp[w] = ccp;
+            cu[w] = ccu;
+        }
+        bytewise = 0;
+        EXPECT_EQ(f[0].size(), f[1].size());
+        for (size_t i = 0; i < f[0].size() && i < f[1].size(); i++)
+            if (f[0][i] != f[1][i]) {
+                ADD_FAILURE() << "field " << i << " differs";
+                break;
+            }
+        EXPECT_EQ(cp[0], cp[1]);
+        EXPECT_EQ(cu[0], cu[1]);
+    }
 }
 
 TEST_F(FastPath, AWriteErrorFailsTheDecodeAndCancelsTheTransfer)

@@ -429,20 +429,30 @@ namespace {
 // The checks, bit by bit as defined, over buffers of every length up to a few words.
 TEST(ProtoPackets, ChecksAgreeWithTheirDefinitions)
 {
-    std::vector<unsigned char> buf(600);
+    std::vector<unsigned char> buf(9100);
     unsigned seed = 12345;
     for (auto &b : buf)
         b = static_cast<unsigned char>((seed = seed * 1103515245 + 12345) >> 16);
     buf[100] = buf[101] = 0xFF;
-    for (int len : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 255, 256, 257, 600}) {
-        unsigned crc = 0, sum = 0;
-        for (int i = 0; i < len; i++) {
-            sum += buf[i];
+    auto bitwise = [&](unsigned crc, int from, int len) {
+        for (int i = from; i < from + len; i++) {
             crc ^= buf[i];
             for (int k = 0; k < 8; k++)
                 crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
         }
-        EXPECT_EQ(chk3(buf.data(), len), crc) << len;
+        return crc;
+    };
+    // Long blocks are folded 64 bytes at a time: lengths and offsets around those steps,
+    // and a running CRC carried in.
+    for (int len : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 127, 128, 129, 143, 144, 191, 192, 255, 256, 257, 600,
+                    9024, 9031}) {
+        unsigned sum = 0;
+        for (int i = 0; i < len; i++)
+            sum += buf[i];
+        EXPECT_EQ(chk3(buf.data(), len), bitwise(0, 0, len)) << len;
+        for (int from : {1, 3})
+            for (unsigned init : {1u, 0x1234u, 0xFFFFu})
+                EXPECT_EQ(crcupd(init, buf.data() + from, len), bitwise(init, from, len)) << len << " " << init;
         EXPECT_EQ(chk2(buf.data(), len), static_cast<int>(sum & 0xFFF)) << len;
         EXPECT_EQ(chk1(buf.data(), len), static_cast<int>((sum + ((sum & 0xC0) >> 6)) & 0x3F)) << len;
     }
