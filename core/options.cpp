@@ -767,7 +767,7 @@ static int ftpcmdlin()
     }
     if (ftp_host && *ftp_host) {
         const char *h = ftp_host[0] == '=' ? ftp_host + 1 : ftp_host;
-        if (ftpopen(h, port ? port : "ftp", 0) <= 0 && (haveurl || ftp_cmdlin >= 2))
+        if (xx_ftp(h, port) < 0 && (haveurl || ftp_cmdlin >= 2))
             doexit(1, -1);
     }
     if (ftp_host && *ftp_host && !ftpisopen())
@@ -905,6 +905,8 @@ int cmdlin()
     char **savev = xargv;
     int savec = xargc;
     int r = 0;
+    if (haveurl)
+        urlcheck();
     switch (howcalled) {
     case I_AM_TELNET: r = clientcmdlin(false); break;
     case I_AM_RLOGIN: r = clientcmdlin(true); break;
