@@ -767,7 +767,7 @@ static int ftpcmdlin()
     }
     if (ftp_host && *ftp_host) {
         const char *h = ftp_host[0] == '=' ? ftp_host + 1 : ftp_host;
-        if (ftpopen(h, port ? port : "ftp", 0) <= 0 && (haveurl || ftp_cmdlin >= 2))
+        if (xx_ftp(h, port) < 0 && (haveurl || ftp_cmdlin >= 2))
             doexit(1, -1);
     }
     if (ftp_host && *ftp_host && !ftpisopen())
@@ -826,9 +826,10 @@ static int httpcmdlin()
         const char *svc = g_url.url_port && *g_url.url_port ? g_url.url_port : sch;
         httpconnect(g_url.url_host ? g_url.url_host : "", svc);
         const char *path = g_url.url_path && *g_url.url_path ? g_url.url_path : "/";
-        http_get("C-Quenzo", nullptr, g_url.url_user, g_url.url_password, 0, httplocal(path),
-                 path, 0);
-        doexit(http_close() < 0 ? 1 : 0, -1);
+        // A refused or incomplete fetch is a failure of the program, not only of the close.
+        int got = http_get("C-Quenzo", nullptr, g_url.url_user, g_url.url_password, 0,
+                           httplocal(path), path, 0);
+        doexit(http_close() < 0 || got < 0 ? 1 : 0, -1);
     }
     char *user = nullptr, *pwd = nullptr, *rpath = nullptr, *lpath = nullptr;
     char *host = nullptr, *svc = nullptr;
@@ -885,13 +886,14 @@ static int httpcmdlin()
     if (!qzjoinfit(remote, (int)sizeof remote, rpath[0] == '/' ? "" : "/", rpath, nullptr, nullptr))
         return clerr("remote path too long"), 0;
     const char *lname = lpath ? lpath : httplocal(remote);
+    int got;
     if (act == 'g')
-        http_get("C-Quenzo", nullptr, user, pwd, 0, lname, remote, 0);
+        got = http_get("C-Quenzo", nullptr, user, pwd, 0, lname, remote, 0);
     else if (act == 'H')
-        http_head("C-Quenzo", nullptr, user, pwd, 0, lname, remote, 0);
+        got = http_head("C-Quenzo", nullptr, user, pwd, 0, lname, remote, 0);
     else
-        http_put("C-Quenzo", nullptr, "text/HTML", user, pwd, 0, lname, remote, nullptr, 0);
-    doexit(http_close() < 0 ? 1 : 0, -1);
+        got = http_put("C-Quenzo", nullptr, "text/HTML", user, pwd, 0, lname, remote, nullptr, 0);
+    doexit(http_close() < 0 || got < 0 ? 1 : 0, -1);
 }
 
 int cmdlin()
@@ -903,6 +905,8 @@ int cmdlin()
     char **savev = xargv;
     int savec = xargc;
     int r = 0;
+    if (haveurl)
+        urlcheck();
     switch (howcalled) {
     case I_AM_TELNET: r = clientcmdlin(false); break;
     case I_AM_RLOGIN: r = clientcmdlin(true); break;

@@ -13,6 +13,12 @@ int doxarg(char *s, int pre);
 int setiqs();              // SET IQS: the service settings as commands
 void iniopthlp();
 int dourl();
+// Ends the program when the URL argument asks for a secure scheme that is not built in
+// (ftps, telnets, ssh), before any connection is made in the clear.
+void urlcheck();
+// Opens the FTP connection of the FTP personality and runs a command-line transfer:
+// -1 no connection, 0 no host, else 1 or the transfer's result.
+int xx_ftp(const char *host, const char *port);
 struct urlrec;
 int urlparse(const char *s, struct urlrec *url);
 

@@ -2,7 +2,16 @@
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/strings.h"
+#include "conn/connections.h"
+#include "core/service.h"
+#include "ftp/ftp.h"
+#include "interp/vars.h"
+#include "net/telnet.h"
+#include "proto/protocol.h"
+#include "cmd/parser.h"
 #include "sys/console.h"
+#include "sys/line.h"
+#include "sys/sysinit.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -94,12 +103,143 @@ int urlparse(const char *text, struct urlrec *u)
     return 1;
 }
 
-// PENDING: acting on a URL is not built yet; none is supported.
+static constexpr int IQSPWDL = 1023;      // a password typed for a service URL
+static constexpr int CLCMDSL = 10239;     // the commands a URL makes
+
+// The generated commands name the user, password and path only through these
+// variables, so that no character of theirs can end an argument or start a command.
+static const char *const urlvars[] = {"_url_user", "_url_password", "_url_path"};
+
+// The URL as it may be shown: without the password of its user information.
+static std::string urlshown()
+{
+    std::string t = g_url.url_text ? g_url.url_text : "";
+    size_t at = t.find('@');
+    size_t start = t.find("//");
+    start = start == std::string::npos ? 0 : start + 2;
+    if (at != std::string::npos && at > start) {
+        size_t c = t.find(':', start);
+        if (c != std::string::npos && c < at)
+            t.erase(c, at - c);
+    }
+    return t;
+}
+
+void urlcheck()
+{
+    const char *scheme = g_url.url_scheme ? g_url.url_scheme : "";
+    for (const char *s : {"ftps", "telnets", "ssh"})
+        if (!qzstrcmp(scheme, s, -1, 0)) {
+            qzxprintf("?Sorry, %s URLs not supported\n", scheme);
+            doexit(1, 1);
+        }
+}
+
 int dourl()
 {
     const char *scheme = g_url.url_scheme ? g_url.url_scheme : "";
     if (!qzstrcmp(scheme, "telnet", -1, 0) || !qzstrcmp(scheme, "ftp", -1, 0))
         return 0;
-    qzxprintf("?Sorry, %s URLs not supported\n", scheme);
-    doexit(1, 1);
+    if (qzstrcmp(scheme, "iqsd", -1, 0) && qzstrcmp(scheme, "quenzo", -1, 0)) {
+        qzxprintf("?Sorry, %s URLs not supported\n", scheme);
+        doexit(1, 1);
+    }
+    if (!g_url.url_host || !*g_url.url_host) {
+        qzxprintf("?Incomplete IQSD URL\n");
+        doexit(1, 1);
+    }
+    std::string user = g_url.url_user && *g_url.url_user ? g_url.url_user : "anonymous";
+    std::string pass;
+    if (g_url.url_password) {
+        pass = g_url.url_password;
+    } else if (user == "anonymous") {
+        pass = std::string(uidbuf) + "@" + myhost;
+    } else {
+        char buf[IQSPWDL + 1] = "";
+        readpass(" Password:", buf, sizeof buf);
+        pass = buf;
+        explicit_bzero(buf, sizeof buf);
+    }
+    ttnproto = 1;
+    nettype = 1;
+    mdmtyp = -1;
+    local = -1;
+    qzstrncpy(uidbuf, user.c_str(), UIDBUFLEN);
+    qzstrncpy(pwbuf, pass.c_str(), sizeof pwbuf);
+    pwflg = 1;
+    char name[TTNAMLEN + 1];
+    if (!qzjoinfit(name, (int)sizeof name, g_url.url_host, ":",
+                   g_url.url_port && *g_url.url_port ? g_url.url_port : "quenzo", nullptr) ||
+        (qzstrncpy(ttname, name, TTNAMLEN), ttopen(ttname, &local, mdmtyp, 0) < 0)) {
+        qzxprintf("?Connection failed: %s\n", urlshown().c_str());
+        doexit(1, 1);
+    }
+    network = 1;
+    exitonclose = 1;
+    dolognet();
+
+    const char *path = g_url.url_path ? g_url.url_path : "";
+    const char *values[] = {user.c_str(), pass.c_str(), path};
+    for (int i = 0; i < 3; i++)
+        if (addmac(urlvars[i], values[i]) < 0)
+            fatal("dourl: out of memory");
+    explicit_bzero(pass.data(), pass.size());
+    std::string cmds =
+        "if not equal {\\v(authstate)} {user} if not equal {\\v(authstate)} {valid} "
+        "{remote login {\\m(_url_user)} {\\m(_url_password)}, if fail exit 1 IQSD login failed}, "
+        "undefine _url_password, ";
+    size_t n = std::strlen(path);
+    if (!n) {
+        cflg = 1;
+        cmds += "connect";
+    } else if (path[n - 1] == '/') {
+        cmds += "set macro error on, set transfer display brief, set transfer bell off, "
+                "remote cd {\\m(_url_path)}, lineout directory, connect";
+    } else {
+        cmds += "set transfer display brief, set transfer bell off, get {\\m(_url_path)}, "
+                "assign _url_status \\v(status), if open connection bye, "
+                "exit \\m(_url_status)";
+    }
+    if ((int)cmds.size() > CLCMDSL)
+        fatal("dourl: out of memory");
+    makestr(&clcmds, cmds.c_str());
+    return 0;
+}
+
+int xx_ftp(const char *host, const char *port)
+{
+    if (port && !*port)
+        port = nullptr;
+    if (!host || !*host)
+        return 0;
+    ftp_cmdlin = nfils > 0 ? 2 : 1;
+    if (haveurl && g_url.url_user && !*g_url.url_user) {
+        haveftpuid = 0;
+        uidbuf[0] = '\0';
+        makestr(&ftp_logname, nullptr);
+    }
+    if (haveftpuid)
+        makestr(&ftp_logname, uidbuf);
+    std::string p;
+    if (port) {
+        p = port;
+    } else if (char *c = ftp_host ? std::strchr(ftp_host, ':') : nullptr) {
+        p = c + 1;
+        *c = '\0';
+    } else if (haveurl) {
+        p = g_url.url_port && *g_url.url_port ? g_url.url_port
+            : g_url.url_scheme                ? g_url.url_scheme
+                                              : "ftp";
+    } else {
+        p = "ftp";
+    }
+    if (ftpopen(host, p.c_str(), 0) <= 0)
+        return -1;
+    if (nfils <= 0)
+        return 1;
+    if (ftp_action == 'g')
+        return cmdlinget(stayflg);
+    if (ftp_action == 'p' || ftp_action == 's')
+        return cmdlinput(stayflg);
+    return 1;
 }

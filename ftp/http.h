@@ -2,8 +2,18 @@
 #pragma once
 
 int http_isconnected();
-int http_close();
-extern int httpfd;
+int http_close();             // 0, or the close result; empties the receive buffer
+extern int httpfd;            // the HTTP socket, -1 when closed
+extern char http_ip[];        // dotted address connected to; empty through a proxy
+extern int http_port;         // port of the server
+extern int http_ssl;          // a secure connection was asked for (remembered only)
+int http_tol(const char *s, int len);   // writes all of s: len, or -1
+// The next byte received: 0-255; -1 on time-out or error; -2 when the connection closed
+// (it is then closed here too). timo 0 no limit, >0 seconds, <0 milliseconds.
+int http_inc(int timo);
+long long http_get_chunk_len();   // the size of the next chunk; -1 on a bad size line
+#include <ctime>
+time_t http_date(const char *date);   // seconds of an HTTP date header value, 0 unreadable
 
 int http_open(const char *host, const char *svc, int secure, char *rdns, int rdnslen, const char *agent);
 int http_reopen();
@@ -27,6 +37,12 @@ const char *http_host();
 // the tunnel stands; -1 otherwise, the socket then closed, tcp_http_proxy_errno the code.
 int http_connect(int fd, const char *agent, char **hdrlist, const char *user, const char *pwd,
                  char array, const char *target);
+#include <string>
+// Appends name, the Base64 of user ":" password and CR LF to req; the password is asked
+// for when none is given, and every copy of it is wiped. false when it cannot be encoded.
+// Appends the Host line and, when an agent is given, the User-agent line.
+void http_hosthdrs(std::string &req, const char *agent);
+bool http_basic(std::string &req, const char *name, const char *user, const char *pwd);
 const char *http_now();                   // the current time as a request header gives it
 void http_set_code_reply(const char *s);  // http_code and http_reply_str from a status text
 int http_mkarray(char **lines, int count, char letter);   // the lines pass to the array

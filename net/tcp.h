@@ -8,6 +8,13 @@
 // 0 connected, -1 failed. The name may be rewritten (at most 80 characters): the
 // canonical host and port, and never the user name or password of a URL-like name.
 int netopen(const char *name, int *lcl, int nett);
+// Connects s to a through the one poll wait, so that an interrupt can end it: 0, or -1
+// with errno (SO_ERROR checked).
+int netconnect(int s, const struct sockaddr_in *a);
+// The IPv4 addresses of a host name (" DNS Lookup... " shown unless quiet; "Can't get
+// address for %s" on standard error when none), to be freed with freeaddrinfo; or null.
+struct addrinfo;
+struct addrinfo *netlookup(const char *host);
 int netclos();              // closes the network line; 0, or -1 from close
 int netflui();              // drops waiting input, obeying Telnet commands in it
 int netbreak();             // 1 IAC BRK sent, 0 not Telnet, -1 write error

@@ -98,7 +98,23 @@ static void setname(char *name, const char *host)
 }
 
 // Connects s to a, waiting through the one poll wait so an interrupt can end it.
-static int tcpconnect(int s, const struct sockaddr_in *a)
+struct addrinfo *netlookup(const char *host)
+{
+    if (!quiet)
+        qzxprintf(" DNS Lookup... ");
+    std::fflush(stdout);
+    struct addrinfo hints {}, *ai = nullptr;
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
+    if (getaddrinfo(host, nullptr, &hints, &ai) != 0 || !ai) {
+        qzxfprintf(stderr, "Can't get address for %s\n", host);
+        return nullptr;
+    }
+    return ai;
+}
+
+int netconnect(int s, const struct sockaddr_in *a)
 {
     int fl = fcntl(s, F_GETFL, 0);
     fcntl(s, F_SETFL, fl | O_NONBLOCK);
@@ -272,15 +288,7 @@ int netopen(const char *cname, int *lcl, int nett)
     struct addrinfo *ai = nullptr, *cur = nullptr;
     bool byname = false;
     if (inet_aton(host, &sa.sin_addr) == 0) {
-        if (!quiet)
-            qzxprintf(" DNS Lookup... ");
-        std::fflush(stdout);
-        struct addrinfo hints {};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_CANONNAME;
-        if (getaddrinfo(host, nullptr, &hints, &ai) != 0 || !ai) {
-            qzxfprintf(stderr, "Can't get address for %s\n", host);
+        if (!(ai = netlookup(host))) {
             errno = 0;
             return -1;
         }
@@ -343,7 +351,7 @@ int netopen(const char *cname, int *lcl, int nett)
                 return -1;
             }
         }
-        if (tcpconnect(ttyfd, &sa) == 0)
+        if (netconnect(ttyfd, &sa) == 0)
             break;
         if (errno == EADDRINUSE && ttnproto == 6) {
             close(ttyfd);

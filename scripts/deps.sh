@@ -15,6 +15,7 @@ pkgs=(
   tinyproxy-bin                  # HTTP CONNECT proxy with Basic authentication, for proxy tests
   dnsmasq-base                   # DNS server with one SRV record, for service-lookup tests
   tmux                           # a real terminal whose screen the full-screen display tests read
+  lighttpd lighttpd-mod-webdav   # web server with PUT and DELETE and Basic auth, for HTTP client tests
 )
 
 missing=()

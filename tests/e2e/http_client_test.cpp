@@ -1,0 +1,271 @@
+// The HTTP client as a user drives it: the HTTP command against Debian's lighttpd and
+// against a scripted server for the replies a real server will not make on demand, and
+// an http URL on the command line.
+#include "tests/support/harness.h"
+#include "tests/support/http_peers.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace qztest;
+
+namespace {
+
+RunResult commands(const TempDir &d, const std::string &text, std::vector<std::string> args = {})
+{
+    RunOptions o;
+    o.args = {"-Y"};
+    for (auto &a : args)
+        o.args.push_back(a);
+    o.input = text + "exit\n";
+    o.cwd = d.path;
+    o.home = d.path;
+    return run(o);
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string openp(int port) { return "http open 127.0.0.1 " + std::to_string(port) + "\n"; }
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!WebServer::available())
+            GTEST_SKIP() << "lighttpd is not installed (scripts/deps.sh installs it)";
+        ASSERT_TRUE(web.start()) << web.proc.err();
+        web.dir.write("docs/hello.txt", "hello world\n");
+        web.dir.write("docs/sec/s.txt", "secret\n");
+    }
+    WebServer web;
+    TempDir d;
+};
+
+}  // namespace
+
+// GET stores the body, HEAD the header lines, PUT sends a file that the server then
+// holds byte for byte, DELETE removes it; each sets the status and the reply code.
+TEST_F(HttpServerTest, GetHeadPutAndDelete)
+{
+    std::string up = random_bytes(5000, 7);
+    d.write("up.bin", up);
+    RunResult r = commands(d, openp(web.port) +
+                                  "http get /hello.txt\n"
+                                  "echo GET[\\v(status)] \\v(http_code) \\v(http_message)\n"
+                                  "http head /hello.txt\n"
+                                  "echo HEAD[\\v(status)]\n"
+                                  "http put up.bin /dav/up.bin\n"
+                                  "echo PUT[\\v(status)] \\v(http_code)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("Connected to 127.0.0.1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("GET[0] 200 OK"), std::string::npos) << r.out;
+    EXPECT_EQ(d.read("hello.txt"), "hello world\n");
+    EXPECT_NE(r.out.find("HEAD[0]"), std::string::npos);
+    std::string head = d.read("hello.txt.head");
+    EXPECT_NE(head.find("Content-Length: 12\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("HTTP/1.1"), std::string::npos) << "the status line stays out";
+    EXPECT_EQ(head.substr(head.size() - 2), "\r\n");
+    EXPECT_NE(r.out.find("PUT[0] 201"), std::string::npos) << r.out;
+    EXPECT_EQ(web.dir.read("docs/dav/up.bin"), up);
+
+    r = commands(d, openp(web.port) + "http delete /dav/up.bin\necho DEL[\\v(status)]\n"
+                                      "http delete /dav/up.bin\necho DEL[\\v(status)]\n");
+    EXPECT_NE(r.out.find("DEL[0]"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(web.docs() + "/dav/up.bin"));
+    EXPECT_NE(r.out.find("Failure: Server reports 404 Not Found\nHTTP/1.1 404"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("DEL[1]"), std::string::npos);
+}
+
+// A refused or missing resource fails with the server's words and leaves no file;
+// Basic authorization with the user and password opens the protected one.
+TEST_F(HttpServerTest, FailuresAndBasicAuthorization)
+{
+    RunResult r = commands(d, openp(web.port) +
+                                  "http get /nope.txt\n"
+                                  "echo A[\\v(status)] \\v(http_code)\n"
+                                  "http get /sec/s.txt\n"
+                                  "echo B[\\v(status)] \\v(http_code)\n"
+                                  "http /user:bob /password:wrong get /sec/s.txt\n"
+                                  "echo C[\\v(status)] \\v(http_code)\n"
+                                  "http /user:bob /password:pw123 get /sec/s.txt\n"
+                                  "echo D[\\v(status)] \\v(http_code)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("Failure: Server reports 404 Not Found\nA[1] 404"), std::string::npos)
+        << r.out;
+    EXPECT_FALSE(exists(d.file("nope.txt")));
+    EXPECT_NE(r.out.find("Failure: Server reports 401 Unauthorized\nB[1] 401"), std::string::npos);
+    EXPECT_NE(r.out.find("C[1] 401"), std::string::npos);
+    EXPECT_NE(r.out.find("D[0] 200"), std::string::npos) << r.out;
+    EXPECT_EQ(d.read("s.txt"), "secret\n");
+}
+
+// A request naming a whole URL closes the open connection and uses one of its own.
+TEST_F(HttpServerTest, OneShotUrlRequest)
+{
+    std::string url = "http://127.0.0.1:" + std::to_string(web.port) + "/hello.txt";
+    RunResult r = commands(d, openp(web.port) + "http get " + url + " got.txt\n"
+                                                "echo [\\v(status)] [\\v(http_connected)]\n");
+    EXPECT_NE(r.out.find("[0] [0]"), std::string::npos) << r.out;
+    EXPECT_EQ(d.read("got.txt"), "hello world\n");
+}
+
+// An http URL as the first argument fetches into the current directory and ends the
+// program: status 0 when the file came, 1 when the server refused it.
+TEST_F(HttpServerTest, UrlOnTheCommandLine)
+{
+    std::string base = "http://127.0.0.1:" + std::to_string(web.port);
+    RunOptions o;
+    o.cwd = d.path;
+    o.home = d.path;
+    o.args = {base + "/hello.txt"};
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(d.read("hello.txt"), "hello world\n");
+    o.args = {base + "/missing.txt"};
+    r = run(o);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Failure: Server reports 404 Not Found"), std::string::npos);
+    EXPECT_FALSE(exists(d.file("missing.txt")));
+}
+
+// Replies a real server will not make on demand, from the scripted server: the body
+// must come whole in every framing, or the request fails and leaves no file.
+struct ReplyCase {
+    const char *name;
+    std::string reply;
+    const char *body;   // the file expected, null for none
+};
+
+class HttpReplies : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(HttpReplies, BodyFramings)
+{
+    const ReplyCase &c = GetParam();
+    HttpPeer peer({{{c.reply}}});
+    TempDir d;
+    RunResult r = commands(d, openp(peer.port()) + "http get /f out.txt\n"
+                                                   "echo [\\v(status)]\n");
+    EXPECT_EQ(problems(r), "");
+    if (c.body) {
+        EXPECT_NE(r.out.find("[0]"), std::string::npos) << r.out;
+        EXPECT_EQ(d.read("out.txt"), c.body);
+    } else {
+        EXPECT_NE(r.out.find("[1]"), std::string::npos) << r.out;
+        EXPECT_FALSE(exists(d.file("out.txt")));
+    }
+}
+
+static const std::string k26 = "abcdefghijklmnopqrstuvwxyz";
+INSTANTIATE_TEST_SUITE_P(
+    Scripted, HttpReplies,
+    ::testing::Values(
+        ReplyCase{"ChunkedWithExtension",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a;name=x\r\n" + k26 +
+                      "\r\n0\r\n\r\n",
+                  "abcdefghijklmnopqrstuvwxyz"},
+        ReplyCase{"TwoChunksUpperHex",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0A\r\n0123456789\r\n"
+                  "3\r\nxyz\r\n0\r\nX-Trailer: 1\r\n\r\n",
+                  "0123456789xyz"},
+        ReplyCase{"NoLengthToTheEnd", "HTTP/1.1 200 OK\r\n\r\nall of it", "all of it"},
+        ReplyCase{"ShortOfContentLength",
+                  "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten..", nullptr},
+        ReplyCase{"ChunkedCutShort",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a\r\nabc", nullptr},
+        ReplyCase{"ChunkSizeLineTooLong",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                  "00000000000000000000000001\r\nx\r\n0\r\n\r\n",
+                  nullptr},
+        ReplyCase{"ChunkSizeNotHex",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n\r\n0\r\n\r\n",
+                  nullptr},
+        ReplyCase{"BadContentLength",
+                  "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc", nullptr},
+        ReplyCase{"NoStatusLine", "hello\r\n\r\n", nullptr}),
+    [](const ::testing::TestParamInfo<ReplyCase> &i) { return std::string(i.param.name); });
+
+// What goes out: the request line, the Host line with host and port, the Basic
+// authorization of user and password, no Date line for GET; for POST the Date line,
+// the content type and length and the whole file, with the reply body kept.
+TEST(HttpRequests, RequestLinesAuthorizationAndPost)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone"}}});
+    TempDir d;
+    std::string data = random_bytes(1500, 3);
+    d.write("data.bin", data);
+    RunResult r = commands(d, openp(peer.port()) +
+                                  "http /user:alice /password:s3cr3t get /a a.txt\n"
+                                  "http post /mime-type:application/x-test data.bin /form reply.txt\n"
+                                  "echo [\\v(status)]\n");
+    EXPECT_EQ(problems(r), "");
+    auto reqs = peer.requests();
+    ASSERT_EQ(reqs.size(), 2u) << r.out;
+    std::string host = "Host: 127.0.0.1:" + std::to_string(peer.port()) + "\r\n";
+    EXPECT_EQ(reqs[0].rfind("GET /a HTTP/1.1\r\n", 0), 0u) << reqs[0];
+    EXPECT_NE(reqs[0].find(host), std::string::npos) << reqs[0];
+    EXPECT_NE(reqs[0].find("Authorization: Basic YWxpY2U6czNjcjN0\r\n"), std::string::npos);
+    EXPECT_EQ(reqs[0].find("Date:"), std::string::npos);
+    EXPECT_EQ(reqs[0].substr(reqs[0].size() - 4), "\r\n\r\n");
+    EXPECT_EQ(d.read("a.txt"), "ok");
+    EXPECT_EQ(reqs[1].rfind("POST /form HTTP/1.1\r\n", 0), 0u) << reqs[1];
+    EXPECT_NE(reqs[1].find("\r\nDate: "), std::string::npos);
+    EXPECT_NE(reqs[1].find("Content-type: application/x-test\r\nContent-length: 1500\r\n\r\n"),
+              std::string::npos);
+    EXPECT_EQ(reqs[1].substr(reqs[1].size() - 1500), data);
+    EXPECT_EQ(d.read("reply.txt"), "done");
+    EXPECT_NE(r.out.find("[0]"), std::string::npos);
+    EXPECT_EQ(r.out.find("s3cr3t"), std::string::npos);
+}
+
+// The modification time comes from Last-Modified; a server that dropped the
+// connection after a reply gets the next request again on a fresh one; "Connection:
+// close" leaves the connection closed.
+TEST(HttpRequests, LastModifiedReopenAndClose)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\nLast-Modified: Wed, 06 May 2020 07:08:09 GMT\r\n"
+                     "Content-Length: 3\r\n\r\none"},
+                    true},
+                   {{"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\n\r\ntwo"},
+                    false}});
+    TempDir d;
+    RunResult r = commands(d, openp(peer.port()) + "http get /1 one.txt\n"
+                                                   "http get /2 two.txt\n"
+                                                   "echo [\\v(status)] [\\v(http_connected)]\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(d.read("one.txt"), "one");
+    EXPECT_EQ(d.read("two.txt"), "two");
+    EXPECT_NE(r.out.find("[0] [0]"), std::string::npos) << r.out;
+    struct stat st;
+    ASSERT_EQ(stat(d.file("one.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1588748889);
+    EXPECT_EQ(peer.connections(), 2);
+}
+
+// Messages of the command itself.
+TEST(HttpCommand, OperandErrors)
+{
+    TempDir d;
+    static const struct {
+        const char *cmd, *msg;
+    } cases[] = {
+        {"http /array get /x", "?This switch requires an argument\n"},
+        {"http /toscreen:x get /x", "?This switch does not take an argument\n"},
+        {"http /array:12 get /x", "?Bad array name - \"12\"\n"},
+        {"http open http://127.0.0.1/dir/", "?Directory/file path not allowed in HTTP OPEN URL\n"},
+        {"http open ftp://127.0.0.1", "?Non-HTTP URL\n"},
+        {"http get", "?Get what?\n"},
+        {"http post", "?Local filename required\n"},
+        {"http get /x", "?No connection\n"},
+    };
+    for (auto &c : cases) {
+        RunResult r = commands(d, std::string(c.cmd) + "\n");
+        EXPECT_EQ(problems(r), "");
+        EXPECT_NE(r.out.find(c.msg), std::string::npos) << c.cmd << "\n" << r.out;
+    }
+}
