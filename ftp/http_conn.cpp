@@ -152,7 +152,7 @@ int http_open(const char *hostname, const char *svc, int ssl, char *namebuf, int
                 return -1;
             }
         }
-        if (netconnect(httpfd, &sa) == 0)
+        if (tcpconnect(httpfd, &sa) == 0)
             break;
         int e = errno;
         http_close();

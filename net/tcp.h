@@ -8,9 +8,6 @@
 // 0 connected, -1 failed. The name may be rewritten (at most 80 characters): the
 // canonical host and port, and never the user name or password of a URL-like name.
 int netopen(const char *name, int *lcl, int nett);
-// Connects s to a through the one poll wait, so that an interrupt can end it: 0, or -1
-// with errno (SO_ERROR checked).
-int netconnect(int s, const struct sockaddr_in *a);
 // The IPv4 addresses of a host name (" DNS Lookup... " shown unless quiet; "Can't get
 // address for %s" on standard error when none), to be freed with freeaddrinfo; or null.
 struct addrinfo;
@@ -31,6 +28,9 @@ extern char ipaddr[IPADDRL + 1], myipaddr[IPADDRL + 1];   // peer's and own addr
 extern char namecopy[NAMECPYL], http_host_port[NAMECPYL];
 extern int svcnum;
 extern int tcp_http_proxy_errno;
+// Connects s to a through the one poll wait, so that an interrupt can end it: 0, or -1
+// with errno (SO_ERROR checked).
+int tcpconnect(int s, const struct sockaddr_in *a);
 void applysockopts(int sock);   // the TCP settings onto a new socket
 void getmyaddr(int sock);       // the socket's local address into myipaddr
 extern int tcp_incoming;   // the connection was accepted by the program's own server

@@ -114,7 +114,7 @@ struct addrinfo *netlookup(const char *host)
     return ai;
 }
 
-int netconnect(int s, const struct sockaddr_in *a)
+int tcpconnect(int s, const struct sockaddr_in *a)
 {
     int fl = fcntl(s, F_GETFL, 0);
     fcntl(s, F_SETFL, fl | O_NONBLOCK);
@@ -351,7 +351,7 @@ int netopen(const char *cname, int *lcl, int nett)
                 return -1;
             }
         }
-        if (netconnect(ttyfd, &sa) == 0)
+        if (tcpconnect(ttyfd, &sa) == 0)
             break;
         if (errno == EADDRINUSE && ttnproto == 6) {
             close(ttyfd);

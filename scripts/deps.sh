@@ -16,6 +16,7 @@ pkgs=(
   dnsmasq-base                   # DNS server with one SRV record, for service-lookup tests
   tmux                           # a real terminal whose screen the full-screen display tests read
   lighttpd lighttpd-mod-webdav   # web server with PUT and DELETE and Basic auth, for HTTP client tests
+  vsftpd                         # the FTP server the FTP client's tests log in to on loopback
 )
 
 missing=()
