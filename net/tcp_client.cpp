@@ -97,7 +97,7 @@ static void setname(char *name, const char *host)
         qzmakmsg(name, 80, host, ":", svcbuf, nullptr);
 }
 
-// Connects s to a, waiting through the one poll wait so an interrupt can end it.
+// The IPv4 addresses of host, or null with the message.
 struct addrinfo *netlookup(const char *host)
 {
     if (!quiet)
@@ -114,6 +114,7 @@ struct addrinfo *netlookup(const char *host)
     return ai;
 }
 
+// Connects s to a, waiting through the one poll wait so an interrupt can end it.
 int tcpconnect(int s, const struct sockaddr_in *a)
 {
     int fl = fcntl(s, F_GETFL, 0);
