@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace qztest;
 
@@ -60,6 +63,10 @@ const InputCase inputs[] = {
      "set input case ignore\nminput 5 {ogin:} {ssword:}\n"
      "echo [\\v(status)] [\\v(minput)] [\\v(inmatch)] [\\v(instatus)]\n",
      "[0] [2] [ssword:] [0]\n"},
+    {"minput_joined_array_gives_a_string_each", "printf 'xx beta yy'; read x\n",
+     "declare \\&a[3] = alpha beta gamma\nminput 3 \\fjoin(&a)\n"
+     "echo [\\v(status)] [\\v(minput)] [\\v(inmatch)]\n",
+     "[0] [2] [beta]\n"},
     {"string_found_after_a_longer_false_start", "printf 'xaaab'; read x\n",
      "input 5 aab\necho [\\v(instatus)] [\\v(inmatch)] [\\v(incount)]\n", "[0] [aab] [5]\n"},
     {"case_observed", "printf 'LOGIN:'; read x\n",
@@ -97,6 +104,8 @@ const InputCase inputs[] = {
      "[1] [6] [0123456789]\n[0] [0] [klmno]\n"},
     {"clear_empties_the_buffer", "printf 'first second'; read x\n",
      "input 5 first\ninput /clear 5 second\necho [\\v(input)]\n", "[ second]\n"},
+    {"session_log_gets_what_arrives", "printf 'ab\\r\\ncd'; read x\n",
+     "log session s.log\ninput 5 d\nclose session-log\ntype s.log\n", "ab\ncd\n"},
     {"echo_shows_what_arrives", "printf 'abc'; read x\n",
      "set input echo on\ninput 5 c\necho [\\v(instatus)]\n", "abc[0]\n"},
 };
@@ -150,6 +159,38 @@ TEST(Input, LoginDialogueOnAPty)
         "echo [\\v(instatus)]\nreinput 1 \\fpattern(Welcome*\\13)\necho [\\v(inmatch)]\n");
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, "[0]\n[Welcome guest/s3\r]\n") << visible(r.out);
+}
+
+// A raw TCP peer on loopback: INPUT and LINEOUT over a socket.
+TEST(Input, OverATcpConnection)
+{
+    int port = 0;
+    int ls = listen_local(&port);
+    ASSERT_GE(ls, 0);
+    std::string answer, rest;
+    std::thread peer([&] {
+        int fd = accept(ls, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        const char hello[] = "Name: ";
+        if (write(fd, hello, sizeof hello - 1) > 0) {
+            answer = read_bytes(fd, 6, 10000);   // "guest\r"
+            const char bye[] = "\r\nHi guest\r\n";
+            if (write(fd, bye, sizeof bye - 1) > 0)
+                rest = read_bytes(fd, 1, 10000);   // ends at the close
+        }
+        close(fd);
+    });
+    Dialogue d;
+    RunResult r = d.run("", "set host 127.0.0.1 " + std::to_string(port) + " /raw-socket",
+                        "set input echo off\ninput 5 Name:\nlineout guest\ninput 5 Hi guest\n"
+                        "echo [\\v(status)] [\\v(inmatch)]\nclose\n");
+    peer.join();
+    close(ls);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_TRUE(has_line(all_lines(r), "[0] [Hi guest]")) << r.out;
+    EXPECT_EQ(visible(answer), "guest\\r");
+    EXPECT_EQ(rest, "");
 }
 
 // ---------------------------------------------------------------- OUTPUT
