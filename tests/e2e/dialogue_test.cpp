@@ -20,13 +20,18 @@ namespace {
 // hang-up signal of the close so that it writes all it read.
 constexpr const char *kSink = "trap '' HUP; printf ready; exec cat > got.bin\n";
 constexpr const char *kOpenSink = "set host /pipe sh peer.sh\nset input echo off\ninput 5 ready";
+// SCRIPT first consumes what has arrived: this peer says "ready" only once a line has
+// come, which the script sends when its first expect string does not arrive.
+constexpr const char *kScriptSink = "trap '' HUP; read x; printf ready; exec cat > got.bin\n";
+constexpr const char *kScriptStart = "~w1nothing-~n~c-";
 
 struct Dialogue {
     TempDir dir;
     // The script run against the sink peer, the connection closed at its end.
-    RunResult sink(const std::string &open, const std::string &script)
+    RunResult sink(const std::string &open, const std::string &script,
+                   const std::string &peer = kSink)
     {
-        return run(kSink, open, script + "close\n");
+        return run(peer, open, script + "close\n");
     }
     std::string got() const { return dir.read("got.bin"); }
     // The program on a terminal in the directory, at its prompt.
@@ -375,7 +380,9 @@ TEST_P(ScriptSends, PeerReceives)
     const ScriptSendCase &c = GetParam();
     Dialogue d;
     RunResult r = d.sink("set host /pipe sh peer.sh",
-                         std::string("script ready ") + c.words + "\necho [\\v(status)]\n");
+                         std::string("script ") + kScriptStart + "ready " + c.words +
+                             "\necho [\\v(status)]\n",
+                         kScriptSink);
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, c.status);
     EXPECT_EQ(visible(d.got()), visible(c.sent));
@@ -388,9 +395,10 @@ INSTANTIATE_TEST_SUITE_P(Script, ScriptSends, ::testing::ValuesIn(scriptsends),
 TEST(Script, LongExpectMatchesItsLastSeven)
 {
     Dialogue d;
-    RunResult r = d.run("trap '' HUP; printf 'zzefword:'; exec cat > got.bin\n",
+    RunResult r = d.run("trap '' HUP; read x; printf 'zzefword:'; exec cat > got.bin\n",
                         "set host /pipe sh peer.sh",
-                        "script abcdefword: hello~c\necho [\\v(status)]\nclose\n");
+                        std::string("script ") + kScriptStart +
+                            "abcdefword: hello~c\necho [\\v(status)]\nclose\n");
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, "[0]\n");
     EXPECT_EQ(d.got(), "hello");
@@ -426,6 +434,88 @@ TEST(Script, LogsInToAScriptedPeer)
     t.send("close\rexit\r");
     EXPECT_EQ(t.wait_exit(), 0);
 }
+
+// ---------------------------------------------------------------- Telnet
+
+// A loopback TCP peer that says "ready" and keeps what it receives until the close.
+struct TcpSink {
+    int ls = -1, port = 0;
+    std::string got;
+    std::thread t;
+    bool start()
+    {
+        ls = listen_local(&port);
+        if (ls < 0)
+            return false;
+        t = std::thread([this] {
+            int fd = accept(ls, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            // "ready" once the program has sent a line end, so that SCRIPT sees it.
+            std::string trigger;
+            while (trigger.find('\n') == std::string::npos) {
+                std::string b = read_bytes(fd, 1, 10000);
+                if (b.empty())
+                    break;
+                trigger += b;
+            }
+            if (write(fd, "ready", 5) == 5)
+                got = read_bytes(fd, 1 << 20, 15000);
+            close(fd);
+        });
+        return true;
+    }
+    ~TcpSink()
+    {
+        if (t.joinable())
+            t.join();
+        if (ls >= 0)
+            close(ls);
+    }
+};
+
+struct TelnetCase {
+    const char *name;
+    std::string file;     // written as f.txt
+    const char *script;
+    std::string sent;
+};
+void PrintTo(const TelnetCase &c, std::ostream *os) { *os << c.name; }
+
+// On a Telnet connection a sent 255 is doubled and CR is followed as the newline mode says.
+const TelnetCase telnets[] = {
+    {"lineout_cr_lf_by_default", "", "lineout abc\n", "abc\r\n"},
+    {"lineout_cr_nul", "", "set telnet newline-mode nvt off\nlineout abc\n",
+     std::string("abc\r\0", 5)},
+    {"transmit_text_line_end", "a\nb\n", "transmit /text f.txt\n", "a\r\nb\r\n"},
+    {"transmit_binary_doubles_255", std::string("\xff\x01\xff", 3), "transmit /binary f.txt\n",
+     std::string("\xff\xff\x01\xff\xff", 5)},
+    {"script_send_line_end", "", "set telnet newline-mode nvt off\nscript ~w1x-~n~c-ready abc\n",
+     std::string("abc\r\0", 5)},
+};
+
+class TelnetBytes : public ::testing::TestWithParam<TelnetCase> {};
+
+TEST_P(TelnetBytes, PeerReceives)
+{
+    const TelnetCase &c = GetParam();
+    TcpSink peer;
+    ASSERT_TRUE(peer.start());
+    Dialogue d;
+    d.dir.write("f.txt", c.file);
+    std::string open = "set host 127.0.0.1 " + std::to_string(peer.port) + " /telnet";
+    bool script = std::string(c.script).find("script") != std::string::npos;
+    RunResult r = d.run("", open,
+                        std::string("set transmit prompt 0\nset input echo off\n") +
+                            (script ? "" : "output \\10\ninput 5 ready\n") + c.script +
+                            "close\n");
+    peer.t.join();
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(visible(peer.got), visible(c.sent)) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Telnet, TelnetBytes, ::testing::ValuesIn(telnets),
+                         [](const auto &i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- refusals
 
