@@ -271,6 +271,22 @@ const TransmitCase transmits[] = {
     {"eof_text_at_the_end", "a\n", "set transmit eof \\4\ntransmit /text f.txt\n", "a\r\x04"},
     {"ucs2_little_endian_mark_skipped", std::string("\xff\xfe" "A\0B\0\n\0", 8),
      "set file character-set ucs2\ntransmit /text f.txt\n", "AB\n"},
+    {"utf8_file_to_a_latin1_host", "caf\xc3\xa9\n",
+     "set file character-set utf8\nset terminal character-set latin1 latin1\n"
+     "transmit /text f.txt\n",
+     "caf\xe9\r"},
+    {"latin1_file_to_a_utf8_host", "caf\xe9\n",
+     "set file character-set latin1\nset terminal character-set utf8 latin1\n"
+     "transmit /text f.txt\n",
+     "caf\xc3\xa9\r"},
+    {"ucs2_big_endian_to_a_utf8_host", std::string("\xfe\xff\0a\0\xe9", 6),
+     "set file character-set ucs2\nset terminal character-set utf8 latin1\n"
+     "transmit /text f.txt\n",
+     "a\xc3\xa9"},
+    {"transparent_leaves_bytes_alone", "caf\xc3\xa9\n",
+     "set file character-set utf8\nset terminal character-set latin1 latin1\n"
+     "transmit /transparent f.txt\n",
+     "caf\xc3\xa9\r"},
     {"binary_byte_exact", random_bytes(3000, 7), "transmit /binary f.txt\n",
      random_bytes(3000, 7)},
     {"binary_by_content", std::string("\0\1\2\3\xff\n\r", 7) + random_bytes(500, 3),
