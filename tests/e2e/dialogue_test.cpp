@@ -198,6 +198,17 @@ TEST(Input, OverATcpConnection)
     EXPECT_EQ(rest, "");
 }
 
+// In remote mode the console is the connection: INPUT reads what follows on standard
+// input and OUTPUT writes to standard output.
+TEST(Input, RemoteModeReadsTheConsole)
+{
+    RunResult r = run_input("set input echo off\ninput 5 hello\nxx hello\n"
+                            "echo [\\v(instatus)] [\\v(inmatch)] [\\v(local)]\noutput abc\\13\n"
+                            "exit\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[0] [hello] [0]\nabc\r");
+}
+
 // ---------------------------------------------------------------- OUTPUT
 
 struct OutputCase {
