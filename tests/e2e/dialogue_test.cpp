@@ -329,9 +329,10 @@ TEST(Transmit, PromptCharacterPacesTheLines)
     d.dir.write("f.txt", "one\ntwo\n");
     RunResult r = d.run("exec cat\n", "set host /pty sh peer.sh",
                         "set transmit echo off\ntransmit f.txt\necho [\\v(status)]\n"
-                        "set host /pipe sh peer.sh\ntransmit f.txt\necho [\\v(status)]\n");
+                        "set host /pipe sh peer.sh\ntransmit f.txt\necho [\\v(status)]\n"
+                        "transmit /nowait f.txt\necho [\\v(status)]\n");
     EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.out, "[0]\n?Timeout\n[1]\n") << visible(r.out);
+    EXPECT_EQ(r.out, "[0]\n?Timeout\n[1]\n[0]\n") << visible(r.out);
 }
 
 // Ctrl-C stops a transmission between bytes, with failure, back at the prompt.
