@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <unistd.h>
 #include <string>
 
 int i_active = 0;
@@ -126,14 +127,16 @@ bool keyhit()
 const char *onto() { return network ? "to" : "on"; }
 
 // A byte from the line within ms milliseconds (at most one second): as ttinc, so -1
-// when none came. Waiting here, not in ttinc, keeps a time limit to the millisecond.
+// when none came. Waiting here, not in ttinc, keeps a time limit to the millisecond,
+// and a key that may interrupt the INPUT ends the wait at once.
 int linebyte(long ms)
 {
     if (ms > 1000)
         ms = 1000;
     if (ttchk() <= 0 && ttyfd >= 0) {
-        struct pollfd p = {ttpipe ? fdin : ttyfd, POLLIN, 0};
-        if (qzpoll(&p, 1, ms > 0 ? (int)ms : 0) == 0)
+        struct pollfd p[2] = {{ttpipe ? fdin : ttyfd, POLLIN, 0}, {0, POLLIN, 0}};
+        int n = inintr && !backgrd && isatty(0) ? 2 : 1;
+        if (qzpoll(p, n, ms > 0 ? (int)ms : 0) <= 0 || !(p[0].revents & (POLLIN | POLLHUP | POLLERR)))
             return -1;
     }
     return ttinc(1);
@@ -316,10 +319,6 @@ int doinput(int timo, char *ms[], int mp[], int flags, int count)
                 inetime = (int)msince(t0);
                 return 0;
             }
-        }
-        if (local && keyhit()) {
-            instatus = 2;
-            break;
         }
         if (c < 0) {
             burst = 0;

@@ -210,7 +210,8 @@ void recvseq()
     rseqtrace.clear();
     got_it = 0;
     dotlog(F110, "expecting sequence", seq_buf, 0);
-    alrm_execute(&alrmrng, exp_alrm, scrtime, dorseq, failrseq);
+    // No alarm would mean no limit: ~w0 waits the least the alarm can.
+    alrm_execute(&alrmrng, exp_alrm > 0 ? exp_alrm : 1, scrtime, dorseq, failrseq);
     myflsh();
     dotlog(F110, "received sequence: ", rseqtrace.c_str(), 0);
     dotlog(F101, "returning with got-it code", "", got_it);

@@ -55,6 +55,15 @@ struct xmit {
 
 int fsetok(int cs) { return cs >= 0 && cs < MAXFCSETS; }
 
+// A byte of file set cs as UCS-2; an 8-bit set's left half is ASCII already.
+unsigned toucs(int cs, int c)
+{
+    if (!fsetok(cs) || !xl_fcu[cs] || (fcsinfo[cs].size > 128 && c < 0x80))
+        return (unsigned)c;
+    int u = xl_fcu[cs]((unsigned)c);
+    return u < 0 ? '?' : (unsigned)u;
+}
+
 int sendline(xmit &x)
 {
     if (x.line.empty())
@@ -129,8 +138,7 @@ void translate(xmit &x, int c)
         return;
     case 2:
     case 3: {
-        unsigned u = fsetok(fcharset) && xl_fcu[fcharset] ? (unsigned)xl_fcu[fcharset](c) : (unsigned)c;
-        addutf8(x, u);
+        addutf8(x, toucs(fcharset, c));
         return;
     }
     case 4:
@@ -158,9 +166,8 @@ void showreply(xmit &x, int c)
         c &= 0x7f;
     bool rutf = tcsr == FC_UTF8, lutf = tcsl == FC_UTF8;
     if (lutf && !rutf) {
-        unsigned u = fsetok(tcsr) && xl_fcu[tcsr] ? (unsigned)xl_fcu[tcsr](c) : (unsigned)c;
         unsigned char *p = nullptr;
-        int n = ucs2_to_utf8((uint16_t)u, &p);
+        int n = ucs2_to_utf8((uint16_t)toucs(tcsr, c), &p);
         if (n > 0 && p)
             conxo(n, reinterpret_cast<const char *>(p));
         return;

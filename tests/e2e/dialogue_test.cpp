@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace qztest;
 
@@ -17,13 +20,18 @@ namespace {
 // hang-up signal of the close so that it writes all it read.
 constexpr const char *kSink = "trap '' HUP; printf ready; exec cat > got.bin\n";
 constexpr const char *kOpenSink = "set host /pipe sh peer.sh\nset input echo off\ninput 5 ready";
+// SCRIPT first consumes what has arrived: this peer says "ready" only once a line has
+// come, which the script sends when its first expect string does not arrive.
+constexpr const char *kScriptSink = "trap '' HUP; read x; printf ready; exec cat > got.bin\n";
+constexpr const char *kScriptStart = "~w1nothing-~n~c-";
 
 struct Dialogue {
     TempDir dir;
     // The script run against the sink peer, the connection closed at its end.
-    RunResult sink(const std::string &open, const std::string &script)
+    RunResult sink(const std::string &open, const std::string &script,
+                   const std::string &peer = kSink)
     {
-        return run(kSink, open, script + "close\n");
+        return run(peer, open, script + "close\n");
     }
     std::string got() const { return dir.read("got.bin"); }
     // The program on a terminal in the directory, at its prompt.
@@ -60,6 +68,10 @@ const InputCase inputs[] = {
      "set input case ignore\nminput 5 {ogin:} {ssword:}\n"
      "echo [\\v(status)] [\\v(minput)] [\\v(inmatch)] [\\v(instatus)]\n",
      "[0] [2] [ssword:] [0]\n"},
+    {"minput_joined_array_gives_a_string_each", "printf 'xx beta yy'; read x\n",
+     "declare \\&a[3] = alpha beta gamma\nminput 3 \\fjoin(&a)\n"
+     "echo [\\v(status)] [\\v(minput)] [\\v(inmatch)]\n",
+     "[0] [2] [beta]\n"},
     {"string_found_after_a_longer_false_start", "printf 'xaaab'; read x\n",
      "input 5 aab\necho [\\v(instatus)] [\\v(inmatch)] [\\v(incount)]\n", "[0] [aab] [5]\n"},
     {"case_observed", "printf 'LOGIN:'; read x\n",
@@ -97,6 +109,8 @@ const InputCase inputs[] = {
      "[1] [6] [0123456789]\n[0] [0] [klmno]\n"},
     {"clear_empties_the_buffer", "printf 'first second'; read x\n",
      "input 5 first\ninput /clear 5 second\necho [\\v(input)]\n", "[ second]\n"},
+    {"session_log_gets_what_arrives", "printf 'ab\\r\\ncd'; read x\n",
+     "log session s.log\ninput 5 d\nclose session-log\ntype s.log\n", "ab\ncd\n"},
     {"echo_shows_what_arrives", "printf 'abc'; read x\n",
      "set input echo on\ninput 5 c\necho [\\v(instatus)]\n", "abc[0]\n"},
 };
@@ -150,6 +164,49 @@ TEST(Input, LoginDialogueOnAPty)
         "echo [\\v(instatus)]\nreinput 1 \\fpattern(Welcome*\\13)\necho [\\v(inmatch)]\n");
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, "[0]\n[Welcome guest/s3\r]\n") << visible(r.out);
+}
+
+// A raw TCP peer on loopback: INPUT and LINEOUT over a socket.
+TEST(Input, OverATcpConnection)
+{
+    int port = 0;
+    int ls = listen_local(&port);
+    ASSERT_GE(ls, 0);
+    std::string answer, rest;
+    std::thread peer([&] {
+        int fd = accept(ls, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        const char hello[] = "Name: ";
+        if (write(fd, hello, sizeof hello - 1) > 0) {
+            answer = read_bytes(fd, 6, 10000);   // "guest\r"
+            const char bye[] = "\r\nHi guest\r\n";
+            if (write(fd, bye, sizeof bye - 1) > 0)
+                rest = read_bytes(fd, 1, 10000);   // ends at the close
+        }
+        close(fd);
+    });
+    Dialogue d;
+    RunResult r = d.run("", "set host 127.0.0.1 " + std::to_string(port) + " /raw-socket",
+                        "set input echo off\ninput 5 Name:\nlineout guest\ninput 5 Hi guest\n"
+                        "echo [\\v(status)] [\\v(inmatch)]\nclose\n");
+    peer.join();
+    close(ls);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_TRUE(has_line(all_lines(r), "[0] [Hi guest]")) << r.out;
+    EXPECT_EQ(visible(answer), "guest\\r");
+    EXPECT_EQ(rest, "");
+}
+
+// In remote mode the console is the connection: INPUT reads what follows on standard
+// input and OUTPUT writes to standard output.
+TEST(Input, RemoteModeReadsTheConsole)
+{
+    RunResult r = run_input("set input echo off\ninput 5 hello\nxx hello\n"
+                            "echo [\\v(instatus)] [\\v(inmatch)] [\\v(local)]\noutput abc\\13\n"
+                            "exit\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[0] [hello] [0]\nabc\r");
 }
 
 // ---------------------------------------------------------------- OUTPUT
@@ -225,6 +282,22 @@ const TransmitCase transmits[] = {
     {"eof_text_at_the_end", "a\n", "set transmit eof \\4\ntransmit /text f.txt\n", "a\r\x04"},
     {"ucs2_little_endian_mark_skipped", std::string("\xff\xfe" "A\0B\0\n\0", 8),
      "set file character-set ucs2\ntransmit /text f.txt\n", "AB\n"},
+    {"utf8_file_to_a_latin1_host", "caf\xc3\xa9\n",
+     "set file character-set utf8\nset terminal character-set latin1 latin1\n"
+     "transmit /text f.txt\n",
+     "caf\xe9\r"},
+    {"latin1_file_to_a_utf8_host", "caf\xe9\n",
+     "set file character-set latin1\nset terminal character-set utf8 latin1\n"
+     "transmit /text f.txt\n",
+     "caf\xc3\xa9\r"},
+    {"ucs2_big_endian_to_a_utf8_host", std::string("\xfe\xff\0a\0\xe9", 6),
+     "set file character-set ucs2\nset terminal character-set utf8 latin1\n"
+     "transmit /text f.txt\n",
+     "a\xc3\xa9"},
+    {"transparent_leaves_bytes_alone", "caf\xc3\xa9\n",
+     "set file character-set utf8\nset terminal character-set latin1 latin1\n"
+     "transmit /transparent f.txt\n",
+     "caf\xc3\xa9\r"},
     {"binary_byte_exact", random_bytes(3000, 7), "transmit /binary f.txt\n",
      random_bytes(3000, 7)},
     {"binary_by_content", std::string("\0\1\2\3\xff\n\r", 7) + random_bytes(500, 3),
@@ -256,9 +329,10 @@ TEST(Transmit, PromptCharacterPacesTheLines)
     d.dir.write("f.txt", "one\ntwo\n");
     RunResult r = d.run("exec cat\n", "set host /pty sh peer.sh",
                         "set transmit echo off\ntransmit f.txt\necho [\\v(status)]\n"
-                        "set host /pipe sh peer.sh\ntransmit f.txt\necho [\\v(status)]\n");
+                        "set host /pipe sh peer.sh\ntransmit f.txt\necho [\\v(status)]\n"
+                        "transmit /nowait f.txt\necho [\\v(status)]\n");
     EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.out, "[0]\n?Timeout\n[1]\n") << visible(r.out);
+    EXPECT_EQ(r.out, "[0]\n?Timeout\n[1]\n[0]\n") << visible(r.out);
 }
 
 // Ctrl-C stops a transmission between bytes, with failure, back at the prompt.
@@ -334,7 +408,9 @@ TEST_P(ScriptSends, PeerReceives)
     const ScriptSendCase &c = GetParam();
     Dialogue d;
     RunResult r = d.sink("set host /pipe sh peer.sh",
-                         std::string("script ready ") + c.words + "\necho [\\v(status)]\n");
+                         std::string("script ") + kScriptStart + "ready " + c.words +
+                             "\necho [\\v(status)]\n",
+                         kScriptSink);
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, c.status);
     EXPECT_EQ(visible(d.got()), visible(c.sent));
@@ -347,9 +423,10 @@ INSTANTIATE_TEST_SUITE_P(Script, ScriptSends, ::testing::ValuesIn(scriptsends),
 TEST(Script, LongExpectMatchesItsLastSeven)
 {
     Dialogue d;
-    RunResult r = d.run("trap '' HUP; printf 'zzefword:'; exec cat > got.bin\n",
+    RunResult r = d.run("trap '' HUP; read x; printf 'zzefword:'; exec cat > got.bin\n",
                         "set host /pipe sh peer.sh",
-                        "script abcdefword: hello~c\necho [\\v(status)]\nclose\n");
+                        std::string("script ") + kScriptStart +
+                            "abcdefword: hello~c\necho [\\v(status)]\nclose\n");
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, "[0]\n");
     EXPECT_EQ(d.got(), "hello");
@@ -385,6 +462,88 @@ TEST(Script, LogsInToAScriptedPeer)
     t.send("close\rexit\r");
     EXPECT_EQ(t.wait_exit(), 0);
 }
+
+// ---------------------------------------------------------------- Telnet
+
+// A loopback TCP peer that says "ready" and keeps what it receives until the close.
+struct TcpSink {
+    int ls = -1, port = 0;
+    std::string got;
+    std::thread t;
+    bool start()
+    {
+        ls = listen_local(&port);
+        if (ls < 0)
+            return false;
+        t = std::thread([this] {
+            int fd = accept(ls, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            // "ready" once the program has sent a line end, so that SCRIPT sees it.
+            std::string trigger;
+            while (trigger.find('\n') == std::string::npos) {
+                std::string b = read_bytes(fd, 1, 10000);
+                if (b.empty())
+                    break;
+                trigger += b;
+            }
+            if (write(fd, "ready", 5) == 5)
+                got = read_bytes(fd, 1 << 20, 15000);
+            close(fd);
+        });
+        return true;
+    }
+    ~TcpSink()
+    {
+        if (t.joinable())
+            t.join();
+        if (ls >= 0)
+            close(ls);
+    }
+};
+
+struct TelnetCase {
+    const char *name;
+    std::string file;     // written as f.txt
+    const char *script;
+    std::string sent;
+};
+void PrintTo(const TelnetCase &c, std::ostream *os) { *os << c.name; }
+
+// On a Telnet connection a sent 255 is doubled and CR is followed as the newline mode says.
+const TelnetCase telnets[] = {
+    {"lineout_cr_lf_by_default", "", "lineout abc\n", "abc\r\n"},
+    {"lineout_cr_nul", "", "set telnet newline-mode nvt off\nlineout abc\n",
+     std::string("abc\r\0", 5)},
+    {"transmit_text_line_end", "a\nb\n", "transmit /text f.txt\n", "a\r\nb\r\n"},
+    {"transmit_binary_doubles_255", std::string("\xff\x01\xff", 3), "transmit /binary f.txt\n",
+     std::string("\xff\xff\x01\xff\xff", 5)},
+    {"script_send_line_end", "", "set telnet newline-mode nvt off\nscript ~w1x-~n~c-ready abc\n",
+     std::string("abc\r\0", 5)},
+};
+
+class TelnetBytes : public ::testing::TestWithParam<TelnetCase> {};
+
+TEST_P(TelnetBytes, PeerReceives)
+{
+    const TelnetCase &c = GetParam();
+    TcpSink peer;
+    ASSERT_TRUE(peer.start());
+    Dialogue d;
+    d.dir.write("f.txt", c.file);
+    std::string open = "set host 127.0.0.1 " + std::to_string(peer.port) + " /telnet";
+    bool script = std::string(c.script).find("script") != std::string::npos;
+    RunResult r = d.run("", open,
+                        std::string("set transmit prompt 0\nset input echo off\n") +
+                            (script ? "" : "output \\10\ninput 5 ready\n") + c.script +
+                            "close\n");
+    peer.t.join();
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(visible(peer.got), visible(c.sent)) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Telnet, TelnetBytes, ::testing::ValuesIn(telnets),
+                         [](const auto &i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- refusals
 
