@@ -1093,6 +1093,17 @@ const omapt &outmap(bool text, bool xlate)
 }
 
 #if defined(__SSE2__)
+// The number of bits set in each byte value (without a library call for it).
+struct onestab {
+    unsigned char t[256];
+    constexpr onestab() : t()
+    {
+        for (int i = 1; i < 256; i++)
+            t[i] = static_cast<unsigned char>(t[i >> 1] + (i & 1));
+    }
+};
+constexpr onestab ones;
+
 // Of the 16 bytes at in, the run before the first that is cq, rq or stop (-1: none),
 // masked with fm, stored at out (all 16 are stored: the caller has room); its control
 // characters are added to nccu. Returns the run's length.
@@ -1109,12 +1120,8 @@ inline int plainrun(const unsigned char *in, unsigned char *out, int cq, int rq,
     __m128i x = _mm_and_si128(v, _mm_set1_epi8(0x7F));
     __m128i ctl = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(31)), x),
                                _mm_cmpeq_epi8(x, _mm_set1_epi8(127)));
-    // The ones of the mask counted in place (without a library call).
     unsigned k = static_cast<unsigned>(_mm_movemask_epi8(ctl)) & ((1u << n) - 1);
-    k -= (k >> 1) & 0x5555;
-    k = (k & 0x3333) + ((k >> 2) & 0x3333);
-    k = (k + (k >> 4)) & 0x0F0F;
-    nccu += static_cast<int>((k + (k >> 8)) & 0x1F);
+    nccu += ones.t[k & 0xFF] + ones.t[k >> 8];
     if (fm != 0xFF)
         v = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(fm)));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
