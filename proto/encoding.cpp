@@ -1146,7 +1146,7 @@ template <bool Text> int filedecode(unsigned char *buf, const omapt &om)
     const int rq = rptq, cq = ctlq;
     const bool crc = crcwanted();
     const unsigned char *kind = bkinds(cq, rep ? rq : -1);
-    const bool wide = !bytewise && (Text ? om.plain : true);
+    [[maybe_unused]] const bool wide = !bytewise && (Text ? om.plain : true);
     unsigned char *op = reinterpret_cast<unsigned char *>(zoutptr);
     unsigned char *ostart = op;
     unsigned char *oend = op + (zobufsize - zoutcnt);
