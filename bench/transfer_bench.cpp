@@ -390,8 +390,9 @@ int main(int argc, char **argv)
     // are prefixed). sz and rz run with their defaults.
     struct Mode {
         const char *name, *settings;
-    } modes[] = {{"streaming", "set streaming on, set clear-channel on, set receive packet-length 9024"},
-                 {"window 30", "set streaming off, set window 30, set clear-channel on, set receive packet-length 9024"}};
+    } modes[] = {
+        {"streaming", "set streaming on, set clear-channel on, set receive packet-length 9024"},
+        {"window 30", "set streaming off, set window 30, set clear-channel on, set receive packet-length 9024"}};
     for (auto &m : modes)
         printf("quenzo %-10s: %s\n", m.name, m.settings);
     for (const char *file : {"random.bin", "text.txt"}) {

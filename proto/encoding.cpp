@@ -205,8 +205,8 @@ void mkspecials(const enctab &t, specials &sp)
 // takes the run that goes out as they are: plain (sp), and not followed by the same
 // byte when repeats is set. c becomes the byte after the run, in and size move past
 // it. False when there is no such run (or no 16-byte test).
-[[gnu::always_inline]] inline bool plainrun16(int &c, const unsigned char *&in, unsigned char *out, int &size, const specials &sp,
-                       bool repeats, int fm)
+[[gnu::always_inline]] inline bool plainrun16(int &c, const unsigned char *&in, unsigned char *out, int &size,
+                                              const specials &sp, bool repeats, int fm)
 {
 #if defined(__SSE2__)
     __m128i nx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
