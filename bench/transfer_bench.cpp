@@ -385,10 +385,16 @@ int main(int argc, char **argv)
     makefiles(d);
     bool allok = true;
 
+    // What a user sets on a clean fast link, on both sides: streaming or a full window,
+    // the longest packets, and a clear channel (only the bytes the link itself needs
+    // are prefixed). sz and rz run with their defaults.
     struct Mode {
         const char *name, *settings;
-    } modes[] = {{"streaming", "set streaming on, set receive packet-length 9024"},
-                 {"window 30", "set streaming off, set window 30, set receive packet-length 9024"}};
+    } modes[] = {
+        {"streaming", "set streaming on, set clear-channel on, set receive packet-length 9024"},
+        {"window 30", "set streaming off, set window 30, set clear-channel on, set receive packet-length 9024"}};
+    for (auto &m : modes)
+        printf("quenzo %-10s: %s\n", m.name, m.settings);
     for (const char *file : {"random.bin", "text.txt"}) {
         bool text = file[0] == 't';
         if (!picked(argc, argv, files[text], files, 2))

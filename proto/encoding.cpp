@@ -205,8 +205,8 @@ void mkspecials(const enctab &t, specials &sp)
 // takes the run that goes out as they are: plain (sp), and not followed by the same
 // byte when repeats is set. c becomes the byte after the run, in and size move past
 // it. False when there is no such run (or no 16-byte test).
-[[gnu::always_inline]] inline bool plainrun16(int &c, const unsigned char *&in, unsigned char *out, int &size, const specials &sp,
-                       bool repeats, int fm)
+[[gnu::always_inline]] inline bool plainrun16(int &c, const unsigned char *&in, unsigned char *out, int &size,
+                                              const specials &sp, bool repeats, int fm)
 {
 #if defined(__SSE2__)
     __m128i nx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
@@ -1093,6 +1093,17 @@ const omapt &outmap(bool text, bool xlate)
 }
 
 #if defined(__SSE2__)
+// The number of bits set in each byte value (without a library call for it).
+struct onestab {
+    unsigned char t[256];
+    constexpr onestab() : t()
+    {
+        for (int i = 1; i < 256; i++)
+            t[i] = static_cast<unsigned char>(t[i >> 1] + (i & 1));
+    }
+};
+constexpr onestab ones;
+
 // Of the 16 bytes at in, the run before the first that is cq, rq or stop (-1: none),
 // masked with fm, stored at out (all 16 are stored: the caller has room); its control
 // characters are added to nccu. Returns the run's length.
@@ -1109,12 +1120,8 @@ inline int plainrun(const unsigned char *in, unsigned char *out, int cq, int rq,
     __m128i x = _mm_and_si128(v, _mm_set1_epi8(0x7F));
     __m128i ctl = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(31)), x),
                                _mm_cmpeq_epi8(x, _mm_set1_epi8(127)));
-    // The ones of the mask counted in place (without a library call).
     unsigned k = static_cast<unsigned>(_mm_movemask_epi8(ctl)) & ((1u << n) - 1);
-    k -= (k >> 1) & 0x5555;
-    k = (k & 0x3333) + ((k >> 2) & 0x3333);
-    k = (k + (k >> 4)) & 0x0F0F;
-    nccu += static_cast<int>((k + (k >> 8)) & 0x1F);
+    nccu += ones.t[k & 0xFF] + ones.t[k >> 8];
     if (fm != 0xFF)
         v = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(fm)));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
@@ -1139,7 +1146,7 @@ template <bool Text> int filedecode(unsigned char *buf, const omapt &om)
     const int rq = rptq, cq = ctlq;
     const bool crc = crcwanted();
     const unsigned char *kind = bkinds(cq, rep ? rq : -1);
-    const bool wide = !bytewise && (Text ? om.plain : true);
+    [[maybe_unused]] const bool wide = !bytewise && (Text ? om.plain : true);
     unsigned char *op = reinterpret_cast<unsigned char *>(zoutptr);
     unsigned char *ostart = op;
     unsigned char *oend = op + (zobufsize - zoutcnt);

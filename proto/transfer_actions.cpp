@@ -113,25 +113,6 @@ int requested(int x, bool refused)
     return -1;
 }
 
-// Quotes one argument for the shell so that it stays one word, taken literally.
-void shquote(char *out, int size, const char *s)
-{
-    int o = 0;
-    if (o < size - 1)
-        out[o++] = '\'';
-    for (; *s && o < size - 5; s++) {
-        if (*s == '\'') {
-            memcpy(out + o, "'\\''", 4);
-            o += 4;
-        } else {
-            out[o++] = *s;
-        }
-    }
-    if (o < size - 1)
-        out[o++] = '\'';
-    out[o] = '\0';
-}
-
 // Opens where the data of the file in hand goes: 1 open (or nothing needed), 0 not.
 int openout(bool *calib)
 {
@@ -150,9 +131,10 @@ int openout(bool *calib)
         char cmd[QZ_SHCMDBUF], q1[QZ_SHWORDBUF], q2[QZ_SHWORDBUF];
         if (dispos == 'M') {
             // Subject and recipient are one word each, and the recipient can never
-            // be taken for an option of the mail program.
-            shquote(q1, sizeof q1, ofilnam);
-            shquote(q2, sizeof q2, arg);
+            // be taken for an option of the mail program; a word too long to quote
+            // is not cut.
+            if (shquote(ofilnam, q1, sizeof q1) < 0 || shquote(arg, q2, sizeof q2) < 0)
+                return 0;
             snprintf(cmd, sizeof cmd, "%s -s %s -- %s", MAILCMD, q1, q2);
         } else {
             snprintf(cmd, sizeof cmd, "%s", PRINTCMD);
@@ -173,7 +155,8 @@ int openout(bool *calib)
                     qzstrncpy(rf_err, "Print options refused", EPKTMSGSIZ);
                     return 0;
                 }
-                shquote(q1, sizeof q1, w);
+                if (shquote(w, q1, sizeof q1) < 0 || strlen(cmd) + 1 + strlen(q1) >= sizeof cmd)
+                    return 0;
                 qzstrncat(cmd, " ", sizeof cmd);
                 qzstrncat(cmd, q1, sizeof cmd);
                 *e = hold;
