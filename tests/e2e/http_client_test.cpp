@@ -269,3 +269,24 @@ TEST(HttpCommand, OperandErrors)
         EXPECT_NE(r.out.find(c.msg), std::string::npos) << c.cmd << "\n" << r.out;
     }
 }
+
+// The reply's header lines go into the array named; INDEX sends its own request line
+// and always shows the header lines.
+TEST(HttpRequests, HeadersIntoAnArrayAndIndex)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\nX-A: 1\r\nContent-Length: 2\r\n\r\nok",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nlist\n"}}});
+    TempDir d;
+    RunResult r = commands(d, openp(peer.port()) +
+                                  "http /array:h get /a a.txt\n"
+                                  "echo N=\\fdim(&h) [\\&h[1]] [\\&h[2]] [\\&h[3]]\n"
+                                  "http index / idx.txt\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("N=3 [HTTP/1.1 200 OK] [X-A: 1] [Content-Length: 2]"), std::string::npos)
+        << r.out;
+    auto reqs = peer.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[1].rfind("INDEX / HTTP/1.1\r\n", 0), 0u) << reqs[1];
+    EXPECT_EQ(d.read("idx.txt"), "list\n");
+    EXPECT_NE(r.out.find("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n"), std::string::npos) << r.out;
+}

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utmpx.h>
+#include <cstring>
 
 using namespace qztest;
 
@@ -66,8 +68,10 @@ struct Service {
         o.personality = "iqsd";
         o.cwd = dir.path;
         o.home = dir.path;
+        dir.write("wtmp", "");
         o.args = {"--dbfile:" + dir.file("iqsd.db"), "--xferfile:" + dir.file("xfer.log"),
-                  "--userfile:" + dir.file("ftpusers"), "--wtmplog:off", "--syslog:0"};
+                  "--userfile:" + dir.file("ftpusers"), "--wtmpfile:" + dir.file("wtmp"),
+                  "--wtmplog:on", "--syslog:0"};
         o.args.insert(o.args.end(), extra.begin(), extra.end());
         o.fds = {{0, acc}, {1, acc}};
         if (chrooted) {
@@ -208,8 +212,22 @@ TEST(ServiceMode, LoginTransferLogAndSessionRecord)
     s.send("exit");
     EXPECT_EQ(s.proc.wait_exit(10000), 0);
     EXPECT_EQ(s.record().substr(0, 4), "0002");   // freed; the real-user bit stays
+    // wtmp: the login and the logout, on one line name, the logout without user and host
+    std::string wt = s.dir.read("wtmp");
+    ASSERT_EQ(wt.size(), 2 * sizeof(struct utmpx));
+    struct utmpx in, out;
+    std::memcpy(&in, wt.data(), sizeof in);
+    std::memcpy(&out, wt.data() + sizeof in, sizeof out);
+    EXPECT_EQ(std::string(in.ut_line).rfind("iqs_", 0), 0u);
+    EXPECT_STREQ(in.ut_line, out.ut_line);
+    EXPECT_EQ(std::string(in.ut_user), u.name);
+    EXPECT_STREQ(out.ut_user, "");
+    EXPECT_STREQ(out.ut_host, "");
 }
 
+// Three refused attempts end the session with status 1: a wrong password, a user in
+// the refused-users file, a name with a capital that is no guest; the personal prompt
+// names users of up to 59 characters.
 TEST(ServiceMode, WrongPasswordsEndTheSession)
 {
     TestUser u;
@@ -217,16 +235,37 @@ TEST(ServiceMode, WrongPasswordsEndTheSession)
         GTEST_SKIP() << "needs root and useradd to make a test user";
     Service s;
     ASSERT_TRUE(s.start());
-    for (int i = 0; i < 3; i++) {
+    const std::string n59(59, 'u'), n60(60, 'u');
+    const struct {
+        std::string name, prompt;
+    } tries[] = {{u.name, "Enter " + u.name + "'s Password: "},
+                 {"root", "Enter root's Password: "},   // refused by the file
+                 {"Anonymous", "Enter Anonymous's Password: "}};
+    for (auto &t : tries) {
         ASSERT_TRUE(s.expect("Username: ")) << s.got;
         s.mark();
-        s.send(i == 1 ? "root" : u.name);   // root is in the refused-users file
-        ASSERT_TRUE(s.expect("Password: ")) << s.got;
+        s.send(t.name);
+        ASSERT_TRUE(s.expect(t.prompt)) << s.got;
         s.send("wrong");
         ASSERT_TRUE(s.expect("Access denied.")) << s.got;
     }
     EXPECT_EQ(s.proc.wait_exit(10000), 1);
     EXPECT_EQ(s.got.find("wrong"), std::string::npos);
+
+    Service l;
+    ASSERT_TRUE(l.start());
+    for (auto &t : {std::make_pair(n59, "Enter " + n59 + "'s Password: "),
+                    std::make_pair(n60, std::string("Enter Password: "))}) {
+        ASSERT_TRUE(l.expect("Username: ")) << l.got;
+        l.mark();
+        l.send(t.first);
+        EXPECT_TRUE(l.expect(t.second)) << l.got;
+        if (t.first == n60) {
+            EXPECT_EQ(l.got.find("'s Password"), std::string::npos) << l.got;
+        }
+        l.send("x");
+        ASSERT_TRUE(l.expect("Access denied.")) << l.got;
+    }
 }
 
 TEST(ServiceMode, AnonymousGuestIsConfinedToItsRoot)
