@@ -301,3 +301,42 @@ TEST(ServiceMode, AnonymousGuestIsConfinedToItsRoot)
     s.send("exit");
     EXPECT_EQ(s.proc.wait_exit(10000), 0) << s.proc.err();
 }
+
+// A service URL logs in with REMOTE LOGIN at the service's login prompt: the service
+// checks its own user and password.
+TEST(ServiceMode, ServiceUrlLogsInWithRemoteLogin)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    if (access("/usr/bin/socat", X_OK) != 0)
+        GTEST_SKIP() << "socat is not installed (scripts/deps.sh installs it)";
+    TempDir d;
+    if (symlink(QZ_BINARY, d.file("iqsd").c_str()) != 0)
+        FAIL() << "symlink";
+    d.write("ftpusers", "root\n");
+    d.write("run.sh", "#!/bin/sh\nexec " + d.file("iqsd") + " --dbfile:" + d.file("iqsd.db") +
+                          " --userfile:" + d.file("ftpusers") + " --wtmplog:off --syslog:0\n");
+    chmod(d.file("run.sh").c_str(), 0755);
+    int port = free_port();
+    RunOptions so;
+    so.program = "/usr/bin/socat";
+    so.args = {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+               "EXEC:" + d.file("run.sh") + ",nofork"};
+    so.cwd = d.path;
+    so.timeout_ms = 60000;
+    Proc srv;
+    ASSERT_TRUE(srv.start(so) && wait_listening(port));
+    TempDir cli;
+    RunOptions o;
+    o.cwd = cli.path;
+    o.home = cli.path;
+    o.args = {"iqsd://" + u.name + ":" + u.password + "@127.0.0.1:" + std::to_string(port) + "/x.txt",
+              "-Y"};
+    o.timeout_ms = 30000;
+    RunResult r = run(o);
+    srv.kill_now();
+    EXPECT_NE(r.out.find("Logged in"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.find("IQSD login failed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(u.password), std::string::npos);
+}
