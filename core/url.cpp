@@ -186,7 +186,7 @@ int dourl()
     explicit_bzero(pass.data(), pass.size());
     std::string cmds =
         "if not equal {\\v(authstate)} {user} if not equal {\\v(authstate)} {valid} "
-        "{remote login {\\m(_url_user)} {\\m(_url_password)}, if fail exit 1 IQSD login failed}, "
+        "{remote login \\m(_url_user) \\m(_url_password), if fail exit 1 IQSD login failed}, "
         "undefine _url_password, ";
     size_t n = std::strlen(path);
     if (!n) {
@@ -194,9 +194,9 @@ int dourl()
         cmds += "connect";
     } else if (path[n - 1] == '/') {
         cmds += "set macro error on, set transfer display brief, set transfer bell off, "
-                "remote cd {\\m(_url_path)}, lineout directory, connect";
+                "remote cd \\m(_url_path), lineout directory, connect";
     } else {
-        cmds += "set transfer display brief, set transfer bell off, get {\\m(_url_path)}, "
+        cmds += "set transfer display brief, set transfer bell off, get \\m(_url_path), "
                 "assign _url_status \\v(status), if open connection bye, "
                 "exit \\m(_url_status)";
     }

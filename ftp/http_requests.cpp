@@ -182,8 +182,6 @@ static int http_headers(httpreply &r, bool get, char array)
 
 long long http_get_chunk_len()
 {
-    std::string line;
-    size_t n = HTTP_CHUNKLINE + 2;
     char buf[HTTP_CHUNKLINE + 1];
     int len = 0;
     for (;;) {
@@ -192,7 +190,7 @@ long long http_get_chunk_len()
             return -1;
         if (c == '\n')
             break;
-        if (--n == 0 || len >= HTTP_CHUNKLINE)
+        if (len >= HTTP_CHUNKLINE)   // a size line that long is no size line
             return -1;
         buf[len++] = (char)c;
     }

@@ -120,10 +120,12 @@ int srv_login()
     if (user.empty())
         return refuse("Logout ignored");
     srvlog("REMOTE LOGIN", user.c_str());
-    // A server user counts only with a password configured, compared in constant time;
-    // the service's own logins are not available here.
-    bool ok = !inserver && x_user && x_passwd && *x_passwd && constant_eq(user.c_str(), x_user) &&
-              constant_eq(pass.c_str(), x_passwd);
+    // The service checks its own users (system or guest); otherwise a server user counts
+    // only with a password configured, compared in constant time.
+    bool ok = inserver ? qzxlogin(user.c_str(), pass.c_str(), 0, 0) > 0
+                       : x_user && x_passwd && *x_passwd && constant_eq(user.c_str(), x_user) &&
+                             constant_eq(pass.c_str(), x_passwd);
+    explicit_bzero(pass.data(), pass.size());
     if (ok) {
         x_logged = 1;
         logtries = 0;

@@ -4,7 +4,9 @@
 #include "tests/support/harness.h"
 #include "tests/support/http_peers.h"
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qztest;
 
@@ -111,6 +113,36 @@ TEST_F(HttpServerTest, OneShotUrlRequest)
                                                 "echo [\\v(status)] [\\v(http_connected)]\n");
     EXPECT_NE(r.out.find("[0] [0]"), std::string::npos) << r.out;
     EXPECT_EQ(d.read("got.txt"), "hello world\n");
+}
+
+// Through an HTTP proxy (Debian's tinyproxy asking for Basic authentication): the
+// connection is a CONNECT tunnel to the server, and the requests go through it.
+TEST_F(HttpServerTest, ThroughAProxyTunnel)
+{
+    if (access("/usr/bin/tinyproxy", X_OK) != 0)
+        GTEST_SKIP() << "tinyproxy is not installed (scripts/deps.sh installs it)";
+    TempDir pd;
+    int pport = free_port();
+    pd.write("tinyproxy.conf", "Port " + std::to_string(pport) +
+                                   "\nListen 127.0.0.1\nTimeout 30\nMaxClients 4\n"
+                                   "Allow 127.0.0.1\nBasicAuth joe s3cret\n");
+    RunOptions o;
+    o.program = "/usr/bin/tinyproxy";
+    o.args = {"-d", "-c", pd.file("tinyproxy.conf")};
+    o.cwd = pd.path;
+    o.timeout_ms = 60000;
+    Proc proxy;
+    ASSERT_TRUE(proxy.start(o) && wait_listening(pport)) << proxy.err();
+    RunResult r = commands(d, "set tcp http-proxy /user:joe /password:s3cret 127.0.0.1:" +
+                                  std::to_string(pport) + "\n" + openp(web.port) +
+                                  "http get /hello.txt\necho [\\v(status)]\n");
+    proxy.signal(SIGTERM);
+    if (proxy.wait_exit(5000) < 0)
+        proxy.kill_now();
+    EXPECT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("[0]"), std::string::npos) << r.out;
+    EXPECT_EQ(d.read("hello.txt"), "hello world\n");
+    EXPECT_EQ(r.out.find("s3cret"), std::string::npos);
 }
 
 // An http URL as the first argument fetches into the current directory and ends the
@@ -268,4 +300,28 @@ TEST(HttpCommand, OperandErrors)
         EXPECT_EQ(problems(r), "");
         EXPECT_NE(r.out.find(c.msg), std::string::npos) << c.cmd << "\n" << r.out;
     }
+}
+
+// The reply's header lines go into the array named; INDEX sends its own request line
+// and always shows the header lines; the credentials given at OPEN go with both.
+TEST(HttpRequests, HeadersIntoAnArrayAndIndex)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\nX-A: 1\r\nContent-Length: 2\r\n\r\nok",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nlist\n"}}});
+    TempDir d;
+    RunResult r = commands(d, "http /user:u /password:p open 127.0.0.1 " +
+                                  std::to_string(peer.port()) + "\n"
+                                  "http /array:h get /a a.txt\n"
+                                  "echo N=\\fdim(&h) [\\&h[1]] [\\&h[2]] [\\&h[3]]\n"
+                                  "http index / idx.txt\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("N=3 [HTTP/1.1 200 OK] [X-A: 1] [Content-Length: 2]"), std::string::npos)
+        << r.out;
+    auto reqs = peer.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[1].rfind("INDEX / HTTP/1.1\r\n", 0), 0u) << reqs[1];
+    for (auto &q : reqs)   // the user and password of OPEN serve every request
+        EXPECT_NE(q.find("Authorization: Basic dTpw\r\n"), std::string::npos) << q;
+    EXPECT_EQ(d.read("idx.txt"), "list\n");
+    EXPECT_NE(r.out.find("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n"), std::string::npos) << r.out;
 }

@@ -1,0 +1,342 @@
+// The program as the Internet service on an accepted TCP connection: the login
+// dialogue with a system user made for the test, a refused password, an anonymous
+// guest confined to its root, a file sent with its transfer-log line, and the
+// session-database record.
+#include "tests/support/harness.h"
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utmpx.h>
+#include <cstring>
+
+using namespace qztest;
+
+namespace {
+
+RunResult tool(const std::string &prog, std::vector<std::string> args, const std::string &in = "")
+{
+    RunOptions o;
+    o.program = prog;
+    o.args = std::move(args);
+    o.input = in;
+    return run(o);
+}
+
+// A system user with a known password, removed with its home when the object goes.
+struct TestUser {
+    std::string name = "qzsvc" + std::to_string(getpid() % 100000);
+    std::string password = "Pa55-w0rd";
+    std::string home = "/home/" + name;
+    bool made = false;
+    bool make()
+    {
+        if (geteuid() != 0 || access("/usr/sbin/useradd", X_OK) != 0)
+            return false;
+        tool("/usr/sbin/userdel", {"-r", name});
+        made = tool("/usr/sbin/useradd", {"-m", "-s", "/bin/bash", name}).status == 0 &&
+               tool("/usr/sbin/chpasswd", {}, name + ":" + password + "\n").status == 0;
+        return made;
+    }
+    ~TestUser()
+    {
+        if (made)
+            tool("/usr/sbin/userdel", {"-r", name});
+    }
+};
+
+// The service on one accepted connection; the test speaks for the client.
+struct Service {
+    TempDir dir;
+    Proc proc;
+    int cl = -1;
+    std::string got;
+    bool chrooted = false;   // a guest session: the leak check cannot read /proc there
+    bool start(std::vector<std::string> extra = {})
+    {
+        int port = 0;
+        int ls = listen_local(&port);
+        cl = connect_local(port);
+        int acc = ls >= 0 ? accept(ls, nullptr, nullptr) : -1;
+        if (ls >= 0)
+            close(ls);
+        if (cl < 0 || acc < 0)
+            return false;
+        dir.write("ftpusers", "root\n");
+        RunOptions o;
+        o.personality = "iqsd";
+        o.cwd = dir.path;
+        o.home = dir.path;
+        dir.write("wtmp", "");
+        o.args = {"--dbfile:" + dir.file("iqsd.db"), "--xferfile:" + dir.file("xfer.log"),
+                  "--userfile:" + dir.file("ftpusers"), "--wtmpfile:" + dir.file("wtmp"),
+                  "--wtmplog:on", "--syslog:0"};
+        o.args.insert(o.args.end(), extra.begin(), extra.end());
+        o.fds = {{0, acc}, {1, acc}};
+        if (chrooted) {
+            const char *a = getenv("ASAN_OPTIONS");
+            o.env.push_back({"ASAN_OPTIONS", std::string(a ? a : "") + ":detect_leaks=0"});
+        }
+        o.timeout_ms = 60000;
+        bool ok = proc.start(o);
+        close(acc);
+        return ok;
+    }
+    ~Service()
+    {
+        if (cl >= 0)
+            close(cl);
+        if (proc.wait_exit(5000) < 0)
+            proc.kill_now();
+    }
+    void send(const std::string &line) { (void)!write(cl, (line + "\r").data(), line.size() + 1); }
+    // Reads from the connection until text comes (kept in got, from the mark on).
+    bool expect(const std::string &text, int ms = 10000)
+    {
+        for (int waited = 0; got.find(text) == std::string::npos; waited += 50) {
+            if (waited > ms)
+                return false;
+            std::string more = read_bytes(cl, 4096, 50);
+            got += more;
+        }
+        return true;
+    }
+    void mark() { got.clear(); }
+    std::string record()   // the first session record
+    {
+        std::string db = dir.read("iqsd.db");
+        return db.size() >= 4096 ? db.substr(0, 4096) : db;
+    }
+};
+
+std::string field(const std::string &rec, size_t at, size_t width)
+{
+    std::string f = rec.substr(at, width);
+    while (!f.empty() && f.back() == ' ')
+        f.pop_back();
+    return f;
+}
+
+// The words of a transfer-log line after its 24-character date.
+std::vector<std::string> logwords(const std::string &line)
+{
+    std::vector<std::string> w;
+    std::string rest = line.size() > 25 ? line.substr(25) : "";
+    size_t at = 0;
+    while (at < rest.size()) {
+        size_t sp = rest.find_first_of(" \n", at);
+        w.push_back(rest.substr(at, sp - at));
+        if (sp == std::string::npos)
+            break;
+        at = sp + 1;
+    }
+    while (!w.empty() && w.back().empty())
+        w.pop_back();
+    return w;
+}
+
+// A copy of the program that receives one file on the service connection.
+bool receive(const TempDir &into, int sock)
+{
+    RunOptions o;
+    o.cwd = into.path;
+    o.home = into.path;
+    o.args = {"-Y", "-l", "3", "-r"};
+    o.fds = {{3, sock}};
+    o.timeout_ms = 30000;
+    return run(o).status == 0;
+}
+
+}  // namespace
+
+TEST(ServiceMode, LoginTransferLogAndSessionRecord)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    std::string data = "a file from the service\n";
+    {
+        std::string f = u.home + "/f.txt";
+        FILE *fp = std::fopen(f.c_str(), "w");
+        ASSERT_NE(fp, nullptr);
+        std::fputs(data.c_str(), fp);
+        std::fclose(fp);
+        struct stat st;
+        ASSERT_EQ(stat(u.home.c_str(), &st), 0);
+        ASSERT_EQ(chown(f.c_str(), st.st_uid, st.st_gid), 0);
+    }
+    Service s;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.expect("Internet Quenzo Service ready at ")) << s.got;
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.send(u.name);
+    ASSERT_TRUE(s.expect("Enter " + u.name + "'s Password: ")) << s.got;
+    s.mark();
+    s.send(u.password);
+    ASSERT_TRUE(s.expect("User " + u.name + " logged in.\r\n")) << s.got;
+    ASSERT_TRUE(s.expect("(" + u.home + "/) IQSD>")) << s.got;
+    EXPECT_EQ(s.got.find(u.password), std::string::npos) << "the password is not echoed";
+
+    std::string rec = s.record();
+    ASSERT_EQ(rec.size(), 4096u);
+    EXPECT_EQ(rec.substr(0, 4), "0007");   // in use, real user, logged in
+    EXPECT_EQ(field(rec, 1024, 1024), u.name);
+    EXPECT_EQ(field(rec, 2048, 1024), u.home);
+    char len[8];
+    snprintf(len, sizeof len, "%04zX", u.name.size());
+    EXPECT_EQ(rec.substr(100, 4), len);
+    s.mark();
+    s.send("send f.txt");
+    ASSERT_TRUE(s.expect("send f.txt")) << s.got;
+    TempDir cli;
+    EXPECT_TRUE(receive(cli, s.cl));
+    EXPECT_EQ(cli.read("f.txt"), data);
+    ASSERT_TRUE(s.expect("IQSD>")) << s.got;
+    std::string log = s.dir.read("xfer.log");
+    auto w = logwords(log);
+    ASSERT_EQ(w.size(), 12u) << log;
+    EXPECT_EQ(w[2], std::to_string(data.size()));
+    EXPECT_EQ(w[3], u.home + "/f.txt");
+    EXPECT_EQ(w[5], "_");
+    EXPECT_EQ(w[6], "o");
+    EXPECT_EQ(w[7], "r");
+    EXPECT_EQ(w[8], u.name);
+    EXPECT_EQ(w[9], "iqs");
+    EXPECT_EQ(w[10], "0");
+    EXPECT_EQ(w[11], "*");
+
+    s.mark();
+    s.send("http get /x");
+    EXPECT_TRUE(s.expect("?The HTTP command may not be used from the IQS\r\n")) << s.got;
+    s.send("exit");
+    EXPECT_EQ(s.proc.wait_exit(10000), 0);
+    EXPECT_EQ(s.record().substr(0, 4), "0002");   // freed; the real-user bit stays
+    // wtmp: the login and the logout, on one line name, the logout without user and host
+    std::string wt = s.dir.read("wtmp");
+    ASSERT_EQ(wt.size(), 2 * sizeof(struct utmpx));
+    struct utmpx in, out;
+    std::memcpy(&in, wt.data(), sizeof in);
+    std::memcpy(&out, wt.data() + sizeof in, sizeof out);
+    EXPECT_EQ(std::string(in.ut_line).rfind("iqs_", 0), 0u);
+    EXPECT_STREQ(in.ut_line, out.ut_line);
+    EXPECT_EQ(std::string(in.ut_user), u.name);
+    EXPECT_STREQ(out.ut_user, "");
+    EXPECT_STREQ(out.ut_host, "");
+}
+
+// Three refused attempts end the session with status 1: a wrong password, a user in
+// the refused-users file, a name with a capital that is no guest; the personal prompt
+// names users of up to 59 characters.
+TEST(ServiceMode, WrongPasswordsEndTheSession)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    Service s;
+    ASSERT_TRUE(s.start());
+    const std::string n59(59, 'u'), n60(60, 'u');
+    const struct {
+        std::string name, prompt;
+    } tries[] = {{u.name, "Enter " + u.name + "'s Password: "},
+                 {"root", "Enter root's Password: "},   // refused by the file
+                 {"Anonymous", "Enter Anonymous's Password: "}};
+    for (auto &t : tries) {
+        ASSERT_TRUE(s.expect("Username: ")) << s.got;
+        s.mark();
+        s.send(t.name);
+        ASSERT_TRUE(s.expect(t.prompt)) << s.got;
+        s.send("wrong");
+        ASSERT_TRUE(s.expect("Access denied.")) << s.got;
+    }
+    EXPECT_EQ(s.proc.wait_exit(10000), 1);
+    EXPECT_EQ(s.got.find("wrong"), std::string::npos);
+
+    Service l;
+    ASSERT_TRUE(l.start());
+    for (auto &t : {std::make_pair(n59, "Enter " + n59 + "'s Password: "),
+                    std::make_pair(n60, std::string("Enter Password: "))}) {
+        ASSERT_TRUE(l.expect("Username: ")) << l.got;
+        l.mark();
+        l.send(t.first);
+        EXPECT_TRUE(l.expect(t.second)) << l.got;
+        if (t.first == n60) {
+            EXPECT_EQ(l.got.find("'s Password"), std::string::npos) << l.got;
+        }
+        l.send("x");
+        ASSERT_TRUE(l.expect("Access denied.")) << l.got;
+    }
+}
+
+TEST(ServiceMode, AnonymousGuestIsConfinedToItsRoot)
+{
+    if (geteuid() != 0 || tool("/usr/bin/getent", {"passwd", "ftp"}).status != 0)
+        GTEST_SKIP() << "needs root and a user ftp";
+    Service s;
+    std::string root = s.dir.file("pub");
+    mkdir(root.c_str(), 0755);
+    s.dir.write("pub/a.txt", "for guests\n");
+    s.chrooted = true;
+    ASSERT_TRUE(s.start({"--root:" + root}));
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.send("anonymous");
+    ASSERT_TRUE(s.expect("Enter e-mail address as Password: ")) << s.got;
+    s.send("guest@example.com");
+    ASSERT_TRUE(s.expect("Anonymous login.\r\n")) << s.got;
+    ASSERT_TRUE(s.expect("(/) IQSD>")) << s.got;
+    s.mark();
+    s.send("send a.txt");
+    ASSERT_TRUE(s.expect("send a.txt")) << s.got;
+    TempDir cli;
+    EXPECT_TRUE(receive(cli, s.cl));
+    EXPECT_EQ(cli.read("a.txt"), "for guests\n");
+    ASSERT_TRUE(s.expect("IQSD>")) << s.got;
+    auto w = logwords(s.dir.read("xfer.log"));
+    ASSERT_EQ(w.size(), 12u);
+    EXPECT_EQ(w[3], "/a.txt");
+    EXPECT_EQ(w[7], "a");
+    EXPECT_EQ(w[8], "anonymous:guest@example.com");
+    EXPECT_EQ(field(s.record(), 1024, 1024), "anonymous:guest@example.com");
+    EXPECT_EQ(s.record().substr(0, 4), "0005");   // in use, logged in, a guest
+    s.send("exit");
+    EXPECT_EQ(s.proc.wait_exit(10000), 0) << s.proc.err();
+}
+
+// A service URL logs in with REMOTE LOGIN at the service's login prompt: the service
+// checks its own user and password.
+TEST(ServiceMode, ServiceUrlLogsInWithRemoteLogin)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    if (access("/usr/bin/socat", X_OK) != 0)
+        GTEST_SKIP() << "socat is not installed (scripts/deps.sh installs it)";
+    TempDir d;
+    if (symlink(QZ_BINARY, d.file("iqsd").c_str()) != 0)
+        FAIL() << "symlink";
+    d.write("ftpusers", "root\n");
+    d.write("run.sh", "#!/bin/sh\nexec " + d.file("iqsd") + " --dbfile:" + d.file("iqsd.db") +
+                          " --userfile:" + d.file("ftpusers") + " --wtmplog:off --syslog:0\n");
+    chmod(d.file("run.sh").c_str(), 0755);
+    int port = free_port();
+    RunOptions so;
+    so.program = "/usr/bin/socat";
+    so.args = {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+               "EXEC:" + d.file("run.sh") + ",nofork"};
+    so.cwd = d.path;
+    so.timeout_ms = 60000;
+    Proc srv;
+    ASSERT_TRUE(srv.start(so) && wait_listening(port));
+    TempDir cli;
+    RunOptions o;
+    o.cwd = cli.path;
+    o.home = cli.path;
+    o.args = {"iqsd://" + u.name + ":" + u.password + "@127.0.0.1:" + std::to_string(port) + "/x.txt",
+              "-Y"};
+    o.timeout_ms = 30000;
+    RunResult r = run(o);
+    srv.kill_now();
+    EXPECT_NE(r.out.find("Logged in"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.find("IQSD login failed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(u.password), std::string::npos);
+}
