@@ -60,6 +60,24 @@ struct ftpkeep {
     ftpkeep &operator=(const ftpkeep &) = delete;
 };
 
+// Installs a SIGINT handler for the rest of a block; the one in force before comes back
+// on every way out (also when an interrupt jumps past the block).
+struct ftpintr {
+    qzhandler prev;
+    explicit ftpintr(qzhandler h) : prev(qzsignal(SIGINT, h)) {}
+    ~ftpintr() { restore(); }
+    void restore()
+    {
+        if (prev != SIG_ERR)
+            qzsignal(SIGINT, prev);
+        prev = SIG_ERR;
+    }
+    ftpintr(const ftpintr &) = delete;
+    ftpintr &operator=(const ftpintr &) = delete;
+};
+// Calls a saved SIGINT handler when it is a function of the program's own.
+void ftpchain(qzhandler h);
+
 // ---- SET FTP settings read by the client ------------------------------------------
 extern int ftp_vbm;          // show server replies (this command)
 extern int ftp_vbx;          // SET FTP VERBOSE-MODE, where each command starts from
@@ -174,6 +192,7 @@ extern char ftpcmdbuf[FTPCMDBUFL];
 // 0 ready; -1 a local failure; 1 PORT refused.
 int initconn();
 int dataconn();
+void dropdata();             // closes the data sockets
 int check_data_connection(int fd, int writing);
 
 // ---- Data channel input and output ------------------------------------------------

@@ -647,11 +647,7 @@ int ftpclose()
     connected = anonymous = loggedin = 0;
     mdtmok = sizeok = featok = stouarg = 1;
     typesent = 0;
-    if (globaldin >= 0 && globaldin != ftpdata)
-        close(globaldin);
-    if (ftpdata >= 0)
-        close(ftpdata);
-    ftpdata = globaldin = -1;
+    dropdata();
     ftp_cpl = ftp_dpl = 1;
     ftplogend();
     if (autolocus && !ftp_cmdlin && !quitting)
