@@ -94,6 +94,11 @@ const char *strval(const char *a, const char *b)
 
 int mygetc()
 {
+    static int ctlfd = -1;   // the socket the buffered bytes came from
+    if (ctlfd != csocket) {
+        ctlfd = csocket;
+        ctlidx = ctlend = 0;
+    }
     if (ctlidx >= ctlend) {
         ctlidx = ctlend = 0;
         if (csocket < 0)
