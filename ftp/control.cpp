@@ -92,13 +92,16 @@ const char *strval(const char *a, const char *b)
 
 // ---- Control input ------------------------------------------------------------------
 
+void ftpctlclose()
+{
+    if (csocket >= 0)
+        close(csocket);
+    csocket = -1;
+    ctlidx = ctlend = 0;   // what was read from it is no reply of the next one
+}
+
 int mygetc()
 {
-    static int ctlfd = -1;   // the socket the buffered bytes came from
-    if (ctlfd != csocket) {
-        ctlfd = csocket;
-        ctlidx = ctlend = 0;
-    }
     if (ctlidx >= ctlend) {
         ctlidx = ctlend = 0;
         if (csocket < 0)
@@ -143,11 +146,8 @@ void lostpeer()
 {
     if (!connected)
         return;
-    if (csocket >= 0)
-        close(csocket);
-    csocket = -1;
+    ftpctlclose();
     dropdata();
-    ctlidx = ctlend = 0;
     connected = anonymous = loggedin = 0;
     ftp_cpl = ftp_dpl = 1;
     ftplogend();
@@ -727,9 +727,7 @@ const char *ftp_hookup(const char *host, int port)
         makestr(&ftp_host, hostnamebuf);
         return ftp_host;
     }
-    if (csocket >= 0)
-        close(csocket);
-    csocket = -1;
+    ftpctlclose();
     if (ftpcode >= 0)
         ftpcode = -1;
     return nullptr;

@@ -129,6 +129,7 @@ int ftpcmd(const char *cmd, const char *arg, int lcs, int rcs, int vbm);
 int getreply(int expecteof, int lcs, int rcs, int vbm, int fc);
 int scommand(const char *line);
 int mygetc();
+void ftpctlclose();          // closes the control socket and forgets its input
 void lostpeer();
 int xlatec(int reset, int c, int rcs, int lcs);
 extern const char *xgnbp;    // the string strgetc reads

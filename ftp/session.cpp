@@ -641,9 +641,7 @@ int ftpclose()
         printlines = 1;
     ftpcmd("QUIT", nullptr, -1, -1, ftp_vbm);
     printlines = 0;
-    if (csocket >= 0)
-        close(csocket);
-    csocket = -1;
+    ftpctlclose();
     connected = anonymous = loggedin = 0;
     mdtmok = sizeok = featok = stouarg = 1;
     typesent = 0;

@@ -34,9 +34,7 @@ struct Scripted {
     {
         if (peer >= 0)
             close(peer);
-        if (csocket >= 0)
-            close(csocket);
-        csocket = -1;
+        ftpctlclose();
         connected = loggedin = anonymous = 0;
     }
     void say(const std::string &s) const { ASSERT_EQ(write(peer, s.data(), s.size()), (ssize_t)s.size()); }
