@@ -1,6 +1,7 @@
-// FTP file receive from a real server: binary and text byte for byte in passive and
-// active mode, restart after a partial download, character-set translation, and a
-// server that goes away in the middle (its message, no complete-looking file).
+// FTP file receive and send with a real server: binary and text byte for byte in
+// passive and active mode, restart and resume after a partial transfer, character-set
+// translation, modification times from MDTM, and a server that goes away in the
+// middle (its message, no complete-looking file).
 #include "ftp/ftp.h"
 #include "charset/charsets.h"
 #include "core/options.h"
@@ -16,7 +17,9 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
+#include <utime.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +52,32 @@ protected:
     void put_remote(const std::string &name, const std::string &data)
     {
         srv.dir.write("root/" + name, data);
+        chmod(srv.file(name).c_str(), 0666);   // the server's user may write it too
+    }
+    // Sends a local file as the FTP PUT commands do.
+    int put(const std::string &local, const std::string &remote, int type,
+            const char *cmd = "STOR", int restart = 0)
+    {
+        ftp_typ = type;
+        changetype(type, 0);
+        std::string path = here.file(local);
+        fsize = zchki(path.c_str());
+        if (zopeni(ZIFILE, path.c_str()) <= 0)
+            return -2;
+        sendstart = 0;
+        ftpsnd = {};
+        ftpsnd.cmd = cmd;
+        ftpsnd.local = path.c_str();
+        ftpsnd.remote = remote.c_str();
+        ftpsnd.incs = ftpsnd.outcs = -1;
+        ftpsnd.restart = restart;
+        ftpsnd.oldintr = qzsignal(SIGINT, cancelsend);
+        ftpsnd.oldintp = qzgetsignal(SIGPIPE);
+        if (cc_execute(&ftpsndjb, doftpsend, failftpsend) < 0 || ftpsndret < 0)
+            return -1;
+        if (cc_execute(&ftpsndjb, doftpsend2, failftpsend2) < 0)
+            return -1;
+        return ftpsndret;
     }
     int get(const std::string &remote, const std::string &local, int type, int recover = 0)
     {
@@ -66,13 +95,20 @@ TEST_P(FtpModes, BinaryAndTextByteForByte)
     std::string bin = qztest::random_bytes(150000, 7);
     put_remote("data.bin", bin);
     EXPECT_EQ(get("data.bin", "data.bin", FTT_BIN), 0);
-    EXPECT_EQ(here.read("data.bin"), bin);
+    EXPECT_TRUE(here.read("data.bin") == bin);
     EXPECT_EQ(ffc, (int64_t)bin.size());
     // text: the server sends CR LF, the local file gets the local line ends back
     std::string text = "first line\nsecond line\n\nlast\n";
     put_remote("notes.txt", text);
     EXPECT_EQ(get("notes.txt", "notes.txt", FTT_ASC), 0);
     EXPECT_EQ(here.read("notes.txt"), text);
+    // and back: binary and text uploads
+    here.write("up.bin", bin.substr(1000, 90000));
+    EXPECT_EQ(put("up.bin", "up.bin", FTT_BIN), 0);
+    EXPECT_TRUE(srv.dir.read("root/up.bin") == bin.substr(1000, 90000));
+    here.write("up.txt", text);
+    EXPECT_EQ(put("up.txt", "up.txt", FTT_ASC), 0);
+    EXPECT_EQ(srv.dir.read("root/up.txt"), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FtpModes, ::testing::Values(1, 0),
@@ -87,10 +123,46 @@ TEST_F(FtpTransfer, RestartAfterPartialDownload)
     here.write("big.bin", bin.substr(0, 25000));
     fsize = (int64_t)bin.size();
     EXPECT_EQ(get("big.bin", "big.bin", FTT_BIN, 1), 0);
-    EXPECT_EQ(here.read("big.bin"), bin);
+    EXPECT_TRUE(here.read("big.bin") == bin);
     EXPECT_EQ(ffc, 35000);   // only the rest came over
     // complete already: nothing is asked for
     EXPECT_EQ(get("big.bin", "big.bin", FTT_BIN, 1), 1);
+}
+
+TEST_F(FtpTransfer, ResumeAndAppend)
+{
+    std::string bin = qztest::random_bytes(70000, 5);
+    here.write("r.bin", bin);
+    put_remote("r.bin", bin.substr(0, 30000));
+    EXPECT_EQ(put("r.bin", "r.bin", FTT_BIN, "STOR", 1), 0);
+    EXPECT_TRUE(srv.dir.read("root/r.bin") == bin);
+    EXPECT_EQ(ffc, 40000);   // only the rest went over
+    EXPECT_EQ(put("r.bin", "r.bin", FTT_BIN, "STOR", 1), 9);   // complete: skipped
+    here.write("tail.bin", "tail");
+    EXPECT_EQ(put("tail.bin", "r.bin", FTT_BIN, "APPE"), 0);
+    EXPECT_TRUE(srv.dir.read("root/r.bin") == bin + "tail");
+}
+
+TEST_F(FtpTransfer, DatesFromTheServer)
+{
+    put_remote("dated.txt", "x\n");
+    struct utimbuf ub {};
+    ub.actime = ub.modtime = 1600000000;   // 2020-09-13 12:26:40 UTC
+    ASSERT_EQ(utime(srv.file("dated.txt").c_str(), &ub), 0);
+    ASSERT_EQ(get("dated.txt", "dated.txt", FTT_BIN), 0);
+    EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "dated.txt", 0), 2);   // just written
+    EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "dated.txt", 1), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(here.file("dated.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1600000000);
+    EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "dated.txt", 0), 1);
+    // a year written 19100 is 2000
+    makestr(&havemdtm, "191000101120000");
+    EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "dated.txt", 1), 0);
+    ASSERT_EQ(stat(here.file("dated.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 946728000);
+    makestr(&havemdtm, nullptr);
+    EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "nosuch", 0), -1);
 }
 
 TEST_F(FtpTransfer, MissingRemoteFileFails)
@@ -174,6 +246,31 @@ struct VanishingServer {
         close(c);
     }
 };
+
+TEST(FtpDataIo, TextGoesOutWithNetworkLineEnds)
+{
+    qztest::FdPair p;
+    ASSERT_TRUE(qztest::socket_pair(p));
+    ASSERT_EQ(ftpbufalloc(), 0);
+    dout = p.a;
+    nout = 0;
+    for (char c : std::string("a\nb"))
+        ASSERT_EQ(xxout(c), 0);
+    EXPECT_EQ(secure_flush(dout), 4);
+    EXPECT_EQ(qztest::read_bytes(p.b, 4, 2000), "a\r\nb");
+    // ten bytes, then the end
+    globaldin = p.b;
+    secure_getc(0, 1);
+    ASSERT_EQ(write(p.a, "0123456789", 10), 10);
+    p.close_a();
+    std::string got;
+    int c;
+    while ((c = netgetc()) >= 0)
+        got += (char)c;
+    EXPECT_EQ(got, "0123456789");
+    EXPECT_EQ(c, -1);
+    dout = globaldin = -1;
+}
 
 TEST(FtpVanish, ServerGoneMidTransfer)
 {
