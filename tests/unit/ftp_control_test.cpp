@@ -11,6 +11,8 @@
 #include "tests/support/ftp_server.h"
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
+#include "net/tcp.h"
+#include <csignal>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -233,6 +235,12 @@ TEST_F(FtpSession, LoginProbesTheServer)
     int sent = typesent;
     EXPECT_EQ(changetype(FTT_BIN, 0), 2);
     EXPECT_EQ(typesent, sent + 1);
+    testing::internal::CaptureStdout();
+    dologshow(0x81);   // SHOW CONNECTION of the FTP session
+    std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find(" Status:       Active"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" Type:         FTP"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" To:           127.0.0.1"), std::string::npos) << shown;
     ftpclose();
     EXPECT_EQ(ftpisconnected(), 0);
     std::string log = logdir.read("CX.LOG");
@@ -277,6 +285,46 @@ TEST_F(FtpSession, PortsAndRefusals)
     EXPECT_EQ(ftpopen("127.0.0.1", port.c_str(), 0), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("?Already connected to 127.0.0.1, use FTP CLOSE first."),
               std::string::npos);
+}
+
+// Debian's tinyproxy on 127.0.0.1 with Basic authentication: the control connection and
+// the passive data connections go through its tunnels.
+TEST_F(FtpSession, ThroughAnHttpProxy)
+{
+    if (access("/usr/bin/tinyproxy", X_OK) != 0)
+        GTEST_SKIP() << "tinyproxy is not installed (scripts/deps.sh installs it)";
+    qztest::TempDir pd;
+    int pport = qztest::free_port();
+    pd.write("tinyproxy.conf", "Port " + std::to_string(pport) +
+                                   "\nListen 127.0.0.1\nTimeout 30\nMaxClients 8\n"
+                                   "Allow 127.0.0.1\nBasicAuth joe s3cret\n");
+    qztest::RunOptions o;
+    o.program = "/usr/bin/tinyproxy";
+    o.args = {"-d", "-c", pd.file("tinyproxy.conf")};
+    o.cwd = o.home = pd.path;
+    qztest::Proc proxy;
+    ASSERT_TRUE(proxy.start(o) && qztest::wait_listening(pport));
+    std::string hp = "127.0.0.1:" + std::to_string(pport);
+    makestr(&tcp_http_proxy, hp.c_str());
+    makestr(&tcp_http_proxy_user, "joe");
+    makestr(&tcp_http_proxy_pwd, "s3cret");
+    ASSERT_EQ(ftpopen("127.0.0.1", port.c_str(), 0), 1);
+    EXPECT_EQ(ftpisloggedin(), 1);
+    EXPECT_STREQ(ftp_host, ("127.0.0.1:" + port).c_str());   // the tunnel's target
+    srv.dir.write("root/via.txt", "through the proxy\n");
+    passivemode = 1;
+    ftp_typ = FTT_BIN;
+    EXPECT_EQ(recvrequest("RETR", logdir.file("via.txt").c_str(), "via.txt", "wb", 0, 0, nullptr,
+                          0, -1, -1),
+              0);
+    EXPECT_EQ(logdir.read("via.txt"), "through the proxy\n");
+    ftpclose();
+    makestr(&tcp_http_proxy, nullptr);
+    makestr(&tcp_http_proxy_user, nullptr);
+    makestr(&tcp_http_proxy_pwd, nullptr);
+    proxy.signal(SIGTERM);
+    if (proxy.wait_exit(5000) < 0)
+        proxy.kill_now();
 }
 
 }  // namespace

@@ -331,6 +331,26 @@ TEST_F(FtpSlow, InterruptAbortsAtTheServer)
     EXPECT_EQ(qzgetsignal(SIGINT), before);   // the handler in force before is back
 }
 
+// A server that refuses PASV: the session goes on in active mode.
+class FtpNoPasv : public FtpTransfer {
+protected:
+    std::string serverconf() const override { return "pasv_enable=NO\n"; }
+};
+
+TEST_F(FtpNoPasv, RefusedPassiveFallsBackToPort)
+{
+    put_remote("p.bin", "port mode data");
+    passivemode = 1;
+    quiet = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get("p.bin", "p.bin", FTT_BIN), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Passive mode refused"), std::string::npos) << out;
+    EXPECT_EQ(here.read("p.bin"), "port mode data");
+    EXPECT_EQ(passivemode, 0);   // for the rest of the session
+    EXPECT_EQ(sendport, 1);
+}
+
 TEST(FtpDataIo, TextGoesOutWithNetworkLineEnds)
 {
     qztest::FdPair p;
