@@ -4,6 +4,7 @@
 // bad password, close and its connection-log record.
 #include "ftp/ftp.h"
 #include "conn/connections.h"
+#include "charset/charsets.h"
 #include "core/logs.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -179,6 +180,26 @@ TEST_F(FtpControl, PasswordNeverEchoedOrLogged)
     EXPECT_NE(out.find("---> PASS XXXX"), std::string::npos) << out;
     EXPECT_EQ(out.find("s3cret-word"), std::string::npos) << out;
     EXPECT_EQ(s.heard(), "PASS s3cret-word\r\n");   // the server itself gets it
+}
+
+TEST_F(FtpControl, NamesAndRepliesTranslated)
+{
+    Scripted s;
+    s.say("250 Directory caf\xc3\xa9 entered\r\n");
+    ftp_vbm = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ftpcmd("CWD", "caf\xe9", FC_1LATIN, FC_UTF8, 1), 2);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s.heard(), "CWD caf\xc3\xa9\r\n");   // the server's set on the wire
+    EXPECT_NE(out.find("Directory caf\xe9 entered"), std::string::npos) << out;   // the local set shown
+    // an argument that does not fit once translated is not sent
+    std::string big(4094, 'x');
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ftpcmd("STOR", big.c_str(), FC_1LATIN, FC_UTF8, 0), 0);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("?FTP command too long: STOR + arg"), std::string::npos) << out;
+    EXPECT_EQ(ftpcode, -1);
+    EXPECT_EQ(s.heard(), "");
 }
 
 TEST_F(FtpControl, NoConnectionSendsNothing)

@@ -157,6 +157,28 @@ TEST_F(FtpTransfer, DatesFromTheServer)
     EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "nosuch", 0), -1);
 }
 
+TEST_F(FtpTransfer, IntoAPipeOrOntoTheScreen)
+{
+    put_remote("piped.txt", "to a command\n");
+    ftp_typ = FTT_BIN;
+    std::string cmd = "cat > " + here.file("from-pipe.txt");
+    EXPECT_EQ(recvrequest("RETR", nullptr, "piped.txt", "wb", 0, 0, cmd.c_str(), 0, -1, -1), 0);
+    EXPECT_EQ(here.read("from-pipe.txt"), "to a command\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(recvrequest("RETR", "-", "piped.txt", "wb", 0, 0, nullptr, 0, -1, -1), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("to a command\n"), std::string::npos) << out;
+}
+
+TEST_F(FtpTransfer, UniqueNamesOnTheServer)
+{
+    put_remote("same.txt", "first");
+    here.write("same.txt", "second");
+    EXPECT_EQ(put("same.txt", "same.txt", FTT_BIN, "STOU"), 0);
+    EXPECT_EQ(srv.dir.read("root/same.txt"), "first");   // kept; the new one has a name of its own
+    EXPECT_EQ(srv.dir.read("root/same.txt.1"), "second");
+}
+
 TEST_F(FtpTransfer, MissingRemoteFileFails)
 {
     EXPECT_EQ(get("nosuch.txt", "nosuch.txt", FTT_BIN), -1);
