@@ -61,22 +61,6 @@ const char *xgnbp = "";
 
 enum { IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251 };
 
-// The SIGINT handler in force before a command, put back on every way out.
-namespace {
-struct intrkeep {
-    qzhandler prev;
-    explicit intrkeep(qzhandler h) : prev(qzsignal(SIGINT, h)) {}
-    ~intrkeep() { restore(); }
-    void restore()
-    {
-        if (prev != SIG_ERR)
-            qzsignal(SIGINT, prev);
-        prev = SIG_ERR;
-    }
-    intrkeep(const intrkeep &) = delete;
-    intrkeep &operator=(const intrkeep &) = delete;
-};
-}  // namespace
 
 // ---- Byte sources and sinks over strings --------------------------------------------
 
@@ -107,6 +91,19 @@ const char *strval(const char *a, const char *b)
 }
 
 // ---- Control input ------------------------------------------------------------------
+
+void ftpctlclose()
+{
+    if (csocket >= 0)
+        close(csocket);
+    csocket = -1;
+    ctlidx = ctlend = 0;   // what was read from it is no reply of the next one
+}
+
+int ftpctlpending()
+{
+    return ctlidx < ctlend;
+}
 
 int mygetc()
 {
@@ -154,14 +151,8 @@ void lostpeer()
 {
     if (!connected)
         return;
-    if (csocket >= 0)
-        close(csocket);
-    if (globaldin >= 0 && globaldin != ftpdata)
-        close(globaldin);
-    if (ftpdata >= 0)
-        close(ftpdata);
-    csocket = ftpdata = globaldin = -1;
-    ctlidx = ctlend = 0;
+    ftpctlclose();
+    dropdata();
     connected = anonymous = loggedin = 0;
     ftp_cpl = ftp_dpl = 1;
     ftplogend();
@@ -177,6 +168,12 @@ void cmdcancel(int)
     cancelgroup++;
     mlsreset();
     trap(SIGINT);
+}
+
+void ftpchain(qzhandler h)
+{
+    if (h && h != SIG_DFL && h != SIG_IGN && h != SIG_ERR && h != cmdcancel)
+        h(SIGINT);
 }
 
 int ftscreen(int object, char code, int64_t number, const char *text)
@@ -308,7 +305,7 @@ int ftpcmd(const char *cmd, const char *arg, int lcs, int rcs, int vbm)
         return 0;
     }
     havesigint = 0;
-    intrkeep k(cmdcancel);
+    ftpintr k(cmdcancel);
     if (*arg && lcs >= 0 && rcs >= 0 && lcs != rcs && lcs != FC_UCS2 && rcs != FC_UCS2) {
         int n = xlatearg(arg, lcs, rcs);
         int room = FTP_BUFSIZ - 1 - (int)std::strlen(cmd) - 1;
@@ -412,7 +409,7 @@ int getreply(int expecteof, int lcs, int rcs, int vbm, int fc)
 
     havesigint = 0;
     int cancel0 = cancelfile;
-    intrkeep k(cmdcancel);
+    ftpintr k(cmdcancel);
     bool shows = (!dpyactive || ftp_deb) && ftp_cmdlin <= 1 && !silent;
     int pasvn = 0;
     bool capturing = false, captured = false;
@@ -549,9 +546,8 @@ int getreply(int expecteof, int lcs, int rcs, int vbm, int fc)
     k.restore();
     if (ftpcode == 421 || originalcode == 421)
         lostpeer();
-    if (cancelfile > cancel0 && prev != cmdcancel && prev != SIG_DFL && prev != SIG_IGN &&
-        prev != SIG_ERR && prev)
-        prev(SIGINT);
+    if (cancelfile > cancel0)
+        ftpchain(prev);
     rtrim(ftp_reply_str);
     return n ? n - '0' : 0;
 }
@@ -736,9 +732,7 @@ const char *ftp_hookup(const char *host, int port)
         makestr(&ftp_host, hostnamebuf);
         return ftp_host;
     }
-    if (csocket >= 0)
-        close(csocket);
-    csocket = -1;
+    ftpctlclose();
     if (ftpcode >= 0)
         ftpcode = -1;
     return nullptr;

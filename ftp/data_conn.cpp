@@ -23,7 +23,7 @@ int passivemode = 1, sendport = 1;
 struct sockaddr_in data_addr {}, hisdataaddr {};
 char ftpcmdbuf[FTPCMDBUFL] = "";
 
-static void dropdata()
+void dropdata()
 {
     if (globaldin >= 0 && globaldin != ftpdata)
         close(globaldin);

@@ -60,6 +60,24 @@ struct ftpkeep {
     ftpkeep &operator=(const ftpkeep &) = delete;
 };
 
+// Installs a SIGINT handler for the rest of a block; the one in force before comes back
+// on every way out (also when an interrupt jumps past the block).
+struct ftpintr {
+    qzhandler prev;
+    explicit ftpintr(qzhandler h) : prev(qzsignal(SIGINT, h)) {}
+    ~ftpintr() { restore(); }
+    void restore()
+    {
+        if (prev != SIG_ERR)
+            qzsignal(SIGINT, prev);
+        prev = SIG_ERR;
+    }
+    ftpintr(const ftpintr &) = delete;
+    ftpintr &operator=(const ftpintr &) = delete;
+};
+// Calls a saved SIGINT handler when it is a function of the program's own.
+void ftpchain(qzhandler h);
+
 // ---- SET FTP settings read by the client ------------------------------------------
 extern int ftp_vbm;          // show server replies (this command)
 extern int ftp_vbx;          // SET FTP VERBOSE-MODE, where each command starts from
@@ -111,6 +129,8 @@ int ftpcmd(const char *cmd, const char *arg, int lcs, int rcs, int vbm);
 int getreply(int expecteof, int lcs, int rcs, int vbm, int fc);
 int scommand(const char *line);
 int mygetc();
+void ftpctlclose();          // closes the control socket and forgets its input
+int ftpctlpending();         // control input already read and not yet taken
 void lostpeer();
 int xlatec(int reset, int c, int rcs, int lcs);
 extern const char *xgnbp;    // the string strgetc reads
@@ -174,6 +194,7 @@ extern char ftpcmdbuf[FTPCMDBUFL];
 // 0 ready; -1 a local failure; 1 PORT refused.
 int initconn();
 int dataconn();
+void dropdata();             // closes the data sockets
 int check_data_connection(int fd, int writing);
 
 // ---- Data channel input and output ------------------------------------------------
@@ -227,6 +248,9 @@ extern int64_t havesize;
 extern int havetype;         // 0 unknown, 1 FILE, 2 DIR, 3 CDIR, 4 PDIR
 extern int mlsdepth;
 const char *remote_files(int newquery, const char *name, const char *pattern);
+// The facts of one MLSD line into havesize, havetype (-1 no type fact) and havemdtm:
+// the name after them, or null when there is none.
+const char *mlsdfacts(char *line);
 
 // Directory changes on the server (the FTP commands).
 int doftpcwd(const char *dir, int vbm);

@@ -641,17 +641,11 @@ int ftpclose()
         printlines = 1;
     ftpcmd("QUIT", nullptr, -1, -1, ftp_vbm);
     printlines = 0;
-    if (csocket >= 0)
-        close(csocket);
-    csocket = -1;
+    ftpctlclose();
     connected = anonymous = loggedin = 0;
     mdtmok = sizeok = featok = stouarg = 1;
     typesent = 0;
-    if (globaldin >= 0 && globaldin != ftpdata)
-        close(globaldin);
-    if (ftpdata >= 0)
-        close(ftpdata);
-    ftpdata = globaldin = -1;
+    dropdata();
     ftp_cpl = ftp_dpl = 1;
     ftplogend();
     if (autolocus && !ftp_cmdlin && !quitting)
