@@ -181,8 +181,9 @@ int dodial(int cx)
                     dialsta = 12;
                     return CM_FAILED;
                 }
+                // A refused or ambiguous lookup is no success for LOOKUP either.
                 if (matches < 0)
-                    matches = 0;
+                    return success = 0;
             }
         } else if (text[0] == '=') {
             literal = true;

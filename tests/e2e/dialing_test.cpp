@@ -4,6 +4,7 @@
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <unistd.h>
 
 using namespace qztest;
 
@@ -83,6 +84,9 @@ const FailCase fail_cases[] = {
     // With ATV0 in the init string the modem answers in numbers.
     {"NumericBusy", "set modem command init-string ATQ0V0\\13", "BUSY", "DIAL Failure:  Call not completed.", 22, "Phone busy"},
     {"NumericNoCarrier", "set modem command init-string ATQ0V0\\13", "NO CARRIER", "DIAL Failure:  Call not completed.", 23, "No carrier"},
+    // The same code means different things to different modems.
+    {"NumericTwelveIsVoiceOnUsr", "set modem type usrobotics\nset modem command init-string ATQ0V0\\13",
+     "CONNECT 9600", "DIAL Failure:  Call not completed.", 28, "Answered by voice"},
     {"Timeout", "set dial timeout 2 0", "", "DIAL Failure: DIAL TIMEOUT interval expired.", 8, "DIAL TIMEOUT expired"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, DialFails, ::testing::ValuesIn(fail_cases),
@@ -95,6 +99,18 @@ TEST(Dial, NumericConnectCompletes)
     ASSERT_EQ(problems(d.r), "") << d.r.err;
     EXPECT_TRUE(has_line(d.out, "status=0")) << d.r.out;
     EXPECT_TRUE(has_line(d.out, " Call complete.")) << d.r.out;
+}
+
+// Speed matching: the interface follows the connection speed the modem reports.
+TEST(Dial, ConnectSpeedChangesTheInterfaceSpeed)
+{
+    DialRun d;
+    FakeModemScript s;
+    s.dial_results = {"CONNECT 2400"};
+    dialrun(d, "dial 5551234\necho status=\\v(dialstatus) speed=\\v(speed)", s);
+    ASSERT_EQ(problems(d.r), "") << d.r.err;
+    EXPECT_TRUE(has_line(d.out, " Speed changed to 2400")) << d.r.out;
+    EXPECT_TRUE(has_line(d.out, "status=0 speed=2400")) << d.r.out;
 }
 
 // The init string, the dial command and the tone prefix as the user set them reach the modem.
@@ -248,6 +264,34 @@ TEST(DialDirectory, DialByNameTriesEachNumber)
     EXPECT_EQ(d.modem.dialed(), (std::vector<std::string>{"555-2222", "1617555-1111"}));
 }
 
+TEST(DialDirectory, OldLayoutConvertedOnRequest)
+{
+    TempDir dir;
+    dir.write("old.txt", "work 5551234 2400 none office\nhome 5553333 9600 even\n");
+    RunOptions o;
+    o.cwd = o.home = dir.path;
+    RunResult r = run_script("set dial convert-directory on\nset dial directory old.txt\nlookup home\nexit\n", o);
+    ASSERT_EQ(problems(r), "") << r.err;
+    EXPECT_TRUE(has_line(lines(r.out), "home  => 5553333") ||
+                r.out.find("=>  5553333") != std::string::npos) << r.out;
+    std::string conv = dir.read("old.txt");
+    EXPECT_EQ(conv.rfind("; " + dir.file("old.txt") + " - Quenzo dialing directory\n", 0), 0u) << conv;
+    EXPECT_NE(conv.find("home             5553333              ;  9600 even   \n"), std::string::npos) << conv;
+}
+
+TEST(DialDirectory, MixedLayoutsRefused)
+{
+    TempDir dir;
+    dir.write("mixed.txt", "work +1 (212) 555-2222\nhome 5553333 9600 even\n");
+    RunOptions o;
+    o.cwd = o.home = dir.path;
+    RunResult r = run_script("set dial directory mixed.txt\nlookup home\necho status=\\v(status)\nexit\n", o);
+    ASSERT_EQ(problems(r), "") << r.err;
+    auto out = lines(r.out);
+    EXPECT_TRUE(has_line(out, "ERROR: You seem to have old- and new-format entries mixed in your")) << r.out;
+    EXPECT_TRUE(has_line(out, "status=1")) << r.out;
+}
+
 // A directory entry is data: what it holds is dialed as it stands, never evaluated or run.
 TEST(DialDirectory, EntryTextIsNeverEvaluated)
 {
@@ -283,6 +327,51 @@ TEST(DialChecks, TestModeShowsNumbersWithoutDialing)
     EXPECT_TRUE(has_line(out, " Number: \"456\"")) << r.out;
     EXPECT_TRUE(has_line(out, "22")) << r.out;
     EXPECT_TRUE(has_line(out, "=12345  => 12345")) << r.out;
+}
+
+// The connection log records the call: the number with its blanks made "_", and where
+// we call from.
+TEST(Dial, ConnectionLogRecordOfTheCall)
+{
+    DialRun d;
+    dialrun(d, "log connections cx.log\nset dial country-code 1\nset dial area-code 212\n"
+               "dial =555 1234\nset modem hangup-method rs232-signal\nclose connection\nclose cx-log\necho status=\\v(dialstatus)");
+    ASSERT_EQ(problems(d.r), "") << d.r.err;
+    std::string log = d.dir.read("cx.log");
+    EXPECT_NE(log.find(" T=DIAL H="), std::string::npos) << log;
+    EXPECT_NE(log.find(" D=" + d.modem.line() + " N=555_1234 O=+1(212) "), std::string::npos) << log;
+}
+
+// Ctrl-C while the modem is silent ends the call through the interrupt trap, and the
+// program is back at its prompt with status 9.
+TEST(Dial, InterruptedFromTheKeyboard)
+{
+    TempDir dir, locks;
+    FakeModem modem;
+    FakeModemScript s;
+    s.dial_results = {""};
+    ASSERT_TRUE(modem.start(s));
+    RunOptions o;
+    o.cwd = dir.path;
+    o.home = dir.path;
+    o.env = {{"QZ_LOCKDIR", locks.path}};
+    Pty t(o);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("set line " + modem.line() + "\rset speed 9600\rset carrier-watch off\r"
+           "set modem type hayes-2400\rset dial hangup off\rset dial connect off\rset hints off\r"
+           "dial 5551234\r");
+    ASSERT_TRUE(t.expect("To cancel", 15000)) << t.text();
+    for (int i = 0; i < 200 && modem.dialed().empty(); i++)
+        usleep(20000);
+    ASSERT_EQ(modem.dialed().size(), 1u) << visible(modem.received());
+    t.send(key::CtrlC);
+    ASSERT_TRUE(t.expect("DIAL Failure: Interrupted.", 10000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("echo status=\\v(dialstatus)\r");
+    EXPECT_TRUE(t.expect("status=9")) << t.text();
+    t.send("set modem hangup-method rs232-signal\rset exit warning off\rexit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
 }
 
 // SET DIAL, SET MODEM and the dialing environment: each case's commands and one line of
