@@ -99,7 +99,6 @@ static long numspeed(int n, int t)
     case 85: return (t == 19 || t == 61) ? 19200 : 0;
     case 91: case 99: case 103: case 151: case 155: return t == 61 ? 0 : -1;
     case 107: return (t == 19 || t == 61) ? 28800 : -1;
-    case 52: case 53: case 32: case 33: case 40 + 100: return -1;
     }
     if ((n >= 61 && n <= 63) || n == 71 || n == 72 || (n >= 74 && n <= 84) || (n >= 86 && n <= 90) ||
         (n >= 92 && n <= 98) || (n >= 100 && n <= 102) || (n >= 104 && n <= 106) ||
@@ -338,7 +337,7 @@ static void verbal(int t)
     }
     if (didweget(l, "CARRIER"))
         return;
-    if (didweget(l, "DATA") && !didweget(l, "DATE")) {
+    if (didweget(l, "DATA")) {
         ok(0);
         return;
     }
