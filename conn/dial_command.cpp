@@ -80,8 +80,18 @@ static std::string dialmacro(const std::string &num)
     if (x < 0)
         return num;
     int level = maclvl + 1;
-    char arg[256];
-    qzstrncpy(arg, num.c_str(), sizeof arg);
+    // The number may come from a directory file: it reaches the macro as one argument
+    // whose backslashes are quoted, so that referring to it yields the number and never
+    // calls a function or variable the number names.
+    std::string q = "{";
+    for (char c : num) {
+        if (c == '\\')
+            q += '\\';
+        q += c;
+    }
+    q += '}';
+    char arg[1024];
+    qzstrncpy(arg, q.c_str(), sizeof arg);
     if (dodo(x, arg, cmdstk[cmdlvl].ccflgs) < 1)
         return num;
     parser(1);

@@ -423,7 +423,7 @@ int shomodem()
         qzxprintf(" Modem quenzo-spoof:     %s\n", showoff(dialksp));
         int ec = dialesc ? dialesc : p->esc_char;
         qzxprintf(" Modem escape-character: %d", ec);
-        if (ec > 32 && ec < 127)
+        if (ec >= 32 && ec < 127)
             qzxprintf(" (= \"%c\")", ec);
         qzxprintf("\n\nMODEM COMMANDs (* = set automatically by SET MODEM TYPE):\n\n");
         int n = local ? 20 : 21;

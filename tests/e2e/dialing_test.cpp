@@ -132,6 +132,16 @@ TEST(Dial, UserOverridesAreWhatIsSent)
         << "the record's init string is replaced, not sent as well: " << d.modem.received();
 }
 
+// SET DIAL MACRO: the macro's return value is what is dialed.
+TEST(Dial, MacroRewritesTheNumber)
+{
+    DialRun d;
+    dialrun(d, "define addnine return 9\\%1\nset dial macro addnine\ndial 5551234\necho status=\\v(dialstatus)");
+    ASSERT_EQ(problems(d.r), "") << d.r.err;
+    EXPECT_TRUE(has_line(d.out, "status=0")) << d.r.out;
+    EXPECT_EQ(d.modem.dialed(), (std::vector<std::string>{"95551234"}));
+}
+
 TEST(Dial, InitStringRefusedFailsInitialization)
 {
     DialRun d;
@@ -297,7 +307,8 @@ TEST(DialDirectory, EntryTextIsNeverEvaluated)
 {
     DialRun d;
     d.dir.write("dir.txt", kDirectory);
-    dialrun(d, std::string(kWhere) + "lookup evil\ndial evil\necho status=\\v(dialstatus)");
+    dialrun(d, std::string(kWhere) + "lookup evil\ndefine same return \\%1\nset dial macro same\n"
+                                     "dial evil\necho status=\\v(dialstatus)");
     ASSERT_EQ(problems(d.r), "") << d.r.err;
     EXPECT_EQ(d.r.out.find("PWNED\n"), std::string::npos) << d.r.out;
     EXPECT_EQ(d.modem.dialed(), (std::vector<std::string>{"555\\fexec(echo PWNED)%s%n1234"}))
