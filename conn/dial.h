@@ -115,6 +115,9 @@ const char *getdname();
 const char *getdnum(int n);
 const char *chk_ac(int cc, const char *ac);
 void dnclear();                          // empties the number lists
+constexpr int MAXGETPATH = 128;
+extern char *getpath[MAXGETPATH];        // SET SERVER GET-PATH directories, each ending in "/"
+extern int ngetpath;
 
 // SET DIAL keyword codes; SET MODEM hands its shared keywords to setdial with them.
 enum {

@@ -25,7 +25,6 @@ int dncount = 0, dialtype = -1;
 char *d_name = nullptr;
 char pdsfx[64] = "";
 char *matchpxx = nullptr;
-constexpr int MAXGETPATH = 128;
 int ngetpath = 0;
 char *getpath[MAXGETPATH];
 

@@ -405,9 +405,14 @@ TEST_P(DialSettings, Show)
         o.env.push_back({one.substr(0, one.find('=')), one.substr(one.find('=') + 1)});
         e = e.find(';') == std::string::npos ? "" : e.substr(e.find(';') + 1);
     }
+    TempDir home;
+    o.home = o.cwd = home.path;
     RunResult r = run_script(std::string(c.cmds) + "\nexit\n", o);
     ASSERT_EQ(problems(r), "") << r.err;
-    EXPECT_TRUE(has_line(lines(r.out), c.line)) << r.out;
+    std::string want = c.line;   // "HOME" stands for the home directory
+    if (want.find("HOME") != std::string::npos)
+        want.replace(want.find("HOME"), 4, home.path);
+    EXPECT_TRUE(has_line(lines(r.out), want)) << r.out;
 }
 
 const SettingCase setting_cases[] = {
@@ -439,6 +444,9 @@ const SettingCase setting_cases[] = {
      "[ATQ0] [hayes-2400] [ATQ0H0]"},
     {"ShortPauseOnlyForUsr", "set modem type usrobotics\necho [\\v(dm_sp)] [\\v(dm_lp)]", "[/] [,]"},
     {"NoModifiersForV25bis", "set modem type itu-t-v25bis\necho [\\v(dm_pd)] [\\v(dm_sp)]", "[] []"},
+    {"TooManyDirectories", "set dial directory d0 d1 d2 d3 d4 d5 d6 d7 d8 d9 d10 d11 d12 d13 d14 d15 d16 d17 d18 d19 d20 d21 d22 d23 d24 d25 d26 d27 d28 d29 d30 d31 d32\nshow dial", "?Too many directories - 32 max"},
+    {"TooManyDirectoriesKeepsTheList", "set dial directory one.txt\nset dial directory d0 d1 d2 d3 d4 d5 d6 d7 d8 d9 d10 d11 d12 d13 d14 d15 d16 d17 d18 d19 d20 d21 d22 d23 d24 d25 d26 d27 d28 d29 d30 d31 d32\nshow dial",
+     " Dial directory: HOME/one.txt"},
     {"UnknownModemKeyword", "set modem frobnicate", "?No keywords match: \"frobnicate\""},
     {"EnvironmentCountryAndArea", "echo \\fdialconvert(+1 (212) 555-1234)", "555-1234",
      "Q_COUNTRYCODE=1;Q_AREACODE=212"},
