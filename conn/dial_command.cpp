@@ -105,8 +105,8 @@ static void redialwait(int secs)
 {
     for (int i = 0; i < secs; i++) {
         if (conchk() > 0) {
-            while (conchk() > 0)
-                coninc(0);
+            while (conchk() > 0 && coninc(0) >= 0) {
+            }
             return;
         }
         msleep(1000);
