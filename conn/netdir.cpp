@@ -1,6 +1,7 @@
 // Network directories: files that give short names to hosts and commands, searched in
 // order; a name matches by abbreviation first, then exactly when that is ambiguous.
 #include "conn/connections.h"
+#include "conn/dial.h"
 #include "core/strings.h"
 #include "sys/console.h"
 #include <cerrno>
@@ -41,7 +42,7 @@ void ndinit()
         d = nullptr;
     nnetdir = 0;
     nhcount = 0;
-    // PENDING: the dialing directory's tables come with the dialing directory.
+    dnclear();
 }
 
 // Makes the blank-separated names of s the directory list (at most MAXNETDIR).

@@ -4,6 +4,7 @@
 #include "core/proto_table.h"
 #include "cmd/parser.h"
 #include "conn/connections.h"
+#include "conn/dial.h"
 #include "core/limits.h"
 #include "core/logs.h"
 #include "core/startup.h"
@@ -473,7 +474,8 @@ int doarg(char x)
             int t = lookup(mdmtab, v, nmdm, &idx);
             if (t < 0)
                 return clerr("unknown modem type");
-            mdmtyp = t;
+            usermdm = 0;
+            initmdm(t);
             return 0;
         }
         case 'n':

@@ -8,6 +8,7 @@
 #include "cmd/parser.h"
 #include "conn/connections.h"
 #include "conn/scripts.h"
+#include "conn/dial.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
 #include "core/service.h"
@@ -615,6 +616,13 @@ static const char *xfervar(int code)
     return "";
 }
 
+// A modem command string: the user's override, else the current record's.
+static const char *mdmvar(const char *over, const char *MDMINF::*field)
+{
+    const MDMINF *p = dialmodem(nullptr);
+    return text(over ? over : p ? p->*field : "");
+}
+
 static const char *modemvar(int code)
 {
     switch (code) {
@@ -622,8 +630,51 @@ static const char *modemvar(int code)
         return num(dialsta);
     case V_DIALMESSAGE:
         return text(dialmsg(dialsta));
+    case V_DIALRESULT:
+        return text(modemmsg);
+    case V_DIALNUMBER:
+        return text(dialnum ? dialnum : "");
+    case V_DIALSUFFIX:
+        return text(pdsfx);
+    case V_DIALTYPE:
+        return num(dialtype);
+    case V_DIALCOUNT:
+        return num(dialcount);
+    case V_D_CC: return text(diallcc ? diallcc : "");
+    case V_D_AC: return text(diallac ? diallac : "");
+    case V_D_IP: return text(dialixp ? dialixp : "");
+    case V_D_LP: return text(dialldp ? dialldp : "");
+    case V_D_LC: return text(diallcp ? diallcp : "");
+    case V_D_PX: return text(matchpxx ? matchpxx : "");
+    case V_DM_LP: return text(getdm(DM_LP));
+    case V_DM_SP: return text(getdm(DM_SP));
+    case V_DM_PD: return text(getdm(DM_PD));
+    case V_DM_TD: return text(getdm(DM_TD));
+    case V_DM_WA: return text(getdm(DM_WA));
+    case V_DM_WD: return text(getdm(DM_WD));
+    case V_DM_RC: return text(getdm(DM_RC));
+    case V_DM_HF: return text(getdm(DM_HF));
+    case V_DM_WB: return text(getdm(DM_WB));
     case V_MODEM:
-        return text(mdmtyp > 0 ? rlookup(mdmtab, nmdm, mdmtyp) : "");
+        return text(mdmtyp > 0 ? gmdmtyp() : "");
+    case V_M_NAME: {
+        const MDMINF *p = dialmodem(nullptr);
+        return text(dialname ? dialname : p ? p->name : "");
+    }
+    case V_M_INIT: return mdmvar(dialini, &MDMINF::wake_str);
+    case V_M_DIAL: return mdmvar(dialcmd, &MDMINF::dial_str);
+    case V_M_DC_ON: return mdmvar(dialdcon, &MDMINF::dcon_str);
+    case V_M_DC_OFF: return mdmvar(dialdcoff, &MDMINF::dcoff_str);
+    case V_M_EC_ON: return mdmvar(dialecon, &MDMINF::econ_str);
+    case V_M_EC_OFF: return mdmvar(dialecoff, &MDMINF::ecoff_str);
+    case V_M_AA_ON: return mdmvar(dialaaon, &MDMINF::aaon_str);
+    case V_M_AA_OFF: return mdmvar(dialaaoff, &MDMINF::aaoff_str);
+    case V_M_HUP: return mdmvar(dialhcmd, &MDMINF::hup_str);
+    case V_M_FC_HW: return mdmvar(dialhwfc, &MDMINF::hwfc_str);
+    case V_M_FC_SW: return mdmvar(dialswfc, &MDMINF::swfc_str);
+    case V_M_FC_NO: return mdmvar(dialnofc, &MDMINF::nofc_str);
+    case V_M_PULSE: return mdmvar(dialpulse, &MDMINF::pulse_str);
+    case V_M_TONE: return mdmvar(dialtone, &MDMINF::tone_str);
     case V_M_SIG_CTS:
     case V_M_SIG_DSR:
     case V_M_SIG_CD:
@@ -636,10 +687,8 @@ static const char *modemvar(int code)
         static const int bit[] = {1, 2, 4, 8, 16, 32};
         return (bits & bit[code - V_M_SIG_CTS]) ? "1" : "0";
     }
-    case V_DIALCOUNT:
-        return "0";   // PENDING: the redial count comes with the dialer
     }
-    return "";   // PENDING: modem strings and dialing settings come with the dialer
+    return "";
 }
 
 // The value of a variable row; "" when its source is not set.

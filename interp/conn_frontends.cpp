@@ -6,11 +6,15 @@
 #include "conn/connections.h"
 #include "conn/scripts.h"
 #include "interp/vars.h"
+#include "conn/dial.h"
+#include "core/logs.h"
+#include "core/options.h"
+#include "ftp/ftp.h"
+#include "sys/line.h"
 #include "core/startup.h"
 #include "sys/console.h"
 #include "xfercmd/xfer.h"
 #include "core/strings.h"
-#include "core/logs.h"
 #include "sys/files.h"
 #include "settings/set.h"
 #include "proto/protocol.h"
@@ -23,8 +27,6 @@
 
 // PENDING: these commands are not built yet; until then each fails with
 // a message naming it.
-int docmd_dial(int cx) { return cmdpending(cmdname(cx)); }
-int docmd_hangup(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_netopen(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_telopt(int cx) { return cmdpending(cmdname(cx)); }
 
@@ -344,4 +346,42 @@ int docmd_script(int)
     if (x < 0)
         return x;
     return success = dologin(s);
+// The DIAL family; a completed call goes on into the terminal session as SET DIAL
+// CONNECT says.
+int docmd_dial(int cx)
+{
+    int x = dodial(cx);
+    debug(F101, "dodial returns", "", x);
+    if ((cx == XXDIAL || cx == XXRED || cx == XXANSW) && x > 0 && dialsta != 11 && dialcon > 0) {
+        if (dialcon == 1 || (dialcon == 2 && xcmdsrc == 0 && !backgrd))
+            x = doconect(dialcq, 0);
+        if (ttchk() < 0)
+            dologend();
+    }
+    return success = x;
+}
+
+// HANGUP: the modem by command, else the line's DTR.
+int docmd_hangup(int)
+{
+    int y = cmcfm();
+    if (y < 0)
+        return y;
+    if (ftpget == 1 || (ftpget == 2 && !local && ftpisconnected()))
+        return success = ftpbye();
+    int x = mdmhup();
+    debug(F101, "HANGUP mdmup", "", x);
+    if (x < 1) {
+        int t = tthang();
+        debug(F101, "HANGUP tthang", "", t);
+        x = t > -1;
+    }
+    dialsta = -1;
+    whyclosed = 1;
+    ttchk();
+    dologend();
+    success = x;
+    if (x)
+        haveline = 0;
+    return x;
 }

@@ -210,7 +210,7 @@ const Case cases[] = {
     {"ShowTeloptServerMode", "set telopt /server echo required\nshow telopt\n",
      "001 ECHO                   REFUSED      REFUSED     REQUIRED      REFUSED\n", ""},
     {"ShowDialHead", "show dial\n",
-     " Modem type: none, speed: unknown, carrier: auto\n Dial status:  -1 = (none)\n\n Dial directory: (none)\n"
+     " Modem type: generic, speed: unknown, carrier: auto\n Dial status:  -1 = (none)\n\n Dial directory: (none)\n"
      " Dial method:  auto            Dial sort: on\n Dial hangup:  on              Dial display: off\n", ""},
     {"ShowDialDefaults", "show dial\n",
      " Dial retries: (auto)          Dial interval: 10\n Dial timeout: 0 (auto)        Redial number: (none)\n"
@@ -223,7 +223,7 @@ const Case cases[] = {
     {"ShowDialLists", "show dial\n",
      " Dial pbx-exchange:            (none)\n Dial toll-free-prefix:        (none)\n"
      " Dial pbx-inside-prefix:       (none)\n Dial pbx-outside-prefix:      (none)\n Dial macro:                   (none)\n", ""},
-    {"ShowModemNone", "show modem\nshow status\n",
+    {"ShowModemNone", "set modem type none\nshow modem\nshow status\n",
      " Modem type: none\n\n No modem selected, so DIAL and most SET MODEM commands have no effect.\n"
      " Use SET MODEM TYPE to select a modem.\n SUCCESS\n", ""},
     {"ShowIqsd", "show iqsd\nshow status\n",

@@ -296,7 +296,7 @@ const Case failing_cases[] = {
     {"zgetline_closed", "_getline(3)", "<ERROR:FILE_NOT_OPEN:\\f_getline()>"},
     {"zgetline_range", "_getline(99)", "<ERROR:ARG_OUT_OF_RANGE:\\f_getline()>"},
     {"zgetline_channel", "_getline(x)", "<ERROR:ARG_NOT_NUMERIC:\\f_getline()>"},
-    {"dialconvert_empty", "dialconvert(x)", "<ERROR:ARG_BAD_PHONENUM:\\fdialconvert()>"},
+    {"dialconvert_no_country_code", "dialconvert(+12125551234)", "<ERROR:ARG_BAD_PHONENUM:\\fdialconvert()>"},
 };
 INSTANTIATE_TEST_SUITE_P(Functions, Failing, testing::ValuesIn(failing_cases), label);
 
