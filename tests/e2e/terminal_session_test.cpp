@@ -135,6 +135,59 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"ResumeThenKey", " x", " 78"}),
     [](const auto &i) { return std::string(i.param.name); });
 
+// The session's rules for what is sent and shown, against a peer that first writes a
+// text of its own and then shows in hex every byte it gets.
+struct RuleCase {
+    const char *name;
+    const char *settings;   // commands before CONNECT, one a line
+    const char *peer;       // what the peer writes first (printf format)
+    const char *keys;       // typed in the session
+    const char *sent;       // the peer's hex lines for them
+    const char *shown;      // in the raw screen output, "" for nothing to check
+};
+void PrintTo(const RuleCase &c, std::ostream *os) { *os << c.name; }
+class Rules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(Rules, SentAndShown)
+{
+    const auto &c = GetParam();
+    Session s;
+    ASSERT_TRUE(s.ready());
+    s.dir.write("peer.sh", std::string("stty raw -echo\nprintf '") + c.peer +
+                               "'\necho ready\nexec od -An -tx1 -w1 -v\n");
+    std::string settings = c.settings;
+    for (size_t at = 0; at < settings.size();) {
+        size_t nl = settings.find('\n', at);
+        ASSERT_TRUE(s.cmd(settings.substr(at, nl - at), kPrompt));
+        at = nl == std::string::npos ? settings.size() : nl + 1;
+    }
+    ASSERT_TRUE(s.cmd("set host /pty sh peer.sh", kPrompt));
+    size_t from = s.pty.raw().size();
+    s.pty.send("connect\r");
+    ASSERT_TRUE(s.pty.expect("ready"));
+    s.pty.send(c.keys);
+    EXPECT_TRUE(s.pty.expect(c.sent)) << s.pty.text();
+    EXPECT_NE(s.pty.raw().find(c.shown, from), std::string::npos) << visible(s.pty.raw());
+    ASSERT_TRUE(s.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, Rules,
+    ::testing::Values(
+        RuleCase{"Plain", "", "", "a\r", " 61\n 0d\n", ""},
+        RuleCase{"SevenBitTerminal", "", "", "\xe9", " 69\n", ""},
+        RuleCase{"LocalEcho", "set terminal echo local", "", "q", " 71\n", "q"},
+        RuleCase{"NewlineMode", "set terminal newline-mode on", "", "\r", " 0d\n 0a\n", ""},
+        RuleCase{"CrDisplay", "set terminal cr-display crlf", "x\\ry", "z", " 7a\n", "x\r\ny"},
+        RuleCase{"LfDisplay", "set terminal lf-display crlf", "x\\ny", "z", " 7a\n", "x\r\ny"},
+        RuleCase{"RemoteUtf8",
+                 "set terminal bytesize 8\nset terminal character-set utf8 latin1-iso",
+                 "\\303\\251|", "\xe9", " c3\n a9\n", "\xe9|"},
+        RuleCase{"RemoteLatin1LocalCp437",
+                 "set terminal bytesize 8\nset terminal character-set latin1-iso cp437",
+                 "\\351|", "\x82", " e9\n", "\x82|"}),
+    [](const auto &i) { return std::string(i.param.name); });
+
 TEST(TerminalSession, HangUpEndsTheConnection)
 {
     Session s;
