@@ -204,6 +204,37 @@ TEST(TerminalSession, HangUpEndsTheConnection)
     EXPECT_EQ(s.pty.wait_exit(), 0) << s.pty.text();
 }
 
+TEST(TerminalSession, QuitEndsTheProgram)
+{
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("set host /pipe cat", kPrompt));
+    s.pty.send("connect\r");
+    ASSERT_TRUE(s.pty.expect("------\n"));
+    s.pty.send(std::string(kEsc) + "q");
+    EXPECT_EQ(s.pty.wait_exit(), 0) << s.pty.text();
+    EXPECT_TRUE(same_modes(s.pty.modes(), s.pty.initial_modes()));
+}
+
+TEST(TerminalSession, ShellFromTheSessionAndBack)
+{
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("set host /pipe cat", kPrompt));
+    // idle output that cat shows back tells when the session runs again
+    ASSERT_TRUE(s.cmd("set terminal idle-timeout 1", kPrompt));
+    ASSERT_TRUE(s.cmd("set terminal idle-action output {tick}", kPrompt));
+    s.pty.send("connect\r");
+    ASSERT_TRUE(s.pty.expect("------\n"));
+    s.pty.send(std::string(kEsc) + "!");
+    // the shell takes its terminal modes first, discarding what was typed ahead
+    ASSERT_TRUE(s.pty.expect("# ", 3000) || s.pty.expect("$ ", 3000)) << s.pty.text();
+    s.pty.send("echo pushed-$((40+2)); exit\r");
+    ASSERT_TRUE(s.pty.expect("pushed-42")) << s.pty.text();
+    EXPECT_TRUE(s.pty.expect("tick")) << s.pty.text();
+    ASSERT_TRUE(s.back());
+}
+
 TEST(TerminalSession, TriggerEndsTheSessionForOneCommand)
 {
     Session s;
@@ -355,8 +386,10 @@ TEST(TerminalSession, TelnetToALoopbackPeer)
     TempDir pdir;
     RunOptions o = in(pdir);
     o.program = "/usr/bin/socat";
+    // first CR NUL, which a Telnet peer not in binary mode sends for a bare CR
+    pdir.write("peer.sh", "printf 'a\\r\\000b|'\nexec od -An -tx1 -w1 -v\n");
     o.args = {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
-              "EXEC:od -An -tx1 -w1 -v,pty,raw,echo=0"};
+              "EXEC:sh peer.sh,pty,raw,echo=0"};
     if (access(o.program.c_str(), X_OK) != 0)
         GTEST_SKIP() << "socat is not installed (scripts/deps.sh installs it)";
     Proc peer;
@@ -367,6 +400,8 @@ TEST(TerminalSession, TelnetToALoopbackPeer)
     s.pty.send("telnet 127.0.0.1 " + std::to_string(port) + "\r");
     ASSERT_TRUE(s.pty.expect("Connecting to host 127.0.0.1")) << s.pty.text();
     ASSERT_TRUE(s.pty.expect("------\n"));
+    ASSERT_TRUE(s.pty.expect("b|"));
+    EXPECT_NE(s.pty.raw().find("a\rb|"), std::string::npos) << visible(s.pty.raw());
     s.pty.send("A\r");
     EXPECT_TRUE(s.pty.expect(" 41\n 0d\n 0a\n")) << s.pty.text();
     s.pty.send(std::string(kEsc) + "a");
