@@ -204,6 +204,27 @@ TEST(TerminalSession, HangUpEndsTheConnection)
     EXPECT_EQ(s.pty.wait_exit(), 0) << s.pty.text();
 }
 
+// With the escape character disabled it goes to the peer like any other key; the
+// session then ends by its idle limit, here given in milliseconds.
+TEST(TerminalSession, EscapeDisabledAndIdleInMilliseconds)
+{
+    Session s;
+    ASSERT_TRUE(s.ready());
+    s.dir.write("hex.sh", "stty raw -echo\necho ready\nexec od -An -tx1 -w1 -v\n");
+    ASSERT_TRUE(s.cmd("set terminal escape-character disabled", kPrompt));
+    ASSERT_TRUE(s.cmd("set terminal idle-timeout -1500", kPrompt));
+    ASSERT_TRUE(s.cmd("set terminal idle-action return", kPrompt));
+    ASSERT_TRUE(s.cmd("set host /pty sh hex.sh", kPrompt));
+    s.pty.send("connect\r");
+    ASSERT_TRUE(s.pty.expect("ESCAPE CHARACTER IS DISABLED"));
+    ASSERT_TRUE(s.pty.expect("ready"));
+    s.pty.send(std::string(kEsc) + "c");
+    EXPECT_TRUE(s.pty.expect(" 1c\n 63\n")) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect("(Back at ", 5000)) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    EXPECT_EQ(s.value("cx_status"), "5");
+}
+
 TEST(TerminalSession, QuitEndsTheProgram)
 {
     Session s;
