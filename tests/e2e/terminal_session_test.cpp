@@ -370,6 +370,7 @@ struct DirectCase {
     const char *name;
     const char *command;
     const char *announce;
+    const char *setup = "";   // a command before, when there is one
 };
 void PrintTo(const DirectCase &c, std::ostream *os) { *os << c.name; }
 class DirectCommands : public ::testing::TestWithParam<DirectCase> {};
@@ -379,6 +380,10 @@ TEST_P(DirectCommands, ConnectAtOnce)
     const auto &c = GetParam();
     Session s;
     ASSERT_TRUE(s.ready());
+    s.dir.write("fakessh.sh", "echo \"ssh to $*\"\nexec cat\n");
+    if (*c.setup) {
+        ASSERT_TRUE(s.cmd(c.setup, kPrompt));
+    }
     s.pty.send(std::string(c.command) + "\r");
     ASSERT_TRUE(s.pty.expect(c.announce)) << s.pty.text();
     ASSERT_TRUE(s.pty.expect("------\n"));
@@ -396,7 +401,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DirectCase{"Pipe", "pipe cat", "Connecting via command \"cat\""},
                       DirectCase{"Pty", "pty cat", "Connecting via command \"cat\""},
                       DirectCase{"SetHostConnect", "set host /connect /pipe cat",
-                                 "Connecting via command \"cat\""}),
+                                 "Connecting via command \"cat\""},
+                      DirectCase{"Ssh", "ssh -p 2222 far.example",
+                                 "Connecting via command \"sh fakessh.sh -p 2222 far.example\"",
+                                 "set ssh command sh fakessh.sh"}),
     [](const auto &i) { return std::string(i.param.name); });
 
 // TELNET to a loopback peer that shows in hex what it gets: a typed CR goes as CR LF,
