@@ -410,7 +410,6 @@ bool doline(int c, int *result)
         return true;
     }
     lastc = c;
-    bool endafter = false;
     if (tn && c == IAC) {
         qzcputf();
         int x = tn_doop(c, duplex, tnreader);
@@ -420,10 +419,11 @@ bool doline(int c, int *result)
         case 2: duplex = 0; return true;
         case 3: c = parity ? 127 : 255; break;
         case 4:
+            // the peer started its protocol side: the byte was a Telnet command, not
+            // data to show
             if (telopt_states[TELOPT_QUENZO].sb.xfer.u_start && !tcp_incoming) {
                 cx_status = CSX_XFER;
-                endafter = true;
-                break;
+                return false;
             }
             return true;
         case 6:
@@ -450,7 +450,7 @@ bool doline(int c, int *result)
                 logchar(*s);
             s++;
         }
-        return !endafter;
+        return true;
     }
     c &= cmask;
     if (seslog && sessft)
@@ -458,8 +458,8 @@ bool doline(int c, int *result)
     if (autodlchk(c))
         return false;
     if (sosi) {
-        if (c == 14) { inshift = 1; return !endafter; }
-        if (c == 15) { inshift = 0; return !endafter; }
+        if (c == 14) { inshift = 1; return true; }
+        if (c == 15) { inshift = 0; return true; }
         if (inshift)
             c |= 0x80;
     }
@@ -500,10 +500,10 @@ bool doline(int c, int *result)
             return false;
         }
         if (printing && !wasprinting)
-            return !endafter;   // the byte that started printing is not shown
+            return true;   // the byte that started printing is not shown
         if (apcon) {
             if (inesc[0] == 1)
-                return !endafter;   // an ESC waits: it may start an APC
+                return true;   // an ESC waits: it may start an APC
             if (oldesc[0] == 1 && !apcactive) {
                 qzcputc(27);
                 if (seslog && !sessft)
@@ -529,7 +529,7 @@ bool doline(int c, int *result)
             }
         }
     }
-    return !endafter;
+    return true;
 }
 
 // Entry checks, buffers and the announcement: false when the session cannot start.
