@@ -714,6 +714,8 @@ int qzcputf()
 
 int qzcputc(int c)
 {
+    if (!obuf)   // no session has run yet: nothing to buffer in
+        return conoc((char)c);
     obuf[obc++] = (unsigned char)c;
     if (obc >= OBUFL || ibc <= 0)
         return qzcputf();
