@@ -303,6 +303,26 @@ TEST(TerminalSession, HostCommandRunsOnlyWhenApcIsOn)
     ASSERT_TRUE(s.back());
 }
 
+// The host switches transparent printing on and off: what lies between goes to the
+// printer, here a file, and not to the screen; the closing sequence itself is shown.
+TEST(TerminalSession, TransparentPrintToAFile)
+{
+    Session s;
+    ASSERT_TRUE(s.ready());
+    s.dir.write("prt.sh", "printf 'see\\033[5iprinted-text\\033[4iafter\\n'\nexec cat\n");
+    ASSERT_TRUE(s.cmd("set printer " + s.dir.file("p.txt"), kPrompt));
+    ASSERT_TRUE(s.cmd("set terminal print on", kPrompt));
+    ASSERT_TRUE(s.cmd("set host /pty sh prt.sh", kPrompt));
+    size_t from = s.pty.raw().size();
+    s.pty.send("connect\r");
+    ASSERT_TRUE(s.pty.expect("after")) << s.pty.text();
+    ASSERT_TRUE(s.back());
+    std::string shown = s.pty.raw().substr(from);
+    EXPECT_EQ(shown.find("printed-text"), std::string::npos) << visible(shown);
+    EXPECT_NE(shown.find("\033[4iafter"), std::string::npos) << visible(shown);
+    EXPECT_EQ(s.dir.read("p.txt"), "printed-text");
+}
+
 TEST(TerminalSession, IdleLimitReturnsOrSends)
 {
     Session s;
