@@ -323,6 +323,27 @@ TEST(TerminalSession, TransparentPrintToAFile)
     EXPECT_EQ(s.dir.read("p.txt"), "printed-text");
 }
 
+// A host command that would change files runs only when SET TERMINAL APC UNCHECKED
+// allows it.
+TEST(TerminalSession, HostCommandChangingFilesNeedsUnchecked)
+{
+    for (const char *mode : {"on", "unchecked"}) {
+        SCOPED_TRACE(mode);
+        Session s;
+        ASSERT_TRUE(s.ready());
+        s.dir.write("victim.txt", "keep me");
+        s.dir.write("apc.sh", "printf '\\033_delete victim.txt, echo \\\\fupper(done)\\033\\\\'\n"
+                              "echo after\nexec cat\n");
+        ASSERT_TRUE(s.cmd(std::string("set terminal apc ") + mode, kPrompt));
+        ASSERT_TRUE(s.cmd("set host /pty sh apc.sh", kPrompt));
+        s.pty.send("connect\r");
+        ASSERT_TRUE(s.pty.expect("DONE")) << s.pty.text();
+        ASSERT_TRUE(s.pty.expect("after"));
+        ASSERT_TRUE(s.back());
+        EXPECT_EQ(access(s.dir.file("victim.txt").c_str(), F_OK) == 0, std::string(mode) == "on");
+    }
+}
+
 TEST(TerminalSession, IdleLimitReturnsOrSends)
 {
     Session s;
