@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RuleCase{"Plain", "", "", "a\r", " 61\n 0d\n", ""},
         RuleCase{"SevenBitTerminal", "", "", "\xe9", " 69\n", ""},
+        RuleCase{"KeyMap", "set key 97 b", "", "a", " 62\n", ""},
+        RuleCase{"KeyMacro", "set key 99 {xy}", "", "cz", " 78\n 79\n 7a\n", ""},
         RuleCase{"LocalEcho", "set terminal echo local", "", "q", " 71\n", "q"},
         RuleCase{"NewlineMode", "set terminal newline-mode on", "", "\r", " 0d\n 0a\n", ""},
         RuleCase{"CrDisplay", "set terminal cr-display crlf", "x\\ry", "z", " 7a\n", "x\r\ny"},
