@@ -9,6 +9,7 @@
 #include "conn/connections.h"
 #include "conn/scripts.h"
 #include "conn/dial.h"
+#include "conn/terminal.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
 #include "core/service.h"
@@ -489,9 +490,10 @@ static const char *connvar(int code)
         return "NULL";
     case V_CX_TIME:   // from the connection-log record: up to now, or the last one's
         return num(dologshow(0));
-    // PENDING (connection state): the session's end code, the lock-file owner and the
-    // serial-port server's signature.
     case V_CX_STATUS:
+        return num(cx_status);
+    // PENDING (connection state): the lock-file owner and the serial-port server's
+    // signature.
     case V_LOCKPID:
         return "0";
     case V_SETLINEMSG:

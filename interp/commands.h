@@ -383,6 +383,7 @@ int docmd_dial(int cx);      // DIAL, REDIAL, PDIAL, ANSWER, LOOKUP
 int docmd_script(int cx);
 int docmd_hangup(int cx);
 int docmd_netopen(int cx);   // TELNET, RLOGIN, PIPE, SSH, IQSD, PTY
+void resconn();              // the one-shot settings of a CONNECT undone
 int docmd_telopt(int cx);
 
 // Handlers of the other interpreter Parts.

@@ -11,23 +11,25 @@
 #include "core/options.h"
 #include "ftp/ftp.h"
 #include "sys/line.h"
+#include "conn/terminal.h"
+#include "net/telnet.h"
+#include "settings/set.h"
+#include <cerrno>
+#include <cstring>
 #include "core/startup.h"
+#include "core/strings.h"
 #include "sys/console.h"
 #include "xfercmd/xfer.h"
-#include "core/strings.h"
 #include "sys/files.h"
-#include "settings/set.h"
 #include "proto/protocol.h"
 #include "charset/charsets.h"
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 // PENDING: these commands are not built yet; until then each fails with
 // a message naming it.
-int docmd_netopen(int cx) { return cmdpending(cmdname(cx)); }
 int docmd_telopt(int cx) { return cmdpending(cmdname(cx)); }
 
 // CLOSE: the connection, or a log or the READ/WRITE file.
@@ -384,4 +386,44 @@ int docmd_hangup(int)
     if (x)
         haveline = 0;
     return x;
+}
+// TELNET, IQSD, RLOGIN, PIPE, PTY and SSH: SET HOST with the network type and protocol
+// of the command; a failure leaves the ones in force before.
+int docmd_netopen(int cx)
+{
+    // the type a direct PIPE, PTY or SSH replaced is the one to keep
+    if (netsave > -1) {
+        nettype = netsave;
+        netsave = -1;
+    }
+    int savnet = nettype, savproto = ttnproto;
+    bool cmdline = cx == XXPIPE || cx == XXPTY || cx == XXSSH;   // runs a local command
+    if (cx == XXPIPE || cx == XXPTY) {
+        nettype = cx == XXPIPE ? 11 : 15;
+    } else if (cx != XXSSH) {
+        nettype = 1;
+        ttnproto = cx == XXIQSD ? 7 : cx == XXRLOG ? 6 : 1;
+    }
+    errno = 0;
+    int x = setlin(cx == XXSSH ? (int)XXSSH : (int)XYHOST, 0, 1);
+    if (cmdline ? x < 0 : x < 1) {
+        if (cx == XXSSH) {
+            if (!errno)
+                return x;
+            qzxprintf("?%s\n", std::strerror(errno));
+        }
+        nettype = savnet;
+        ttnproto = savproto;
+        success = 0;
+    }
+    didsetlin++;
+    if (cmdline)
+        netsave = savnet;
+    return x;
+}
+
+void resconn()
+{
+    for (int i = 0; i < TTTRIGGERS; i++)
+        makestr(&tt_trigger[i], g_tt_trigger[i]);
 }

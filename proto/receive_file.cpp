@@ -5,6 +5,7 @@
 #include "charset/charsets.h"
 #include "conn/connections.h"
 #include "core/logs.h"
+#include "core/options.h"
 #include "core/proto_table.h"
 #include "core/startup.h"
 #include "core/strings.h"
@@ -91,6 +92,30 @@ int rcvfil(char *n)
     qzstrncpy(prrfspec, name, sizeof prrfspec);
     // The peer's name is only a name: a leading "~" is not expanded here, it is
     // dropped by the name conversion like any other way out of this directory.
+
+    // An autodownload under SET TERMINAL AUTODOWNLOAD ASK, or the download of a URL
+    // given on the command line: the user confirms the name or gives another.
+    bool url = clcmds && haveurl;
+    if ((apcactive == 2 && adl_ask) || url) {
+        char answer[QZ_MAXPATH + 1];
+        int saveask = askflag;
+        askflag = 1;   // from the keyboard, also while a macro runs the transfer
+        int x = uq_file(url ? "\r\nIncoming file from Quenzo server...\r\n"
+                              "Please confirm output file specification or supply an alternative:"
+                            : "\r\nIncoming file from remote Quenzo...\r\n"
+                              "Please confirm output file specification or supply an alternative:",
+                        nullptr, 3, 0, name, answer, sizeof answer);
+        askflag = saveask;
+        if (x < 1 || !answer[0]) {
+            seterr("Refused by user");
+            return 0;
+        }
+        qzstrncpy(name, answer, sizeof name);
+        if (isabsolute(name)) {
+            g_fnrpath = fnrpath;
+            fnrpath = 2;
+        }
+    }
 
     if (!en_permitted(en_cwd) && hasdir(name)) {
         seterr("Access denied");
