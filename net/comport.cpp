@@ -1,10 +1,13 @@
 // Remote serial-port control over Telnet.
 #include "net/telnet.h"
 
-// PENDING: com-port control is not built yet; no line has it agreed yet.
-int istncomport() { return 0; }
+// PENDING: com-port control is not built yet: nothing is asked of the server and its
+// replies are ignored, so no serial setting goes over the connection.
+void tnc_init() {}
+int tn_sndcomport() { return 0; }
+int tnc_tn_sb(const unsigned char *, int) { return 0; }
 
-// PENDING: com-port control is not built yet; it is never agreed yet.
+// PENDING: com-port control is not built yet.
 const char *tnc_get_signature() { return nullptr; }
 int tnc_set_baud(long) { return -1; }
 long tnc_get_baud() { return -1; }

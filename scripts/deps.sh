@@ -15,6 +15,8 @@ pkgs=(
   tinyproxy-bin                  # HTTP CONNECT proxy with Basic authentication, for proxy tests
   dnsmasq-base                   # DNS server with one SRV record, for service-lookup tests
   tmux                           # a real terminal whose screen the full-screen display tests read
+  inetutils-telnetd              # a real Telnet server on loopback (run per connection by socat)
+  ser2net                        # a real com-port control (RFC 2217) server over a pty
 )
 
 missing=()
