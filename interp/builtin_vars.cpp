@@ -686,8 +686,9 @@ static const char *modemvar(int code)
         int bits = ttgmdm();
         if (bits < 0)
             return "-1";
-        static const int bit[] = {1, 2, 4, 8, 16, 32};
-        return (bits & bit[code - V_M_SIG_CTS]) ? "1" : "0";
+        // Line bits (1 CTS 2 DSR 4 CD 8 RI 16 DTR 32 RTS) in the order of the codes.
+        static const int bit[] = {4, 1, 2, 16, 8, 32};   // CD CTS DSR DTR RI RTS
+        return (bits & bit[code - V_M_SIG_CD]) ? "1" : "0";
     }
     }
     return "";

@@ -17,6 +17,8 @@ pkgs=(
   tmux                           # a real terminal whose screen the full-screen display tests read
   lighttpd lighttpd-mod-webdav   # web server with PUT and DELETE and Basic auth, for HTTP client tests
   vsftpd                         # the FTP server the FTP client's tests log in to on loopback
+  inetutils-telnetd              # a real Telnet server on loopback (run per connection by socat)
+  ser2net                        # a real com-port control (RFC 2217) server over a pty
 )
 
 missing=()

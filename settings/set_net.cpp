@@ -93,18 +93,6 @@ static const kwentry sshtab[] = {{"command", 1, 0}, {"", 0, 0}};
 
 
 
-// The record of an option number: 0-50 themselves, 138-140 and 200 after them.
-static int topt(int opt)
-{
-    if (opt >= 0 && opt <= 50)
-        return opt;
-    if (opt >= 138 && opt <= 140)
-        return opt - 87;
-    if (opt == 200)
-        return 54;
-    return 55;
-}
-
 // A text field into a 64-character environment buffer.
 static int envtext(char *buf, int size, char **s)
 {
@@ -438,7 +426,7 @@ static int dotelopt()
         qzxprintf("?Unexpected value - %d\n", cmresult.nresult);
         return CM_FAILED;
     }
-    telopt_state &t = telopt_states[topt(opt)];
+    telopt_state &t = telopt(opt);
     bool server = role == 17;
     int cls;   // 1 server state only, 2 client state only, 3 both
     switch (opt) {

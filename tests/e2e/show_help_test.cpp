@@ -178,8 +178,8 @@ const Case cases[] = {
     {"ShowTcpNotTcpip", "set network type pipe\nshow tcp\nshow status\n", "\n\n SUCCESS\n", "SET TCP"},
     {"ShowTelnet", "show telnet\n",
      "\nSET TELNET parameters:\n echo: local\n NVT newline-mode: on (cr-lf)\n"
-     " quenzo: u, refused;   me, refused;    u, n/a me, n/a;\n BINARY newline-mode: raw (cr)\n"
-     " binary-mode: u, refused;   me, refused; u, NVT; me, NVT\n binary-transfer-mode: off\n", ""},
+     " quenzo: u, requested; me, requested;  u, n/a me, n/a;\n BINARY newline-mode: raw (cr)\n"
+     " binary-mode: u, accepted;  me, accepted; u, NVT; me, NVT\n binary-transfer-mode: off\n", ""},
     {"ShowTelnetNewlineModes",
      "set telnet echo remote\nset telnet newline-mode nvt off\nset telnet newline-mode binary-mode lf\nshow telnet\n",
      " echo: remote\n NVT newline-mode: off (cr-nul)\n", ""},
@@ -200,15 +200,15 @@ const Case cases[] = {
      "   SYSTEM : LINUX\n   FOO    : bar\n  LOCATION: here\n\n", "NONE"},
     {"ShowTelopt", "show telopt\n",
      "\nTelnet Option          Me (client)   U (client)  Me (server)   U (server)\n\n"
-     "000 BINARY                 REFUSED      REFUSED      REFUSED      REFUSED\n"
+     "000 BINARY                ACCEPTED     ACCEPTED     ACCEPTED     ACCEPTED\n"
      "                              WONT         DONT                          \n001 ECHO", ""},
     {"ShowTeloptLast", "show telopt\n",
      "049 FORWARD-X              REFUSED      REFUSED      REFUSED      REFUSED\n"
      "                              WONT         DONT                          \n\n", "002 RCP"},
     {"ShowTeloptAfterSets", "set telopt binary-mode requested accepted\nshow telopt\n",
-     "000 BINARY               REQUESTED     ACCEPTED      REFUSED      REFUSED\n", ""},
+     "000 BINARY               REQUESTED     ACCEPTED     ACCEPTED     ACCEPTED\n", ""},
     {"ShowTeloptServerMode", "set telopt /server echo required\nshow telopt\n",
-     "001 ECHO                   REFUSED      REFUSED     REQUIRED      REFUSED\n", ""},
+     "001 ECHO                   REFUSED     ACCEPTED     REQUIRED      REFUSED\n", ""},
     {"ShowDialHead", "show dial\n",
      " Modem type: generic, speed: unknown, carrier: auto\n Dial status:  -1 = (none)\n\n Dial directory: (none)\n"
      " Dial method:  auto            Dial sort: on\n Dial hangup:  on              Dial display: off\n", ""},
