@@ -30,9 +30,6 @@ constexpr kwentry conntab[] = {
     {"/quietly", CONN_QUIETLY, 0}, {"/trigger", CONN_TRIGGER, KW_ARG}, {"", 0, 0}};
 constexpr int nconntab = 2;
 
-// The own Telnet option's codes.
-enum { IQS_START = 0, IQS_STOP = 1, IQS_REQ_STOP = 3 };
-
 const char *const csmsg[] = {
     "\r\nEnter Client/Server Mode...  Use:\r\n\r\n",
     " REMOTE LOGIN <user> <password> to log in to the server if necessary.\r\n",

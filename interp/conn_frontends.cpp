@@ -348,6 +348,8 @@ int docmd_script(int)
     if (x < 0)
         return x;
     return success = dologin(s);
+}
+
 // The DIAL family; a completed call goes on into the terminal session as SET DIAL
 // CONNECT says.
 int docmd_dial(int cx)
@@ -387,6 +389,7 @@ int docmd_hangup(int)
         haveline = 0;
     return x;
 }
+
 // TELNET, IQSD, RLOGIN, PIPE, PTY and SSH: SET HOST with the network type and protocol
 // of the command; a failure leaves the ones in force before.
 int docmd_netopen(int cx)

@@ -3,6 +3,7 @@
 // of the option table. An answer is never answered, so two such peers cannot loop.
 #include "net/telnet.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "core/logs.h"
 #include "core/startup.h"
 #include "net/tcp.h"

@@ -3,6 +3,7 @@
 // character.
 #include "net/telnet.h"
 #include "conn/connections.h"
+#include "conn/scripts.h"
 #include "core/logs.h"
 #include "core/startup.h"
 #include "proto/protocol.h"
