@@ -656,15 +656,19 @@ int autoexitchk(int c)
             continue;
         if (!intrigger(tt_trmatch[i], t))
             tt_trmatch[i] = t;
-        if (c == (unsigned char)*tt_trmatch[i]) {
-            tt_trmatch[i]++;
-            if (!*tt_trmatch[i]) {
-                tt_trmatch[i] = t;
-                debug(F101, "autoexitchk", t, i);
-                return i;
-            }
-        } else {
+        // The longest start of t that the text seen so far, with c, ends in: after a
+        // mismatch the match may already have begun inside what was matched ("$$ " holds
+        // "$ ").
+        size_t m = tt_trmatch[i] - t;
+        size_t k = m + 1;
+        for (; k > 0; k--)
+            if ((unsigned char)t[k - 1] == c && std::memcmp(t + m + 1 - k, t, k - 1) == 0)
+                break;
+        tt_trmatch[i] = t + k;
+        if (!t[k]) {
             tt_trmatch[i] = t;
+            debug(F101, "autoexitchk", t, i);
+            return i;
         }
     }
     return -1;

@@ -524,6 +524,7 @@ const TelnetCase telnets[] = {
 
 class TelnetBytes : public ::testing::TestWithParam<TelnetCase> {};
 
+
 TEST_P(TelnetBytes, PeerReceives)
 {
     const TelnetCase &c = GetParam();
@@ -531,7 +532,9 @@ TEST_P(TelnetBytes, PeerReceives)
     ASSERT_TRUE(peer.start());
     Dialogue d;
     d.dir.write("f.txt", c.file);
-    std::string open = "set host 127.0.0.1 " + std::to_string(peer.port) + " /telnet";
+    // the peer speaks no Telnet: no waiting for answers to our requests
+    std::string open = "set telnet wait-for-negotiations off\nset host 127.0.0.1 " +
+                       std::to_string(peer.port) + " /telnet";
     bool script = std::string(c.script).find("script") != std::string::npos;
     RunResult r = d.run("", open,
                         std::string("set transmit prompt 0\nset input echo off\n") +
@@ -539,7 +542,7 @@ TEST_P(TelnetBytes, PeerReceives)
                             "close\n");
     peer.t.join();
     EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(visible(peer.got), visible(c.sent)) << r.out;
+    EXPECT_EQ(visible(telnet_data(peer.got)), visible(c.sent)) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Telnet, TelnetBytes, ::testing::ValuesIn(telnets),

@@ -97,12 +97,19 @@ struct Service {
         for (int waited = 0; got.find(text) == std::string::npos; waited += 50) {
             if (waited > ms)
                 return false;
-            std::string more = read_bytes(cl, 4096, 50);
-            got += more;
+            got += refuse_options(read_bytes(cl, 4096, 50));
         }
         return true;
     }
     void mark() { got.clear(); }
+    // Like a plain client, refuses every option the service asks for or offers.
+    std::string refuse_options(const std::string &in)
+    {
+        std::string reply, out = telnet_data(in, &reply);
+        if (!reply.empty())
+            (void)!write(cl, reply.data(), reply.size());
+        return out;
+    }
     std::string record()   // the first session record
     {
         std::string db = dir.read("iqsd.db");

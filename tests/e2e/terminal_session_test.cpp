@@ -469,6 +469,9 @@ TEST(TerminalSession, TelnetToALoopbackPeer)
     ASSERT_TRUE(wait_listening(port));
     Session s;
     ASSERT_TRUE(s.ready());
+    // the peer speaks no Telnet: no waiting for answers to our requests
+    s.pty.send("set telnet wait-for-negotiations off\r");
+    ASSERT_TRUE(s.pty.expect(kPrompt));
     s.pty.send("telnet 127.0.0.1 " + std::to_string(port) + "\r");
     ASSERT_TRUE(s.pty.expect("Connecting to host 127.0.0.1")) << s.pty.text();
     ASSERT_TRUE(s.pty.expect("------\n"));

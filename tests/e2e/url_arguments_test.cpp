@@ -85,7 +85,10 @@ TEST(UrlArguments, ServiceUrlLoginFailureEnds)
     RunResult r = run(o);
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("IQSD login failed"), std::string::npos) << r.out << r.err;
+    // the peer leaves during the Telnet start or at the login, as it happens to be timed
+    EXPECT_TRUE(r.out.find("IQSD login failed") != std::string::npos ||
+                r.out.find("?Connection failed: iqsd://us,er{x}@127.0.0.1:") != std::string::npos)
+        << r.out << r.err;
     EXPECT_EQ(r.out.find(":pw"), std::string::npos);
 }
 

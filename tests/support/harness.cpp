@@ -1250,4 +1250,29 @@ std::pair<int, int> TransferPair::finish()
     return {rcv->wait_exit(10000), snd->wait_exit(10000)};
 }
 
+std::string telnet_data(const std::string &in, std::string *refusals)
+{
+    std::string out;
+    for (size_t i = 0; i < in.size(); i++) {
+        unsigned char c = in[i];
+        if (c != 255 || i + 1 >= in.size()) {
+            out += (char)c;
+            continue;
+        }
+        unsigned char v = in[i + 1];
+        if (v >= 251 && v <= 254) {
+            if (refusals && (v == 251 || v == 253) && i + 2 < in.size())
+                *refusals += {(char)255, (char)(v == 253 ? 252 : 254), in[i + 2]};
+            i += 2;
+        } else if (v == 250) {
+            size_t e = in.find("\xff\xf0", i + 2);
+            i = e == std::string::npos ? in.size() : e + 1;
+        } else {
+            out += in.substr(i, 2);
+            i++;
+        }
+    }
+    return out;
+}
+
 }  // namespace qztest

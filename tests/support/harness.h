@@ -387,4 +387,9 @@ struct TransferPair {
     std::pair<int, int> finish();
 };
 
+// What a plain Telnet peer sees of in: the data, without the option requests (IAC WILL,
+// WONT, DO or DONT and an option; IAC SB ... IAC SE); a doubled 255 stays doubled. With
+// refusals, the answers that refuse every request (WONT for DO, DONT for WILL) are added.
+std::string telnet_data(const std::string &in, std::string *refusals = nullptr);
+
 }  // namespace qztest

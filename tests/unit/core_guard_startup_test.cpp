@@ -220,9 +220,21 @@ TEST(Util, TriggerStrings)
         EXPECT_EQ(autoexitchk(c), -1);
     got = autoexitchk('c');
     EXPECT_EQ(got, 0);
+    // A mismatch keeps what already began again inside the match: "aaab" holds "aab",
+    // "$$ " holds "$ ", "ababac" holds "abac".
     for (char c : std::string("aaab"))
         got = autoexitchk(c);
-    EXPECT_EQ(got, -1);   // the third a restarts the match without retesting it
+    EXPECT_EQ(got, 1);
+    char dollar[] = "$ ", abac[] = "abac";
+    tt_trigger[0] = dollar;
+    tt_trigger[1] = abac;
+    tt_trmatch[0] = tt_trmatch[1] = nullptr;
+    for (char c : std::string("$$"))
+        EXPECT_EQ(autoexitchk(c), -1);
+    EXPECT_EQ(autoexitchk(' '), 0);
+    for (char c : std::string("ababa"))
+        EXPECT_EQ(autoexitchk(c), -1);
+    EXPECT_EQ(autoexitchk('c'), 1);
     tt_trigger[0] = tt_trigger[1] = nullptr;
 }
 
