@@ -200,6 +200,24 @@ TEST(Telnet, NoTelnetInitSendsNothingUnlessThePeerNegotiates)
     }
 }
 
+TEST(Telnet, TwoCopiesServerTakesTheClientsTerminalType)
+{
+    TempDir sdir, cdir;
+    int port = free_port();
+    Proc server, client;
+    ASSERT_TRUE(server.start(in(sdir)));
+    server.send("set tcp reverse-dns-lookup off\nset host * " + std::to_string(port) +
+                " /telnet\necho [\\$(TERM)]\nclose\nexit\n");
+    ASSERT_TRUE(server.expect("Waiting to Accept a TCP/IP connection on port")) << server.out();
+    ASSERT_TRUE(client.start(in(cdir, {{"TERM", "xterm"}})));
+    client.send("set host 127.0.0.1 " + std::to_string(port) +
+                " /telnet\nclose\nexit\n");
+    EXPECT_EQ(client.wait_exit(20000), 0);
+    EXPECT_EQ(server.wait_exit(20000), 0);
+    // The client sends its type in capitals; the server keeps it in lower case.
+    EXPECT_NE(server.out().find("[xterm]"), std::string::npos) << server.out();
+}
+
 // The system's Telnet server, run by socat for one connection.
 struct Telnetd {
     int port = 0;
