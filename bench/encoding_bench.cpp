@@ -1,7 +1,9 @@
 // Data-field encoding and decoding of a file against reading and writing the same
 // bytes with no encoding at all: random binary data through the fast paths (getpktb,
 // bdecode) and text through getpkt and decode, for data fields of 94, 4000 and 9024
-// bytes. Each row prints its file bytes per second and, beside it, the plain copy's.
+// bytes, with every control character prefixed or on a clear channel (only the packet
+// start, CR and 255 prefixed). Each row prints its file bytes per second and, beside
+// it, the plain copy's.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -68,14 +70,14 @@ double copy_rate()
     return rate = 20.0 * FILESIZE / secs;
 }
 
-void setup(int len, bool text)
+void setup(int len, bool text, bool clear)
 {
     static bool ready = zbufalloc() == 0 && inibufs(290000, 290000) == 0 && window(1) == 0 &&
                         getsbuf(0) == 0;
     if (!ready)
         abort();
     for (int c = 0; c < 256; c++)
-        ctlp[c] = (c & 0x7F) < 32 || (c & 0x7F) == 127;
+        ctlp[c] = clear ? (c == 1 || c == 129 || c == 13 || c == 255) : ((c & 0x7F) < 32 || (c & 0x7F) == 127);
     myctlq = ctlq = '#';
     rptq = '~';
     rptflg = 1;
@@ -110,7 +112,7 @@ int64_t encodefile(bool text, std::vector<std::string> *keep)
 void BM_Encode(benchmark::State &state)
 {
     bool text = state.range(1);
-    setup(static_cast<int>(state.range(0)), text);
+    setup(static_cast<int>(state.range(0)), text, state.range(2) != 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(encodefile(text, nullptr));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FILESIZE);
@@ -120,7 +122,7 @@ void BM_Encode(benchmark::State &state)
 void BM_Decode(benchmark::State &state)
 {
     bool text = state.range(1);
-    setup(static_cast<int>(state.range(0)), text);
+    setup(static_cast<int>(state.range(0)), text, state.range(2) != 0);
     std::vector<std::string> fields;
     encodefile(text, &fields);
     for (auto _ : state) {
@@ -143,11 +145,12 @@ void args(benchmark::internal::Benchmark *b)
 {
     for (int n : {94, 4000, 9024})
         for (int text : {0, 1})
-            b->Args({n, text});
+            for (int clear : {0, 1})
+                b->Args({n, text, clear});
 }
 
-BENCHMARK(BM_Encode)->Apply(args)->ArgNames({"field", "text"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decode)->Apply(args)->ArgNames({"field", "text"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->Apply(args)->ArgNames({"field", "text", "clear"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->Apply(args)->ArgNames({"field", "text", "clear"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -393,7 +393,31 @@ int getpkt(int, int xlate)
             unsigned char *const d = data;
             const int fe = lines ? feol : -1, hi = ebqflg ? 0x80 : 0x100, fm = fmask;
             int c = cur, np = 0, nu = 0;
-            while (ip < stop && c != fe && !(c & hi)) {
+            // A line end goes as CR LF, never in a run, as the general path writes it,
+            // while the field stays below its limit after it (else that path cuts it).
+            const int crlen = ctlp[13] ? 2 : 1, eollen = crlen + ttab.len[10];
+            while (ip < stop && !(c & hi)) {
+                if (c == fe) {
+                    if (bytewise || size + eollen >= limit)
+                        break;
+                    if (ctlp[13]) {
+                        d[size] = static_cast<unsigned char>(myctlq);
+                        d[size + 1] = 'M';
+                        np++;
+                    } else {
+                        d[size] = 13;
+                        nu++;
+                    }
+                    memcpy(d + size + crlen, ttab.two[10], 2);
+                    size += eollen;
+                    np += ttab.pctl[10];
+                    nu += ttab.uctl[10];
+                    if (eollen > 2)
+                        stop--;   // the room reckoned two bytes for each byte taken
+                    c = (xsx ? (xsx(*ip) & 0xFF) : *ip) & fm;
+                    ip++;
+                    continue;
+                }
                 if (wide && stop - ip >= 16 && plainrun16(c, ip, d, size, tspec, repeats, fm))
                     continue;
                 int nx = (xsx ? (xsx(*ip) & 0xFF) : *ip) & fm;

@@ -337,8 +337,9 @@ extern int ccp, ccu;                          // control characters with and wit
 extern int lastchar;                          // last byte decoded
 extern unsigned char *xdbuf;                  // read position in the field being decoded
 extern int xdleft;                            // bytes of that field still to decode
-extern int bytewise;                          // 1: encode and decode one byte at a time, never
-                                              // 16 (the same wire form; tests compare the two)
+extern int bytewise;                          // 1: encode and decode by the plain steps, never 16
+                                              // bytes or a line end at once (the same wire form;
+                                              // tests compare the two)
 constexpr int ENCMAX = 32;                    // longest encoding of one character, doubled pairs too
 // Fills `data` with the next data field from the current source: its length; 0 at the
 // end of the source; -3 no data yet and nothing collected; -1 no packet buffer.
