@@ -633,7 +633,6 @@ static void dodial_body(void *)
     dcall.lbuf[0] = '\0';
     modemmsg[0] = '\0';
     dcall.mdmstat = 0;
-    int before = dialsta;
     dialsta = -1;
     while (dcall.mdmstat == 0) {
         mdmresult();
@@ -642,7 +641,6 @@ static void dodial_body(void *)
             dialsta = 20;
         }
     }
-    (void)before;
     alarm(0);
     if (dcall.mdmstat == 2) {
         dialfail(3);
