@@ -4,6 +4,7 @@
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <tuple>
 #include <unistd.h>
 
 using namespace qztest;
@@ -111,6 +112,23 @@ TEST(Dial, ConnectSpeedChangesTheInterfaceSpeed)
     ASSERT_EQ(problems(d.r), "") << d.r.err;
     EXPECT_TRUE(has_line(d.out, " Speed changed to 2400")) << d.r.out;
     EXPECT_TRUE(has_line(d.out, "status=0 speed=2400")) << d.r.out;
+}
+
+// A V.25bis modem: its indications decide the call, a CFI reason shows as its text.
+TEST(Dial, V25bisIndications)
+{
+    for (auto [result, line, status] : {std::tuple{"CFI ET", "DIAL Failure:  \"ET: Busy\"", 22},
+                                        std::tuple{"CNX", " Call complete: \"CNX\".", 0}}) {
+        DialRun d;
+        FakeModemScript s;
+        s.v25bis = true;
+        s.dial_results = {result};
+        dialrun(d, "set modem type itu-t-v25bis\nset dial pacing 0\ndial 5551234\necho status=\\v(dialstatus)", s);
+        ASSERT_EQ(problems(d.r), "") << d.r.err;
+        EXPECT_TRUE(has_line(d.out, line)) << d.r.out;
+        EXPECT_TRUE(has_line(d.out, "status=" + std::to_string(status))) << d.r.out;
+        EXPECT_EQ(d.modem.dialed(), (std::vector<std::string>{"5551234"})) << visible(d.modem.received());
+    }
 }
 
 // The init string, the dial command and the tone prefix as the user set them reach the modem.

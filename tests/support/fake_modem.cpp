@@ -83,6 +83,24 @@ void FakeModem::command(const std::string &raw)
         std::lock_guard<std::mutex> g(mu_);
         cmds_.push_back(raw);
     }
+    if (s_.v25bis) {
+        std::string out = "VAL\r\n";
+        if (c.compare(0, 3, "CRN") == 0) {
+            std::string result;
+            {
+                std::lock_guard<std::mutex> g(mu_);
+                dials_.push_back(raw.substr(3));
+                size_t i = ndial_ < s_.dial_results.size() ? ndial_ : s_.dial_results.size() - 1;
+                result = s_.dial_results.empty() ? "" : s_.dial_results[i];
+                ndial_++;
+            }
+            if (!nap(wake_[0], s_.dial_delay_ms) || result.empty())
+                return;
+            out = result + "\r\n";
+        }
+        (void)!write(line_.master, out.data(), out.size());
+        return;
+    }
     if (c.size() < 2 || c.compare(0, 2, "AT")) {
         return;
     }
