@@ -49,6 +49,7 @@ private:
     void loop();
     void reply(const std::string &verbal);
     void command(const std::string &cmd);
+    std::string dial(const std::string &num);   // records a dial; the result it gets
     PtyLine line_;
     FakeModemScript s_;
     int wake_[2] = {-1, -1};
