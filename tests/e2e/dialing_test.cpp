@@ -320,6 +320,30 @@ TEST(DialDirectory, MixedLayoutsRefused)
     EXPECT_TRUE(has_line(out, "status=1")) << r.out;
 }
 
+// An abbreviation of two names looks for an exact name; a missing file is reported and
+// the others are still read.
+TEST(DialDirectory, AmbiguousNamesAndAMissingFile)
+{
+    TempDir dir;
+    dir.write("a.txt", "work 555-1111\nwife 555-2222\nw 555-0000\n");
+    dir.write("b.txt", "wolf 555-3333\n");
+    RunOptions o;
+    o.cwd = o.home = dir.path;
+    RunResult r = run_script("set background off\nset dial directory nosuch.txt b.txt\nlookup wo\n"
+                             "set dial directory a.txt\nlookup wi\nlookup w\n"
+                             "set dial directory b.txt a.txt\nlookup wo\necho status=\\v(status)\nexit\n", o);
+    ASSERT_EQ(problems(r), "") << r.err;
+    auto out = all_lines(r);
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(),
+                            [](const std::string &l) { return l.find("nosuch.txt") != std::string::npos; }))
+        << r.out << r.err;
+    EXPECT_TRUE(has_line(out, " Lookup: \"wo\" - uniquely matches \"wolf\"")) << r.out;
+    EXPECT_TRUE(has_line(out, " Lookup: \"wi\" - uniquely matches \"wife\"")) << r.out;
+    EXPECT_TRUE(has_line(out, " Lookup: \"w\" - exact match")) << r.out;
+    EXPECT_TRUE(has_line(out, " Lookup: \"wo\" - ambiguous")) << r.out;
+    EXPECT_TRUE(has_line(out, "status=1")) << r.out;
+}
+
 // A directory entry is data: what it holds is dialed as it stands, never evaluated or run.
 TEST(DialDirectory, EntryTextIsNeverEvaluated)
 {
