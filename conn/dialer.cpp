@@ -583,11 +583,13 @@ static void dodial_body(void *)
         dial_what = 2;
         alarm(dcall.waitct > 0 ? (unsigned)dcall.waitct : 0);
     } else {
-        if (!pend && mp->dialmode_str && *mp->dialmode_str) {
-            ttslow(mp->dialmode_str, dr);
-            if (mp->dialmode_prompt && *mp->dialmode_prompt) {
+        // The dial-mode string and prompt the user set are honoured like the other overrides.
+        const char *dms = mdmstr(dialmstr, mp->dialmode_str), *dmp = mdmstr(dialmprmt, mp->dialmode_prompt);
+        if (!pend && *dms) {
+            ttslow(dms, dr);
+            if (*dmp) {
                 alarm(10);
-                waitfor(mp->dialmode_prompt);
+                waitfor(dmp);
                 alarm(0);
                 msleep(300);
             }

@@ -136,6 +136,7 @@ TEST(Dial, UserOverridesAreWhatIsSent)
 {
     DialRun d;
     dialrun(d, "set modem command init-string ATZ&F\\13\nset modem command predial-init AT&C1\\13\n"
+               "set modem command dial-mode-string ATX1\\13\nset modem command dial-mode-prompt OK\n"
                "set dial method tone\ndial 5551234\nset modem dial-command ATDP%s\\13\ndial 7654321\n"
                "echo status=\\v(dialstatus)");
     ASSERT_EQ(problems(d.r), "") << d.r.err;
@@ -144,6 +145,7 @@ TEST(Dial, UserOverridesAreWhatIsSent)
     auto sent = [&](const std::string &c) { return std::find(cmds.begin(), cmds.end(), c) != cmds.end(); };
     EXPECT_TRUE(sent("ATZ&F")) << d.modem.received();
     EXPECT_TRUE(sent("AT&C1")) << d.modem.received();
+    EXPECT_TRUE(sent("ATX1")) << d.modem.received();
     EXPECT_TRUE(sent("ATDT5551234")) << d.modem.received();   // tone prefix added
     EXPECT_TRUE(sent("ATDP7654321")) << d.modem.received();   // the user's command, no prefix
     EXPECT_FALSE(sent("ATQ0") && sent("ATZ&F") && std::count(cmds.begin(), cmds.end(), "ATQ0") > 2)
