@@ -148,8 +148,8 @@ TEST(Dial, UserOverridesAreWhatIsSent)
     EXPECT_TRUE(sent("ATX1")) << d.modem.received();
     EXPECT_TRUE(sent("ATDT5551234")) << d.modem.received();   // tone prefix added
     EXPECT_TRUE(sent("ATDP7654321")) << d.modem.received();   // the user's command, no prefix
-    EXPECT_FALSE(sent("ATQ0") && sent("ATZ&F") && std::count(cmds.begin(), cmds.end(), "ATQ0") > 2)
-        << "the record's init string is replaced, not sent as well: " << d.modem.received();
+    // One probe per dial; the record's init string (also "ATQ0") is replaced, not sent as well.
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "ATQ0"), 2) << d.modem.received();
 }
 
 // SET DIAL MACRO: the macro's return value is what is dialed.
