@@ -358,6 +358,11 @@ static void chkcarrier()
     if (carrier != 1)
         return;
     int m = ttgmdm();
+    // A com-port server reports carrier in its own time: give it a few chances.
+    for (int i = 0; i < 5 && m >= 0 && !(m & 4) && network && istncomport(); i++) {
+        msleep(500);
+        m = ttgmdm();
+    }
     if (m >= 0 && !(m & 4))
         qzxprintf("WARNING: Carrier seems to have dropped...\n");
 }
