@@ -320,7 +320,6 @@ int dodial(int cx)
                 qzxprintf("\nDial attempt %d of %d...\n", attempt, retries);
             dialcount = attempt;
             success = 0;
-            bool toredial = false;
             for (int i = 0; i < dncount && !success; i++) {
                 if (dn_x[i] >= dialrstr) {
                     qzxprintf("Restricted: %s, skipping...\n", dn_p[i]);
@@ -360,12 +359,9 @@ int dodial(int cx)
                     stop = true;
                     break;
                 }
-                if (dialsta == 20 || pendpartial) {
-                    toredial = true;
-                    break;
-                }
+                if (dialsta == 20 || pendpartial)
+                    break;   // straight to the redial decision
             }
-            (void)toredial;
             if (success || stop || dialtest)
                 break;
             if (dialsta <= 7 || dialsta == 9 || dialsta == 12 || dialsta == 20 || dialsta == 24 ||

@@ -164,7 +164,7 @@ static int convdir(const char *file)
 
 // One pass over the directories: 1 done, 0 when an abbreviation matched two names,
 // -1 on a refused directory.
-static int ldpass(const char *name, int cx, bool exact, bool first)
+static int ldpass(const char *name, bool exact, bool first)
 {
     size_t len = std::strlen(name);
     std::vector<char> buf(1024);
@@ -276,7 +276,6 @@ static int ldpass(const char *name, int cx, bool exact, bool first)
         if (fp)
             std::fclose(fp);
     }
-    (void)cx;
     return 1;
 }
 
@@ -285,14 +284,14 @@ int ludial(const char *name, int cx)
     if (!name || !*name || ndialdir < 1)
         return -1;
     dnclear();
-    int r = ldpass(name, cx, false, true);
+    int r = ldpass(name, false, true);
     if (r < 0) {
         dnclear();
         return -1;
     }
     if (r == 0) {
         dnclear();
-        r = ldpass(name, cx, true, false);
+        r = ldpass(name, true, false);
         if (r < 0) {
             dnclear();
             return -1;

@@ -358,6 +358,11 @@ static void chkcarrier()
     if (carrier != 1)
         return;
     int m = ttgmdm();
+    // A com-port server reports carrier in its own time: give it a few chances.
+    for (int i = 0; i < 5 && m >= 0 && !(m & 4) && network && istncomport(); i++) {
+        msleep(500);
+        m = ttgmdm();
+    }
     if (m >= 0 && !(m & 4))
         qzxprintf("WARNING: Carrier seems to have dropped...\n");
 }
@@ -583,11 +588,13 @@ static void dodial_body(void *)
         dial_what = 2;
         alarm(dcall.waitct > 0 ? (unsigned)dcall.waitct : 0);
     } else {
-        if (!pend && mp->dialmode_str && *mp->dialmode_str) {
-            ttslow(mp->dialmode_str, dr);
-            if (mp->dialmode_prompt && *mp->dialmode_prompt) {
+        // The dial-mode string and prompt the user set are honoured like the other overrides.
+        const char *dms = mdmstr(dialmstr, mp->dialmode_str), *dmp = mdmstr(dialmprmt, mp->dialmode_prompt);
+        if (!pend && *dms) {
+            ttslow(dms, dr);
+            if (*dmp) {
                 alarm(10);
-                waitfor(mp->dialmode_prompt);
+                waitfor(dmp);
                 alarm(0);
                 msleep(300);
             }
@@ -633,7 +640,6 @@ static void dodial_body(void *)
     dcall.lbuf[0] = '\0';
     modemmsg[0] = '\0';
     dcall.mdmstat = 0;
-    int before = dialsta;
     dialsta = -1;
     while (dcall.mdmstat == 0) {
         mdmresult();
@@ -642,7 +648,6 @@ static void dodial_body(void *)
             dialsta = 20;
         }
     }
-    (void)before;
     alarm(0);
     if (dcall.mdmstat == 2) {
         dialfail(3);

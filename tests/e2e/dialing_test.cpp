@@ -4,6 +4,7 @@
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <tuple>
 #include <unistd.h>
 
 using namespace qztest;
@@ -113,11 +114,29 @@ TEST(Dial, ConnectSpeedChangesTheInterfaceSpeed)
     EXPECT_TRUE(has_line(d.out, "status=0 speed=2400")) << d.r.out;
 }
 
+// A V.25bis modem: its indications decide the call, a CFI reason shows as its text.
+TEST(Dial, V25bisIndications)
+{
+    for (auto [result, line, status] : {std::tuple{"CFI ET", "DIAL Failure:  \"ET: Busy\"", 22},
+                                        std::tuple{"CNX", " Call complete: \"CNX\".", 0}}) {
+        DialRun d;
+        FakeModemScript s;
+        s.v25bis = true;
+        s.dial_results = {result};
+        dialrun(d, "set modem type itu-t-v25bis\nset dial pacing 0\ndial 5551234\necho status=\\v(dialstatus)", s);
+        ASSERT_EQ(problems(d.r), "") << d.r.err;
+        EXPECT_TRUE(has_line(d.out, line)) << d.r.out;
+        EXPECT_TRUE(has_line(d.out, "status=" + std::to_string(status))) << d.r.out;
+        EXPECT_EQ(d.modem.dialed(), (std::vector<std::string>{"5551234"})) << visible(d.modem.received());
+    }
+}
+
 // The init string, the dial command and the tone prefix as the user set them reach the modem.
 TEST(Dial, UserOverridesAreWhatIsSent)
 {
     DialRun d;
     dialrun(d, "set modem command init-string ATZ&F\\13\nset modem command predial-init AT&C1\\13\n"
+               "set modem command dial-mode-string ATX1\\13\nset modem command dial-mode-prompt OK\n"
                "set dial method tone\ndial 5551234\nset modem dial-command ATDP%s\\13\ndial 7654321\n"
                "echo status=\\v(dialstatus)");
     ASSERT_EQ(problems(d.r), "") << d.r.err;
@@ -126,10 +145,11 @@ TEST(Dial, UserOverridesAreWhatIsSent)
     auto sent = [&](const std::string &c) { return std::find(cmds.begin(), cmds.end(), c) != cmds.end(); };
     EXPECT_TRUE(sent("ATZ&F")) << d.modem.received();
     EXPECT_TRUE(sent("AT&C1")) << d.modem.received();
+    EXPECT_TRUE(sent("ATX1")) << d.modem.received();
     EXPECT_TRUE(sent("ATDT5551234")) << d.modem.received();   // tone prefix added
     EXPECT_TRUE(sent("ATDP7654321")) << d.modem.received();   // the user's command, no prefix
-    EXPECT_FALSE(sent("ATQ0") && sent("ATZ&F") && std::count(cmds.begin(), cmds.end(), "ATQ0") > 2)
-        << "the record's init string is replaced, not sent as well: " << d.modem.received();
+    // One probe per dial; the record's init string (also "ATQ0") is replaced, not sent as well.
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "ATQ0"), 2) << d.modem.received();
 }
 
 // SET DIAL MACRO: the macro's return value is what is dialed.
@@ -299,6 +319,30 @@ TEST(DialDirectory, MixedLayoutsRefused)
     ASSERT_EQ(problems(r), "") << r.err;
     auto out = lines(r.out);
     EXPECT_TRUE(has_line(out, "ERROR: You seem to have old- and new-format entries mixed in your")) << r.out;
+    EXPECT_TRUE(has_line(out, "status=1")) << r.out;
+}
+
+// An abbreviation of two names looks for an exact name; a missing file is reported and
+// the others are still read.
+TEST(DialDirectory, AmbiguousNamesAndAMissingFile)
+{
+    TempDir dir;
+    dir.write("a.txt", "work 555-1111\nwife 555-2222\nw 555-0000\n");
+    dir.write("b.txt", "wolf 555-3333\n");
+    RunOptions o;
+    o.cwd = o.home = dir.path;
+    RunResult r = run_script("set background off\nset dial directory nosuch.txt b.txt\nlookup wo\n"
+                             "set dial directory a.txt\nlookup wi\nlookup w\n"
+                             "set dial directory b.txt a.txt\nlookup wo\necho status=\\v(status)\nexit\n", o);
+    ASSERT_EQ(problems(r), "") << r.err;
+    auto out = all_lines(r);
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(),
+                            [](const std::string &l) { return l.find("nosuch.txt") != std::string::npos; }))
+        << r.out << r.err;
+    EXPECT_TRUE(has_line(out, " Lookup: \"wo\" - uniquely matches \"wolf\"")) << r.out;
+    EXPECT_TRUE(has_line(out, " Lookup: \"wi\" - uniquely matches \"wife\"")) << r.out;
+    EXPECT_TRUE(has_line(out, " Lookup: \"w\" - exact match")) << r.out;
+    EXPECT_TRUE(has_line(out, " Lookup: \"wo\" - ambiguous")) << r.out;
     EXPECT_TRUE(has_line(out, "status=1")) << r.out;
 }
 

@@ -74,6 +74,17 @@ static bool nap(int wakefd, int ms)
     return poll(&p, 1, ms) == 0;
 }
 
+std::string FakeModem::dial(const std::string &num)
+{
+    std::lock_guard<std::mutex> g(mu_);
+    dials_.push_back(num);
+    if (s_.dial_results.empty())
+        return "";
+    size_t i = ndial_ < s_.dial_results.size() ? ndial_ : s_.dial_results.size() - 1;
+    ndial_++;
+    return s_.dial_results[i];
+}
+
 void FakeModem::command(const std::string &raw)
 {
     std::string c;
@@ -82,6 +93,17 @@ void FakeModem::command(const std::string &raw)
     {
         std::lock_guard<std::mutex> g(mu_);
         cmds_.push_back(raw);
+    }
+    if (s_.v25bis) {
+        std::string out = "VAL\r\n";
+        if (c.compare(0, 3, "CRN") == 0) {
+            std::string result = dial(raw.substr(3));
+            if (!nap(wake_[0], s_.dial_delay_ms) || result.empty())
+                return;
+            out = result + "\r\n";
+        }
+        (void)!write(line_.master, out.data(), out.size());
+        return;
     }
     if (c.size() < 2 || c.compare(0, 2, "AT")) {
         return;
@@ -95,14 +117,7 @@ void FakeModem::command(const std::string &raw)
         std::string num = raw.substr(d + 1);
         if (!num.empty() && std::strchr("TPtp", num[0]))
             num.erase(0, 1);
-        std::string result;
-        {
-            std::lock_guard<std::mutex> g(mu_);
-            dials_.push_back(num);
-            size_t i = ndial_ < s_.dial_results.size() ? ndial_ : s_.dial_results.size() - 1;
-            result = s_.dial_results.empty() ? "" : s_.dial_results[i];
-            ndial_++;
-        }
+        std::string result = dial(num);
         if (!nap(wake_[0], s_.dial_delay_ms))
             return;
         if (!result.empty())

@@ -25,6 +25,9 @@ struct FakeModemScript {
     std::vector<std::string> callerid;
     std::string answer_result = "CONNECT 9600";
     bool echo = false;   // echo commands as E1 does
+    // Speak V.25bis instead: "VAL" to every command, and a CRN dial answered with
+    // dial_results given as V.25bis indications ("CNX", "CFI ET", "INC" ...).
+    bool v25bis = false;
 };
 
 class FakeModem {
@@ -46,6 +49,7 @@ private:
     void loop();
     void reply(const std::string &verbal);
     void command(const std::string &cmd);
+    std::string dial(const std::string &num);   // records a dial; the result it gets
     PtyLine line_;
     FakeModemScript s_;
     int wake_[2] = {-1, -1};
