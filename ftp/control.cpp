@@ -369,7 +369,8 @@ static void featline(const char *line)
     if (n == 0 || !(after == '\0' || after == ' ' || after == '\r' || after == '\n'))
         return;
     for (auto &f : feattab) {
-        if (strcasecmp(f.name, kw))
+        // row 0 holds the table's place and is no feature a server can offer
+        if (f.row == 0 || strcasecmp(f.name, kw))
             continue;
         int sw = -1;
         switch (f.row) {

@@ -151,7 +151,7 @@ TEST_F(FtpControl, QuitExpectsTheEnd)
 TEST_F(FtpControl, FeaturesRecorded)
 {
     Scripted s;
-    s.say("211-Features:\r\n MDTM\r\n SIZE\r\n REST STREAM\r\n EPSV\r\n211 End\r\n");
+    s.say("211-Features:\r\n MDTM\r\n SIZE\r\n REST STREAM\r\n EPSV\r\n $$$$\r\n211 End\r\n");
     EXPECT_EQ(getreply(0, -1, -1, 9, 2), 2);
     EXPECT_EQ(sfttab[0], 3);
     EXPECT_TRUE(sfttab[SFT_MDTM] && sfttab[SFT_REST] && sfttab[SFT_SIZE]);
