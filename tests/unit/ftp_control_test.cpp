@@ -4,6 +4,8 @@
 // bad password, close and its connection-log record.
 #include "ftp/ftp.h"
 #include "conn/connections.h"
+#include "sys/files.h"
+#include "xfercmd/xfer.h"
 #include "charset/charsets.h"
 #include "core/logs.h"
 #include "core/options.h"
@@ -269,6 +271,26 @@ TEST_F(FtpSession, LoginProbesTheServer)
     EXPECT_NE(log.find(" T=FTP N=127.0.0.1 H="), std::string::npos) << log;
     EXPECT_NE(log.find(" P=" + port + " E=00:00:"), std::string::npos) << log;
     EXPECT_EQ(log.find(qztest::FtpServer::pass), std::string::npos) << log;
+}
+
+TEST_F(FtpSession, PasswordStaysOutOfTheDebugLog)
+{
+    qztest::TempDir d;
+    ASSERT_NE(debopn(d.file("debug.log").c_str(), 0), 0);
+    ftp_deb = 1;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(ftpopen("127.0.0.1", port.c_str(), 0), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    ftpclose();
+    zclose(ZDFILE);
+    deblog = 0;
+    ftp_deb = 0;
+    EXPECT_EQ(ftpisloggedin(), 0);
+    std::string log = d.read("debug.log");
+    EXPECT_NE(log.find("FTP SENT "), std::string::npos);
+    EXPECT_NE(log.find("PASS XXXX"), std::string::npos);
+    EXPECT_EQ(log.find(qztest::FtpServer::pass), std::string::npos);
+    EXPECT_EQ(out.find(qztest::FtpServer::pass), std::string::npos) << out;
 }
 
 TEST_F(FtpSession, BadPasswordFails)
