@@ -150,6 +150,15 @@ TEST_F(FtpControl, QuitExpectsTheEnd)
     EXPECT_EQ(ftpcode, 221);
 }
 
+TEST_F(FtpControl, SilentServerAfterQuitIsNotWaitedForEver)
+{
+    Scripted s;
+    ftpkeep w(ftpctlwait, 200);
+    EXPECT_EQ(ftpcmd("QUIT", nullptr, -1, -1, 0), 0);
+    EXPECT_EQ(ftpcode, 221);
+    EXPECT_EQ(s.heard(), "QUIT\r\n");
+}
+
 TEST_F(FtpControl, FeaturesRecorded)
 {
     Scripted s;
