@@ -203,11 +203,8 @@ static void failftprecv2(void *)
     dropdata();
     // The reply to the transfer (a second one after 552), then the one to ABOR; a server
     // that sends none within the time limit is given up.
+    ftpkeep w(ftpctlwait, 10000);
     for (int i = 0; i < 3 && connected; i++) {
-        if (!ftpctlpending() && empty(&csocket, 1, 10) <= 0) {
-            lostpeer();
-            break;
-        }
         int x = getreply(0, -1, -1, 9, 0);
         if (i == 0 && !(x == 5 && ftpcode == 552))
             i++;
