@@ -41,7 +41,8 @@ int http_connect(int fd, const char *agent, char **hdrlist, const char *user, co
 // Appends name, the Base64 of user ":" password and CR LF to req; the password is asked
 // for when none is given, and every copy of it is wiped. false when it cannot be encoded.
 // Appends the Host line and, when an agent is given, the User-agent line.
-void http_hosthdrs(std::string &req, const char *agent);
+void http_hosthdrs(std::string &req, const char *host, const char *agent);
+extern char http_server[];   // host:port of the HTTP connection as opened
 bool http_basic(std::string &req, const char *name, const char *user, const char *pwd);
 const char *http_now();                   // the current time as a request header gives it
 void http_set_code_reply(const char *s);  // http_code and http_reply_str from a status text

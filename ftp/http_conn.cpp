@@ -43,11 +43,14 @@ int http_ssl = 0;
 char http_ip[IPADDRL + 1] = "";
 static char *http_agent = nullptr;
 static char proxycopy[NAMECPYL];              // host:port the proxy tunnels to
+// The server as opened, kept apart from http_host_port, which a Telnet or FTP connection
+// through the proxy also writes for its own tunnel.
+char http_server[NAMECPYL] = "";
 static unsigned char http_rbuf[HTTP_RBUFL];
 static int http_count = 0, http_bufp = 0;
 
 int http_isconnected() { return httpfd != -1; }
-const char *http_host() { return httpfd != -1 ? http_host_port : ""; }
+const char *http_host() { return httpfd != -1 ? http_server : ""; }
 const char *http_security() { return "NULL"; }
 
 int http_close()
@@ -93,6 +96,7 @@ int http_open(const char *hostname, const char *svc, int ssl, char *namebuf, int
     snprintf(portstr, sizeof portstr, "%d", ntohs((uint16_t)port));
     if (!qzjoinfit(http_host_port, (int)sizeof http_host_port, host, ":", portstr, nullptr))
         return -1;
+    qzstrncpy(http_server, http_host_port, sizeof http_server);
     http_port = ntohs((uint16_t)port);
     http_ssl = ssl;
 
@@ -214,7 +218,7 @@ int http_reopen()
 {
     char host[NAMECPYL], svc[80];
     if (tcp_http_proxy && *tcp_http_proxy) {
-        qzstrncpy(host, http_host_port, sizeof host);
+        qzstrncpy(host, http_server, sizeof host);
         qzstrncpy(svc, "http", sizeof svc);
         if (char *c = std::strrchr(host, ':')) {
             *c++ = '\0';
@@ -391,10 +395,10 @@ static void proxy_drop(int fd)
         http_close();
 }
 
-void http_hosthdrs(std::string &req, const char *agent)
+void http_hosthdrs(std::string &req, const char *host, const char *agent)
 {
     req += "Host: ";
-    req += http_host_port;
+    req += host;
     req += "\r\n";
     if (agent && *agent) {
         req += "User-agent: ";
@@ -435,7 +439,7 @@ int http_connect(int fd, const char *agent, char **hdrlist, const char *user, co
     req += " HTTP/1.1\r\nDate: ";
     req += http_now();
     req += "\r\n";
-    http_hosthdrs(req, agent);
+    http_hosthdrs(req, http_host_port, agent);
     if (user && *user) {
         if (!http_basic(req, "Proxy-authorization: Basic ", user, pwd)) {
             explicit_bzero(req.data(), req.size());

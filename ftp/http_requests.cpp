@@ -356,7 +356,7 @@ static int http_xreq(int kind, const char *agent, char **hdrlist, const char *mi
         req += http_now();
         req += "\r\n";
     }
-    http_hosthdrs(req, agent);
+    http_hosthdrs(req, http_server, agent);
     if (user && *user && !http_basic(req, "Authorization: Basic ", user, pwd)) {
         explicit_bzero(req.data(), req.size());
         return -1;

@@ -279,6 +279,29 @@ TEST(HttpRequests, LastModifiedReopenAndClose)
     EXPECT_EQ(peer.connections(), 2);
 }
 
+// A network connection opened meanwhile as the line leaves the HTTP server's Host line
+// and its reopening target alone.
+TEST(HttpRequests, ALineConnectionLeavesTheHttpServerAlone)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"}, true},
+                   {{"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n2"}, false}});
+    HttpPeer other({{{}, false}});
+    TempDir d;
+    RunResult r = commands(d, openp(peer.port()) + "http get /1 one.txt\n"
+                                                   "set host 127.0.0.1 " +
+                                  std::to_string(other.port()) + " /raw-socket\n"
+                                  "http get /2 two.txt\n"
+                                  "echo [\\v(status)] \\v(http_host)\n");
+    EXPECT_EQ(problems(r), "");
+    auto reqs = peer.requests();
+    ASSERT_EQ(reqs.size(), 2u) << r.out;
+    std::string host = "Host: 127.0.0.1:" + std::to_string(peer.port()) + "\r\n";
+    EXPECT_NE(reqs[1].find(host), std::string::npos) << reqs[1];
+    EXPECT_EQ(d.read("two.txt"), "2");
+    EXPECT_NE(r.out.find("[0] 127.0.0.1:" + std::to_string(peer.port())), std::string::npos)
+        << r.out;
+}
+
 // Messages of the command itself.
 TEST(HttpCommand, OperandErrors)
 {

@@ -34,15 +34,16 @@ struct TestUser {
     {
         if (geteuid() != 0 || access("/usr/sbin/useradd", X_OK) != 0)
             return false;
-        tool("/usr/sbin/userdel", {"-r", name});
+        tool("/usr/sbin/userdel", {"-f", "-r", name});
         made = tool("/usr/sbin/useradd", {"-m", "-s", "/bin/bash", name}).status == 0 &&
                tool("/usr/sbin/chpasswd", {}, name + ":" + password + "\n").status == 0;
         return made;
     }
     ~TestUser()
     {
+        // -f: a session of the user that is still ending must not keep the user behind
         if (made)
-            tool("/usr/sbin/userdel", {"-r", name});
+            tool("/usr/sbin/userdel", {"-f", "-r", name});
     }
 };
 
