@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int ftprecvret = 0;
@@ -96,7 +97,11 @@ static void closeout(bool failed)
         }
         outopen = 0;
     }
-    if (failed && madefile[0] && (keep == 0 || (keep == 2 && curtype == FTT_ASC))) {
+    // Only a plain file of this receive's own making goes: never a device such as
+    // /dev/full that the output was written to.
+    struct stat st {};
+    if (failed && madefile[0] && (keep == 0 || (keep == 2 && curtype == FTT_ASC)) &&
+        lstat(madefile, &st) == 0 && S_ISREG(st.st_mode)) {
         debug(F110, "ftp recv deleting incomplete", madefile, 0);
         zdelet(madefile);
     }
