@@ -24,6 +24,17 @@ RunResult tool(const std::string &prog, std::vector<std::string> args, const std
     return run(o);
 }
 
+// The account tools of a test run at once with others (ctest -j): one that finds the
+// account files locked by another is tried again, a bounded number of times.
+int account(const std::string &prog, std::vector<std::string> args, const std::string &in = "")
+{
+    int status = -1;
+    // 1 and 10: the password or group file could not be updated (locked)
+    for (int i = 0; i < 50 && ((status = tool(prog, args, in).status) == 1 || status == 10); i++)
+        usleep(100000);
+    return status;
+}
+
 // A system user with a known password, removed with its home when the object goes.
 struct TestUser {
     std::string name = "qzsvc" + std::to_string(getpid() % 100000);
@@ -34,16 +45,17 @@ struct TestUser {
     {
         if (geteuid() != 0 || access("/usr/sbin/useradd", X_OK) != 0)
             return false;
-        tool("/usr/sbin/userdel", {"-f", "-r", name});
-        made = tool("/usr/sbin/useradd", {"-m", "-s", "/bin/bash", name}).status == 0 &&
-               tool("/usr/sbin/chpasswd", {}, name + ":" + password + "\n").status == 0;
+        account("/usr/sbin/userdel", {"-f", "-r", name});
+        made = account("/usr/sbin/useradd", {"-m", "-s", "/bin/bash", name}) == 0;
+        if (made && account("/usr/sbin/chpasswd", {}, name + ":" + password + "\n") != 0)
+            return false;
         return made;
     }
     ~TestUser()
     {
         // -f: a session of the user that is still ending must not keep the user behind
         if (made)
-            tool("/usr/sbin/userdel", {"-f", "-r", name});
+            account("/usr/sbin/userdel", {"-f", "-r", name});
     }
 };
 
