@@ -7,6 +7,10 @@ extern int network;   // the open connection is a network one
 extern int nettype;   // network type of SET HOST; 1 TCP/IP
 
 int dologend();       // ends the current connection-log record
+long cxelapsed(const char *rec);     // seconds since the record began, -1 unknown
+void cxlogwrite(const char *rec);    // one record onto the connection log, when it is on
+// Completes rec (size bytes) with its elapsed time, kept in *prev, and writes it.
+void cxlogfinish(char *rec, int size, long *prev);
 constexpr int CXLOGBUFL = 1024;
 extern char cxlogbuf[CXLOGBUFL + 1];   // the current connection-log record
 extern int cx_active;                  // the record describes an open connection

@@ -1,6 +1,7 @@
 // The connection log: one record per connection, begun at the open, completed with
 // the elapsed time at the close, and appended to the log file when one is set.
 #include "conn/connections.h"
+#include "ftp/ftp.h"
 #include "core/logs.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -62,7 +63,7 @@ static void stamp(char *out, size_t n)
 }
 
 // Seconds since the record was begun, -1 when that cannot be told.
-static long elapsed(const char *rec)
+long cxelapsed(const char *rec)
 {
     long d0, s0, d1, s1;
     char now[32];
@@ -114,40 +115,54 @@ void dolognet()
         qzstrncpy(cxlogbuf, "LOGNET BUFFER OVERFLOW", sizeof cxlogbuf);
 }
 
+void cxlogwrite(const char *rec)
+{
+    if (dialog && diafil && *diafil) {
+        if (FILE *f = std::fopen(diafil, "a")) {
+            std::fprintf(f, "%s\n", rec);
+            std::fclose(f);
+        }
+    }
+}
+
+void cxlogfinish(char *rec, int size, long *prev)
+{
+    long e = cxelapsed(rec);
+    if (e < 0) {
+        *prev = 0;
+    } else {
+        *prev = e;
+        qzstrncat(rec, "E=", size);
+        qzstrncat(rec, hhmmss((int)e), size);
+    }
+    cxlogwrite(rec);
+}
+
 int dologend()
 {
     // PENDING: SET LOCUS AUTO follows the FTP connection once the FTP client is there.
     if (!cx_active || !cxlogbuf[0])
         return 0;
     cx_active = 0;
-    long e = elapsed(cxlogbuf);
-    if (e < 0) {
-        cx_prev = 0;
-    } else {
-        cx_prev = e;
-        qzstrncat(cxlogbuf, "E=", sizeof cxlogbuf);
-        qzstrncat(cxlogbuf, hhmmss((int)e), sizeof cxlogbuf);
-    }
-    if (dialog && diafil && *diafil) {
-        if (FILE *f = std::fopen(diafil, "a")) {
-            std::fprintf(f, "%s\n", cxlogbuf);
-            std::fclose(f);
-        }
-    }
+    cxlogfinish(cxlogbuf, sizeof cxlogbuf, &cx_prev);
     if (qzxlogging && std::strstr(cxlogbuf, "T=DIAL") && qzxsyslog > 1 &&
         std::strlen(cxlogbuf) > 18)
         qzsyslog(2, 1, "CONNECTION", cxlogbuf + 18, "");
     return 0;
 }
 
+static long showrec(const char *buf, bool active, long prev, bool show);
+
 long dologshow(int fc)
 {
     bool show = (fc & 0x3f) != 0;
     if (fc & 0x80) {
-        // PENDING: the FTP record comes with the FTP client.
-        if (show)
-            qzxprintf(" %s: No record.\n", "FTP");
-        return 0;
+        if (!ftplogbuf[0]) {
+            if (show)
+                qzxprintf(" %s: No record.\n", "FTP");
+            return ftplogprev;
+        }
+        return showrec(ftplogbuf, ftplogactive && ftpisconnected(), ftplogprev, show);
     }
     if (!cxlogbuf[0]) {
         if (show)
@@ -155,13 +170,19 @@ long dologshow(int fc)
         return cx_prev;
     }
     bool active = local ? (cx_active && ttchk() >= 0) : cx_active != 0;
+    return showrec(cxlogbuf, active, cx_prev, show);
+}
+
+// The SHOW CONNECTION display of one record; its elapsed seconds.
+static long showrec(const char *buf, bool active, long prev, bool show)
+{
     if (!show && !active)
-        return cx_prev;
-    long e = active ? elapsed(cxlogbuf) : cx_prev;
+        return prev;
+    long e = active ? cxelapsed(buf) : prev;
     if (!show)
         return e < 0 ? 0 : e;
     char rec[CXLOGBUFL + 1];
-    qzstrncpy(rec, cxlogbuf, sizeof rec);
+    qzstrncpy(rec, buf, sizeof rec);
     qzxprintf("\n");
     qzxprintf(" Status:       %s\n", active ? "Active" : "Closed");
     char date[18];

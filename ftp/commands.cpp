@@ -26,10 +26,10 @@ const int nftpcmd = 47;
 int doxftp() { return cmdpending("FTP"); }
 int doftpput(int, int) { return cmdpending("FTP PUT"); }
 int doftprmt(int, int) { return cmdpending("FTP REMOTE"); }
-int doftpusr() { return cmdpending("FTP USER"); }
-int doftpres() { return cmdpending("FTP LOGOUT"); }
 int doftpacct() { return cmdpending("FTP ACCOUNT"); }
 int doftpsite() { return cmdpending("FTP SITE"); }
-int doftptyp(int) { return -1; }
 // PENDING: the FTP GET family comes with the FTP client.
 int doftpget(int, int) { return cmdpending("FTP GET"); }
+// PENDING: directory changes on the server come with the FTP commands.
+int doftpcwd(const char *, int) { return 0; }
+int doftpcdup() { return 0; }

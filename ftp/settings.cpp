@@ -32,7 +32,7 @@ int ftp_cnv = 2;
 int get_auto = 1;
 int ftp_psv = 1;
 int ftp_prm = 0;
-int ftp_tst = 0;   // progress messages of the non-transfer subcommands
+int ftp_testing = 0;   // progress messages of the non-transfer subcommands
 int ftp_spc = 1;
 int ftp_csr = FC_UTF8;
 char *fts_sto = nullptr;
@@ -44,9 +44,7 @@ int ftp_usn = 0;
 int ftp_vbm = 0;
 int ftp_vbx = 0;
 int ftp_csl = -1, ftp_csx = -1;
-int featok = 1, mdtmok = 1, mlstok = 1, sizeok = 1, ftp_aut = 1;
-int passivemode = 1;
-int sendport = 1;
+int mlstok = 1, ftp_aut = 1;
 
 enum {
     FTS_LOG = 3, FTS_DBG = 7, FTS_PSV = 8, FTS_SPC = 9, FTS_TYP = 10, FTS_USN = 11,
@@ -140,7 +138,7 @@ int dosetftp()
     case FTS_DAT: return seton(&ftp_dates);
     case FTS_DBG: return seton(&ftp_deb);
     case FTS_GFT: return seton(&get_auto);
-    case FTS_TST: return seton(&ftp_tst);
+    case FTS_TST: return seton(&ftp_testing);
     case FTS_USN: return seton(&ftp_usn);
     case FTS_PRM: return setonaut(&ftp_prm);
     case FTS_PSV: return dosetftppsv();

@@ -24,6 +24,8 @@ extern char ipaddr[IPADDRL + 1], myipaddr[IPADDRL + 1];   // peer's and own addr
 extern char namecopy[NAMECPYL], http_host_port[NAMECPYL];
 extern int svcnum;
 extern int tcp_http_proxy_errno;
+// Connects s to a through the one poll wait (an interrupt ends it): 0, or -1 with errno.
+int tcpconnect(int s, const struct sockaddr_in *a);
 void applysockopts(int sock);   // the TCP settings onto a new socket
 void getmyaddr(int sock);       // the socket's local address into myipaddr
 extern int tcp_incoming;   // the connection was accepted by the program's own server

@@ -98,7 +98,7 @@ static void setname(char *name, const char *host)
 }
 
 // Connects s to a, waiting through the one poll wait so an interrupt can end it.
-static int tcpconnect(int s, const struct sockaddr_in *a)
+int tcpconnect(int s, const struct sockaddr_in *a)
 {
     int fl = fcntl(s, F_GETFL, 0);
     fcntl(s, F_SETFL, fl | O_NONBLOCK);

@@ -15,6 +15,7 @@ pkgs=(
   tinyproxy-bin                  # HTTP CONNECT proxy with Basic authentication, for proxy tests
   dnsmasq-base                   # DNS server with one SRV record, for service-lookup tests
   tmux                           # a real terminal whose screen the full-screen display tests read
+  vsftpd                         # the FTP server the FTP client's tests log in to on loopback
 )
 
 missing=()

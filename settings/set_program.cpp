@@ -104,7 +104,7 @@ static const kwentry wdottab[] = {{"/match-dot-files", 1, 0}, {"/no-match-dot-fi
 static const kwentry ifdtab[] = {{"discard", 0, 0}, {"keep", 1, 0}, {"", 0, 0}};
 const kwentry ifdatab[] = {{"auto", 2, 0}, {"discard", 0, 0}, {"keep", 1, 0}, {"", 0, 0}};
 static const kwentry matchtab[] = {{"dotfile", 2, 0}, {"fifo", 1, 0}, {"", 0, 0}};
-static const kwentry sfttab[] = {{"ascii", 0, KW_HIDDEN}, {"binary", 1, 0}, {"debug", 99, 0},
+static const kwentry sftyptab[] = {{"ascii", 0, KW_HIDDEN}, {"binary", 1, 0}, {"debug", 99, 0},
                                  {"text", 0, 0}, {"timestamped-text", 999, 0}, {"", 0, 0}};
 static const kwentry outptab[] = {{"pacing", 0, 0}, {"special-escapes", 1, 0}, {"", 0, 0}};
 static const kwentry logintab[] = {{"password", 1, KW_HIDDEN}, {"prompt", 2, KW_HIDDEN},
@@ -973,7 +973,7 @@ int setprogram(int xx, int rmsflg)
         success = 1;
         return 1;
     case XYSESS:
-        if ((x = cmkey(sfttab, kwrows(sfttab), "type of file", "text", xxstring)) < 0)
+        if ((x = cmkey(sftyptab, kwrows(sftyptab), "type of file", "text", xxstring)) < 0)
             return x;
         if ((y = cmcfm()) < 0)
             return y;

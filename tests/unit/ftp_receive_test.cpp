@@ -1,0 +1,300 @@
+// FTP file receive and send with a real server: binary and text byte for byte in
+// passive and active mode, restart and resume after a partial transfer, character-set
+// translation, modification times from MDTM, and a server that goes away in the
+// middle (its message, no complete-looking file).
+#include "ftp/ftp.h"
+#include "charset/charsets.h"
+#include "core/options.h"
+#include "core/startup.h"
+#include "core/strings.h"
+#include "proto/protocol.h"
+#include "settings/set.h"
+#include "sys/files.h"
+#include "tests/support/ftp_server.h"
+#include "tests/support/harness.h"
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <utime.h>
+#include <unistd.h>
+
+namespace {
+
+// A logged-in session with a real server whose files live in srv.root().
+class FtpTransfer : public ::testing::Test {
+protected:
+    qztest::FtpServer srv;
+    qztest::TempDir here;
+    void SetUp() override
+    {
+        std::string why;
+        if (!srv.start("ascii_download_enable=YES\nascii_upload_enable=YES\n", &why))
+            GTEST_SKIP() << why;
+        quiet = 1;
+        ftp_deb = 0;
+        ftp_log = 1;
+        ftp_xla = 0;
+        makestr(&ftp_logname, qztest::FtpServer::user);
+        makestr(&ftp_tmp, qztest::FtpServer::pass);
+        ASSERT_EQ(ftpopen("127.0.0.1", std::to_string(srv.port).c_str(), 0), 1);
+        ASSERT_EQ(ftpisloggedin(), 1);
+    }
+    void TearDown() override
+    {
+        ftpclose();
+        quiet = 0;
+        keep = 2;
+    }
+    void put_remote(const std::string &name, const std::string &data)
+    {
+        srv.dir.write("root/" + name, data);
+        chmod(srv.file(name).c_str(), 0666);   // the server's user may write it too
+    }
+    // Sends a local file as the FTP PUT commands do.
+    int put(const std::string &local, const std::string &remote, int type,
+            const char *cmd = "STOR", int restart = 0)
+    {
+        ftp_typ = type;
+        changetype(type, 0);
+        std::string path = here.file(local);
+        fsize = zchki(path.c_str());
+        if (zopeni(ZIFILE, path.c_str()) <= 0)
+            return -2;
+        sendstart = 0;
+        ftpsnd = {};
+        ftpsnd.cmd = cmd;
+        ftpsnd.local = path.c_str();
+        ftpsnd.remote = remote.c_str();
+        ftpsnd.incs = ftpsnd.outcs = -1;
+        ftpsnd.restart = restart;
+        ftpsnd.oldintr = qzsignal(SIGINT, cancelsend);
+        ftpsnd.oldintp = qzgetsignal(SIGPIPE);
+        if (cc_execute(&ftpsndjb, doftpsend, failftpsend) < 0 || ftpsndret < 0)
+            return -1;
+        if (cc_execute(&ftpsndjb, doftpsend2, failftpsend2) < 0)
+            return -1;
+        return ftpsndret;
+    }
+    int get(const std::string &remote, const std::string &local, int type, int recover = 0)
+    {
+        ftp_typ = type;
+        return recvrequest("RETR", here.file(local).c_str(), remote.c_str(), "wb", 0, recover,
+                           nullptr, 0, -1, -1);
+    }
+};
+
+class FtpModes : public FtpTransfer, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FtpModes, BinaryAndTextByteForByte)
+{
+    passivemode = GetParam();
+    std::string bin = qztest::random_bytes(150000, 7);
+    put_remote("data.bin", bin);
+    EXPECT_EQ(get("data.bin", "data.bin", FTT_BIN), 0);
+    EXPECT_TRUE(here.read("data.bin") == bin);
+    EXPECT_EQ(ffc, (int64_t)bin.size());
+    // text: the server sends CR LF, the local file gets the local line ends back
+    std::string text = "first line\nsecond line\n\nlast\n";
+    put_remote("notes.txt", text);
+    EXPECT_EQ(get("notes.txt", "notes.txt", FTT_ASC), 0);
+    EXPECT_EQ(here.read("notes.txt"), text);
+    // and back: binary and text uploads
+    here.write("up.bin", bin.substr(1000, 90000));
+    EXPECT_EQ(put("up.bin", "up.bin", FTT_BIN), 0);
+    EXPECT_TRUE(srv.dir.read("root/up.bin") == bin.substr(1000, 90000));
+    here.write("up.txt", text);
+    EXPECT_EQ(put("up.txt", "up.txt", FTT_ASC), 0);
+    EXPECT_EQ(srv.dir.read("root/up.txt"), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FtpModes, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return std::string(i.param ? "Passive" : "Active");
+                         });
+
+TEST_F(FtpTransfer, RestartAfterPartialDownload)
+{
+    std::string bin = qztest::random_bytes(60000, 11);
+    put_remote("big.bin", bin);
+    here.write("big.bin", bin.substr(0, 25000));
+    fsize = (int64_t)bin.size();
+    EXPECT_EQ(get("big.bin", "big.bin", FTT_BIN, 1), 0);
+    EXPECT_TRUE(here.read("big.bin") == bin);
+    EXPECT_EQ(ffc, 35000);   // only the rest came over
+    // complete already: nothing is asked for
+    EXPECT_EQ(get("big.bin", "big.bin", FTT_BIN, 1), 1);
+}
+
+TEST_F(FtpTransfer, ResumeAndAppend)
+{
+    std::string bin = qztest::random_bytes(70000, 5);
+    here.write("r.bin", bin);
+    put_remote("r.bin", bin.substr(0, 30000));
+    EXPECT_EQ(put("r.bin", "r.bin", FTT_BIN, "STOR", 1), 0);
+    EXPECT_TRUE(srv.dir.read("root/r.bin") == bin);
+    EXPECT_EQ(ffc, 40000);   // only the rest went over
+    EXPECT_EQ(put("r.bin", "r.bin", FTT_BIN, "STOR", 1), 9);   // complete: skipped
+    here.write("tail.bin", "tail");
+    EXPECT_EQ(put("tail.bin", "r.bin", FTT_BIN, "APPE"), 0);
+    EXPECT_TRUE(srv.dir.read("root/r.bin") == bin + "tail");
+}
+
+TEST_F(FtpTransfer, DatesFromTheServer)
+{
+    put_remote("dated.txt", "x\n");
+    struct utimbuf ub {};
+    ub.actime = ub.modtime = 1600000000;   // 2020-09-13 12:26:40 UTC
+    ASSERT_EQ(utime(srv.file("dated.txt").c_str(), &ub), 0);
+    ASSERT_EQ(get("dated.txt", "dated.txt", FTT_BIN), 0);
+    EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "dated.txt", 0), 2);   // just written
+    EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "dated.txt", 1), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(here.file("dated.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1600000000);
+    EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "dated.txt", 0), 1);
+    // a year written 19100 is 2000
+    makestr(&havemdtm, "191000101120000");
+    EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "dated.txt", 1), 0);
+    ASSERT_EQ(stat(here.file("dated.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 946728000);
+    makestr(&havemdtm, nullptr);
+    EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "nosuch", 0), -1);
+}
+
+TEST_F(FtpTransfer, MissingRemoteFileFails)
+{
+    EXPECT_EQ(get("nosuch.txt", "nosuch.txt", FTT_BIN), -1);
+    EXPECT_EQ(ftpcode, 550);
+    EXPECT_NE(access(here.file("nosuch.txt").c_str(), F_OK), 0);
+}
+
+TEST_F(FtpTransfer, TextTranslatedToTheLocalSet)
+{
+    put_remote("cafe.txt", "caf\xc3\xa9 cr\xc3\xa8me\n");
+    ftp_typ = FTT_ASC;
+    EXPECT_EQ(recvrequest("RETR", here.file("cafe.txt").c_str(), "cafe.txt", "wb", 0, 0, nullptr, 1,
+                          FC_1LATIN, FC_UTF8),
+              0);
+    EXPECT_EQ(here.read("cafe.txt"), "caf\xe9 cr\xe8me\n");
+}
+
+// A server that sends part of a file and then goes away, connections and all.
+struct VanishingServer {
+    int ctl = -1, port = 0;
+    std::thread t;
+    std::string sent;
+    explicit VanishingServer(const std::string &part) : sent(part)
+    {
+        ctl = qztest::listen_local(&port);
+        t = std::thread([this] { run(); });
+    }
+    ~VanishingServer()
+    {
+        if (t.joinable())
+            t.join();
+        if (ctl >= 0)
+            close(ctl);
+    }
+    static std::string line(int fd)
+    {
+        std::string s;
+        char c;
+        while (read(fd, &c, 1) == 1 && c != '\n')
+            s += c;
+        return s;
+    }
+    static void say(int fd, const std::string &s) { (void)!write(fd, s.data(), s.size()); }
+    void run()
+    {
+        int c = accept(ctl, nullptr, nullptr);
+        if (c < 0)
+            return;
+        say(c, "220 ready\r\n");
+        int dl = -1, dport = 0;
+        for (;;) {
+            std::string l = line(c);
+            if (l.empty())
+                break;
+            std::string verb = l.substr(0, 4);
+            if (verb == "USER") {
+                say(c, "331 pw\r\n");
+            } else if (verb == "PASS") {
+                say(c, "230 in\r\n");
+            } else if (verb == "SYST") {
+                say(c, "215 UNIX Type: L8\r\n");
+            } else if (verb == "PASV") {
+                dl = qztest::listen_local(&dport);
+                say(c, "227 Entering Passive Mode (127,0,0,1," + std::to_string(dport / 256) + "," +
+                           std::to_string(dport % 256) + ")\r\n");
+            } else if (verb == "RETR") {
+                say(c, "150 here it comes\r\n");
+                int d = accept(dl, nullptr, nullptr);
+                say(d, sent);
+                close(d);
+                close(dl);
+                break;   // gone, control connection too
+            } else if (verb == "FEAT") {
+                say(c, "500 no\r\n");
+            } else {
+                say(c, "200 ok\r\n");
+            }
+        }
+        close(c);
+    }
+};
+
+TEST(FtpDataIo, TextGoesOutWithNetworkLineEnds)
+{
+    qztest::FdPair p;
+    ASSERT_TRUE(qztest::socket_pair(p));
+    ASSERT_EQ(ftpbufalloc(), 0);
+    dout = p.a;
+    nout = 0;
+    for (char c : std::string("a\nb"))
+        ASSERT_EQ(xxout(c), 0);
+    EXPECT_EQ(secure_flush(dout), 4);
+    EXPECT_EQ(qztest::read_bytes(p.b, 4, 2000), "a\r\nb");
+    // ten bytes, then the end
+    globaldin = p.b;
+    secure_getc(0, 1);
+    ASSERT_EQ(write(p.a, "0123456789", 10), 10);
+    p.close_a();
+    std::string got;
+    int c;
+    while ((c = netgetc()) >= 0)
+        got += (char)c;
+    EXPECT_EQ(got, "0123456789");
+    EXPECT_EQ(c, -1);
+    dout = globaldin = -1;
+}
+
+TEST(FtpVanish, ServerGoneMidTransfer)
+{
+    qztest::TempDir here;
+    VanishingServer vs(std::string(5000, 'x'));
+    quiet = 0;
+    ftp_log = 1;
+    makestr(&ftp_logname, "someone");
+    makestr(&ftp_tmp, "pw");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(ftpopen("127.0.0.1", std::to_string(vs.port).c_str(), 0), 1);
+    keep = 0;   // SET FILE INCOMPLETE DISCARD
+    ftp_typ = FTT_BIN;
+    passivemode = 1;
+    int r = recvrequest("RETR", here.file("part.bin").c_str(), "part.bin", "wb", 0, 0, nullptr, 0,
+                        -1, -1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, -1);
+    EXPECT_NE(out.find("Service not available, connection closed by server"), std::string::npos)
+        << out;
+    EXPECT_NE(access(here.file("part.bin").c_str(), F_OK), 0) << "incomplete file left";
+    EXPECT_EQ(ftpisconnected(), 0);
+    keep = 2;
+    quiet = 0;
+}
+
+}  // namespace
