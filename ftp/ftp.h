@@ -267,6 +267,9 @@ extern int64_t havesize;
 extern int havetype;         // 0 unknown, 1 FILE, 2 DIR, 3 CDIR, 4 PDIR
 extern int mlsdepth;
 const char *remote_files(int newquery, const char *name, const char *pattern);
+// The facts of one MLSD line into havesize, havetype (-1 no type fact) and havemdtm:
+// the name after them, or null when there is none.
+const char *mlsdfacts(char *line);
 
 // Directory changes on the server (the FTP commands).
 int doftpcwd(const char *dir, int vbm);

@@ -12,6 +12,7 @@
 #include "sys/files.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/harness.h"
+#include "tests/unit/ftp_fixture.h"
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,28 +26,16 @@
 namespace {
 
 // A logged-in session with a real server whose files live in srv.root().
-class FtpTransfer : public ::testing::Test {
+class FtpTransfer : public FtpLoggedIn {
 protected:
-    qztest::FtpServer srv;
     qztest::TempDir here;
-    void SetUp() override
+    std::string serverconf() const override
     {
-        std::string why;
-        if (!srv.start("ascii_download_enable=YES\nascii_upload_enable=YES\n", &why))
-            GTEST_SKIP() << why;
-        quiet = 1;
-        ftp_deb = 0;
-        ftp_log = 1;
-        ftp_xla = 0;
-        makestr(&ftp_logname, qztest::FtpServer::user);
-        makestr(&ftp_tmp, qztest::FtpServer::pass);
-        ASSERT_EQ(ftpopen("127.0.0.1", std::to_string(srv.port).c_str(), 0), 1);
-        ASSERT_EQ(ftpisloggedin(), 1);
+        return "ascii_download_enable=YES\nascii_upload_enable=YES\n";
     }
     void TearDown() override
     {
-        ftpclose();
-        quiet = 0;
+        FtpLoggedIn::TearDown();
         keep = 2;
     }
     void put_remote(const std::string &name, const std::string &data)
