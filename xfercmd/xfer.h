@@ -166,6 +166,9 @@ extern char sndafter[DATELIMSIZ], sndbefore[DATELIMSIZ], sndnafter[DATELIMSIZ], 
 extern int64_t sndsmaller, sndlarger;
 extern int skipbup;
 extern char *remdest;     // where a REMOTE command's reply goes (file or command)
+// Takes an output redirection (">" or ">>" and a file, "|" and a command) off the end of
+// a text field into remdest and its flags: 1, or a negative status after a message.
+int remtxt(char **p);
 constexpr int OPTBUFSIZ = 256;
 extern int rmailf, rprintf;   // send as mail / for printing
 extern char optbuf[OPTBUFSIZ];   // the mail address or the print options
