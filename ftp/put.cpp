@@ -443,7 +443,6 @@ int doftpput(int cx, int who)
     out2screen = 0;
     xfer_save();
     g_skipbup = skipbup;
-    g_matchdot = matchdot;
     putend end;
     int cnv = ftp_cnv, usn = ftp_usn, prm = ftp_prm == 2 ? alike : ftp_prm;
     int rcs = ftp_csr, lcs = ftp_csl >= 0 ? ftp_csl : fcharset, xlate = ftp_xla;

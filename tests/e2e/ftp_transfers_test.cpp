@@ -111,8 +111,17 @@ TEST_P(FtpServerCase, Script)
 }
 
 const SrvCase cases[] = {
-    {"LoggedIn", {}, {}, "show ftp\n", "Logged in as:                   qzftptest\n", "Not logged in",
-     {}, {}},
+    {"LoggedIn", {}, {}, "show ftp\n",
+     "FTP server type:                UNIX\nLogged in as:                   qzftptest\n",
+     "Not logged in", {}, {}},
+    {"DirectoryToFile", {{"listed.txt", "x"}}, {}, "ftp directory > dir.out\n", "", "listed.txt", {},
+     {}},
+    {"GetToCommand", {{"pc.txt", "piped"}}, {}, "ftp get /binary /command pc.txt {cat > piped.out}\n",
+     "", "", {}, {{"piped.out", "piped"}, {"pc.txt", ""}}},
+    {"GetAsNameTemplate", {{"t1.dat", "1"}, {"t2.dat", "2"}}, {},
+     "ftp mget /binary /as-name:\\v(filename).got t*.dat\n", "", "", {},
+     {{"t1.dat.got", "1"}, {"t2.dat.got", "2"}}},
+    {"Vdirectory", {{"v1.txt", "x"}}, {}, "ftp vdirectory\nshow status\n", " SUCCESS", "", {}, {}},
     {"GetBinaryAsName", {{"a.bin", kBin}}, {}, "ftp get /binary a.bin b.bin\nshow status\n",
      " SUCCESS", "", {}, {{"b.bin", kBin}, {"a.bin", ""}}},
     {"GetMissingFails", {}, {}, "ftp get /binary nothere.bin\nshow status\n", " FAILURE", "", {},
@@ -153,6 +162,39 @@ const SrvCase cases[] = {
     {"CdMissingFails", {}, {}, "ftp cd nowhere\nshow status\n", " FAILURE", "", {}, {}},
     {"Modtime", {{"a.bin", "z"}}, {}, "ftp modtime a.bin\n", " a.bin 2", "", {}, {}},
     {"RmdirFails", {}, {}, "ftp rmdir nowhere\nshow status\n", " FAILURE", "", {}, {}},
+    {"System", {}, {}, "ftp system\n", "\nUNIX Type: L8\n", "", {}, {}},
+    {"SizeShown", {{"s.bin", "12345"}}, {}, "ftp size s.bin\nshow status\n", "\n5\n SUCCESS\n", "", {}, {}},
+    {"SiteHelpShown", {}, {}, "ftp site help\n", "CHMOD UMASK HELP", "", {}, {}},
+    {"CheckFound", {{"c.txt", "x"}}, {}, "ftp check c.txt\nshow status\n", " SUCCESS", "", {}, {}},
+    {"CheckMissing", {}, {}, "ftp check nothere.txt\nshow status\n", " FAILURE", "", {}, {}},
+    {"QuoteNoop", {}, {}, "set ftp verbose-mode on\nftp quote NOOP\nshow status\n", "NOOP ok.\n SUCCESS", "",
+     {}, {}},
+    {"ChmodSent", {}, {{"cm.txt", "x"}}, "ftp put /binary cm.txt\nftp chmod 600 cm.txt\nshow status\n",
+     " SUCCESS", "", {{"cm.txt", "x"}}, {}},
+    {"MgetNlstAfterDisable", {{"z1.dat", "one"}}, {}, "ftp disable mlst\nftp mget /binary z*\n", "",
+     "", {}, {{"z1.dat", "one"}}},
+    {"GetListfile", {{"l1.dat", "one"}, {"l2.dat", "two"}}, {{"list.txt", "l1.dat\nl2.dat\n"}},
+     "ftp mget /binary /listfile:list.txt\n", "", "", {}, {{"l1.dat", "one"}, {"l2.dat", "two"}}},
+    {"GetServerRename", {{"sr.dat", "data"}}, {}, "ftp get /binary /server-rename-to:sr.done sr.dat\n",
+     "", "", {{"sr.dat", ""}, {"sr.done", "data"}}, {{"sr.dat", "data"}}},
+    {"GetCollisionDiscard", {{"cd.dat", "new"}}, {{"cd.dat", "old"}},
+     "ftp get /binary /collision:discard cd.dat\n", "", "", {}, {{"cd.dat", "old"}}},
+    {"GetCollisionOverwrite", {{"co.dat", "new"}}, {{"co.dat", "old"}},
+     "ftp get /binary /collision:overwrite co.dat\n", "", "", {}, {{"co.dat", "new"}}},
+    {"GetSmallerThan", {{"big.dat", kBin}, {"tiny.dat", "t"}}, {},
+     "ftp mget /binary /smaller-than:100 *.dat\n", "", "", {}, {{"tiny.dat", "t"}, {"big.dat", ""}}},
+    {"PutServerRename", {}, {{"pr.dat", "up"}}, "ftp put /binary /server-rename-to:pr.done pr.dat\n",
+     "", "", {{"pr.dat", ""}, {"pr.done", "up"}}, {}},
+    {"PutWildcardGroup", {}, {{"w1.dat", "1"}, {"w2.dat", "2"}}, "ftp put /binary w*.dat\n", "", "",
+     {{"w1.dat", "1"}, {"w2.dat", "2"}}, {}},
+    {"ReputNeedsSize", {}, {{"r2.bin", kBin}}, "ftp disable size\nftp reput r2.bin\n",
+     "?PUT /RESTART can't be used because SIZE disabled.\n", "", {{"r2.bin", ""}}, {}},
+    {"RemoteCdOverFtp", {}, {}, "ftp mkdir rsub\nset get-put-remote ftp\nremote cd rsub\nremote pwd\n",
+     "/rsub", "", {}, {}},
+    {"TopLevelGetRouted", {{"tg.dat", "routed"}}, {}, "set get-put-remote ftp\nget /binary tg.dat\n", "",
+     "", {}, {{"tg.dat", "routed"}}},
+    {"TopLevelSendRouted", {}, {{"ts.dat", "sent"}}, "set get-put-remote ftp\nsend /binary ts.dat\n", "",
+     "", {{"ts.dat", "sent"}}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Vsftpd, FtpServerCase, ::testing::ValuesIn(cases),
                          [](const auto &i) { return std::string(i.param.name); });
@@ -204,6 +246,52 @@ TEST_F(FtpPersonalityServer, PutsThenExits)
     ASSERT_EQ(problems(r), "");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(slurp(srv.file("up.bin")) == kBin);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FtpPersonalityServer, DirectoryIsListed)
+{
+    mkdir(srv.file("dir").c_str(), 0777);
+    put(srv.file("dir/inside.txt"), "x");
+    TempDir work;
+    RunResult r = ftp(work, {"-g", "dir"});
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("inside.txt"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(work.file("inside.txt")));
+}
+
+TEST_F(FtpPersonalityServer, RecursiveGetsTheDirectorysFiles)
+{
+    mkdir(srv.file("dir").c_str(), 0777);
+    put(srv.file("dir/a.dat"), "aaa");
+    put(srv.file("dir/b.dat"), "bbb");
+    TempDir work;
+    RunResult r = ftp(work, {"-R", "-b", "-g", "dir"});
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(slurp(work.file("a.dat")), "aaa");
+    EXPECT_EQ(slurp(work.file("b.dat")), "bbb");
+}
+
+TEST_F(FtpPersonalityServer, UrlDownloadsOneFile)
+{
+    put(srv.file("u.bin"), kBin);
+    TempDir work;
+    for (const char *name : {"u.bin", "missing.bin"}) {
+        RunOptions o;
+        o.cwd = work.path;
+        o.args = {std::string("ftp://") + srv.user + ":" + srv.pass + "@127.0.0.1:" +
+                            std::to_string(srv.port) + "/" + name};
+        RunResult r = run(o);
+        ASSERT_EQ(problems(r), "");
+        EXPECT_EQ(r.status, std::string(name) == "u.bin" ? 0 : 1) << name << r.out << r.err;
+        EXPECT_EQ((r.out + r.err).find(srv.pass), std::string::npos) << "password shown\n" << r.out;
+    }
+    EXPECT_TRUE(slurp(work.file("u.bin")) == kBin);
 }
 
 }  // namespace
