@@ -100,6 +100,11 @@ void ftpctlclose()
     ctlidx = ctlend = 0;   // what was read from it is no reply of the next one
 }
 
+int ftpctlpending()
+{
+    return ctlidx < ctlend;
+}
+
 int mygetc()
 {
     if (ctlidx >= ctlend) {

@@ -150,6 +150,7 @@ int getreply(int expecteof, int lcs, int rcs, int vbm, int fc);
 int scommand(const char *line);
 int mygetc();
 void ftpctlclose();          // closes the control socket and forgets its input
+int ftpctlpending();         // control input already read and not yet taken
 void lostpeer();
 int xlatec(int reset, int c, int rcs, int lcs);
 extern const char *xgnbp;    // the string strgetc reads

@@ -191,23 +191,26 @@ static void failftprecv2(void *)
             qzxperror("cancel");
         lostpeer();
     } else if (ftpdata >= 0) {
-        // Whatever the server still sends is thrown away.
+        // What has come is thrown away; then the data connection goes, so that a server
+        // still sending (one that reads ABOR only after its transfer) sees it end.
         char junk[RCVBUFL];
         for (;;) {
             struct pollfd p {ftpdata, POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0)
-                break;
-            ssize_t n = recv(ftpdata, junk, sizeof junk, 0);
-            if (n <= 0)
+            if (poll(&p, 1, 0) <= 0 || recv(ftpdata, junk, sizeof junk, 0) <= 0)
                 break;
         }
     }
-    if (connected) {
+    dropdata();
+    // The reply to the transfer (a second one after 552), then the one to ABOR; a server
+    // that sends none within the time limit is given up.
+    for (int i = 0; i < 3 && connected; i++) {
+        if (!ftpctlpending() && empty(&csocket, 1, 10) <= 0) {
+            lostpeer();
+            break;
+        }
         int x = getreply(0, -1, -1, 9, 0);
-        if (x == 5 && ftpcode == 552 && connected)
-            getreply(0, -1, -1, 9, 0);
-        if (connected)
-            getreply(0, -1, -1, 9, 0);
+        if (i == 0 && !(x == 5 && ftpcode == 552))
+            i++;
     }
     if (ftp_timed_out && out2screen && !quiet)
         qzxprintf("\n?Timed out.\n");

@@ -51,8 +51,10 @@ static void dropout()
     nout = 0;
 }
 
+// Every way out of a send puts the handlers back first.
 static void endsend()
 {
+    restorehandlers();
     what &= ~(W_FTP | W_SEND);
     if (havesigint) {
         havesigint = 0;

@@ -4,6 +4,7 @@
 // bad password, close and its connection-log record.
 #include "ftp/ftp.h"
 #include "conn/connections.h"
+#include "charset/charsets.h"
 #include "core/logs.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -11,6 +12,8 @@
 #include "tests/support/ftp_server.h"
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
+#include "net/tcp.h"
+#include <csignal>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -179,6 +182,26 @@ TEST_F(FtpControl, PasswordNeverEchoedOrLogged)
     EXPECT_EQ(s.heard(), "PASS s3cret-word\r\n");   // the server itself gets it
 }
 
+TEST_F(FtpControl, NamesAndRepliesTranslated)
+{
+    Scripted s;
+    s.say("250 Directory caf\xc3\xa9 entered\r\n");
+    ftp_vbm = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ftpcmd("CWD", "caf\xe9", FC_1LATIN, FC_UTF8, 1), 2);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s.heard(), "CWD caf\xc3\xa9\r\n");   // the server's set on the wire
+    EXPECT_NE(out.find("Directory caf\xe9 entered"), std::string::npos) << out;   // the local set shown
+    // an argument that does not fit once translated is not sent
+    std::string big(4094, 'x');
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ftpcmd("STOR", big.c_str(), FC_1LATIN, FC_UTF8, 0), 0);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("?FTP command too long: STOR + arg"), std::string::npos) << out;
+    EXPECT_EQ(ftpcode, -1);
+    EXPECT_EQ(s.heard(), "");
+}
+
 TEST_F(FtpControl, NoConnectionSendsNothing)
 {
     csocket = -1;
@@ -233,6 +256,12 @@ TEST_F(FtpSession, LoginProbesTheServer)
     int sent = typesent;
     EXPECT_EQ(changetype(FTT_BIN, 0), 2);
     EXPECT_EQ(typesent, sent + 1);
+    testing::internal::CaptureStdout();
+    dologshow(0x81);   // SHOW CONNECTION of the FTP session
+    std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find(" Status:       Active"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" Type:         FTP"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" To:           127.0.0.1"), std::string::npos) << shown;
     ftpclose();
     EXPECT_EQ(ftpisconnected(), 0);
     std::string log = logdir.read("CX.LOG");
@@ -277,6 +306,46 @@ TEST_F(FtpSession, PortsAndRefusals)
     EXPECT_EQ(ftpopen("127.0.0.1", port.c_str(), 0), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("?Already connected to 127.0.0.1, use FTP CLOSE first."),
               std::string::npos);
+}
+
+// Debian's tinyproxy on 127.0.0.1 with Basic authentication: the control connection and
+// the passive data connections go through its tunnels.
+TEST_F(FtpSession, ThroughAnHttpProxy)
+{
+    if (access("/usr/bin/tinyproxy", X_OK) != 0)
+        GTEST_SKIP() << "tinyproxy is not installed (scripts/deps.sh installs it)";
+    qztest::TempDir pd;
+    int pport = qztest::free_port();
+    pd.write("tinyproxy.conf", "Port " + std::to_string(pport) +
+                                   "\nListen 127.0.0.1\nTimeout 30\nMaxClients 8\n"
+                                   "Allow 127.0.0.1\nBasicAuth joe s3cret\n");
+    qztest::RunOptions o;
+    o.program = "/usr/bin/tinyproxy";
+    o.args = {"-d", "-c", pd.file("tinyproxy.conf")};
+    o.cwd = o.home = pd.path;
+    qztest::Proc proxy;
+    ASSERT_TRUE(proxy.start(o) && qztest::wait_listening(pport));
+    std::string hp = "127.0.0.1:" + std::to_string(pport);
+    makestr(&tcp_http_proxy, hp.c_str());
+    makestr(&tcp_http_proxy_user, "joe");
+    makestr(&tcp_http_proxy_pwd, "s3cret");
+    ASSERT_EQ(ftpopen("127.0.0.1", port.c_str(), 0), 1);
+    EXPECT_EQ(ftpisloggedin(), 1);
+    EXPECT_STREQ(ftp_host, ("127.0.0.1:" + port).c_str());   // the tunnel's target
+    srv.dir.write("root/via.txt", "through the proxy\n");
+    passivemode = 1;
+    ftp_typ = FTT_BIN;
+    EXPECT_EQ(recvrequest("RETR", logdir.file("via.txt").c_str(), "via.txt", "wb", 0, 0, nullptr,
+                          0, -1, -1),
+              0);
+    EXPECT_EQ(logdir.read("via.txt"), "through the proxy\n");
+    ftpclose();
+    makestr(&tcp_http_proxy, nullptr);
+    makestr(&tcp_http_proxy_user, nullptr);
+    makestr(&tcp_http_proxy_pwd, nullptr);
+    proxy.signal(SIGTERM);
+    if (proxy.wait_exit(5000) < 0)
+        proxy.kill_now();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <string>
+#include <csignal>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -126,7 +127,9 @@ TEST_F(FtpTransfer, ResumeAndAppend)
     EXPECT_EQ(put("r.bin", "r.bin", FTT_BIN, "STOR", 1), 0);
     EXPECT_TRUE(srv.dir.read("root/r.bin") == bin);
     EXPECT_EQ(ffc, 40000);   // only the rest went over
+    qzhandler before = qzgetsignal(SIGINT);
     EXPECT_EQ(put("r.bin", "r.bin", FTT_BIN, "STOR", 1), 9);   // complete: skipped
+    EXPECT_EQ(qzgetsignal(SIGINT), before);
     here.write("tail.bin", "tail");
     EXPECT_EQ(put("tail.bin", "r.bin", FTT_BIN, "APPE"), 0);
     EXPECT_TRUE(srv.dir.read("root/r.bin") == bin + "tail");
@@ -154,6 +157,28 @@ TEST_F(FtpTransfer, DatesFromTheServer)
     EXPECT_EQ(chkmodtime(here.file("dated.txt").c_str(), "nosuch", 0), -1);
 }
 
+TEST_F(FtpTransfer, IntoAPipeOrOntoTheScreen)
+{
+    put_remote("piped.txt", "to a command\n");
+    ftp_typ = FTT_BIN;
+    std::string cmd = "cat > " + here.file("from-pipe.txt");
+    EXPECT_EQ(recvrequest("RETR", nullptr, "piped.txt", "wb", 0, 0, cmd.c_str(), 0, -1, -1), 0);
+    EXPECT_EQ(here.read("from-pipe.txt"), "to a command\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(recvrequest("RETR", "-", "piped.txt", "wb", 0, 0, nullptr, 0, -1, -1), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("to a command\n"), std::string::npos) << out;
+}
+
+TEST_F(FtpTransfer, UniqueNamesOnTheServer)
+{
+    put_remote("same.txt", "first");
+    here.write("same.txt", "second");
+    EXPECT_EQ(put("same.txt", "same.txt", FTT_BIN, "STOU"), 0);
+    EXPECT_EQ(srv.dir.read("root/same.txt"), "first");   // kept; the new one has a name of its own
+    EXPECT_EQ(srv.dir.read("root/same.txt.1"), "second");
+}
+
 TEST_F(FtpTransfer, MissingRemoteFileFails)
 {
     EXPECT_EQ(get("nosuch.txt", "nosuch.txt", FTT_BIN), -1);
@@ -171,17 +196,19 @@ TEST_F(FtpTransfer, TextTranslatedToTheLocalSet)
     EXPECT_EQ(here.read("cafe.txt"), "caf\xe9 cr\xe8me\n");
 }
 
-// A server that sends part of a file and then goes away, connections and all.
-struct VanishingServer {
+// A scripted server: RETR sends the given bytes; then it answers 226, or goes away,
+// connections and all.
+struct ScriptedFtp {
     int ctl = -1, port = 0;
     std::thread t;
     std::string sent;
-    explicit VanishingServer(const std::string &part) : sent(part)
+    bool vanish;
+    ScriptedFtp(const std::string &data, bool gone) : sent(data), vanish(gone)
     {
         ctl = qztest::listen_local(&port);
         t = std::thread([this] { run(); });
     }
-    ~VanishingServer()
+    ~ScriptedFtp()
     {
         if (t.joinable())
             t.join();
@@ -225,9 +252,14 @@ struct VanishingServer {
                 say(d, sent);
                 close(d);
                 close(dl);
-                break;   // gone, control connection too
+                if (vanish)
+                    break;
+                say(c, "226 done\r\n");
             } else if (verb == "FEAT") {
                 say(c, "500 no\r\n");
+            } else if (verb == "QUIT") {
+                say(c, "221 bye\r\n");
+                break;
             } else {
                 say(c, "200 ok\r\n");
             }
@@ -235,6 +267,111 @@ struct VanishingServer {
         close(c);
     }
 };
+
+// A session with a scripted server; what the client showed is in out.
+struct ScriptedGet {
+    qztest::TempDir here;
+    std::string out;
+    int result = 0;
+    ScriptedGet(const std::string &data, bool vanish, int type)
+    {
+        ScriptedFtp sf(data, vanish);
+        quiet = 0;
+        ftp_log = 1;
+        makestr(&ftp_logname, "someone");
+        makestr(&ftp_tmp, "pw");
+        testing::internal::CaptureStdout();
+        if (ftpopen("127.0.0.1", std::to_string(sf.port).c_str(), 0) == 1) {
+            ftp_typ = type;
+            passivemode = 1;
+            result = recvrequest("RETR", here.file("got").c_str(), "got", "wb", 0, 0, nullptr, 0,
+                                 -1, -1);
+        } else {
+            result = -99;
+        }
+        ftpclose();
+        out = testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST(FtpScripted, TextLineEndsTakenOff)
+{
+    ScriptedGet g("a\r\nb\n", false, FTT_ASC);
+    EXPECT_EQ(g.result, 0) << g.out;
+    EXPECT_EQ(g.here.read("got"), "a\nb\n");
+    EXPECT_NE(g.out.find("WARNING! 1 bare linefeeds received in ASCII mode"), std::string::npos) << g.out;
+    ScriptedGet h(std::string("x\ry\r\0z\r\n", 8), false, FTT_ASC);
+    EXPECT_EQ(h.result, 0) << h.out;
+    EXPECT_EQ(h.here.read("got"), "xyz\n");
+}
+
+TEST(FtpScripted, ServerGoneMidTransfer)
+{
+    keep = 0;   // SET FILE INCOMPLETE DISCARD
+    ScriptedGet g(std::string(5000, 'x'), true, FTT_BIN);
+    keep = 2;
+    EXPECT_EQ(g.result, -1);
+    EXPECT_NE(g.out.find("Service not available, connection closed by server"), std::string::npos)
+        << g.out;
+    EXPECT_NE(access(g.here.file("got").c_str(), F_OK), 0) << "incomplete file left";
+    EXPECT_EQ(ftpisconnected(), 0);
+    // kept when SET FILE INCOMPLETE KEEP, but still no success
+    keep = 1;
+    ScriptedGet k(std::string(5000, 'x'), true, FTT_BIN);
+    keep = 2;
+    EXPECT_EQ(k.result, -1);
+    EXPECT_EQ(k.here.read("got").size(), 5000u);
+}
+
+// A server that sends slowly, so that an interrupt comes in the middle of a transfer.
+class FtpSlow : public FtpTransfer {
+protected:
+    std::string serverconf() const override { return "local_max_rate=40000\n"; }
+};
+
+TEST_F(FtpSlow, InterruptAbortsAtTheServer)
+{
+    put_remote("slow.bin", qztest::random_bytes(400000, 3));
+    keep = 0;
+    quiet = 0;
+    qzhandler before = qzgetsignal(SIGINT);
+    std::thread t([] {
+        usleep(400 * 1000);
+        kill(getpid(), SIGINT);
+    });
+    testing::internal::CaptureStdout();
+    int r = get("slow.bin", "slow.bin", FTT_BIN);
+    std::string out = testing::internal::GetCapturedStdout();
+    t.join();
+    EXPECT_EQ(r, -1);
+    EXPECT_NE(out.find(" Canceling..."), std::string::npos) << out;
+    EXPECT_NE(access(here.file("slow.bin").c_str(), F_OK), 0) << "incomplete file left";
+    EXPECT_LT(ffc, 400000);
+    // the session goes on after the abort
+    EXPECT_EQ(ftpisconnected(), 1);
+    EXPECT_EQ(ftpcmd("NOOP", nullptr, -1, -1, 0), 2);
+    EXPECT_EQ(qzgetsignal(SIGINT), before);   // the handler in force before is back
+}
+
+// A server that refuses PASV: the session goes on in active mode.
+class FtpNoPasv : public FtpTransfer {
+protected:
+    std::string serverconf() const override { return "pasv_enable=NO\n"; }
+};
+
+TEST_F(FtpNoPasv, RefusedPassiveFallsBackToPort)
+{
+    put_remote("p.bin", "port mode data");
+    passivemode = 1;
+    quiet = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get("p.bin", "p.bin", FTT_BIN), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Passive mode refused"), std::string::npos) << out;
+    EXPECT_EQ(here.read("p.bin"), "port mode data");
+    EXPECT_EQ(passivemode, 0);   // for the rest of the session
+    EXPECT_EQ(sendport, 1);
+}
 
 TEST(FtpDataIo, TextGoesOutWithNetworkLineEnds)
 {
@@ -259,31 +396,6 @@ TEST(FtpDataIo, TextGoesOutWithNetworkLineEnds)
     EXPECT_EQ(got, "0123456789");
     EXPECT_EQ(c, -1);
     dout = globaldin = -1;
-}
-
-TEST(FtpVanish, ServerGoneMidTransfer)
-{
-    qztest::TempDir here;
-    VanishingServer vs(std::string(5000, 'x'));
-    quiet = 0;
-    ftp_log = 1;
-    makestr(&ftp_logname, "someone");
-    makestr(&ftp_tmp, "pw");
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(ftpopen("127.0.0.1", std::to_string(vs.port).c_str(), 0), 1);
-    keep = 0;   // SET FILE INCOMPLETE DISCARD
-    ftp_typ = FTT_BIN;
-    passivemode = 1;
-    int r = recvrequest("RETR", here.file("part.bin").c_str(), "part.bin", "wb", 0, 0, nullptr, 0,
-                        -1, -1);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(r, -1);
-    EXPECT_NE(out.find("Service not available, connection closed by server"), std::string::npos)
-        << out;
-    EXPECT_NE(access(here.file("part.bin").c_str(), F_OK), 0) << "incomplete file left";
-    EXPECT_EQ(ftpisconnected(), 0);
-    keep = 2;
-    quiet = 0;
 }
 
 }  // namespace
