@@ -272,6 +272,17 @@ static int nseps(const char *s)
         n += ispathsep((unsigned char)*s) ? 1 : 0;
     return n;
 }
+// The name is absolute or climbs with a ".." part.
+static bool escapes(const char *s)
+{
+    if (*s == '/')
+        return true;
+    for (const char *p = s; (p = std::strstr(p, "..")) != nullptr; p += 2)
+        if ((p == s || p[-1] == '/') && (p[2] == '\0' || p[2] == '/'))
+            return true;
+    return false;
+}
+
 static const char *lastpart(const char *s)
 {
     const char *p = s;
@@ -752,6 +763,11 @@ int doftpget(int cx, int who)
                 continue;
         }
         const char *last = lastpart(remote);
+        // A name the server listed never takes the received file out of this tree.
+        if (listcmd && !deleting && escapes(remote) && !escapes(user.c_str())) {
+            refuse(remote, "Refused: Name", " refused: name");
+            continue;
+        }
 
         // Selection.
         if (pv[FSW_NOD].n > 0 && *last == '.')
@@ -778,7 +794,8 @@ int doftpget(int cx, int who)
                 qzstrncpy(local, recursive ? remote : last, sizeof local);
         }
         bool tofile = !filtering && pv[FSW_SCR].n <= 0;
-        if (tofile && xxstring && *asnambuf && (listcmd || pv[FSW_CMD].n <= 0)) {
+        // With quoting off the as-name is taken as it stands.
+        if (tofile && *asnambuf && (listcmd || pv[FSW_CMD].n <= 0)) {
             char ev[FTPNAML + 1];
             if (ftpevalname(asnambuf, ev, sizeof ev) == 0)
                 qzstrncpy(local, ev, sizeof local);
