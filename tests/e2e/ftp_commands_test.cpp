@@ -165,3 +165,30 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, FtpPersonality, ::testing::ValuesIn(person
                          [](const auto &i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// "?" and completion work in FTP subcommands without a connection: the operands are
+// parsed before the connection is asked for.
+TEST(FtpAtPrompt, HelpAndCompletionWithoutAConnection)
+{
+    Pty t{RunOptions{}, 24, 80};
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("ftp ?");
+    EXPECT_TRUE(t.expect("vdirectory")) << t.since_mark();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.since_mark();
+    t.send(key::CtrlU);
+    t.send("ftp get /bin");
+    t.send(key::Tab);
+    EXPECT_TRUE(t.expect("/binary ")) << t.since_mark();
+    t.send("x.bin");
+    t.send(key::Return);
+    EXPECT_TRUE(t.expect("?No FTP control connection")) << t.since_mark();
+    EXPECT_TRUE(t.expect(kPrompt));
+    t.send(key::CtrlU);
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
+    EXPECT_EQ(sanitizer_report(t.text()), "");
+}
+
+}  // namespace

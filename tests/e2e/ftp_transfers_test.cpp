@@ -190,6 +190,12 @@ const SrvCase cases[] = {
      "", "", {{"pr.dat", ""}, {"pr.done", "up"}}, {}},
     {"PutWildcardGroup", {}, {{"w1.dat", "1"}, {"w2.dat", "2"}}, "ftp put /binary w*.dat\n", "", "",
      {{"w1.dat", "1"}, {"w2.dat", "2"}}, {}},
+    {"PutSimulateSendsNothing", {}, {{"sim.dat", "x"}}, "ftp put /binary /simulate sim.dat\n", "", "",
+     {{"sim.dat", ""}}, {{"sim.dat", "x"}}},
+    // Sent once, the server's copy is newer than the local file: the second is skipped.
+    {"PutUpdateSkipsOlder", {}, {{"up.dat", "x"}},
+     "ftp put /binary up.dat\nftp delete up.dat\nftp put /binary up.dat\n"
+     "ftp put /binary /update up.dat\nshow status\n", " SUCCESS", "", {{"up.dat", "x"}}, {}},
     {"ReputNeedsSize", {}, {{"r2.bin", kBin}}, "ftp disable size\nftp reput r2.bin\n",
      "?PUT /RESTART can't be used because SIZE disabled.\n", "", {{"r2.bin", ""}}, {}},
     {"RemoteCdOverFtp", {}, {}, "ftp mkdir rsub\nset get-put-remote ftp\nremote cd rsub\nremote pwd\n",
