@@ -11,6 +11,7 @@
 #include "interp/commands.h"
 #include "interp/eval.h"
 #include "interp/loop.h"
+#include "interp/vars.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
 #include "sys/console.h"
@@ -417,6 +418,7 @@ int ftpgnfail(int g, int quit, int sent, bool cmdline)
 struct putend {
     ~putend()
     {
+        sndarray = nullptr;
         ftreset();
         dpyactive = 0;
     }
@@ -466,6 +468,9 @@ int doftpput(int cx, int who)
 
     static char line[FTPLINEL];
     line[0] = '\0';
+    int arrslot = -1, arrlo = -1, arrhi = -1;
+    sndarray = nullptr;
+    sndxin = -1;
     fielddesc sw{}, fi{}, wd{}, tx{}, cf{};
     cmfdbi(&cf, FC_CFM, "", "", "", 0, 0, nullptr, nullptr, nullptr);
     cmfdbi(&wd, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, &cf);
@@ -534,7 +539,12 @@ int doftpput(int cx, int who)
             listcmd = false;
             break;
         case FSW_ARR:
-            return ftpfail("?Sorry, /ARRAY is not available with FTP\n");
+            if ((x = xfer_arrayarg(&arrslot, &arrlo, &arrhi)) < 0)
+                return x;
+            e.n = x > 0 ? 1 : -1;
+            if (x > 0)
+                pv[FSW_CMD].n = pv[FSW_RES].n = pv[FSW_LIS].n = -1;
+            break;
         case FSW_TYP:
             if ((x = cmkey(putyptab, 3, "", "all", xxstring)) < 0)
                 return x;
@@ -566,20 +576,30 @@ int doftpput(int cx, int who)
             return ftpfail("?You may not give a PUT filespec and a /LISTFILE\n");
         qzstrncpy(line, cmresult.sresult ? cmresult.sresult : "", sizeof line);
         wild = cmresult.fcode == FC_IFI && (cmresult.nresult != 0 || iswild(line));
+        if (pv[FSW_ARR].n > 0) {
+            // With /ARRAY the word names the file on the server.
+            qzstrncpy(asnambuf, brstrip(line), sizeof asnambuf);
+            line[0] = '\0';
+            wild = false;
+        }
         if (cmresult.fcode == FC_IFI && !listcmd && !wild && !recursive)
             nolinks = 0;
     } else if (cmresult.fcode == FC_FLD) {
         if (pv[FSW_LIS].n > 0)
             return ftpfail("?You may not give a PUT filespec and a /LISTFILE\n");
         const char *w = cmresult.sresult ? cmresult.sresult : "";
-        if (!listcmd) {
+        if (pv[FSW_ARR].n > 0) {
+            qzstrncpy(asnambuf, brstrip(const_cast<char *>(w)), sizeof asnambuf);
+            bare = true;
+        } else if (!listcmd) {
             if (qzrooterr)
                 qzxprintf("?Off limits: %s\n", w);
             else
                 qzxprintf("?%s - \"%s\"\n", iswild(w) ? "No files match" : "File not found", w);
             return CM_FAILED;
+        } else {
+            line[0] = '\0';   // passed over; the list may still name files
         }
-        line[0] = '\0';   // passed over; the list may still name files
     } else if (cmresult.fcode == FC_CFM) {
         bare = true;
     } else {
@@ -615,6 +635,11 @@ int doftpput(int cx, int who)
         srv_renam = pv[FSW_SRN].s;
     }
 
+    const bool isarray = pv[FSW_ARR].n > 0;
+    if (isarray) {
+        bare = true;
+        listcmd = false;
+    }
     int nlist = 0;
     if (!bare && listcmd) {
         size_t used = 0;
@@ -673,7 +698,18 @@ int doftpput(int cx, int who)
         qzstrncpy(asnambuf, pv[FSW_ASN].s, sizeof asnambuf);
 
     bool group = wild || listcmd;
-    if (pv[FSW_LIS].n > 0) {
+    if (isarray) {
+        if ((x = xfer_arrayrange(arrslot, &arrlo, &arrhi)) < 0)
+            return x;
+        sndarray = a_ptr[arrslot];
+        sndxin = arrslot;
+        sndxlo = arrlo;
+        sndxhi = arrhi;
+        if (!*asnambuf)
+            qzstrncpy(asnambuf, sndxnam, sizeof asnambuf);
+        nfils = sndsrc = 1;
+        pipesend = 0;
+    } else if (pv[FSW_LIS].n > 0) {
         if (!zopeni(ZMFILE, pv[FSW_LIS].s)) {
             qzxprintf("?Failure to open %s\n", pv[FSW_LIS].s);
             return CM_FAILED;
@@ -688,7 +724,9 @@ int doftpput(int cx, int who)
     }
     addlist = 0;
     filenext = nullptr;
-    if (bare && pv[FSW_LIS].n <= 0) {
+    if (isarray) {
+        // the array is the one source
+    } else if (bare && pv[FSW_LIS].n <= 0) {
         nfils = sndsrc = filesinlist;
         addlist = 1;
         filenext = filehead;

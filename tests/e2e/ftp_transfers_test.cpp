@@ -196,6 +196,10 @@ const SrvCase cases[] = {
     {"PutUpdateSkipsOlder", {}, {{"up.dat", "x"}},
      "ftp put /binary up.dat\nftp delete up.dat\nftp put /binary up.dat\n"
      "ftp put /binary /update up.dat\nshow status\n", " SUCCESS", "", {{"up.dat", "x"}}, {}},
+    {"PutArray", {}, {}, "void \\fsplit(one two three,&a)\nftp put /text /array:a arr.txt\nshow status\n",
+     " SUCCESS", "", {{"arr.txt", "one\r\ntwo\r\nthree\r\n"}}, {}},
+    {"PutArrayMissing", {}, {}, "ftp put /array:q arr.txt\n", "?No such array: q\n", "", {{"arr.txt", ""}},
+     {}},
     {"ReputNeedsSize", {}, {{"r2.bin", kBin}}, "ftp disable size\nftp reput r2.bin\n",
      "?PUT /RESTART can't be used because SIZE disabled.\n", "", {{"r2.bin", ""}}, {}},
     {"RemoteCdOverFtp", {}, {}, "ftp mkdir rsub\nset get-put-remote ftp\nremote cd rsub\nremote pwd\n",
