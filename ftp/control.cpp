@@ -58,6 +58,7 @@ static constexpr int XLATECL = 128;
 static char xlabuf[XLATECL + 1];           // reply bytes waiting to form characters
 static int xlacnt = 0;
 const char *xgnbp = "";
+int ftpctlwait = 0;
 
 enum { IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251 };
 
@@ -114,7 +115,7 @@ int mygetc()
         struct pollfd p {};
         p.fd = csocket;
         p.events = POLLIN;
-        if (qzpoll(&p, 1, -1) < 0)
+        if (qzpoll(&p, 1, ftpctlwait > 0 ? ftpctlwait : -1) <= 0)
             return -1;
         ssize_t n;
         do
@@ -369,7 +370,8 @@ static void featline(const char *line)
     if (n == 0 || !(after == '\0' || after == ' ' || after == '\r' || after == '\n'))
         return;
     for (auto &f : feattab) {
-        if (strcasecmp(f.name, kw))
+        // row 0 holds the table's place and is no feature a server can offer
+        if (f.row == 0 || strcasecmp(f.name, kw))
             continue;
         int sw = -1;
         switch (f.row) {

@@ -214,8 +214,10 @@ int dataconn()
             dropdata();
             return -1;
         }
-        // Only the server may deliver the data of this transfer.
-        if (from.sin_addr.s_addr != hisctladdr.sin_addr.s_addr) {
+        // Only the server may deliver the data of this transfer (behind a proxy the
+        // control connection's peer is the proxy, and the server's address is unknown).
+        bool proxied = tcp_http_proxy && *tcp_http_proxy;
+        if (!proxied && from.sin_addr.s_addr != hisctladdr.sin_addr.s_addr) {
             debug(F110, "dataconn refused a connection not from the server", inet_ntoa(from.sin_addr), 0);
             close(s);
             continue;

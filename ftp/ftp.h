@@ -151,6 +151,7 @@ int scommand(const char *line);
 int mygetc();
 void ftpctlclose();          // closes the control socket and forgets its input
 int ftpctlpending();         // control input already read and not yet taken
+extern int ftpctlwait;       // milliseconds a reply may take, 0 no limit
 void lostpeer();
 int xlatec(int reset, int c, int rcs, int lcs);
 extern const char *xgnbp;    // the string strgetc reads

@@ -169,10 +169,12 @@ const char *mlsdfacts(char *line)
     char *p = line;
     for (;;) {
         char *eq = std::strchr(p, '=');
-        char *semi = std::strchr(p, ';');
         char *sp = std::strchr(p, ' ');
         if (!eq || (sp && sp < eq))
             break;
+        // the value runs from the "=" on: a ";" before it is part of a (bad) fact name
+        char *semi = std::strchr(eq + 1, ';');
+        sp = std::strchr(eq + 1, ' ');
         char *end = semi ? semi : sp;
         if (!end)
             break;

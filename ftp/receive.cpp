@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int ftprecvret = 0;
@@ -96,7 +97,11 @@ static void closeout(bool failed)
         }
         outopen = 0;
     }
-    if (failed && madefile[0] && (keep == 0 || (keep == 2 && curtype == FTT_ASC))) {
+    // Only a plain file of this receive's own making goes: never a device such as
+    // /dev/full that the output was written to.
+    struct stat st {};
+    if (failed && madefile[0] && (keep == 0 || (keep == 2 && curtype == FTT_ASC)) &&
+        lstat(madefile, &st) == 0 && S_ISREG(st.st_mode)) {
         debug(F110, "ftp recv deleting incomplete", madefile, 0);
         zdelet(madefile);
     }
@@ -203,11 +208,8 @@ static void failftprecv2(void *)
     dropdata();
     // The reply to the transfer (a second one after 552), then the one to ABOR; a server
     // that sends none within the time limit is given up.
+    ftpkeep w(ftpctlwait, 10000);
     for (int i = 0; i < 3 && connected; i++) {
-        if (!ftpctlpending() && empty(&csocket, 1, 10) <= 0) {
-            lostpeer();
-            break;
-        }
         int x = getreply(0, -1, -1, 9, 0);
         if (i == 0 && !(x == 5 && ftpcode == 552))
             i++;

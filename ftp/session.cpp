@@ -639,7 +639,11 @@ int ftpclose()
         qzxprintf(" ftp closing %s...\n", strval(ftp_host, ""));
     if (!ftp_vbm && !quiet)
         printlines = 1;
-    ftpcmd("QUIT", nullptr, -1, -1, ftp_vbm);
+    {
+        // A server that does not answer QUIT must not hold up CLOSE or the exit.
+        ftpkeep w(ftpctlwait, 10000);
+        ftpcmd("QUIT", nullptr, -1, -1, ftp_vbm);
+    }
     printlines = 0;
     ftpctlclose();
     connected = anonymous = loggedin = 0;

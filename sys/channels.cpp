@@ -180,8 +180,11 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
         if (n == ZDFILE || n == ZTFILE || n == ZSFILE)
             std::setvbuf(fp[n], nullptr, _IONBF, 0);
         if (n == ZOFILE) {
-            // Kept qualified: the directory may change before the clean-up.
-            if (!append && !zfnqfp(name, (int)sizeof zofmade, zofmade))
+            // Kept qualified: the directory may change before the clean-up. Only a
+            // plain file counts as made: a device such as /dev/full is never deleted.
+            struct stat zst {};
+            bool plain = fstat(fileno(fp[n]), &zst) == 0 && S_ISREG(zst.st_mode);
+            if (!append && plain && !zfnqfp(name, (int)sizeof zofmade, zofmade))
                 std::snprintf(zofmade, sizeof zofmade, "%s", name);
             if (!zofblock) {
                 int flags = fcntl(fileno(fp[n]), F_GETFL, 0);

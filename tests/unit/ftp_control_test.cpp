@@ -4,6 +4,8 @@
 // bad password, close and its connection-log record.
 #include "ftp/ftp.h"
 #include "conn/connections.h"
+#include "sys/files.h"
+#include "xfercmd/xfer.h"
 #include "charset/charsets.h"
 #include "core/logs.h"
 #include "core/options.h"
@@ -148,10 +150,19 @@ TEST_F(FtpControl, QuitExpectsTheEnd)
     EXPECT_EQ(ftpcode, 221);
 }
 
+TEST_F(FtpControl, SilentServerAfterQuitIsNotWaitedForEver)
+{
+    Scripted s;
+    ftpkeep w(ftpctlwait, 200);
+    EXPECT_EQ(ftpcmd("QUIT", nullptr, -1, -1, 0), 0);
+    EXPECT_EQ(ftpcode, 221);
+    EXPECT_EQ(s.heard(), "QUIT\r\n");
+}
+
 TEST_F(FtpControl, FeaturesRecorded)
 {
     Scripted s;
-    s.say("211-Features:\r\n MDTM\r\n SIZE\r\n REST STREAM\r\n EPSV\r\n211 End\r\n");
+    s.say("211-Features:\r\n MDTM\r\n SIZE\r\n REST STREAM\r\n EPSV\r\n $$$$\r\n211 End\r\n");
     EXPECT_EQ(getreply(0, -1, -1, 9, 2), 2);
     EXPECT_EQ(sfttab[0], 3);
     EXPECT_TRUE(sfttab[SFT_MDTM] && sfttab[SFT_REST] && sfttab[SFT_SIZE]);
@@ -269,6 +280,26 @@ TEST_F(FtpSession, LoginProbesTheServer)
     EXPECT_NE(log.find(" T=FTP N=127.0.0.1 H="), std::string::npos) << log;
     EXPECT_NE(log.find(" P=" + port + " E=00:00:"), std::string::npos) << log;
     EXPECT_EQ(log.find(qztest::FtpServer::pass), std::string::npos) << log;
+}
+
+TEST_F(FtpSession, PasswordStaysOutOfTheDebugLog)
+{
+    qztest::TempDir d;
+    ASSERT_NE(debopn(d.file("debug.log").c_str(), 0), 0);
+    ftp_deb = 1;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(ftpopen("127.0.0.1", port.c_str(), 0), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    ftpclose();
+    zclose(ZDFILE);
+    deblog = 0;
+    ftp_deb = 0;
+    EXPECT_EQ(ftpisloggedin(), 0);
+    std::string log = d.read("debug.log");
+    EXPECT_NE(log.find("FTP SENT "), std::string::npos);
+    EXPECT_NE(log.find("PASS XXXX"), std::string::npos);
+    EXPECT_EQ(log.find(qztest::FtpServer::pass), std::string::npos);
+    EXPECT_EQ(out.find(qztest::FtpServer::pass), std::string::npos) << out;
 }
 
 TEST_F(FtpSession, BadPasswordFails)

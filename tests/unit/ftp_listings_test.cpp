@@ -97,6 +97,8 @@ TEST(FtpMlsd, FactsOfOneLine)
     char dir[] = "Type=dir;perm=el; sub";
     EXPECT_STREQ(mlsdfacts(dir), "sub");
     EXPECT_EQ(havetype, 2);
+    char odd[] = "a;b=c d";   // a ";" before the "=" once read before the start of the value
+    EXPECT_STREQ(mlsdfacts(odd), "d");
     char plain[] = "size=3; untyped";
     EXPECT_STREQ(mlsdfacts(plain), "untyped");
     EXPECT_EQ(havetype, -1);

@@ -170,6 +170,23 @@ TEST_F(FtpTransfer, IntoAPipeOrOntoTheScreen)
     EXPECT_NE(out.find("to a command\n"), std::string::npos) << out;
 }
 
+TEST_F(FtpTransfer, UnwritableOutputFailsAndIsNotDeleted)
+{
+    struct stat st {};
+    if (stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode))
+        GTEST_SKIP() << "no /dev/full";
+    put_remote("full.bin", qztest::random_bytes(50000, 9));
+    keep = 0;
+    ftp_typ = FTT_BIN;
+    testing::internal::CaptureStdout();
+    int r = recvrequest("RETR", "/dev/full", "full.bin", "wb", 0, 0, nullptr, 0, -1, -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(ftpcode, -2);
+    ASSERT_EQ(stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));   // an incomplete download never removes a device
+}
+
 TEST_F(FtpTransfer, UniqueNamesOnTheServer)
 {
     put_remote("same.txt", "first");
