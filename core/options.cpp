@@ -744,35 +744,35 @@ static int clientcmdlin(bool rlogin)
     return 0;
 }
 
-// FTP: host and port, the FTP client's options.
+// FTP: host and port, the FTP client's options; after the login, the file action.
 static int ftpcmdlin()
 {
+    char *port = nullptr;
     if (haveurl) {
         doftparg('U');
-        return 0;
-    }
-    char *port = nullptr;
-    while (--xargc > 0) {
-        xargv++;
-        char *a = *xargv;
-        if (a[0] == '-') {
-            if (doftparg(a[1]) < 0)
-                break;
-            continue;
-        }
-        makestr(&ftp_host, a);
-        if (xargc > 1 && xargv[1] && xargv[1][0] != '-') {
+        port = ftp_service;
+    } else {
+        while (--xargc > 0) {
             xargv++;
-            xargc--;
-            port = *xargv;
+            char *a = *xargv;
+            if (a[0] == '-') {
+                if (doftparg(a[1]) < 0)
+                    break;
+                continue;
+            }
+            makestr(&ftp_host, a);
+            if (xargc > 1 && xargv[1] && xargv[1][0] != '-') {
+                xargv++;
+                xargc--;
+                port = *xargv;
+            }
         }
     }
-    if (ftp_host && *ftp_host) {
-        const char *h = ftp_host[0] == '=' ? ftp_host + 1 : ftp_host;
-        if (xx_ftp(h, port) < 0 && (haveurl || ftp_cmdlin >= 2))
-            doexit(1, -1);
-    }
-    if (ftp_host && *ftp_host && !ftpisopen())
+    if (!ftp_host || !*ftp_host)
+        return 0;
+    // xx_ftp logs in and runs the command-line GET or PUT
+    const char *h = ftp_host[0] == '=' ? ftp_host + 1 : ftp_host;
+    if (xx_ftp(h, port) < 0 || !ftpisopen())
         doexit(1, -1);
     return 0;
 }

@@ -47,9 +47,29 @@ extern char ftp_srvtyp[64];
 
 int dosetftp();   // SET FTP
 int doftpget(int cx, int who);   // the GET family over FTP
-extern int ftp_deb;          // FTP debugging messages are shown
 extern int ftp_csl, ftp_csx; // local and server file sets of text transfers, -1 no translation
 
+// The other SET FTP settings and the keyword tables of their values (settings.cpp).
+#include "cmd/parser.h"
+extern int ftp_fnc;          // collision action of downloads, -1 SET FILE COLLISION's
+extern int ftp_deb;          // FTP debugging messages are shown
+extern int ftp_err;          // error action in file groups: 0 proceed, 1 quit
+extern int ftp_cnv;          // file names: 0 literal, 1 converted, 2 automatic
+extern int get_auto;         // GET picks text or binary by the name patterns
+extern int ftp_prm;          // send permissions after uploads: 0 off, 1 on, 2 when alike
+extern int tenex;            // the type is tenex
+extern int ftp_usn;          // store uploads with STOU
+extern const kwentry ftptyp[];      // transfer types
+extern const int nftptyp;
+extern const kwentry ftpcolxtab[];  // collision actions of downloads
+extern const int nftpcolx;
+extern const kwentry ftpfntab[];      // file-name conversion
+extern const int nftpfn;
+extern const kwentry qorp[];        // error actions
+extern const int nqorp;
+extern const kwentry ftpcmdtab[];   // FTP subcommands
+extern const int nftpcmd;
+unsigned long gmstimer();    // milliseconds since local midnight, 0 when unknown
 // Sets an int for the rest of a block and puts its value back on every way out.
 struct ftpkeep {
     int &ref;
@@ -256,3 +276,60 @@ const char *mlsdfacts(char *line);
 // Directory changes on the server (the FTP commands).
 int doftpcwd(const char *dir, int vbm);
 int doftpcdup();
+
+// The FTP subcommands that other entries share (commands.cpp).
+int doftpxmkd(const char *dir, int vbm);  // MKD (XMKD): 1 accepted, else 0; sets success
+int doftpmkd();
+int doftprmd();
+int doftppwd();
+int doftpxhlp();
+int doftpdir(int cx);                     // 7 DIRECTORY, 36 VDIRECTORY
+
+// GET /NAMELIST output (get.cpp): the stream, null none, and its name ("-" standard output).
+extern FILE *fp_nml;
+extern char *ftp_nml;
+
+// The file commands (get.cpp, put.cpp).
+extern int ftp_fai;          // files that failed in the last group
+extern int forcetype;        // the command forced the transfer type
+int ftpconvmode(int cnv);    // SET FTP FILENAMES with automatic resolved for this server
+// Evaluates a name template into out (len bytes), or copies it while quoting is off: 0, -1.
+int ftpevalname(const char *tmpl, char *out, int len);
+// The statistics and the display's end report of a group (ok 1 or 0; last: lastxfer).
+void ftpendstats(unsigned long t0, int ok, int last);
+void ftpclosenml();          // closes the /NAMELIST stream (never standard output)
+// Receives one file: 0, a positive value when a restart found nothing to do, negative on
+// failure (-4 timed out). local "-" is the screen; pipename a command, or null.
+int getfile(const char *remote, const char *local, int recover, int append, const char *pipename,
+            int xlate, int lcs, int rcs);
+// Sends one file: 0 sent, -1 failed, positive when skipped (3 type, 1 dates, 12-14 simulated).
+// flags: 1 update, 2 restart, 4 simulate.
+int putfile(int cx, const char *local, const char *asname, int force, int moving,
+            const char *mvto, const char *rnto, const char *srvrn, int cnv, int usn, int filetype,
+            int prm, int lcs, int rcs, int flags);
+extern char *ftp_service;    // the port or service a command-line URL named, null "ftp"
+// A send-list result other than a file, with its message: 1 go on, 0 the list ended, -1
+// the group ends as failed (quit: error action quit; cmdline: the personality's rules).
+int ftpgnfail(int g, int quit, int sent, bool cmdline);
+// Switch values of the FTP file commands, shared by the GET and PUT families (a switch
+// of both has one value); they index the command's switch slots.
+enum {
+    FSW_BIN = 0, FSW_DEL = 1, FSW_EXC = 2, FSW_LAR = 3, FSW_SCR = 4, FSW_BEF = 5, FSW_AFT = 6,
+    FSW_QUI = 8, FSW_REC = 9, FSW_SMA = 10, FSW_TXT = 12, FSW_CMD = 13, FSW_RES = 14,
+    FSW_USN = 15, FSW_ASN = 16, FSW_NAF = 19, FSW_NBE = 20, FSW_FLT = 21, FSW_NAM = 23,
+    FSW_MOV = 24, FSW_REN = 25, FSW_TEN = 26, FSW_LIS = 27, FSW_NOB = 28, FSW_DOT = 29,
+    FSW_NOD = 30, FSW_ARR = 31, FSW_TYP = 32, FSW_XPA = 33, FSW_PRM = 34, FSW_ERR = 35,
+    FSW_LCS = 36, FSW_RCS = 37, FSW_UPD = 38, FSW_COL = 39, FSW_NML = 40, FSW_SRN = 41,
+    FSW_FOL = 42, FSW_NOF = 43, FSW_SIM = 44, FSW_DIF = 45, FSW_MAT = 46, FSW_NLS = 47,
+    FSW_MLS = 48
+};
+
+// The switches the GET and PUT families share (same values in both tables): 1 parsed,
+// 0 not one of them, or the parser's status.
+struct pvtable;
+int ftpcommonsw(int c, pvtable &pv, bool get);
+// The type switches given, or the command line's manual mode, force the transfer type.
+void ftpforcetype(pvtable &pv);
+// The character-set switches given: the local and server sets and whether to translate.
+void ftpcsets(pvtable &pv, int *lcs, int *rcs, int *xlate);
+int ftpfail(const char *msg);   // prints the message: success 0, CM_FAILED

@@ -180,8 +180,11 @@ int docmd_xfermode(int cx)
     if (x < 0)
         return x;
     bool bin = cx == XXBIN;
-    if (ftpget == 1 || (ftpget == 2 && ftpisopen()))
-        return success = doftptyp(bin ? 1 : 0);
+    if (ftpget == 1 || (ftpget == 2 && ftpisopen())) {
+        int r = doftptyp(bin ? 1 : 0);
+        success = r > 0;
+        return r;
+    }
     binary = bin ? 1 : 0;
     success = 1;
     return 1;
@@ -384,11 +387,12 @@ int docmd_ftpcmd(int cx)
 {
     if (!ftpisopen())
         return refuse("?FTP connection is not open\n");
+    // Each handler leaves its own outcome in success; a parser status is no outcome.
     switch (cx) {
-    case XXUSER: return success = doftpusr();
-    case XXACCT: return success = doftpacct();
-    case XXSITE: return success = doftpsite();
-    default: return success = dosetftppsv();
+    case XXUSER: return doftpusr();
+    case XXACCT: return doftpacct();
+    case XXSITE: return doftpsite();
+    default: return dosetftppsv();
     }
 }
 

@@ -154,6 +154,8 @@ int remcfm()
     return setdest(d.c_str(), pipe);
 }
 
+} // namespace
+
 // Cuts a trailing redirection off a text field's result; *p moves past one stripped
 // pair of braces. A text ending in "}" has none: the search stops at a closing brace.
 int remtxt(char **p)
@@ -203,6 +205,8 @@ int remtxt(char **p)
     *p = brstrip(s);
     return 1;
 }
+
+namespace {
 
 // A file request with one field: its start state letter, or 0 without a name.
 int rfilop(const char *spec, char letter)

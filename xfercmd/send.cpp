@@ -178,6 +178,42 @@ int xfer_nextsw(fielddesc *sw, const char *noarg)
     return cmresult.nresult;
 }
 
+int xfer_arrayarg(int *slot, int *lo, int *hi)
+{
+    char *s = nullptr;
+    *slot = -1;
+    int x = cmfld("Array name (a single letter will do)", "", &s, nullptr);
+    if (x < 0 && x != CM_MISSING)
+        return x;
+    if (!s || !*s)
+        return 0;
+    *slot = arraybounds(s, lo, hi);
+    if (*slot < 0) {
+        qzxprintf("?Bad array: %s\n", s);
+        return CM_FAILED;
+    }
+    if (!a_ptr[*slot]) {
+        qzxprintf("?No such array: %s\n", s);
+        return CM_FAILED;
+    }
+    return 1;
+}
+
+int xfer_arrayrange(int slot, int *lo, int *hi)
+{
+    int dim = a_dim[slot];
+    if (*lo < 0)
+        *lo = 1;
+    if (*hi < 0)
+        *hi = dim;
+    if (*lo > dim || *lo > *hi || *hi > dim) {
+        qzxprintf("?Bad array range - [%d:%d]\n", *lo, *hi);
+        return CM_FAILED;
+    }
+    sndxnam[7] = static_cast<char>(slot == 1 ? 64 : slot + 95);
+    return 0;
+}
+
 int xferfail(const char *msg)
 {
     qzxprintf("%s\n", msg);
@@ -389,24 +425,12 @@ int doxsend(int cx)
         case SND_LNK: nolinks = 0; fi.ndata1 = 0; break;
         case SND_NLK: nolinks = 2; fi.ndata1 = 2; break;
         case SND_ARR: {
-            char *s = nullptr;
-            x = cmfld("Array name (a single letter will do)", "", &s, nullptr);
-            if (x < 0 && x != CM_MISSING)
+            if ((x = xfer_arrayarg(&arrslot, &arrlo, &arrhi)) < 0)
                 return x;
-            if (!s || !*s) {
+            if (x == 0) {
                 pv[code].n = -1;
-                arrslot = -1;
                 noarray = true;
                 break;
-            }
-            arrslot = arraybounds(s, &arrlo, &arrhi);
-            if (arrslot < 0) {
-                qzxprintf("?Bad array: %s\n", s);
-                return CM_FAILED;
-            }
-            if (!a_ptr[arrslot]) {
-                qzxprintf("?No such array: %s\n", s);
-                return CM_FAILED;
             }
             pv[code].n = 1;
             noarray = false;
@@ -561,18 +585,9 @@ int doxsend(int cx)
             rprintf = 1;
     }
 
-    int dim = 0;
     if (isarray) {
-        dim = a_dim[arrslot];
-        if (arrlo < 0)
-            arrlo = 1;
-        if (arrhi < 0)
-            arrhi = dim;
-        if (arrlo > dim || arrlo > arrhi || arrhi > dim) {
-            qzxprintf("?Bad array range - [%d:%d]\n", arrlo, arrhi);
-            return CM_FAILED;
-        }
-        sndxnam[7] = static_cast<char>(arrslot == 1 ? 64 : arrslot + 95);
+        if ((x = xfer_arrayrange(arrslot, &arrlo, &arrhi)) < 0)
+            return x;
     } else if (noarray) {
         return CM_INVALID;
     }

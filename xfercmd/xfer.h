@@ -166,6 +166,9 @@ extern char sndafter[DATELIMSIZ], sndbefore[DATELIMSIZ], sndnafter[DATELIMSIZ], 
 extern int64_t sndsmaller, sndlarger;
 extern int skipbup;
 extern char *remdest;     // where a REMOTE command's reply goes (file or command)
+// Takes an output redirection (">" or ">>" and a file, "|" and a command) off the end of
+// a text field into remdest and its flags: 1, or a negative status after a message.
+int remtxt(char **p);
 constexpr int OPTBUFSIZ = 256;
 extern int rmailf, rprintf;   // send as mail / for printing
 extern char optbuf[OPTBUFSIZ];   // the mail address or the print options
@@ -186,6 +189,12 @@ struct pvtable {
     pvent &operator[](int i) { return v[i]; }
 };
 int xferfail(const char *msg);   // prints the message; CM_FAILED
+// The value of an /ARRAY switch: 1 with its slot and range (-1 where not given), 0 for an
+// empty name, or a negative status after "?Bad array" or "?No such array".
+int xfer_arrayarg(int *slot, int *lo, int *hi);
+// The range of the array in slot, defaulting to all of it, checked ("?Bad array range");
+// names the array's send name after it: 0, or CM_FAILED.
+int xfer_arrayrange(int slot, int *lo, int *hi);
 // The next field of a transfer command's chain: a switch's code with its value rule
 // checked (noarg: the message for a value where none is taken), SW_OPERAND when the
 // operand came instead, or the parser's negative status.

@@ -395,18 +395,19 @@ TEST(Show, NetworkPagingEndsInsideItsParts)
 TEST(Show, NoDisplayShowsAPassword)
 {
     // Every topic but KEY, which reads the keyboard, and those still refused as not
-    // available (a refusal ends a command file): FTP and SEXPRESSION.
+    // available (a refusal ends a command file): SEXPRESSION.
     static const char *const topics[] = {
         "alarm", "arguments", "arrays", "associations", "attributes", "browser", "cd", "character-sets",
         "command", "communications", "connection", "control-prefixing", "count", "default", "dial",
         "double/ignore", "editor", "escape", "exit", "extended-options", "features", "file",
-        "flow-control", "functions", "globals", "history", "input", "iqsd", "languages", "logs",
+        "flow-control", "ftp", "functions", "globals", "history", "input", "iqsd", "languages", "logs",
         "macros", "modem", "network", "options", "output", "parameters", "patterns", "printer",
         "protocol", "rename", "scripts", "send-list", "server", "ssh", "stack", "status", "streaming",
         "tcp", "telnet", "telopt", "terminal", "transfer", "transmit", "trigger", "variables", "versions"};
     std::string in = "set server login joe s3cretA acct\n"
                      "set tcp http-proxy /user:pxuser /password:s3cretB 127.0.0.1:3128\n"
-                     "set login password s3cretC\n";
+                     "set login password s3cretC\n"
+                     "set ftp anonymous-password s3cretD\n";
     for (const char *t : topics)
         in += std::string("show ") + t + "\n";
     RunResult r = run_input(in);

@@ -1,0 +1,310 @@
+// The FTP file commands and small subcommands against a real FTP server on loopback:
+// GET, MGET, REGET, PUT, MPUT, REPUT, DELETE and MDELETE with their switches, the
+// directory subcommands, and the ftp personality's file actions; received and sent
+// files are compared byte for byte.
+#include "tests/support/ftp_server.h"
+#include "tests/support/harness.h"
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace qztest;
+
+std::string bytes(size_t n, unsigned seed)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i++)
+        s[i] = (char)((i * 31 + seed) & 0xff);
+    return s;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void put(const std::string &path, const std::string &text)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+    f.close();
+    chmod(path.c_str(), 0666);
+}
+
+using Files = std::vector<std::pair<const char *, std::string>>;
+
+struct SrvCase {
+    const char *name;
+    Files server;          // files on the server before the script
+    Files local;           // files in the working directory before it
+    const char *script;    // after the login
+    const char *out;       // standard output contains this ("" nothing checked)
+    const char *absent;    // and not this
+    Files server_after;    // server files and their content afterwards ("" must not exist)
+    Files local_after;     // the same for local files
+};
+void PrintTo(const SrvCase &c, std::ostream *os) { *os << c.name; }
+
+const std::string kBin = bytes(70000, 7);
+const std::string kHalf = kBin.substr(0, 12345);
+const std::string kText = "line one\nline two\n";
+
+class FtpServerCase : public ::testing::TestWithParam<SrvCase> {
+protected:
+    FtpServer srv;
+    void SetUp() override
+    {
+        std::string why;
+        if (!srv.start("", &why))
+            GTEST_SKIP() << why;
+    }
+};
+
+TEST_P(FtpServerCase, Script)
+{
+    const SrvCase &c = GetParam();
+    for (const auto &[n, t] : c.server)
+        put(srv.file(n), t);
+    TempDir work;
+    for (const auto &[n, t] : c.local)
+        put(work.file(n), t);
+    std::string script = "set take error off\nset transfer display none\n"
+                         "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
+                         " /password:" + srv.pass + "\n" + c.script + "ftp bye\nexit\n";
+    work.write("script.qz", script);
+    RunOptions o;
+    o.args = {work.file("script.qz")};
+    o.cwd = work.path;
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    if (*c.out) {
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out << r.err;
+    }
+    if (*c.absent) {
+        EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(r.out.find(srv.pass), std::string::npos) << "password shown\n" << r.out;
+    for (const auto &[n, t] : c.server_after) {
+        if (t.empty())
+            EXPECT_FALSE(exists(srv.file(n))) << n;
+        else
+            EXPECT_TRUE(slurp(srv.file(n)) == t) << n << " differs on the server\n" << r.out;
+    }
+    for (const auto &[n, t] : c.local_after) {
+        if (t.empty())
+            EXPECT_FALSE(exists(work.file(n))) << n;
+        else
+            EXPECT_TRUE(slurp(work.file(n)) == t) << n << " differs locally\n" << r.out;
+    }
+}
+
+const SrvCase cases[] = {
+    {"LoggedIn", {}, {}, "show ftp\n",
+     "FTP server type:                UNIX\nLogged in as:                   qzftptest\n",
+     "Not logged in", {}, {}},
+    {"DirectoryToFile", {{"listed.txt", "x"}}, {}, "ftp directory > dir.out\n", "", "listed.txt", {},
+     {}},
+    {"GetToCommand", {{"pc.txt", "piped"}}, {}, "ftp get /binary /command pc.txt {cat > piped.out}\n",
+     "", "", {}, {{"piped.out", "piped"}, {"pc.txt", ""}}},
+    {"GetAsNameTemplate", {{"t1.dat", "1"}, {"t2.dat", "2"}}, {},
+     "ftp mget /binary /as-name:\\v(filename).got t*.dat\n", "", "", {},
+     {{"t1.dat.got", "1"}, {"t2.dat.got", "2"}}},
+    {"Vdirectory", {{"v1.txt", "x"}}, {}, "ftp vdirectory\nshow status\n", " SUCCESS", "", {}, {}},
+    {"GetBinaryAsName", {{"a.bin", kBin}}, {}, "ftp get /binary a.bin b.bin\nshow status\n",
+     " SUCCESS", "", {}, {{"b.bin", kBin}, {"a.bin", ""}}},
+    {"GetAsNameQuotingOff", {{"a.bin", kBin}}, {},
+     "set command quoting off\nftp get /binary a.bin b.bin\nset command quoting on\n", "", "", {},
+     {{"b.bin", kBin}, {"a.bin", ""}}},
+    {"GetMissingFails", {}, {}, "ftp get /binary nothere.bin\nshow status\n", " FAILURE", "", {},
+     {{"nothere.bin", ""}}},
+    {"GetToScreen", {{"t.txt", kText}}, {}, "ftp get /text /to-screen t.txt\n", "line one\nline two\n",
+     "", {}, {{"t.txt", ""}}},
+    {"GetDeleteRemovesServerFile", {{"g.bin", kBin}}, {}, "ftp get /binary /delete g.bin\n", "", "",
+     {{"g.bin", ""}}, {{"g.bin", kBin}}},
+    {"MgetPattern", {{"x1.dat", "one"}, {"x2.dat", "two"}, {"y.dat", "three"}}, {},
+     "ftp mget /binary x*.dat\nshow status\n", " SUCCESS", "", {},
+     {{"x1.dat", "one"}, {"x2.dat", "two"}, {"y.dat", ""}}},
+    {"MgetExcept", {{"x1.dat", "one"}, {"x2.dat", "two"}}, {}, "ftp mget /binary /except:x2* x*\n",
+     "", "", {}, {{"x1.dat", "one"}, {"x2.dat", ""}}},
+    {"MgetNamelist", {{"n1.dat", "a"}, {"n2.dat", "b"}}, {}, "ftp mget /namelist:names.txt n*\n", "",
+     "", {}, {{"names.txt", "n1.dat\nn2.dat\n"}, {"n1.dat", ""}}},
+    {"RegetCompletes", {{"big.bin", kBin}}, {{"big.bin", kHalf}}, "ftp reget big.bin\n", "", "", {},
+     {{"big.bin", kBin}}},
+    {"RegetRefusesText", {{"big.bin", kBin}}, {}, "ftp get /text /recover big.bin\n",
+     "?Sorry, GET /RECOVER requires binary mode\n", "", {}, {{"big.bin", ""}}},
+    {"PutBinary", {}, {{"p.bin", kBin}}, "ftp put /binary p.bin\nshow status\n", " SUCCESS", "",
+     {{"p.bin", kBin}}, {}},
+    {"PutAsName", {}, {{"p.txt", kText}}, "ftp put /binary p.txt q.txt\n", "", "", {{"q.txt", kText}}, {}},
+    // In text mode lines go as CR LF; this server stores what it receives.
+    {"PutTextSendsCrlf", {}, {{"p.txt", kText}}, "ftp put /text p.txt\n", "", "",
+     {{"p.txt", "line one\r\nline two\r\n"}}, {}},
+    {"MputTwo", {}, {{"m1.dat", "first"}, {"m2.dat", "second"}}, "ftp mput /binary m1.dat m2.dat\n",
+     "", "", {{"m1.dat", "first"}, {"m2.dat", "second"}}, {}},
+    {"PutDeleteMovesFile", {}, {{"mv.dat", "moved"}}, "ftp put /binary /delete mv.dat\n", "", "",
+     {{"mv.dat", "moved"}}, {{"mv.dat", ""}}},
+    {"ReputCompletes", {{"r.bin", kHalf}}, {{"r.bin", kBin}}, "ftp reput r.bin\n", "", "",
+     {{"r.bin", kBin}}, {}},
+    {"DeleteOne", {{"d.txt", "x"}, {"e.txt", "y"}}, {}, "ftp delete d.txt\n", "", "",
+     {{"d.txt", ""}, {"e.txt", "y"}}, {}},
+    {"MdeletePattern", {{"k1.tmp", "1"}, {"k2.tmp", "2"}, {"keep.txt", "3"}}, {},
+     "ftp mdelete *.tmp\n", "", "", {{"k1.tmp", ""}, {"k2.tmp", ""}, {"keep.txt", "3"}}, {}},
+    {"MkdirCdPwd", {}, {}, "ftp mkdir sub\nftp cd sub\nftp pwd\nftp cdup\nftp directory\n", "sub", "",
+     {}, {}},
+    {"CdMissingFails", {}, {}, "ftp cd nowhere\nshow status\n", " FAILURE", "", {}, {}},
+    {"Modtime", {{"a.bin", "z"}}, {}, "ftp modtime a.bin\n", " a.bin 2", "", {}, {}},
+    {"RmdirFails", {}, {}, "ftp rmdir nowhere\nshow status\n", " FAILURE", "", {}, {}},
+    {"System", {}, {}, "ftp system\n", "\nUNIX Type: L8\n", "", {}, {}},
+    {"SizeShown", {{"s.bin", "12345"}}, {}, "ftp size s.bin\nshow status\n", "\n5\n SUCCESS\n", "", {}, {}},
+    {"SiteHelpShown", {}, {}, "ftp site help\n", "CHMOD UMASK HELP", "", {}, {}},
+    {"CheckFound", {{"c.txt", "x"}}, {}, "ftp check c.txt\nshow status\n", " SUCCESS", "", {}, {}},
+    {"CheckMissing", {}, {}, "ftp check nothere.txt\nshow status\n", " FAILURE", "", {}, {}},
+    {"QuoteNoop", {}, {}, "set ftp verbose-mode on\nftp quote NOOP\nshow status\n", "NOOP ok.\n SUCCESS", "",
+     {}, {}},
+    {"ChmodSent", {}, {{"cm.txt", "x"}}, "ftp put /binary cm.txt\nftp chmod 600 cm.txt\nshow status\n",
+     " SUCCESS", "", {{"cm.txt", "x"}}, {}},
+    {"MgetNlstAfterDisable", {{"z1.dat", "one"}}, {}, "ftp disable mlst\nftp mget /binary z*\n", "",
+     "", {}, {{"z1.dat", "one"}}},
+    {"GetListfile", {{"l1.dat", "one"}, {"l2.dat", "two"}}, {{"list.txt", "l1.dat\nl2.dat\n"}},
+     "ftp mget /binary /listfile:list.txt\n", "", "", {}, {{"l1.dat", "one"}, {"l2.dat", "two"}}},
+    {"GetServerRename", {{"sr.dat", "data"}}, {}, "ftp get /binary /server-rename-to:sr.done sr.dat\n",
+     "", "", {{"sr.dat", ""}, {"sr.done", "data"}}, {{"sr.dat", "data"}}},
+    {"GetCollisionDiscard", {{"cd.dat", "new"}}, {{"cd.dat", "old"}},
+     "ftp get /binary /collision:discard cd.dat\n", "", "", {}, {{"cd.dat", "old"}}},
+    {"GetCollisionOverwrite", {{"co.dat", "new"}}, {{"co.dat", "old"}},
+     "ftp get /binary /collision:overwrite co.dat\n", "", "", {}, {{"co.dat", "new"}}},
+    {"GetSmallerThan", {{"big.dat", kBin}, {"tiny.dat", "t"}}, {},
+     "ftp mget /binary /smaller-than:100 *.dat\n", "", "", {}, {{"tiny.dat", "t"}, {"big.dat", ""}}},
+    {"PutServerRename", {}, {{"pr.dat", "up"}}, "ftp put /binary /server-rename-to:pr.done pr.dat\n",
+     "", "", {{"pr.dat", ""}, {"pr.done", "up"}}, {}},
+    {"PutWildcardGroup", {}, {{"w1.dat", "1"}, {"w2.dat", "2"}}, "ftp put /binary w*.dat\n", "", "",
+     {{"w1.dat", "1"}, {"w2.dat", "2"}}, {}},
+    {"PutSimulateSendsNothing", {}, {{"sim.dat", "x"}}, "ftp put /binary /simulate sim.dat\n", "", "",
+     {{"sim.dat", ""}}, {{"sim.dat", "x"}}},
+    // Sent once, the server's copy is newer than the local file: the second is skipped.
+    {"PutUpdateSkipsOlder", {}, {{"up.dat", "x"}},
+     "ftp put /binary up.dat\nftp delete up.dat\nftp put /binary up.dat\n"
+     "ftp put /binary /update up.dat\nshow status\n", " SUCCESS", "", {{"up.dat", "x"}}, {}},
+    {"PutArray", {}, {}, "void \\fsplit(one two three,&a)\nftp put /text /array:a arr.txt\nshow status\n",
+     " SUCCESS", "", {{"arr.txt", "one\r\ntwo\r\nthree\r\n"}}, {}},
+    {"PutArrayMissing", {}, {}, "ftp put /array:q arr.txt\n", "?No such array: q\n", "", {{"arr.txt", ""}},
+     {}},
+    {"ReputNeedsSize", {}, {{"r2.bin", kBin}}, "ftp disable size\nftp reput r2.bin\n",
+     "?PUT /RESTART can't be used because SIZE disabled.\n", "", {{"r2.bin", ""}}, {}},
+    {"RemoteCdOverFtp", {}, {}, "ftp mkdir rsub\nset get-put-remote ftp\nremote cd rsub\nremote pwd\n",
+     "/rsub", "", {}, {}},
+    {"TopLevelGetRouted", {{"tg.dat", "routed"}}, {}, "set get-put-remote ftp\nget /binary tg.dat\n", "",
+     "", {}, {{"tg.dat", "routed"}}},
+    {"TopLevelSendRouted", {}, {{"ts.dat", "sent"}}, "set get-put-remote ftp\nsend /binary ts.dat\n", "",
+     "", {{"ts.dat", "sent"}}, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Vsftpd, FtpServerCase, ::testing::ValuesIn(cases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// The ftp personality: connect, log in, run the file action and exit with its status.
+class FtpPersonalityServer : public ::testing::Test {
+protected:
+    FtpServer srv;
+    void SetUp() override
+    {
+        std::string why;
+        if (!srv.start("", &why))
+            GTEST_SKIP() << why;
+    }
+    RunResult ftp(const TempDir &work, std::vector<std::string> tail)
+    {
+        RunOptions o;
+        o.personality = "ftp";
+        o.cwd = work.path;
+        o.args = {"-Y", "-q", "-u", srv.user, "-P", srv.pass, "127.0.0.1", std::to_string(srv.port)};
+        o.args.insert(o.args.end(), tail.begin(), tail.end());
+        return run(o);
+    }
+};
+
+TEST_F(FtpPersonalityServer, GetsThenExits)
+{
+    put(srv.file("one.bin"), kBin);
+    TempDir work;
+    RunResult r = ftp(work, {"-b", "-g", "one.bin"});
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(slurp(work.file("one.bin")) == kBin);
+}
+
+TEST_F(FtpPersonalityServer, MissingFileExitsOne)
+{
+    TempDir work;
+    RunResult r = ftp(work, {"-g", "nothere.bin"});
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+}
+
+TEST_F(FtpPersonalityServer, PutsThenExits)
+{
+    TempDir work;
+    put(work.file("up.bin"), kBin);
+    RunResult r = ftp(work, {"-b", "-p", "up.bin"});
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(slurp(srv.file("up.bin")) == kBin);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FtpPersonalityServer, DirectoryIsListed)
+{
+    mkdir(srv.file("dir").c_str(), 0777);
+    put(srv.file("dir/inside.txt"), "x");
+    TempDir work;
+    RunResult r = ftp(work, {"-g", "dir"});
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("inside.txt"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(work.file("inside.txt")));
+}
+
+TEST_F(FtpPersonalityServer, RecursiveGetsTheDirectorysFiles)
+{
+    mkdir(srv.file("dir").c_str(), 0777);
+    put(srv.file("dir/a.dat"), "aaa");
+    put(srv.file("dir/b.dat"), "bbb");
+    TempDir work;
+    RunResult r = ftp(work, {"-R", "-b", "-g", "dir"});
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(slurp(work.file("a.dat")), "aaa");
+    EXPECT_EQ(slurp(work.file("b.dat")), "bbb");
+}
+
+TEST_F(FtpPersonalityServer, UrlDownloadsOneFile)
+{
+    put(srv.file("u.bin"), kBin);
+    TempDir work;
+    for (const char *name : {"u.bin", "missing.bin"}) {
+        RunOptions o;
+        o.cwd = work.path;
+        o.args = {std::string("ftp://") + srv.user + ":" + srv.pass + "@127.0.0.1:" +
+                            std::to_string(srv.port) + "/" + name};
+        RunResult r = run(o);
+        ASSERT_EQ(problems(r), "");
+        EXPECT_EQ(r.status, std::string(name) == "u.bin" ? 0 : 1) << name << r.out << r.err;
+        EXPECT_EQ((r.out + r.err).find(srv.pass), std::string::npos) << "password shown\n" << r.out;
+    }
+    EXPECT_TRUE(slurp(work.file("u.bin")) == kBin);
+}
+
+}  // namespace
