@@ -1,6 +1,8 @@
 // The connection log: one record per connection, begun at the open, completed with
 // the elapsed time at the close, and appended to the log file when one is set.
 #include "conn/connections.h"
+#include "interp/commands.h"
+#include "xfercmd/filecmds.h"
 #include "ftp/ftp.h"
 #include "core/logs.h"
 #include "core/options.h"
@@ -20,7 +22,7 @@
 char cxlogbuf[CXLOGBUFL + 1] = "";
 int cx_active = 0;
 long cx_prev = 0;
-static int didsetlin = 0;   // a SET LINE or SET HOST was done since start-up
+static int cx_didset = 0;   // a SET LINE or SET HOST was done since start-up
 
 // Days since the civil epoch: what the elapsed time counts whole days by.
 static long daynum(int y, int m, int d)
@@ -78,7 +80,7 @@ static void begin(const char *fmt_tail)
     dologend();
     cx_active = 1;
     cx_prev = 0;
-    didsetlin = 1;
+    cx_didset = 1;
     char date[32];
     stamp(date, sizeof date);
     qzmakmsg(cxlogbuf, sizeof cxlogbuf, date, fmt_tail, nullptr, nullptr);
@@ -140,7 +142,8 @@ void cxlogfinish(char *rec, int size, long *prev)
 
 int dologend()
 {
-    // PENDING: SET LOCUS AUTO follows the FTP connection once the FTP client is there.
+    if (autolocus)
+        setlocus(ftpisopen() ? 0 : 1, 0);
     if (!cx_active || !cxlogbuf[0])
         return 0;
     cx_active = 0;
@@ -166,7 +169,7 @@ long dologshow(int fc)
     }
     if (!cxlogbuf[0]) {
         if (show)
-            qzxprintf(didsetlin ? " %s: No record.\n" : " %s: No connection.\n", "Quenzo");
+            qzxprintf(cx_didset ? " %s: No record.\n" : " %s: No connection.\n", "Quenzo");
         return cx_prev;
     }
     bool active = local ? (cx_active && ttchk() >= 0) : cx_active != 0;

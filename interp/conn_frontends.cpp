@@ -13,6 +13,7 @@
 #include "sys/line.h"
 #include "conn/terminal.h"
 #include "net/telnet.h"
+#include "net/tcp.h"
 #include "settings/set.h"
 #include <cerrno>
 #include <cstring>
@@ -28,9 +29,6 @@
 #include <string>
 #include <vector>
 
-// PENDING: these commands are not built yet; until then each fails with
-// a message naming it.
-int docmd_telopt(int cx) { return cmdpending(cmdname(cx)); }
 
 // CLOSE: the connection, or a log or the READ/WRITE file.
 int docmd_close(int)
@@ -429,4 +427,94 @@ void resconn()
 {
     for (int i = 0; i < TTTRIGGERS; i++)
         makestr(&tt_trigger[i], g_tt_trigger[i]);
+}
+
+// ---------------------------------------------------------------- TELOPT
+
+// Telnet commands and options by name, for sending one by hand.
+static const kwentry telcmd[] = {
+    {"abort", 238, 0}, {"ao", 245, 0},   {"ayt", 246, 0},  {"brk", 243, 0}, {"dmark", 242, 0},
+    {"do", TN_DO, 0},  {"dont", TN_DONT, 0}, {"ec", 247, 0}, {"el", 248, 0}, {"eof", 236, 0},
+    {"eor", 239, 0},   {"ga", 249, 0},   {"ip", 244, 0},   {"nop", TN_NOP, 0}, {"sak", 200, 0},
+    {"sb", TN_SB, 0},  {"susp", 237, 0}, {"will", TN_WILL, 0}, {"wont", TN_WONT, 0},
+    {"", 0, 0}};
+static const int ntelcmd = (int)(sizeof telcmd / sizeof telcmd[0]) - 1;
+static const kwentry tnopts[] = {
+    {"binary", 0, 0},          {"com-port-control", 44, 0}, {"echo", 1, 0},
+    {"logout", 18, 0},         {"naws", 31, 0},             {"new-environment", 39, 0},
+    {"quenzo", TELOPT_QUENZO, 0}, {"send-location", 23, 0}, {"sga", 3, 0},
+    {"terminal-type", 24, 0},  {"ttype", 24, KW_HIDDEN},    {"xdisploc", 35, 0},
+    {"", 0, 0}};
+static const int ntnopts = (int)(sizeof tnopts / sizeof tnopts[0]) - 1;
+
+// TELOPT: one Telnet command or option request, sent by hand; in remote mode its bytes
+// are shown in hex instead.
+int docmd_telopt(int)
+{
+    int cmd = cmkey(telcmd, ntelcmd, "TELNET command", "", xxstring);
+    if (cmd < 0)
+        return cmd;
+    success = 0;
+    if (cmd == TN_SB) {
+        int opt = cmkey(tnopts, ntnopts, "TELNET option", "", xxstring);
+        if (opt < 0)
+            return opt;
+        int y = cmcfm();
+        if (y < 0)
+            return y;
+        if (opt != 31 || !local)
+            return 0;
+        telopt_state &t = telopt(opt);
+        t.sb.naws.x = t.sb.naws.y = 0;   // so that the size goes out again
+        return success = tn_snaws() >= 0;
+    }
+    if (cmd >= TN_WILL && cmd <= TN_DONT) {
+        int opt = cmkey(tnopts, ntnopts, "TELNET option", "", xxstring);
+        if (opt < 0)
+            return opt;
+        int y = cmcfm();
+        if (y < 0)
+            return y;
+        telopt_state &t = telopt(opt);
+        unsigned char *pending = cmd == TN_WILL   ? &t.unanswered_will
+                                 : cmd == TN_WONT ? &t.unanswered_wont
+                                 : cmd == TN_DO   ? &t.unanswered_do
+                                                  : &t.unanswered_dont;
+        if (*pending)
+            return 0;
+        if (local) {
+            if (tn_sopt(cmd, opt) < 0)
+                return success;
+            success = 1;
+        } else {
+            qzxprintf("ff%02x%02x\n", cmd, opt);
+            success = 1;
+        }
+        if (cmd == TN_WILL || cmd == TN_DO || t.me)
+            *pending = 1;
+        // the answers come on a Telnet line: ours, or the client's when serving Telnet
+        if ((local ? telnetline() : sstelnet) && tn_wait("XXTELOP") < 0) {
+            tn_push();
+            success = 0;
+        }
+        return success;
+    }
+    int y = cmcfm();
+    if (y < 0)
+        return y;
+    if (!local) {
+        qzxprintf("ff%02x\n", cmd);
+        return success = 1;
+    }
+    if (!telnetline())
+        return 0;
+    unsigned char b[2] = {TN_IAC, (unsigned char)cmd};
+    success = ttol(b, 2) >= 0;
+    if (tn_tracing()) {
+        qzmakmsg(tn_msg, sizeof tn_msg, "TELNET SENT ", telcmd_name(cmd), nullptr, nullptr);
+        debug(F100, tn_msg, "", 0);
+        if (tn_deb || debses)
+            tn_debug(tn_msg);
+    }
+    return success;
 }

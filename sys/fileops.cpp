@@ -478,8 +478,8 @@ int zchdir(const char *dir)
         return 0;
     if (chdir(d) < 0)
         return 0;
-    // PENDING: the service session record takes the new directory (the session database
-    // is not built yet).
+    if (inserver && iqdbopen)
+        slotdir(isguest && anonroot ? anonroot : "", zgtdir());
     if (nmac > 0 && !in_on_cd) {
         int x = mlook(mactab, "on_cd", nmac);
         if (x >= 0 && dodo(x, zgtdir(), cmdstk[cmdlvl].ccflgs) > 0) {

@@ -256,4 +256,27 @@ TEST(Telnet, RealServerNegotiatesAndShowTeloptReadsTheState)
     EXPECT_NE(log.find("TELNET RCVD DO TERMINAL-TYPE"), std::string::npos) << log;
 }
 
+// TELOPT by hand: in remote mode the bytes are shown in hex; on a connection the
+// command or request goes out and the request's answer is awaited.
+TEST(Telnet, TeloptSendsOneCommandOrRequest)
+{
+    RunResult r = run_input("telopt ayt\necho [\\v(status)]\ntelopt will echo\n"
+                            "echo [\\v(status)]\ntelopt sb naws\necho [\\v(status)]\n");
+    EXPECT_EQ(r.out, "fff6\n[0]\nfffb01\n[0]\n[1]\n");
+
+    TelnetPeer peer;
+    ASSERT_GT(peer.port(), 0);
+    peer.on_do(31, TelnetPeer::Agree);
+    TempDir dir;
+    Proc p;
+    ASSERT_TRUE(p.start(in(dir)));
+    p.send(host(peer) + "telopt ayt\necho A[\\v(status)]\ntelopt do naws\n"
+           "echo B[\\v(status)]\nexit\n");
+    EXPECT_TRUE(peer.wait_cmd("AYT"));
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_NE(p.out().find("A[0]"), std::string::npos) << p.out();
+    EXPECT_NE(p.out().find("B[0]"), std::string::npos) << p.out();
+    EXPECT_GE(count(peer.commands(), "DO 31"), 1) << ::testing::PrintToString(peer.commands());
+}
+
 }  // namespace
