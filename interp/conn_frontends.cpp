@@ -455,13 +455,15 @@ int docmd_telopt(int)
     if (cmd < 0)
         return cmd;
     success = 0;
-    if (cmd == TN_SB) {
-        int opt = cmkey(tnopts, ntnopts, "TELNET option", "", xxstring);
-        if (opt < 0)
+    int opt = 0;
+    if (cmd == TN_SB || (cmd >= TN_WILL && cmd <= TN_DONT)) {
+        if ((opt = cmkey(tnopts, ntnopts, "TELNET option", "", xxstring)) < 0)
             return opt;
-        int y = cmcfm();
-        if (y < 0)
-            return y;
+    }
+    int y = cmcfm();
+    if (y < 0)
+        return y;
+    if (cmd == TN_SB) {
         if (opt != 31 || !local)
             return 0;
         telopt_state &t = telopt(opt);
@@ -469,12 +471,6 @@ int docmd_telopt(int)
         return success = tn_snaws() >= 0;
     }
     if (cmd >= TN_WILL && cmd <= TN_DONT) {
-        int opt = cmkey(tnopts, ntnopts, "TELNET option", "", xxstring);
-        if (opt < 0)
-            return opt;
-        int y = cmcfm();
-        if (y < 0)
-            return y;
         telopt_state &t = telopt(opt);
         unsigned char *pending = cmd == TN_WILL   ? &t.unanswered_will
                                  : cmd == TN_WONT ? &t.unanswered_wont
@@ -499,9 +495,6 @@ int docmd_telopt(int)
         }
         return success;
     }
-    int y = cmcfm();
-    if (y < 0)
-        return y;
     if (!local) {
         qzxprintf("ff%02x\n", cmd);
         return success = 1;
