@@ -17,6 +17,7 @@ pkgs=(
   tmux                           # a real terminal whose screen the full-screen display tests read
   lighttpd lighttpd-mod-webdav   # web server with PUT and DELETE and Basic auth, for HTTP client tests
   vsftpd                         # the FTP server the FTP client's tests log in to on loopback
+  curl                           # the peer of the FTP and HTTP download benchmark
 )
 
 missing=()
