@@ -11,13 +11,13 @@ pkgs=(
   libbenchmark-dev               # benchmarks under bench/
   tcl                            # tclsh, the peer of the macro benchmark
   lrzsz                          # sz and rz, the peer of the file-transfer benchmark
+  curl                           # the peer of the FTP and HTTP download benchmark
   socat                          # loopback TCP peers that run a command, for connection tests
   tinyproxy-bin                  # HTTP CONNECT proxy with Basic authentication, for proxy tests
   dnsmasq-base                   # DNS server with one SRV record, for service-lookup tests
   tmux                           # a real terminal whose screen the full-screen display tests read
   lighttpd lighttpd-mod-webdav   # web server with PUT and DELETE and Basic auth, for HTTP client tests
   vsftpd                         # the FTP server the FTP client's tests log in to on loopback
-  curl                           # the peer of the FTP and HTTP download benchmark
 )
 
 missing=()
