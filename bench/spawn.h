@@ -1,16 +1,21 @@
 // Shared by the benchmarks: run a program once as a whole process with a given
 // standard input, output to a file or discarded, timed from spawn to exit; a
-// private home for the programs measured; a loopback listener.
+// private home for the programs measured; a loopback listener; the files a
+// transfer carries and the check that they arrived whole.
 #pragma once
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <netinet/in.h>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
@@ -193,6 +198,61 @@ inline void report(const char *title, const Round &r)
         std::printf("  ratio quenzo / tclsh: %6.2f\n", r.qz.ms / r.tcl.ms);
     if (!r.ok)
         std::printf("  note: a run did not end with the expected count; its time means little\n");
+}
+
+// True when the two files hold the same bytes.
+inline bool same_file(const std::string &a, const std::string &b)
+{
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    if (!x || !y)
+        return false;
+    std::vector<char> p(1 << 20), q(1 << 20);
+    for (;;) {
+        x.read(p.data(), (std::streamsize)p.size());
+        y.read(q.data(), (std::streamsize)q.size());
+        if (x.gcount() != y.gcount() || memcmp(p.data(), q.data(), (size_t)x.gcount()))
+            return false;
+        if (x.gcount() == 0)
+            return x.eof() && y.eof();
+    }
+}
+
+// dir/random.bin (total random bytes) and dir/text.txt (total bytes of text: lines of
+// words of varied length, as in prose or source code), the same every run.
+inline void make_files(const std::string &dir, size_t total)
+{
+    std::mt19937_64 g(42);
+    std::ofstream bin(dir + "/random.bin", std::ios::binary);
+    std::string chunk(1 << 20, '\0');
+    for (size_t done = 0; done < total; done += chunk.size()) {
+        for (size_t i = 0; i < chunk.size(); i += 8) {
+            uint64_t v = g();
+            memcpy(&chunk[i], &v, 8);
+        }
+        bin.write(chunk.data(), (std::streamsize)std::min(chunk.size(), total - done));
+    }
+    static const char *words[] = {"the", "transfer", "of", "a", "file", "between", "two",
+                                  "programs", "over", "line", "packet", "window", "{", "}",
+                                  "int", "return", "0;", "if", "(x)", "and", "with", "text"};
+    std::ofstream txt(dir + "/text.txt", std::ios::binary);
+    std::string t;
+    size_t col = 0;
+    while (t.size() < total) {
+        const char *w = words[g() % (sizeof words / sizeof *words)];
+        size_t n = strlen(w);
+        if (col + n > 60 || g() % 17 == 0) {
+            t += '\n';
+            col = 0;
+        } else if (col) {
+            t += ' ';
+            col++;
+        }
+        t += w;
+        col += n;
+    }
+    t.resize(total - 1);
+    t += '\n';
+    txt.write(t.data(), (std::streamsize)t.size());
 }
 
 }  // namespace qzbench

@@ -198,20 +198,6 @@ struct Result {
     bool same = false;
 };
 
-bool same(const std::string &a, const std::string &b)
-{
-    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-    std::vector<char> p(1 << 20), q(1 << 20);
-    for (;;) {
-        x.read(p.data(), (std::streamsize)p.size());
-        y.read(q.data(), (std::streamsize)q.size());
-        if (x.gcount() != y.gcount() || memcmp(p.data(), q.data(), (size_t)x.gcount()))
-            return false;
-        if (x.gcount() == 0)
-            return x.eof() && y.eof();
-    }
-}
-
 std::string slurp(const std::string &f)
 {
     std::ifstream in(f, std::ios::binary);
@@ -283,7 +269,7 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
     finish(rp);
     closefd(s.mine);
     closefd(r.mine);
-    res.same = same(d.s + "/" + name, got);
+    res.same = qzbench::same_file(d.s + "/" + name, got);
     if (ours) {
         std::string log = slurp(slog);
         size_t at = log.find("retransmissions");
@@ -318,43 +304,6 @@ template <class F> Result best(F once)
 
 double mbs(double secs) { return secs > 0 ? TOTAL / secs / 1e6 : 0; }
 
-void makefiles(const Dirs &d)
-{
-    std::mt19937_64 g(42);
-    std::ofstream bin(d.s + "/random.bin", std::ios::binary);
-    std::string chunk(1 << 20, '\0');
-    for (size_t done = 0; done < TOTAL; done += chunk.size()) {
-        for (size_t i = 0; i < chunk.size(); i += 8) {
-            uint64_t v = g();
-            memcpy(&chunk[i], &v, 8);
-        }
-        bin.write(chunk.data(), (std::streamsize)chunk.size());
-    }
-    // Text: lines of words of varied length, as in prose or source code.
-    static const char *words[] = {"the", "transfer", "of", "a", "file", "between", "two",
-                                  "programs", "over", "line", "packet", "window", "{", "}",
-                                  "int", "return", "0;", "if", "(x)", "and", "with", "text"};
-    std::ofstream txt(d.s + "/text.txt", std::ios::binary);
-    std::string t;
-    size_t col = 0;
-    while (t.size() < TOTAL) {
-        const char *w = words[g() % (sizeof words / sizeof *words)];
-        size_t n = strlen(w);
-        if (col + n > 60 || g() % 17 == 0) {
-            t += '\n';
-            col = 0;
-        } else if (col) {
-            t += ' ';
-            col++;
-        }
-        t += w;
-        col += n;
-    }
-    t.resize(TOTAL - 1);
-    t += '\n';
-    txt.write(t.data(), (std::streamsize)t.size());
-}
-
 } // namespace
 
 // Arguments, when given, pick the files ("random", "text") and links ("sockets",
@@ -382,7 +331,7 @@ int main(int argc, char **argv)
     Dirs d{tmpl, std::string(tmpl) + "/s", std::string(tmpl) + "/r"};
     std::filesystem::create_directories(d.s);
     std::filesystem::create_directories(d.r + "/zm");
-    makefiles(d);
+    qzbench::make_files(d.s, TOTAL);
     bool allok = true;
 
     // What a user sets on a clean fast link, on both sides: streaming or a full window,

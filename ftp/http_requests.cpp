@@ -226,9 +226,11 @@ struct httpsink {
     bool file = false;    // channel 3 is open for it
     bool show = false;
     bool bad = false;     // a write to the file failed
+    // Through channel 3's own buffer, written out a buffer full at a time and at the
+    // close, which reports a failed write: a stream call per byte cost most of a download.
     void put(int c)
     {
-        if (file && zchout(ZOFILE, c) < 0)
+        if (file && zmchout(c) < 0)
             bad = true;
         if (show)
             conoc((char)c);

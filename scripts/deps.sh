@@ -11,6 +11,7 @@ pkgs=(
   libbenchmark-dev               # benchmarks under bench/
   tcl                            # tclsh, the peer of the macro benchmark
   lrzsz                          # sz and rz, the peer of the file-transfer benchmark
+  curl                           # the peer of the FTP and HTTP download benchmark
   socat                          # loopback TCP peers that run a command, for connection tests
   tinyproxy-bin                  # HTTP CONNECT proxy with Basic authentication, for proxy tests
   dnsmasq-base                   # DNS server with one SRV record, for service-lookup tests
