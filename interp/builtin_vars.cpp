@@ -492,14 +492,12 @@ static const char *connvar(int code)
         return num(dologshow(0));
     case V_CX_STATUS:
         return num(cx_status);
-    // PENDING (connection state): the lock-file owner and the serial-port server's
-    // signature.
     case V_LOCKPID:
-        return "0";
+        return lockpid;
     case V_SETLINEMSG:
         return slmsg ? slmsg : "";
-    case V_RFC2217_SIGNATURE:
-        return "";
+    case V_RFC2217_SIGNATURE:   // asked of the server once, then kept
+        return text(tnc_get_signature());
     }
     return "";
 }
@@ -606,9 +604,8 @@ static const char *xfervar(int code)
         return inchar >= 0 ? text(qzctoa((char)inchar)) : "";
     case V_INMATCH:
         return text(inpmatch);
-    // PENDING: the last CRC comes with its owner.
     case V_CRC16:
-        return "0";
+        return num(crc16);
     case V_TY_LN:
     case V_TY_LC:
         return num(typ_lines);
@@ -768,11 +765,12 @@ static const char *varvalue(int code)
         return triggerval ? triggerval : "";
     case V_KBCHAR:
         return kbchar > 0 ? text(qzctoa((char)kbchar)) : "";
-    // PENDING: REMOTE QUERY and the login prompt and password come with their owners.
     case V_QUERY:
+        return querybuf;
     case V_PROMPT:
-    case V_PASSWORD:
-        return "";
+        return prmbuf;
+    case V_PASSWORD:   // for login scripts to send; listings mask it (ispwvar)
+        return pwbuf;
 
     // The program and the system.
     case V_VERSION:
@@ -838,9 +836,17 @@ static const char *varvalue(int code)
     case V_TMPDIR:
         return tmpdirname();
     case V_EDITOR:
-        return text(std::getenv("EDITOR"));
+        return text(editor && *editor ? editor : std::getenv("EDITOR"));
     case V_BROWSER:
-        return text(std::getenv("BROWSER"));
+        return text(browser && *browser ? browser : std::getenv("BROWSER"));
+    case V_EDITOPTS:
+        return text(editopts);
+    case V_EDITFILE:
+        return editfile;
+    case V_BROWSOPTS:
+        return text(browsopts);
+    case V_BROWSURL:
+        return browsurl;
     case V_CHARSET:
         return text(fcharset >= 0 && fcharset < MAXFCSETS ? fcsinfo[fcharset].name : "");
     case V_LOG_DEBUG:
@@ -865,16 +871,14 @@ static const char *varvalue(int code)
         return text(exedir);
     case V_F_COUNT:
         return num(z_filcount);
-    // PENDING: the documentation directory, the download and lock directories, the
-    // editor and browser settings and the connection log come with their owners.
     case V_DOWNLOAD:
-    case V_TEXTDIR:
+        return text(dldir);
     case V_LOCKDIR:
-    case V_EDITOPTS:
-    case V_EDITFILE:
-    case V_BROWSOPTS:
-    case V_BROWSURL:
+        return dirname_slash(ttglckdir());
     case V_LOG_CONNECTION:
+        return text(diafil);
+    // PENDING: no documentation directory is kept anywhere yet.
+    case V_TEXTDIR:
         return "";
 
     case V_DATE:

@@ -356,6 +356,8 @@ int docmd_suspend(int cx);
 int docmd_ping(int cx);
 int docmd_redirect(int cx);
 int docmd_edit(int cx);      // EDIT, BROWSE, MANUAL
+extern char editfile[];      // the file last edited, fully qualified
+extern char browsurl[];      // the URL last browsed
 int docmd_nopush(int cx);    // NOPUSH, NOLOCAL
 int docmd_exec(int cx);
 int docmd_tapi(int cx);

@@ -24,8 +24,8 @@
 #include <vector>
 
 static constexpr const char *WHOCMD = "who ";
-static char editfile[QZ_MAXPATH + 1] = "";
-static char browsurl[4096] = "";
+char editfile[QZ_MAXPATH + 1] = "";
+char browsurl[4096] = "";
 
 // A host-sent command that may not reach the system.
 static bool apcrefused()

@@ -345,7 +345,9 @@ int shoflow()
 
 int shoinput()
 {
-    static const char *const insts[] = {"success", "timeout", "interrupted", "internal error", "i/o error"};
+    static const char *const insts[] = {"success", "timeout", "interrupted", "internal error", "i/o error",
+                                        "the peer is the own service running in server mode",
+                                        "the INPUT buffer filled up with /NOWRAP"};
     qzxprintf(" Input autodownload:     %s\n", showoff(inautodl));
     qzxprintf(" Input cancellation:     %s\n", showoff(inintr));
     qzxprintf(" Input case:             %s\n", inpcas[cmdlvl] ? "observe" : "ignore");
@@ -357,7 +359,8 @@ int shoinput()
     if (instatus < 0)
         qzxprintf(" Last INPUT:             -1 (INPUT command not yet given)\n");
     else
-        qzxprintf(" Last INPUT:             %d (%s)\n", instatus, instatus <= 4 ? insts[instatus] : "");
+        qzxprintf(" Last INPUT:             %d (%s)\n", instatus,
+                  instatus < (int)(sizeof insts / sizeof *insts) ? insts[instatus] : "");
     return 0;
 }
 

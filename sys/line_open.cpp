@@ -349,19 +349,30 @@ int ttopen(char *name, int *lcl, int modem, int timo)
 // Waits for the command of a pipe or pty line after its hang-up and keeps its status in
 // pexitstat. One that ignores the hang-up is killed after 5 seconds, so that closing
 // the line never hangs.
-static void reapline(int pid)
+// Polls for the line's command to end for up to ms milliseconds: 1 it ended (pexitstat
+// kept), -1 it is not ours to wait for, 0 still running.
+static int endedwithin(int pid, int ms)
 {
     int st = 0;
-    for (int i = 0; i < 250; i++) {
+    for (int i = 0; i <= ms / 20; i++) {
         int r = qzwaitpid(pid, &st, WNOHANG);
         if (r == pid) {
             pexitstat = waitstat(st);
-            return;
+            return 1;
         }
         if (r < 0)
-            return;
-        msleep(20);
+            return -1;
+        if (i < ms / 20)
+            msleep(20);
     }
+    return 0;
+}
+
+static void reapline(int pid)
+{
+    if (endedwithin(pid, 5000) != 0)
+        return;
+    int st = 0;
     kill((pid_t)pid, SIGKILL);
     if (qzwaitpid(pid, &st, 0) == pid)
         pexitstat = waitstat(st);
@@ -427,8 +438,12 @@ int ttclos(int)
             if (fdout >= 0)
                 close(fdout);
             fdin = fdout = -1;
-            kill((pid_t)ttpid, SIGHUP);
-            reapline(ttpid);
+            // End of file first, so that the command takes in what was written to it
+            // before it is hung up.
+            if (endedwithin(ttpid, 1000) == 0) {
+                kill((pid_t)ttpid, SIGHUP);
+                reapline(ttpid);
+            }
             ttpid = 0;
         }
         netconn = 0;

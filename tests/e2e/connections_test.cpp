@@ -226,6 +226,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "?Sorry, too long - max = 63"}),
     [](const auto &i) { return i.param.name; });
 
+// Closing a command pipe ends the command's input first, so that it takes in everything
+// written to it; only a command still running afterwards is hung up. The command here
+// neither ignores the hang-up nor reads at once.
+TEST(Connections, ClosingAPipeDeliversWhatWasWritten)
+{
+    TempDir dir;
+    RunOptions o = in(dir);
+    o.input = "set host /pipe sleep 0.3; cat > out.txt\n"
+              "output first line\\13\\10\noutput second line\\13\\10\nclose\n"
+              "echo [\\v(pexitstat)]\nexit\n";
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("[0]"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(dir.read("out.txt"), "first line\r\nsecond line\r\n");
+}
+
 TEST(Connections, PipeAndPtyAsTheLine)
 {
     Session s;

@@ -3,7 +3,12 @@
 // lines and their effect on the command, and the safety rules of host-sent commands.
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -245,6 +250,81 @@ TEST(BuiltinVariables, ValuesThroughTheEvaluator)
                        "?<ERROR:NO_SUCH_VARIABLE:\\v(d$)>\n[<ERROR:NO_SUCH_VARIABLE:\\v(d$)>]\n";
     EXPECT_EQ(upto_end_of_file(r.out, want.size()), want);
 }
+
+// Variables that report settings and the state other commands leave behind. "@D" in a
+// case stands for the test's directory, "@P" for the pid in the lock file, "@T" for a
+// terminal line whose lock that is.
+struct StateVar {
+    const char *name, *commands, *want;
+};
+
+void PrintTo(const StateVar &v, std::ostream *os) { *os << v.name; }
+
+class StateVariables : public ::testing::TestWithParam<StateVar> {};
+
+std::string filled(std::string s, const std::string &dir, const std::string &pid,
+                   const std::string &tty)
+{
+    for (const auto &[from, to] : {std::pair<std::string, std::string>{"@D", dir}, {"@P", pid},
+                                   {"@T", tty}})
+        for (size_t at; (at = s.find(from)) != std::string::npos;)
+            s.replace(at, from.size(), to);
+    return s;
+}
+
+TEST_P(StateVariables, Value)
+{
+    const StateVar &v = GetParam();
+    qztest::TempDir dir;
+    std::string locks = dir.file("locks");
+    ASSERT_EQ(mkdir(locks.c_str(), 0700), 0);
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string tty = ptsname(master);
+    // Our own pid: a live owner, so the lock is not taken as stale.
+    std::string pid = std::to_string(getpid());
+    FILE *f = std::fopen((locks + "/LCK.." + tty.substr(tty.rfind('/') + 1)).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "%10d\n", (int)getpid());
+    std::fclose(f);
+    dir.write("ed", "");   // an editor and a browser to name
+    dir.write("br", "");
+    qztest::RunOptions o;
+    o.cwd = o.home = dir.path;
+    o.env = {{"QZ_LOCKDIR", locks}};
+    o.input = filled(v.commands, dir.path, pid, tty);
+    qztest::RunResult r = qztest::run(o);
+    close(master);
+    ASSERT_EQ(qztest::problems(r), "");
+    EXPECT_NE(r.out.find(filled(v.want, dir.path, pid, tty)), std::string::npos) << r.out << r.err;
+}
+
+const StateVar statevars[] = {
+    {"LoginPromptAndPassword",
+     "set login prompt Name:\nset login password s3cret\necho [\\v(prompt)] [\\v(password)]\n",
+     "[Name:] [s3cret]\n"},
+    {"PasswordMaskedInTheListing", "set login password s3cret\nshow variables password\n",
+     "********"},
+    {"EditorAndBrowserSettings",
+     "set editor @D/ed -n %s\nset browser @D/br -x\n"
+     "echo [\\v(editor)] [\\v(editopts)] [\\v(browser)] [\\v(browsopts)]\n",
+     "[@D/ed] [-n %s] [@D/br] [-x]\n"},
+    {"EditedFileAndBrowsedUrl",
+     "set editor /bin/true\nset browser /bin/true\nedit notes.txt\nbrowse http://127.0.0.1/x\n"
+     "echo [\\v(editfile)] [\\v(browsurl)] [\\v(url)]\n",
+     "[@D/notes.txt] [http://127.0.0.1/x] [http://127.0.0.1/x]\n"},
+    {"DownloadDirectory", "set file download-directory @D\necho [\\v(download)]\n", "[@D/]\n"},
+    {"LockDirectory", "echo [\\v(lockdir)]\n", "[@D/locks/]\n"},
+    {"ConnectionLogName", "log connections cx.log\necho [\\v(log_connection)]\n", "cx.log]\n"},
+    {"LockOwner", "set line @T\necho [\\v(lockpid)]\n", "Locked by process @P\n[@P]\n"},
+    {"NothingYet", "echo [\\v(lockpid)] [\\v(query)] [\\v(crc16)] [\\v(rfc2217_signature)]\n",
+     "[] [] [0] []\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(BuiltinVariables, StateVariables, ::testing::ValuesIn(statevars),
+                         [](const testing::TestParamInfo<StateVar> &i) { return i.param.name; });
 
 }   // namespace
 

@@ -405,6 +405,22 @@ TEST(RemoteCommands, ReplyToScreenFileAppendAndPipe)
     EXPECT_EQ(out.find("bee"), std::string::npos) << "redirected replies stay off the screen";
 }
 
+// The answer to REMOTE QUERY is kept for the script in \v(query).
+TEST(RemoteCommands, QueryAnswerInTheVariable)
+{
+    TempDir srv, cli;
+    cli.write("c.qz",
+              "remote query quenzo program\n"
+              "echo QUERY [\\v(query)]\n"
+              "finish\n"
+              "exit\n");
+    Session s;
+    ASSERT_TRUE(s.start(srv, cli, {"-x"}, {"-C", "take c.qz"}));
+    EXPECT_EQ(s.l.b.wait_exit(30000), 0) << s.l.b.out() << s.l.b.err();
+    EXPECT_EQ(s.l.a.wait_exit(30000), 0);
+    EXPECT_NE(s.l.b.out().find("QUERY [C-Quenzo]"), std::string::npos) << s.l.b.out();
+}
+
 TEST(RemoteCommands, SendGetAndBye)
 {
     TempDir srv, cli;

@@ -154,6 +154,10 @@ const Case cases[] = {
     {"ShowFlowControlModem", "show flow-control\n", "  modem         : rts/cts\n  tcp/ip        : none\n  ssh ", ""},
     {"ShowInputBeforeAnyInput", "show input\n", " Last INPUT:             -1 (INPUT command not yet given)\n", ""},
     {"ShowInputCase", "set input case observe\nshow input\n", " Input case:             observe\n", ""},
+    {"ShowInputBufferFilled",
+     "set host /pipe printf 0123456789; sleep 2\nset input buffer-length 10\ninput /nowrap 5 zzz\n"
+     "show input\n",
+     " Last INPUT:             6 (the INPUT buffer filled up with /NOWRAP)\n", ""},
     {"ShowOutput", "set output pacing 20\nshow output\n", " Output pacing:          20 (milliseconds)\n Output special-escapes: ", ""},
     {"ShowTriggerNone", "show trigger\n", " Triggers: (none)\n", ""},
     {"ShowTriggers", "set terminal trigger {abc} {de f}\nshow trigger\n",
