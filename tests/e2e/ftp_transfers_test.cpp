@@ -308,3 +308,37 @@ TEST_F(FtpPersonalityServer, UrlDownloadsOneFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A recursive send makes the local tree on the server and comes back to where it began.
+// (This server's NLST does not tell directories apart, so a recursive MGET has no facts
+// to descend by here.)
+TEST(FtpRecursive, PutMakesTheTreeAndReturns)
+{
+    FtpServer srv;
+    std::string why;
+    if (!srv.start("", &why))
+        GTEST_SKIP() << why;
+    TempDir work;
+    mkdir(work.file("tree").c_str(), 0777);
+    mkdir(work.file("tree/sub").c_str(), 0777);
+    put(work.file("tree/a.txt"), "top");
+    put(work.file("tree/sub/b.txt"), "deep");
+    mkdir(work.file("back").c_str(), 0777);
+    std::string login = "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
+                        " /password:" + srv.pass + "\n";
+    work.write("script.qz", "set take error off\nset transfer display none\n" + login +
+                                "lcd tree\nftp put /recursive /binary *\n"
+                                "lcd ../back\nftp mget /binary *.txt\nftp bye\nexit\n");
+    RunOptions o;
+    o.args = {work.file("script.qz")};
+    o.cwd = work.path;
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(slurp(srv.file("a.txt")), "top") << r.out;
+    EXPECT_EQ(slurp(srv.file("sub/b.txt")), "deep") << r.out;
+    EXPECT_EQ(slurp(work.file("back/a.txt")), "top") << r.out;
+}
+
+}  // namespace

@@ -23,10 +23,11 @@ TEST_P(FtpTables, Walk)
     ASSERT_EQ(c.t[c.n].kwd[0], 0) << "the count does not reach the end row";
     for (int i = 0; i < c.n; i++) {
         ASSERT_NE(c.t[i].kwd[0], 0) << "empty row inside the count at " << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(std::tolower((unsigned char)c.t[i - 1].kwd[0]),
                       std::tolower((unsigned char)c.t[i].kwd[0]))
                 << c.t[i].kwd;
+        }
         for (int j = 0; j < i; j++)
             EXPECT_STRNE(c.t[i].kwd, c.t[j].kwd);
         if (c.t[i].flgs & KW_ABBREV) {
