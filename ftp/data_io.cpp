@@ -8,6 +8,7 @@
 #include "sys/timers.h"
 #include "xfercmd/display.h"
 
+#include <cstring>
 #include <cerrno>
 #include <cstdlib>
 #include <poll.h>
@@ -37,14 +38,9 @@ int ftpbufalloc()
     return ucbuf ? 0 : -1;
 }
 
-int secure_getc(int fd, int reset)
+// Fills the data input buffer from fd: 0, or the negative code secure_getc returns.
+static int secure_fill(int fd)
 {
-    if (reset) {
-        rcvcnt = rcvidx = 0;
-        return 0;
-    }
-    if (rcvidx < rcvcnt)
-        return ucbuf[rcvidx++];
     rcvcnt = rcvidx = 0;
     if (!ucbuf && ftpbufalloc() < 0)
         return -2;
@@ -69,7 +65,34 @@ int secure_getc(int fd, int reset)
         rpktl = rcvcnt;
         ftscreen(7, 'D', rpackets, nullptr);
     }
-    return ucbuf[rcvidx++];
+    return 0;
+}
+
+int secure_getc(int fd, int reset)
+{
+    if (reset) {
+        rcvcnt = rcvidx = 0;
+        return 0;
+    }
+    if (rcvidx < rcvcnt)
+        return ucbuf[rcvidx++];
+    int rc = secure_fill(fd);
+    return rc < 0 ? rc : ucbuf[rcvidx++];
+}
+
+int secure_read(int fd, char *buf, int max)
+{
+    if (rcvidx >= rcvcnt) {
+        int rc = secure_fill(fd);
+        if (rc < 0)
+            return rc;
+    }
+    int n = rcvcnt - rcvidx;
+    if (n > max)
+        n = max;
+    std::memcpy(buf, ucbuf + rcvidx, (size_t)n);
+    rcvidx += n;
+    return n;
 }
 
 int netgetc()

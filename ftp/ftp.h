@@ -226,6 +226,8 @@ int ftpbufalloc();           // the data buffer, made once at the first connecti
 // Sends all of p[0..n) on a socket (a peer that has gone raises no signal): 0, or -1.
 int ftp_sendall(int fd, const char *p, size_t n);
 int secure_getc(int fd, int reset);
+// Up to max bytes of the data input at once (never 0), or the code secure_getc would give.
+int secure_read(int fd, char *buf, int max);
 int netgetc();               // the data input as a byte source
 int xxout(char c);
 int zzsend(int fd, unsigned char c);

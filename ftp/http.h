@@ -11,6 +11,8 @@ int http_tol(const char *s, int len);   // writes all of s: len, or -1
 // The next byte received: 0-255; -1 on time-out or error; -2 when the connection closed
 // (it is then closed here too). timo 0 no limit, >0 seconds, <0 milliseconds.
 int http_inc(int timo);
+// Up to max bytes at once (never 0), or the negative code http_inc would give.
+int http_read(char *buf, int max, int timo);
 long long http_get_chunk_len();   // the size of the next chunk; -1 on a bad size line
 #include <ctime>
 time_t http_date(const char *date);   // seconds of an HTTP date header value, 0 unreadable

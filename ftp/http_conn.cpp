@@ -265,16 +265,9 @@ int http_tol(const char *s, int len)
     return len;
 }
 
-int http_inc(int timo)
+// Fills the receive buffer: 0, -1 timed out or failed, -2 the connection closed.
+static int http_fill(int timo)
 {
-    if (httpfd == -1) {
-        http_count = http_bufp = 0;
-        return -2;
-    }
-    if (http_count > 0) {
-        http_count--;
-        return http_rbuf[http_bufp++];
-    }
     struct pollfd p {};
     p.fd = httpfd;
     p.events = POLLIN;
@@ -306,9 +299,38 @@ int http_inc(int timo)
         http_close();
         return -2;
     }
-    http_bufp = 1;
-    http_count = (int)n - 1;
-    return http_rbuf[0];
+    http_bufp = 0;
+    http_count = (int)n;
+    return 0;
+}
+
+int http_inc(int timo)
+{
+    if (httpfd != -1 && http_count > 0) {
+        http_count--;
+        return http_rbuf[http_bufp++];
+    }
+    char b;
+    int n = http_read(&b, 1, timo);
+    return n < 0 ? n : (unsigned char)b;
+}
+
+int http_read(char *buf, int max, int timo)
+{
+    if (httpfd == -1) {
+        http_count = http_bufp = 0;
+        return -2;
+    }
+    if (http_count <= 0) {
+        int rc = http_fill(timo);
+        if (rc < 0)
+            return rc;
+    }
+    int n = http_count < max ? http_count : max;
+    std::memcpy(buf, http_rbuf + http_bufp, (size_t)n);
+    http_bufp += n;
+    http_count -= n;
+    return n;
 }
 
 time_t http_date(const char *date)

@@ -228,14 +228,29 @@ struct httpsink {
     bool bad = false;     // a write to the file failed
     // Through channel 3's own buffer, written out a buffer full at a time and at the
     // close, which reports a failed write: a stream call per byte cost most of a download.
-    void put(int c)
+    void put(const char *s, int n)
     {
-        if (file && zmchout(c) < 0)
+        if (file && zmchoutn(s, n) < 0)
             bad = true;
         if (show)
-            conoc((char)c);
+            for (int i = 0; i < n; i++)
+                conoc(s[i]);
     }
 };
+
+// Copies n bytes of the body to out a block at a time: 0, or -1 cut short.
+static int http_copy(httpsink &out, long long n)
+{
+    char buf[8192];
+    while (n > 0) {
+        int k = http_read(buf, n < (long long)sizeof buf ? (int)n : (int)sizeof buf, 0);
+        if (k < 0)
+            return -1;
+        out.put(buf, k);
+        n -= k;
+    }
+    return 0;
+}
 
 // The body of the reply: 0 all of it came, -1 it was cut short or malformed.
 static int http_body(httpreply &r, httpsink &out, bool get)
@@ -247,12 +262,8 @@ static int http_body(httpreply &r, httpsink &out, bool get)
                 return -1;
             if (n == 0)
                 break;
-            while (n-- > 0) {
-                int c = http_inc(0);
-                if (c < 0)
-                    return -1;
-                out.put(c);
-            }
+            if (http_copy(out, n) < 0)
+                return -1;
             int c = http_inc(0);
             if (c == '\r')
                 c = http_inc(0);
@@ -270,24 +281,18 @@ static int http_body(httpreply &r, httpsink &out, bool get)
                 return -1;
         }
     }
-    if (r.length >= 0) {
-        for (long long i = 0; i < r.length; i++) {
-            int c = http_inc(0);
-            if (c < 0)
-                return -1;
-            out.put(c);
-        }
-        return 0;
-    }
+    if (r.length >= 0)
+        return http_copy(out, r.length);
     for (;;) {   // no length: the body runs to the end of the connection
-        int c = http_inc(0);
-        if (c == -2) {
+        char buf[8192];
+        int k = http_read(buf, (int)sizeof buf, 0);
+        if (k == -2) {
             r.close = true;
             return 0;
         }
-        if (c < 0)
+        if (k < 0)
             return -1;
-        out.put(c);
+        out.put(buf, k);
     }
 }
 

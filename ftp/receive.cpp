@@ -355,21 +355,26 @@ static void doftprecv2(void *)
     } else {
         for (bool more = true; more;) {
             int n = 0, c = 0;
-            while (n < RCVBUFL && (c = secure_getc(din, 0)) >= 0)
-                rcvbuf[n++] = (char)c;
+            while (n < RCVBUFL && (c = secure_read(din, rcvbuf + n, RCVBUFL - n)) > 0)
+                n += c;
             if (c < 0) {
                 more = false;
                 if (c == -9 || (c == -3 && n == 0))
                     readfail(c);
             }
-            for (int i = 0; i < n; i++) {
-                if (sink(rcvbuf[i]) < 0) {
-                    if (showerr())
-                        qzxprintf("%s: short write\n", local);
-                    ftpcode = -2;
-                    more = false;
-                    break;
-                }
+            // Into the file a block at a time; a pipe or the screen takes bytes.
+            bool wfail = false;
+            if (sink == putfil) {
+                wfail = putfilblk(rcvbuf, n) < 0;
+            } else {
+                for (int i = 0; i < n && !wfail; i++)
+                    wfail = sink(rcvbuf[i]) < 0;
+            }
+            if (wfail) {
+                if (showerr())
+                    qzxprintf("%s: short write\n", local);
+                ftpcode = -2;
+                more = false;
             }
             ffc += n;
             if (c == -3) {

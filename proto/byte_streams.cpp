@@ -132,6 +132,22 @@ int putfil(char c)
     return putchan(ZOFILE, c);
 }
 
+int putfilblk(const char *s, int n)
+{
+    if ((fmask & 0xff) != 0xff) {
+        for (int i = 0; i < n; i++)
+            if (putchan(ZOFILE, s[i]) < 0)
+                return -1;
+        return 0;
+    }
+    if (zmchoutn(s, n) < 0) {
+        czseen = 1;
+        debug(F101, "put to file channel write error", "", ZOFILE);
+        return -1;
+    }
+    return 0;
+}
+
 int zputfil(char c)
 {
     return putchan(ZOFILE, c);

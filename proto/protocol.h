@@ -371,6 +371,7 @@ int qgetm();                                  // next byte of the string at memp
 int agnbyte();                                // next byte of the array being sent, -1 at its end
 void agnreset();                              // the next agnbyte starts the array afresh
 int putfil(char c);                           // to the output file (channel 3)
+int putfilblk(const char *s, int n);         // n bytes as putfil, a block at a time
 int zputfil(char c);                          // REMOTE output redirected to a file
 int putmfil(char c);                          // to channel 11
 int puttrm(char c);                           // REMOTE replies to the screen

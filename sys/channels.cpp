@@ -513,6 +513,22 @@ int zsoutx(int n, const char *s, int x)
     return w < 0 ? -1 : (int)w;
 }
 
+int zmchoutn(const char *s, int len)
+{
+    while (len > 0) {
+        int room = zobufsize - zoutcnt;
+        int k = len < room ? len : room;
+        std::memcpy(zoutptr, s, (size_t)k);
+        zoutptr += k;
+        zoutcnt += k;
+        s += k;
+        len -= k;
+        if (zoutcnt >= zobufsize && zoutdump() < 0)
+            return -1;
+    }
+    return 0;
+}
+
 int zoutdump()
 {
     zoutptr = zoutbuffer;

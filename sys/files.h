@@ -94,6 +94,8 @@ inline int zmchout(int c)
     *zoutptr++ = (char)c;
     return (++zoutcnt >= zobufsize) ? zoutdump() : 0;
 }
+// len bytes into the channel-3 buffer, as zmchout does each: 0, or -1.
+int zmchoutn(const char *s, int len);
 
 // Service transfer log.
 extern int xferlog;      // 0 off; 1 wanted; then the open descriptor

@@ -193,6 +193,15 @@ TEST_P(HttpReplies, BodyFramings)
 }
 
 static const std::string k26 = "abcdefghijklmnopqrstuvwxyz";
+// Bodies many receive buffers and file buffers long, each byte telling its place.
+static std::string pattern(size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n; i++)
+        s += (char)('!' + (i * 7 + i / 91) % 90);
+    return s;
+}
+static const std::string big = pattern(100003), big2 = pattern(40001), both = big + big2;
 INSTANTIATE_TEST_SUITE_P(
     Scripted, HttpReplies,
     ::testing::Values(
@@ -205,6 +214,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "3\r\nxyz\r\n0\r\nX-Trailer: 1\r\n\r\n",
                   "0123456789xyz"},
         ReplyCase{"NoLengthToTheEnd", "HTTP/1.1 200 OK\r\n\r\nall of it", "all of it"},
+        ReplyCase{"LongContentLength",
+                  "HTTP/1.1 200 OK\r\nContent-Length: 100003\r\n\r\n" + big, big.c_str()},
+        ReplyCase{"LongChunks",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n186a3\r\n" + big +
+                      "\r\n9c41\r\n" + big2 + "\r\n0\r\n\r\n",
+                  both.c_str()},
+        ReplyCase{"LongToTheEnd", "HTTP/1.1 200 OK\r\n\r\n" + big, big.c_str()},
+        ReplyCase{"LongShortOfContentLength",
+                  "HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n" + big, nullptr},
         ReplyCase{"ShortOfContentLength",
                   "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten..", nullptr},
         ReplyCase{"ChunkedCutShort",
