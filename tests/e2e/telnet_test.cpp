@@ -219,22 +219,6 @@ TEST(Telnet, TwoCopiesServerTakesTheClientsTerminalType)
 }
 
 // The system's Telnet server, run by socat for one connection.
-struct Telnetd {
-    int port = 0;
-    Proc socat;
-    bool start()
-    {
-        if (access("/usr/sbin/telnetd", X_OK) != 0)
-            return false;
-        port = free_port();
-        RunOptions o;
-        o.program = "/usr/bin/socat";
-        o.args = {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
-                  "EXEC:/usr/sbin/telnetd -h -E /bin/cat"};
-        return socat.start(o) && wait_listening(port);
-    }
-};
-
 TEST(Telnet, RealServerNegotiatesAndShowTeloptReadsTheState)
 {
     Telnetd d;

@@ -326,4 +326,16 @@ bool TelnetPeer::wait_closed(int ms)
     return cv_.wait_for(g, std::chrono::milliseconds(ms), [&] { return closed_; });
 }
 
+bool Telnetd::start()
+{
+    if (access("/usr/sbin/telnetd", X_OK) != 0 || access("/usr/bin/socat", X_OK) != 0)
+        return false;
+    port = free_port();
+    RunOptions o;
+    o.program = "/usr/bin/socat";
+    o.args = {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+              "EXEC:/usr/sbin/telnetd -h -E /bin/cat"};
+    return socat.start(o) && wait_listening(port);
+}
+
 }  // namespace qztest

@@ -3,6 +3,8 @@
 // test releases them), records every command it receives as text and the data bytes
 // apart, and sends whatever the test gives it.
 #pragma once
+#include "tests/support/harness.h"
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -60,6 +62,14 @@ private:
     std::mutex mu_;
     std::condition_variable cv_;
     std::thread th_;
+};
+
+// The system's Telnet server on 127.0.0.1, run by socat for each connection with
+// cat as its login program (what the caller types comes back); stopped with the object.
+struct Telnetd {
+    int port = 0;
+    Proc socat;
+    bool start();   // false when telnetd or socat is not installed or does not listen
 };
 
 }  // namespace qztest
