@@ -276,8 +276,10 @@ int popclvl()
             cmdlvl--;
             quiet = xquiet[cmdlvl];
             showargs();
+            // A macro that ends with an S-expression returns its value; a failed
+            // one has none, not the value an earlier expression left.
             if (last == XXSEXP && maclvl + 1 >= 0)
-                makestr(&mrval[maclvl + 1], sexpval);
+                makestr(&mrval[maclvl + 1], sexpgave ? sexpval : nullptr);
         } else {
             cmdlvl--;
         }
