@@ -336,13 +336,13 @@ static void errcount()
 }
 
 // Inside the redraw gap (limited) the byte count, which moves with every packet,
-// waits for the next redraw; the percent and the rate are written when they change.
+// goes with the rate once a second; the percent is written when it changes.
 static void progress(int c, bool limited = false)
 {
     if (fsiz <= 0) {
-        if (!limited)
-            field(10, "%" PRId64, ffc);
         shocps(pct, fsiz, howfar);
+        if (!limited || fieldsmoved)
+            field(10, "%" PRId64, ffc);
         return;
     }
     oldpct = pct;
