@@ -369,7 +369,9 @@ int tx_8859_15(unsigned c) { return eight(rm_8859_15, c, 0x9f, tx_notl1); }
 int tx_koi8(unsigned c) { return eight(rm_koi8, c, 0x9f, tx_notl1); }
 int tx_koi8r(unsigned c) { return eight(rm_koi8r, c, 0x9f, tx_notl1); }
 int tx_koi8u(unsigned c) { return eight(rm_koi8u, c, 0x9f, tx_notl1); }
-int tx_decmcs(unsigned c) { return eight(rm_decmcs, c, 0x9f, tx_notl1); }
+// The map reads byte 0xFF as U+00FF, but the set leaves that position undefined:
+// the character is one it lacks.
+int tx_decmcs(unsigned c) { return (c & 0xffff) == 0xff ? -1 : eight(rm_decmcs, c, 0x9f, tx_notl1); }
 
 int tx_nextstep(unsigned c) { return eight(rm_nextstep, c, 0x7f, tx_punc); }
 int tx_maclatin(unsigned c) { return eight(rm_maclatin, c, 0x7f, tx_punc); }

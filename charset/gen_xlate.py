@@ -184,6 +184,7 @@ for a, b in (("lc", "ac"), ("ac", "lc"), ("lc", "k8"), ("k8", "lc"), ("l2", "mz"
              ("l1", "ne"), ("ne", "l1"), ("l1", "dm")):
     TABLES["y%s%s" % (a, b)] = near(a, b)
 TABLES["ydml1"] = inverse(perm("l1", "dm"))
+TABLES["yl1dm"][0xFF] = Q  # the map reads 0xFF as y-diaeresis, but the set leaves it undefined
 TABLES["ylcac"][0x14], TABLES["ylcac"][0x15] = 0xD0, 0xD1
 TABLES["yaclc"][0xFF] = Q
 TABLES["yk8lc"][0xFF] = 0x7F

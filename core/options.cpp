@@ -539,6 +539,21 @@ int doarg(char x)
     return 0;
 }
 
+// A received file goes into a missing directory only when the receiver makes it,
+// which it does while received path names are kept; else the directory must exist.
+static bool asdirmade(const char *name)
+{
+    if (fnrpath)
+        return true;
+    char dir[QZ_MAXPATH + 1];
+    qzstrncpy(dir, name, sizeof dir);
+    char *slash = std::strrchr(dir, '/');
+    if (!slash)
+        return true;
+    slash[slash == dir ? 1 : 0] = '\0';
+    return isdir(dir) != 0;
+}
+
 // The checks after all options are read.
 static int optcheck()
 {
@@ -563,7 +578,7 @@ static int optcheck()
             if (zchdir(cmarg2) < 0)
                 return clerr("can't change to '-a' directory");
             cmarg2 = noarg;
-        } else if (zchko(cmarg2) < 0) {
+        } else if (zchko(cmarg2) < 0 || ((action == 'v' || action == 'r') && !asdirmade(cmarg2))) {
             return clerr("write access to -a file denied");
         }
     }

@@ -276,8 +276,10 @@ int popclvl()
             cmdlvl--;
             quiet = xquiet[cmdlvl];
             showargs();
+            // A macro that ends with an S-expression returns its value; a failed
+            // one has none, not the value an earlier expression left.
             if (last == XXSEXP && maclvl + 1 >= 0)
-                makestr(&mrval[maclvl + 1], sexpval);
+                makestr(&mrval[maclvl + 1], sexpgave ? sexpval : nullptr);
         } else {
             cmdlvl--;
         }
@@ -761,18 +763,17 @@ static void percommand()
     havetoken = 0;
 }
 
-// The command word, its token if it began with one.  Returns the code or a status;
-// *fail is set when parser must return that status itself.
-static int tokencode(int tok, int *fail);
+// The command word, its token if it began with one.  Returns the code or a status.
+static int tokencode(int tok);
 
-static int cmdword(int *fail)
+static int cmdword()
 {
     int x = cmkey2(cmdtab, ncmd, "Command", "", toktab, xxstring, KWO_MSG);
     if (x != CM_TOKEN)
         return x;
     havetoken = 1;
     int tok = chktok(toktab);
-    x = tokencode(tok, fail);
+    x = tokencode(tok);
     // The dispatcher's entry checks read the flags of the row that matched: for a
     // token that is the token's own row, not whatever the previous command matched.
     char word[2] = {(char)tok, '\0'};
@@ -781,7 +782,7 @@ static int cmdword(int *fail)
     return x;
 }
 
-static int tokencode(int tok, int *fail)
+static int tokencode(int tok)
 {
     int x = tokcode(tok);
     if (x == CM_INVALID) {
@@ -791,18 +792,8 @@ static int tokencode(int tok, int *fail)
         }
         return x;
     }
-    // Without system access the shell and redirection tokens run nothing: the rest
-    // of the command is read and ignored.
-    if ((x == XXSHE || x == XXREDIR) && nopush) {
-        char *s = nullptr;
-        int y = cmtxt("Text to be ignored", "", &s, nullptr);
-        if (y < 0) {
-            *fail = 1;
-            return y;
-        }
-        success = 0;
-        return XXCOM;
-    }
+    // Without system access the shell and redirection tokens go on to the dispatcher
+    // like their command words, which refuses them there with its message.
     if (tok == '.')
         xxdot = 1;
     return x;
@@ -960,10 +951,7 @@ int parser(int m)
         // Parse and run, again while a re-parse is asked for.
         for (;;) {
             percommand();
-            int fail = 0;
-            int x = cmdword(&fail);
-            if (fail)
-                return x;
+            int x = cmdword();
             if (x >= 0) {
                 topcmd = x;
                 if (maclvl >= 0)

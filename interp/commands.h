@@ -317,6 +317,7 @@ int docmd_sexp(int cx);      // S-expression
 int docmd_redo(int cx);      // REDO
 int docmd_quenzo(int cx);    // QUENZO
 extern char *sexpval;        // result text of the last S-expression
+extern int sexpgave;          // the last S-expression command gave a value (did not fail)
 extern char *lastsexp;       // text of the last S-expression command
 int docmd_exit(int cx);      // EXIT, QUIT
 

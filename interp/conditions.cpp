@@ -462,6 +462,8 @@ int boolexp(int cx)
         cmfdbi(&nu, FC_NUW, "", "", "", 10, 0, xxstring, nullptr, &fl);
         cmfdbi(&kw, FC_KEY, "Number, numeric-valued variable, Boolean expression, or keyword",
                "", "", nif, 0, xxstring, iftab, &nu);
+        if (atxbuf)
+            atxbuf[0] = '\0';
         int x = cmfdb(&kw);
         if (x == CM_MISSING || x == CM_NOALT)
             return CM_INVALID;
@@ -469,7 +471,12 @@ int boolexp(int cx)
             return x;
         int z;
         if (cmresult.fcode == FC_NUW || cmresult.fcode == FC_NUM) {
-            z = cmresult.fcode == FC_NUW ? cmresult.wresult != 0 : cmresult.nresult != 0;
+            // The number field takes a fraction by its integer part (0.5 as 0); the
+            // evaluated text it read decides instead, so that only a zero is false.
+            if (atxbuf && isfloat(atxbuf, 0) == 2)
+                z = floatval != 0;
+            else
+                z = cmresult.fcode == FC_NUW ? cmresult.wresult != 0 : cmresult.nresult != 0;
         } else if (cmresult.fcode == FC_FLD) {
             if (!isfloat(cmresult.sresult, 0))
                 return CM_INVALID;

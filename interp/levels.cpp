@@ -17,6 +17,7 @@
 #include <cstring>
 
 char *sexpval = nullptr;    // result text of the last S-expression
+int sexpgave = 0;           // a macro that ends with a failed one returns nothing
 char *lastsexp = nullptr;   // its text
 
 // ":" label: nothing happens; the loop and GOTO find labels in the text.
@@ -473,6 +474,11 @@ static int sexpmore(char **s)
 // evaluates it; success is its truth when it is a comparison.
 int docmd_sexp(int)
 {
+    // Whatever macros ran while it was read or evaluated, the outcome is this one's.
+    struct outcome {
+        int gave = 0;
+        ~outcome() { sexpgave = gave; }
+    } result;
     char *s = nullptr;
     int x = cmtxt("S-Expression (\"help sexp\" for details)", "", &s, xxstring);
     if (x < 0)
@@ -513,6 +519,7 @@ int docmd_sexp(int)
     if ((typed && sexpecho) || (!typed && sexpecho == 1))
         qzxprintf(" %s\n", v ? v : "");
     makestr(&sexpval, v);
+    result.gave = 1;
     success = sexppv >= 0 ? sexppv : 1;
     return success;
 }

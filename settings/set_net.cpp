@@ -578,7 +578,7 @@ static int dotcp()
             return y;
         on = y;
         if (on) {
-            y = cmnum("Linger timeout in 10th of a millisecond", "0", 10, &n, xxstring);
+            y = cmnum("Linger timeout in seconds", "0", 10, &n, xxstring);
             if (y < 0)
                 return y;
         }
@@ -586,10 +586,8 @@ static int dotcp()
             return y;
         if (iqsdcf)
             return success = 0;
-        // The time-out is typed in tenths of a millisecond and kept in seconds, as the
-        // socket counts it; any time at all lingers for at least one second.
-        int secs = n > 0 ? (int)(((long)n + 9999) / 10000) : 0;
-        return sockres(qz_linger(ttyfd, on, on ? secs : 0));
+        // Seconds, as the socket counts them and SHOW TCP reports them.
+        return sockres(qz_linger(ttyfd, on, on && n > 0 ? n : 0));
     }
     case 5:
     case 11:

@@ -44,7 +44,7 @@ int shotcp(int n)
     if (!tcp_linger)
         ok = shoprintf(&n, " Linger: off\n");
     else if (tcp_linger_tmo)
-        ok = shoprintf(&n, " Linger: on, %d x 10 milliseconds\n", tcp_linger_tmo);
+        ok = shoprintf(&n, " Linger: on, %d seconds\n", tcp_linger_tmo);
     else
         ok = shoprintf(&n, " Linger: on, no timeout\n");
     if (!ok || !shoprintf(&n, " DontRoute: %s\n", tcp_dontroute ? "on" : "off") ||

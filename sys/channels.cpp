@@ -495,22 +495,17 @@ int zsoutl(int n, const char *s)
     return 0;
 }
 
+// Exactly the x bytes given, NULs among them: the buffer need not be a string.
 int zsoutx(int n, const char *s, int x)
 {
-    if (!s || !*s)
+    if (!s || x <= 0)
         return 0;
-    int len = (int)std::strlen(s);
-    int count = x > len ? x : len;
     if (servicetty(n))
-        return count;
+        return x;
     if (chkfn(n) < 1)
         return -1;
     std::fflush(fp[n]);   // keep the order of earlier stream writes
-    ssize_t w;
-    do {
-        w = write(fileno(fp[n]), s, count);
-    } while (w < 0 && errno == EINTR);
-    return w < 0 ? -1 : (int)w;
+    return writeall(fileno(fp[n]), s, (size_t)x) < 0 ? -1 : x;
 }
 
 int zmchoutn(const char *s, int len)

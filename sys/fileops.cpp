@@ -247,8 +247,14 @@ int zchko(const char *name)
         dir[1] = '\0';   // a file in the root directory
     else
         *slash = '\0';
-    // The nearest directory that exists decides.
+    // The nearest directory that exists decides; anything else in the way means
+    // the missing directories could never be made.
     while (!isdir(dir)) {
+        struct stat st;
+        if (stat(dir, &st) == 0) {
+            debug(F111, "zchko not a directory", dir, -1);
+            return -1;
+        }
         char *p = std::strrchr(dir, '/');
         if (!p) {
             std::snprintf(dir, sizeof dir, ".");

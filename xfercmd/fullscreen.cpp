@@ -60,8 +60,10 @@ static char cur_cls[32], cur_cleol[32], cur_cm[64];
 
 // Packets come far faster than anyone reads: data and acknowledgement packets
 // update the form at most this often, so that the display costs the transfer little.
+// A data packet inside the gap still moves the percent and the rate (fieldsmoved).
 constexpr double REDRAW_GAP = 0.2;
 static double lastdraw = -1.0;
+static bool fieldsmoved = false;   // the percent or the rate was written since the last refresh
 
 constexpr int W_DELETE = 64;
 constexpr int VAL = 22;   // column where every value starts
@@ -113,6 +115,7 @@ static void refresh_now()
 {
     wrefresh(stdscr);
     lastdraw = now();
+    fieldsmoved = false;
 }
 
 static void ring()
@@ -226,6 +229,7 @@ static void drawform()
 // for each two percent, a "-" for an odd one.
 static void updpct(long old, long nw)
 {
+    fieldsmoved = true;
     at(10, VAL, "%-3ld", nw);
     if (!thermometer)
         return;
@@ -292,9 +296,14 @@ static int shocps(long, int64_t size, int64_t pos)
     double prev = gtv < 0 ? 0 : gtv;
     double t = gftimer();
     gtv = t;
+    // The timer starts again with each transaction; a reference left by one that
+    // ended without its closing display would hold the rate back for as long.
+    if (oldgtv > t)
+        oldgtv = -1.0;
     if (t - oldgtv < 1.0)
         return oldcps;
     oldgtv = prev;
+    fieldsmoved = true;
     double elapsed = t - static_cast<double>(fsecs);
     if (elapsed > 0) {
         cps = elapsed < 1.0 ? static_cast<int>(ffc) : static_cast<int>(static_cast<double>(ffc) / elapsed);
@@ -326,11 +335,14 @@ static void errcount()
     }
 }
 
-static void progress(int c)
+// Inside the redraw gap (limited) the byte count, which moves with every packet,
+// goes with the rate once a second; the percent is written when it changes.
+static void progress(int c, bool limited = false)
 {
     if (fsiz <= 0) {
-        field(10, "%" PRId64, ffc);
         shocps(pct, fsiz, howfar);
+        if (!limited || fieldsmoved)
+            field(10, "%" PRId64, ffc);
         return;
     }
     oldpct = pct;
@@ -586,8 +598,16 @@ int screenc(int f, int c, int64_t n, const char *s)
     if (cendw)
         drawform();
 
-    if (f == 7 && (c == 'D' || c == 'Y') && spackets > 4 && now() - lastdraw < REDRAW_GAP)
+    if (f == 7 && (c == 'D' || c == 'Y') && spackets > 4 && now() - lastdraw < REDRAW_GAP) {
+        // When the acknowledgements take the redraws, the data packets must still be
+        // counted: else the percent and the rate could stay where they were for good.
+        if (c == 'D') {
+            progress(c, true);
+            if (fieldsmoved)
+                refresh_now();
+        }
         return 0;
+    }
 
     switch (f) {
     case 1: {

@@ -50,6 +50,7 @@ TEST_P(CommandLineOptions, MessageAndStatus)
     TempDir d;
     d.write("here.txt", "some text\n");
     mkdir(d.file("sub").c_str(), 0755);
+    d.write("nopaths.qz", "set receive pathnames off\n");
     RunResult r = run(in(d, c.args));
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
@@ -74,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         OptCase{"UnsupportedSpeed", {"-b", "1234"}, "unsupported transmission rate", 1},
         OptCase{"AsNameWithoutAction", {"-a", "x"}, "-a without -s, -r, or -g", 1},
         OptCase{"AsNameMissing", {"-a"}, "missing name in -a", 1},
+        // Refused before the receiver waits for anything: a file stands where a
+        // directory must be made, or a directory is missing and will not be made.
+        OptCase{"AsNameUnderAFile", {"-r", "-a", "here.txt/name"}, "write access to -a file denied", 1},
+        OptCase{"AsNameInMissingDirWithoutPaths", {"-y", "nopaths.qz", "-r", "-a", "gone/name"},
+                "write access to -a file denied", 1},
         OptCase{"ConflictingActions", {"-g", "a", "-s", "here.txt"}, "conflicting actions", 1},
         OptCase{"ServeAndReceive", {"-x", "-r"}, "conflicting actions", 1},
         OptCase{"GetMissing", {"-g"}, "missing filename for -g", 1},

@@ -87,6 +87,9 @@ const Cond conds[] = {
     {"dates_in_order", "llt {\\fcvtdate(yesterday)} {\\fcvtdate(today)}",
      "lgt {\\fcvtdate(-1day)} {\\fcvtdate(+1day)}"},
     {"numbers", "-1.5", "0"},
+    {"fraction", "0.5", "0.0"},
+    {"negative_fraction", "-0.25", "-0.0"},
+    {"fraction_in_variable", "\\%h", "\\%z"},
     {"and_binds_tighter", "( false and false or true )", "( true and false or false )"},
     {"or_and_groups", "( ( false or true ) && true )", "( false || ( true and false ) )"},
     {"not_not", "not not success", "not not not success"},
@@ -106,7 +109,8 @@ TEST_P(Conditions, TrueAndFalse)
     ASSERT_EQ(symlink("file", d.file("lnk").c_str()), 0);
     ASSERT_EQ(mkdir(d.file("dir").c_str(), 0755), 0);
     const std::string pre = "cd " + d.path +
-                            "\ndeclare \\&a[3]\ndefine mac x\ndefine \\%v 1\ndefine \\%n 42\nsucceed\n";
+                            "\ndeclare \\&a[3]\ndefine mac x\ndefine \\%v 1\ndefine \\%n 42\n"
+                            "define \\%h 0.25\ndefine \\%z 0.00\nsucceed\n";
     const std::string text = pre + "if " + GetParam().yes + " echo T1\nelse echo F1\n" +
                              "succeed\nif " + GetParam().no + " echo T2\nelse echo F2\nexit\n";
     RunResult r = run_script(text);
@@ -126,6 +130,10 @@ const ScriptCase scripts[] = {
      "mym 1 1\nmym 1 0\nmym 0 1\n",
      "11\n10\n0x\n"},
     {"xif_keeps_unmatched_paren", "xif true { echo a) b }\n", "a) b\n"},
+    {"xif_while_fraction",
+     "xif 0.5 { echo T } else { echo F }\nxif -0.0 { echo T } else { echo F }\n"
+     "define \\%x 0.5\nwhile \\%x { echo w\\%x, define \\%x 0.0 }\n",
+     "T\nF\nw0.5\n"},
     {"while_break_continue",
      "define \\%i 0\nwhile true { incr \\%i, if < \\%i 3 continue, echo at\\%i, break }\n"
      "echo out\\%i\n",

@@ -59,6 +59,14 @@ const ScriptCase cases[] = {
     {"macro_as_function",
      "set sexpression echo-result off\ndefine sq (* \\%1 \\%1)\n(+ 1 (sq 3))\necho \\v(svalue)\n",
      "10\n"},
+    // A macro that ends with a failed expression returns nothing, not what an earlier
+    // expression (its own or one of a function it called) left.
+    {"macro_ending_in_failure_returns_nothing",
+     "set sexpression echo-result off\ndefine good (+ 2 3)\n"
+     "define bad { (* 6 7), (+ 1 (good) (nosuch)) }\n"
+     "bad\necho [\\v(return)] [\\fexecute(bad)]\n(+ 1 (bad))\n",
+     "?Not defined - \"nosuch\"\n?Not defined - \"nosuch\"\n[] []\n"
+     "?Not defined - \"nosuch\"\n?Not Numeric - \"(bad)\"\n"},
     {"macro_arguments_braced",
      "define show echo [\\%1] [\\%2] [\\%3], return 1\n(show 'x (if 0 1) '(a b))\n",
      "[x] [] [a b]\n 1\n"},

@@ -179,6 +179,7 @@ const Case cases[] = {
      "set tcp linger on 0\nset tcp http-proxy 127.0.0.1:3128\nshow tcp\n",
      " Keepalive: off\n Linger: on, no timeout\n DontRoute: off\n Nodelay: on\n Send buffer: 4096 bytes\n"
      " Receive buffer: (default size)\n address: 127.0.0.1\n http-proxy: 127.0.0.1:3128\n", ""},
+    {"ShowTcpLingerSeconds", "set tcp linger on 5\nshow tcp\n", " Linger: on, 5 seconds\n", ""},
     {"ShowTcpNotTcpip", "set network type pipe\nshow tcp\nshow status\n", "\n\n SUCCESS\n", "SET TCP"},
     {"ShowTelnet", "show telnet\n",
      "\nSET TELNET parameters:\n echo: local\n NVT newline-mode: on (cr-lf)\n"

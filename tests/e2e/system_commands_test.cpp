@@ -31,6 +31,9 @@ const Case cases[] = {
     {"NopushPush", "nopush\npush echo no\n", "?Access to system disabled"},
     {"NopushBangIgnoresTheLine", "nopush\n! echo INJECTED\necho status=\\v(status)\n",
      "status=1"},
+    {"NopushBangSaysSo", "nopush\n! echo INJECTED\n", "?Access to system disabled"},
+    {"NopushAtSaysSo", "nopush\n@ echo INJECTED\n", "?Access to system disabled"},
+    {"NopushLessThanSaysSo", "nopush\n< echo INJECTED\n", "?Access to system disabled"},
     {"PingHostIsOneWord", "ping {127.0.0.1;echo INJECTED}\necho done\n", "done"},
     {"ManualTopicIsOneWord", "manual {x;echo INJECTED}\necho done\n", "done"},
     {"BrowseUrlIsOneWord", "set browser /bin/echo\nbrowse {x;echo INJECTED}\n", "x;echo INJECTED"},
@@ -60,6 +63,19 @@ TEST_P(SystemCommands, OutputAndStatus)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SystemCommands, ::testing::ValuesIn(cases),
                          [](const auto &i) { return std::string(i.param.name); });
+
+// The command-line option closes the same doors as the command.
+TEST(SystemCommandsNopushOption, BangIsRefusedWithTheMessage)
+{
+    RunOptions o;
+    o.args = {"--nopush"};
+    RunResult r = run_script("! echo INJECTED\necho status=\\v(status)\nexit\n", o);
+    ASSERT_EQ(problems(r), "") << r.err;
+    std::string all = r.out + r.err;
+    EXPECT_NE(all.find("?Access to system disabled"), std::string::npos) << all;
+    EXPECT_NE(all.find("status=1"), std::string::npos) << all;
+    EXPECT_EQ(all.find("INJECTED\n"), std::string::npos) << all;
+}
 
 // At the prompt a shell command's output reaches the terminal and the prompt returns.
 TEST(SystemCommandsAtPrompt, BangRunsAndPromptReturns)

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         Exact{"LatinLetterNotInKoi8U", "\xc3\x80\xd1\x94", "utf8", "koi8u", "?\xa4"},
         Exact{"KanjiNotInLatin1", "\xe6\x97\xa5" "A", "utf8", "latin1-iso", "?A"},
         Exact{"LatinNotInShiftJis", "\xc3\xa9" "A", "utf8", "shift-jis-kanji", "?A"},
-        Exact{"DecMultinationalYDiaeresis", "\xc3\xbf", "utf8", "dec-multinational", "\xff"},
+        Exact{"DecMultinationalLacksYDiaeresis", "\xc3\xbf", "utf8", "dec-multinational", "?"},
         Exact{"PcCodePageSubstitute", "\xd0\x96", "utf8", "cp437", "\x13"},
         // broken input: the mark, and nothing after it lost
         Exact{"TruncatedUtf8", "\xc3" "A", "utf8", "latin1-iso", "?A"},

@@ -3,6 +3,7 @@
 #include "charset/unicode.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 #include <string>
 
@@ -53,9 +54,22 @@ INSTANTIATE_TEST_SUITE_P(
         TxCase{"Koi8RLacksAGrave", tx_koi8r, 0xC0, -1}, TxCase{"Koi8ULacksEAcute", tx_koi8u, 0xE9, -1},
         TxCase{"OldKoi8LacksEAcute", tx_koi8, 0xE9, -1}, TxCase{"Cp1254LacksEth", tx_cp1254, 0xD0, 0x3F},
         TxCase{"Cp1254GBreve", tx_cp1254, 0x11E, 0xD0}, TxCase{"Cp1254EAcute", tx_cp1254, 0xE9, 0xE9},
-        TxCase{"DecMcsYDiaeresis", tx_decmcs, 0xFF, 0xFF}, TxCase{"DecMcsLacksThorn", tx_decmcs, 0xFE, -1},
+        TxCase{"DecMcsLacksYDiaeresis", tx_decmcs, 0xFF, -1}, TxCase{"DecMcsLacksThorn", tx_decmcs, 0xFE, -1},
         TxCase{"DecMcsOE", tx_decmcs, 0x152, 0xD7}),
     [](const ::testing::TestParamInfo<TxCase> &i) { return std::string(i.param.name); });
+
+// Every Latin-1 character DEC Multinational lacks is "?" (0xD7 and 0xF7 hold the OE
+// ligatures there, 0xFF is undefined); the others keep their byte, but the currency
+// sign, which the set has at 0xA8.
+TEST(FromUnicode, DecMultinationalUpperHalf)
+{
+    const std::set<unsigned> lacks = {0xA6, 0xA8, 0xAC, 0xAD, 0xAE, 0xAF, 0xB4, 0xB8, 0xBE,
+                                      0xD0, 0xD7, 0xDE, 0xF0, 0xF7, 0xFE, 0xFF};
+    for (unsigned c = 0xA0; c <= 0xFF; c++) {
+        int want = lacks.count(c) ? -1 : c == 0xA4 ? 0xA8 : static_cast<int>(c);
+        EXPECT_EQ(tx_decmcs(c), want) << std::hex << "U+" << c;
+    }
+}
 
 TEST(Substitutions, PrivateUseAndScanLines)
 {

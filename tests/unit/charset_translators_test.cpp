@@ -90,6 +90,16 @@ TEST(Receiving, IntoNationalAndAsciiFiles)
     EXPECT_EQ(recv1(8, 0, 0xA4), '?');   // the euro sign
 }
 
+// A received y-diaeresis is a character DEC Multinational lacks, from Latin-1 and Latin-9
+// alike; what the two share keeps its byte.
+TEST(Receiving, IntoDecMultinational)
+{
+    EXPECT_EQ(recv1(2, 16, 0xFF), '?');
+    EXPECT_EQ(recv1(8, 16, 0xFF), '?');
+    EXPECT_EQ(recv1(2, 16, 0xFD), 0xFD);
+    EXPECT_EQ(recv1(8, 16, 0xBC), 0xD7);   // the OE ligature
+}
+
 // Each pair of tables is a permutation and its inverse: there and back restores every byte.
 TEST(PairedTables, ThereAndBackRestoresEveryByte)
 {

@@ -2,6 +2,7 @@
 // read back from the setting that owns it, bad values with the value parser's own
 // message, REMOTE SET codes as generic server commands, and the tables themselves.
 #include "settings/set.h"
+#include "settings/show.h"
 #include "charset/charsets.h"
 #include "conn/connections.h"
 #include "conn/scripts.h"
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <functional>
 #include <termios.h>
 #include <unistd.h>
@@ -244,7 +246,7 @@ const Good goods[] = {
     {"TcpDontroute", "tcp dontroute on", [] { return (long)tcp_dontroute; }, 1},
     {"TcpSendbuf", "tcp sendbuf 16384", [] { return (long)tcp_sendbuf; }, 16384},
     {"TcpRecvbuf", "tcp recvbuf 32768", [] { return (long)tcp_recvbuf; }, 32768},
-    {"TcpLingerTenthsOfMs", "tcp linger on 25000", [] { return (long)tcp_linger * 10 + tcp_linger_tmo; }, 13},
+    {"TcpLingerSeconds", "tcp linger on 3", [] { return (long)tcp_linger * 10 + tcp_linger_tmo; }, 13},
     {"TcpLingerOff", "tcp linger off", [] { return (long)tcp_linger * 10 + tcp_linger_tmo; }, 0},
     {"NetworkPipe", "network type pipe", [] { return (long)nettype; }, 11},
     {"NetworkDefault", "network", [] { return (long)nettype; }, 1},
@@ -586,6 +588,31 @@ TEST_F(SetFixture, LineSettingsReachAnOpenPty)
     hwparity = 0;
     close(master);
     rmdir(locks);
+}
+
+// The linger time keeps one unit, seconds, from SET through the socket to SHOW TCP.
+TEST_F(SetFixture, TcpLingerSecondsReachTheSocketAndShow)
+{
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    int s_fd = ttyfd, s_mdm = ttmdm, s_net = nettype;
+    ttyfd = sock, ttmdm = -1, nettype = 1;
+    ASSERT_EQ(runset("tcp linger on 7").rc, 1);
+    struct linger l {};
+    socklen_t len = sizeof l;
+    ASSERT_EQ(getsockopt(sock, SOL_SOCKET, SO_LINGER, &l, &len), 0);
+    EXPECT_EQ(l.l_onoff, 1);
+    EXPECT_EQ(l.l_linger, 7);
+    testing::internal::CaptureStdout();
+    shotcp(0);
+    fflush(stdout);
+    std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find(" Linger: on, 7 seconds\n"), std::string::npos) << shown;
+    ASSERT_EQ(runset("tcp linger off").rc, 1);
+    ASSERT_EQ(getsockopt(sock, SOL_SOCKET, SO_LINGER, &l, &len), 0);
+    EXPECT_EQ(l.l_onoff, 0);
+    ttyfd = s_fd, ttmdm = s_mdm, nettype = s_net;
+    close(sock);
 }
 
 TEST_F(SetFixture, AlarmAcrossMidnightTakesTheNextDate)

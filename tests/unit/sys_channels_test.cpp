@@ -293,15 +293,17 @@ TEST_F(Channels, OutputFileWritingMethodFollowsTheSetting)
     zofbuffer = 1;
 }
 
-TEST_F(Channels, SessionLogWritesWholeTextInOneWrite)
+TEST_F(Channels, SessionLogWritesWhatItIsGiven)
 {
     ASSERT_EQ(zopeno(ZSFILE, path("ses").c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(zsoutx(ZSFILE, "abc", 1), 3);
-    EXPECT_EQ(zsoutx(ZSFILE, "", 5), 0);
+    EXPECT_EQ(zsoutx(ZSFILE, "abc", 1), 1);   // its count, not the text's length
+    const char bytes[] = {'\0', 'x', '\0', 'y'};   // NULs too, and no terminating one
+    EXPECT_EQ(zsoutx(ZSFILE, bytes, 4), 4);
+    EXPECT_EQ(zsoutx(ZSFILE, "zz", 0), 0);
     EXPECT_EQ(zsoutx(ZSFILE, nullptr, 5), 0);
     EXPECT_EQ(zsout(ZSFILE, "de"), 0);
     EXPECT_EQ(zsoutl(ZSFILE, "f"), 0);
-    EXPECT_EQ(dir.read("ses"), "abcdef\n");   // no stream buffer in between
+    EXPECT_EQ(dir.read("ses"), std::string("a\0x\0ydef\n", 9));   // no stream buffer in between
 }
 
 TEST_F(Channels, ServiceModeDropsConsoleWrites)

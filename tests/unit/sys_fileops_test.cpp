@@ -73,6 +73,10 @@ TEST_F(FileOps, WriteCheckAsksTheNearestExistingDirectory)
     EXPECT_EQ(zchko("d"), 0);
     EXPECT_EQ(zchko("/dev/null"), 0);
     EXPECT_EQ(zchko(nullptr), -1);
+    // A file where a directory would have to be made: nothing can be written below it.
+    dir.write("plain", "x");
+    EXPECT_EQ(zchko("plain/file"), -1);
+    EXPECT_EQ(zchko("plain/missing/file"), -1);
     if (geteuid() != 0) {
         mkdir("ro", 0555);
         EXPECT_EQ(zchko("ro/file"), -1);

@@ -226,6 +226,50 @@ TEST_F(FormFixture, OutcomesAndMessages)
     EXPECT_EQ(s[19], "          Last Error: *** screen() called with bad function code ***");
 }
 
+// The value of a form row after its label ("" when it has none), for values that
+// depend on the clock.
+std::string value_of(const std::string &row)
+{
+    return row.size() > 22 ? row.substr(22) : "";
+}
+bool all_digits(const std::string &v)
+{
+    return !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// With window 1 a data packet and its acknowledgement come in turn; when every data
+// packet falls inside the redraw gap that the acknowledgement before it opened, the
+// percent, the bar and the rate must still move.
+TEST_F(FormFixture, DataPacketsInsideTheRedrawGapStillMoveTheFields)
+{
+    rftimer();
+    fsecs = 0;
+    spackets = rpackets = 10;   // past the first packets, where every call redraws
+    std::vector<Call> calls = {{1, 0, 0, "f"}, {3, 0, 100000, ""}};
+    for (int k = 1; k <= 9; k++) {
+        calls.push_back({7, 'Y', 0, "", 10000 * (k - 1)});
+        calls.push_back({7, 'D', 0, "", 10000 * k});
+    }
+    auto s = show(calls);
+    EXPECT_EQ(s[10], "        Percent Done: 90  " + bar(45, false));
+    EXPECT_TRUE(all_digits(value_of(s[13]))) << s[13];
+    EXPECT_FALSE(value_of(s[12]).empty()) << s[12];
+}
+
+// The rate timer starts again with every transaction: a transfer cut short (the window
+// closed without the closing display) must not hold the next one's rate back.
+TEST_F(FormFixture, RateAfterATransferCutShort)
+{
+    show({{1, 0, 0, "first"}, {3, 0, 100000, ""}, {7, 'D', 0, "", 1000}, {7, 'D', 0, "", 2000}});
+    screenc(SCR_CW, 0, 0, "");
+    rftimer();
+    fsecs = 0;
+    raw.clear();
+    auto s = show({{1, 0, 0, "second"}, {3, 0, 100000, ""}, {7, 'D', 0, "", 5000}});
+    EXPECT_TRUE(all_digits(value_of(s[13]))) << s[13];
+    EXPECT_NE(value_of(s[13]), "0") << s[13];
+}
+
 // A refresh key redraws the screen without losing a field.
 TEST_F(FormFixture, RepaintKeepsTheFields)
 {
