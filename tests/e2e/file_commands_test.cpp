@@ -357,6 +357,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"HeadCommand", "head", "head f.txt"},
                       TypeCase{"Tail", "type /tail:7", "tail -n 7 f.txt"},
                       TypeCase{"TailCommand", "tail", "tail f.txt"},
+                      TypeCase{"HeadWithoutValue", "type /head", "head f.txt"},
+                      TypeCase{"TailWithoutValue", "cat /tail", "tail f.txt"},
+                      TypeCase{"WidthWithoutValue", "set options type /width:6\ncat /width",
+                               "cut -c1-6 f.txt"},
                       TypeCase{"TailLongerThanFile", "tail /tail:100", "tail -n 100 f.txt"},
                       TypeCase{"LastCountDecides", "tail /head:3", "head -n 3 f.txt"},
                       TypeCase{"Match", "cat /match:x", "grep -F x f.txt"},
@@ -391,7 +395,8 @@ TEST(FileCommands, TypeMessages)
         {"type", "?Filename required"},
         {"type *.txt", "?A single file please"},
         {"type /prefix:" + std::string(64, 'p') + " a.txt", "?Too long - 63 max"},
-        {"type /nopage:3 a.txt", "?This switch does not take an argument"}};
+        {"type /nopage:3 a.txt", "?This switch does not take an argument"},
+        {"type /match a.txt", "?This switch requires an argument"}};
     for (auto &[cmd, want] : cases) {
         RunResult r = in(base, cmd + "\n");
         EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
