@@ -364,6 +364,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"TailLongerThanFile", "tail /tail:100", "tail -n 100 f.txt"},
                       TypeCase{"LastCountDecides", "tail /head:3", "head -n 3 f.txt"},
                       TypeCase{"Match", "cat /match:x", "grep -F x f.txt"},
+                      TypeCase{"MatchTail", "cat /match:x /tail:2", "grep -F x f.txt | tail -n 2"},
+                      TypeCase{"NumberTail", "cat /number /tail:3",
+                               "tail -n 3 f.txt | awk '{printf \"%4d. %s\\n\", NR + 37, $0}'"},
+                      TypeCase{"EvaluatedPrefixTail", "cat /prefix:{\\\\v(ty_ln) } /tail:2",
+                               "tail -n 2 f.txt | awk '{print NR + 38 \" \" $0}'"},
                       TypeCase{"MatchHead", "cat /match:1 /head:4", "grep -F 1 f.txt | head -n 4"},
                       TypeCase{"Number", "cat /number /head:3",
                                "head -n 3 f.txt | awk '{printf \"%4d. %s\\n\", NR, $0}'"},
@@ -402,6 +407,90 @@ TEST(FileCommands, TypeMessages)
         EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
     }
 }
+
+// TYPE /TAIL beside tail over files whose ends are where reading back from the end can
+// slip: no final line end, none at all, long lines, a CR LF split where a read may
+// split, other line ends, a Ctrl-Z that ends the text. TYPE shows a line cut at 16384
+// bytes without the CR before its LF; \v(ty_ln) and \v(ty_lm) count the file's lines.
+struct TailFile {
+    const char *name;
+    std::string text;
+    std::vector<int> counts;   // beside 1, 2, 10 and 1000
+    std::string setup = "";    // commands before the displays
+    std::string source = "";   // the text tail reads, from f as a shell command
+};
+
+std::string crlflines(int n, int len)
+{
+    std::string t;
+    for (int i = 0; i < n; i++)
+        t += std::string(len, 'y') + "\r\n";
+    return t;
+}
+
+std::vector<TailFile> tailfiles()
+{
+    std::string many;
+    for (int i = 1; i <= 30000; i++)
+        many += "short line " + std::to_string(i) + "\n";
+    std::string front;
+    for (int i = 1; i <= 100; i++)
+        front += "front " + std::to_string(i) + "\r\n";
+    return {
+        {"NoFinalLineEnd", "one\ntwo\nthree", {3, 4}},
+        {"Empty", "", {}},
+        {"OnlyLineEnds", "\n\n\n", {3, 4}},
+        {"FewerLinesThanAsked", "a\nb\n", {}},
+        {"ManyShortLines", many, {20000, 29999, 30000, 30001}},
+        {"LongLines",
+         std::string(70000, 'a') + "\n" + std::string(140000, 'b') + "\nend\n" + std::string(100000, 'c'),
+         {3, 4, 5}},
+        // The LF of one CR LF begins the last 65536 bytes; 4369 lines of 15 bytes follow it.
+        {"CrLfAcrossTheEndBlock", front + "straddle\r\n" + crlflines(4369, 13),
+         {4368, 4369, 4370, 4371}},
+        {"CrLfLinesLongerThanABlock", crlflines(3, 70000) + crlflines(2, 20), {3, 4}},
+        {"EolCr", "a\rbb\rccc\r\rlast", {3, 4, 5}, "set file eol cr\n", "tr '\\r' '\\n' < f"},
+        {"CtrlZEndsTheText", "one\ntwo\nthree\n\x1a" "after\nmore\n", {3}, "set file eof ctrl-z\n",
+         "head -c 14 f"},
+        // Little-endian UCS-2 with its byte-order mark: a line end's second byte is a NUL.
+        {"Ucs2", std::string("\xff\xfeo\0n\0e\0\n\0t\0w\0o\0\n\0l\0a\0s\0t\0\n\0", 26), {3},
+         "", "iconv -f UTF-16 -t ASCII f"},
+    };
+}
+
+class TailVsTool : public ::testing::TestWithParam<TailFile> {};
+
+TEST_P(TailVsTool, SameLinesAndCounts)
+{
+    const TailFile &c = GetParam();
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("f", c.text);
+    std::vector<int> counts = {1, 2, 10, 1000};
+    counts.insert(counts.end(), c.counts.begin(), c.counts.end());
+    std::string cmds = c.setup;
+    for (int n : counts)
+        cmds += "type /tail:" + std::to_string(n) + " f\necho @@ \\v(ty_ln) \\v(ty_lm)\n";
+    RunResult r = in(base, cmds);
+    ASSERT_EQ(problems(r), "");
+    std::string src = "cd '" + base + "' && " + (c.source.empty() ? "cat f" : c.source);
+    std::string lines = tool(src + " | awk 'END{print NR}'");
+    lines.pop_back();
+    size_t at = 0;
+    for (int n : counts) {
+        size_t e = r.out.find("@@ ", at);
+        ASSERT_NE(e, std::string::npos) << "tail " << n << "\n" << r.out << r.err;
+        std::string want =
+            tool(src + " | tail -n " + std::to_string(n) + " | sed 's/\\r$//' | cut -b1-16384");
+        EXPECT_EQ(r.out.substr(at, e - at), want) << "tail " << n;
+        size_t nl = r.out.find('\n', e);
+        EXPECT_EQ(r.out.substr(e, nl - e), "@@ " + lines + " " + lines) << "tail " << n;
+        at = nl + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, TailVsTool, ::testing::ValuesIn(tailfiles()),
+                         [](const auto &i) { return std::string(i.param.name); });
 
 // Paging on a terminal: the more-prompt after a screenful, "no" ends the display.
 TEST(FileCommands, TypePagesOnATerminal)
