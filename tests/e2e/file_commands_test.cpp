@@ -8,10 +8,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace qztest;
 
@@ -585,6 +588,108 @@ TEST(FileCommands, GrepOutcomeAndCountVariable)
     EXPECT_TRUE(has_line(ls, "C 5")) << r.out;
     EXPECT_EQ(r.out.find("abc first"), std::string::npos);
     EXPECT_EQ(d.read("hits.txt"), tool("cd '" + base + "' && grep -F abc two.txt"));
+}
+
+// Generated text over a small alphabet, so that words occur often, overlap themselves
+// and differ only in case; a CR now and then, before line ends too.
+std::string gentext(unsigned seed, int lines, int maxlen, const char *alphabet)
+{
+    std::mt19937 rng(seed);
+    size_t na = strlen(alphabet);
+    std::string t;
+    for (int i = 0; i < lines; i++) {
+        int len = (int)(rng() % (unsigned)(maxlen + 1));
+        for (int j = 0; j < len; j++)
+            t += alphabet[rng() % na];
+        if (rng() % 9 == 0)
+            t += '\r';
+        t += '\n';
+    }
+    return t;
+}
+
+// Output of the commands between echoed marks, in order.
+std::vector<std::string> sections(const std::string &out, size_t n)
+{
+    std::vector<std::string> v;
+    size_t at = 0;
+    for (size_t i = 0; i < n; i++) {
+        size_t e = out.find("@@\n", at);
+        if (e == std::string::npos)
+            break;
+        v.push_back(out.substr(at, e - at));
+        at = e + 3;
+    }
+    return v;
+}
+
+// GREP of plain words beside grep -F, -n, -c and -i over generated files. GREP drops
+// the CRs that end a line; grep keeps them.
+TEST(FileCommands, GrepWordsAsGrepFinds)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    const char *words[] = {"a", "ab", "aba", "bAb", "abcab", "c c", "ccccc", "zz"};
+    const char *modes[][2] = {{"", ""}, {"/linenumbers", "-n"}, {"/count", "-cH"},
+                              {"/nocase", "-i"}, {"/nocase /linenumbers", "-in"}};
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        d.write("f.txt", gentext(seed, 3000, seed * 30, "aAbBc "));
+        std::string cmds;
+        std::vector<std::string> want;
+        for (auto *w : words)
+            for (auto &m : modes) {
+                cmds += std::string("grep /nopage ") + m[0] + " {" + w + "} f.txt\necho @@\n";
+                std::string peer = std::string("LC_ALL=C grep -F ") + m[1] + " -e '" + w + "' f.txt";
+                if (!strchr(m[1], 'c'))
+                    peer += " | sed 's/\\r*$//'";
+                want.push_back(tool("cd '" + base + "' && " + peer));
+            }
+        RunResult r = in(base, cmds);
+        ASSERT_EQ(problems(r), "");
+        auto got = sections(r.out, want.size());
+        ASSERT_EQ(got.size(), want.size()) << r.out.substr(0, 2000) << r.err;
+        for (size_t i = 0; i < want.size(); i++)
+            EXPECT_EQ(got[i], want[i]) << "seed " << seed << ": " << words[i / 5] << " "
+                                       << modes[i % 5][0];
+    }
+}
+
+// Where grep has no like: lines longer than the pieces GREP reads them in (a word split
+// between two pieces is in neither), NULs that end a line early, CRs at a piece's end,
+// and a word across the blocks the search reads. A plain word must select just what
+// the same pattern with a trailing star selects, which is judged line by line.
+TEST(FileCommands, GrepWordsAsTheLineMatcherFinds)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string t = std::string(32770, 'x') + "abcab" + std::string(40000, 'y') + "abc\n";
+    t += std::string(32772, 'z') + "\nabc\n" + std::string(32771, 'a') + "\r\nbc\n";
+    t += std::string("ab\0abc\n", 7) + std::string("abc\0ab\n", 7);
+    std::mt19937 rng(7);
+    while (t.size() < (3u << 20)) {
+        size_t len = rng() % 9 == 0 ? rng() % 100000 : rng() % 60;
+        for (size_t j = 0; j < len; j++) {
+            unsigned k = rng() % 64;
+            t += k == 0 ? '\0' : k == 1 ? '\r' : "abcABC"[k % 6];
+        }
+        t += '\n';
+    }
+    t += "last abc";
+    d.write("f.txt", t);
+    const char *modes[] = {"", "/linenumbers", "/count", "/nocase /linenumbers",
+                           "/nameonly", "/except:*cc* /linenumbers"};
+    std::string cmds;
+    for (auto *m : modes)
+        for (auto *p : {"abc", "abc*", "bCa", "bCa*"})
+            cmds += std::string("grep /nopage ") + m + " " + p + " f.txt\necho @@\n";
+    RunResult r = in(base, cmds);
+    ASSERT_EQ(problems(r), "");
+    auto got = sections(r.out, 4 * std::size(modes));
+    ASSERT_EQ(got.size(), 4 * std::size(modes)) << r.err;
+    for (size_t i = 0; i < got.size(); i += 2) {
+        EXPECT_NE(got[i + 1], "") << modes[i / 4];
+        EXPECT_EQ(got[i], got[i + 1]) << modes[i / 4] << (i % 4 ? " bCa" : " abc");
+    }
 }
 
 TEST(FileCommands, GrepMessages)
