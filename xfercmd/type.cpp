@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <string>
 #include <tuple>
@@ -193,7 +194,9 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     int savebin = binary;
     binary = 0;
     int tailn = count < 0 ? -count : 0;
-    std::vector<std::string> ring(counting ? 0 : tailn);
+    // The tail ring grows to its n slots as lines come, so that a count far beyond the
+    // file's lines costs nothing.
+    std::vector<std::string> ring;
     int &lines = typ_lines, &mtchs = typ_mtchs, rows = first;
     lines = mtchs = 0;
     int result = 1;
@@ -328,7 +331,16 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
         if (counting)
             continue;
         if (tailn) {
-            ring[(mtchs - 1) % tailn] = line;
+            try {
+                if (ring.size() < (size_t)tailn)
+                    ring.push_back(line);
+                else
+                    ring[(mtchs - 1) % tailn] = line;
+            } catch (const std::bad_alloc &) {
+                qzxprintf("?Memory allocation failure\n");
+                ended = true;
+                break;
+            }
             continue;
         }
         if (!show(line)) {

@@ -418,7 +418,7 @@ TEST(FileCommands, TypeMessages)
 struct TailFile {
     const char *name;
     std::string text;
-    std::vector<int> counts;   // beside 1, 2, 10 and 1000
+    std::vector<int> counts;   // beside 1, 2, 10, 1000 and 2000000000
     std::string setup = "";    // commands before the displays
     std::string source = "";   // the text tail reads, from f as a shell command
 };
@@ -469,7 +469,7 @@ TEST_P(TailVsTool, SameLinesAndCounts)
     TempDir d;
     std::string base = realdir(d);
     d.write("f", c.text);
-    std::vector<int> counts = {1, 2, 10, 1000};
+    std::vector<int> counts = {1, 2, 10, 1000, 2000000000};
     counts.insert(counts.end(), c.counts.begin(), c.counts.end());
     std::string cmds = c.setup;
     for (int n : counts)
