@@ -495,6 +495,20 @@ TEST_P(TailVsTool, SameLinesAndCounts)
 INSTANTIATE_TEST_SUITE_P(FileCommands, TailVsTool, ::testing::ValuesIn(tailfiles()),
                          [](const auto &i) { return std::string(i.param.name); });
 
+// A pipe cannot be read from its end: its last lines come from reading it through.
+TEST(FileCommands, TypeTailOfAPipe)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    ASSERT_EQ(mkfifo((base + "/p").c_str(), 0600), 0);
+    // The writer waits for the reader, but not for ever.
+    ASSERT_EQ(system(("timeout 20 sh -c 'seq 1 100000 > \"" + base + "/p\"' &").c_str()), 0);
+    RunResult r = in(base, "set match fifo on\ntype /transparent /tail:3 p\necho @@ \\v(ty_ln)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out.substr(0, r.out.find("@@")), "99998\n99999\n100000\n") << r.out << r.err;
+    EXPECT_TRUE(has_line(all_lines(r), "@@ 100000")) << r.out;
+}
+
 // Paging on a terminal: the more-prompt after a screenful, "no" ends the display.
 TEST(FileCommands, TypePagesOnATerminal)
 {
