@@ -239,11 +239,13 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     if (tailn && !counting && !xlat && !(pattern && *pattern) && !number &&
         !(prefix && strchr(prefix, '\\')) && eofmethod != 1 && !sndarray && fd >= 0 &&
         fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // Without the descriptor for the count the file is read through from its start.
         off_t at = tailstart(fd, st.st_size, tailn, eolc);
-        if (at > 0 && lseek(fd, at, SEEK_SET) == at) {
-            skipfd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (at > 0 && (skipfd = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0) {
             skipto = at;
             skipeol = eolc;
+            if (lseek(fd, at, SEEK_SET) != at)
+                skipdrop();
         }
     }
     bool xeof = false;
