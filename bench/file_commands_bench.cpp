@@ -1,8 +1,11 @@
 // File commands benchmark: DIRECTORY /RECURSIVE of a tree of 100,000 files beside
-// ls -lR and find -printf, GREP of a 200 MB text file beside grep -F, and TYPE /TAIL:10
-// of it beside tail, all in the same run; prints the times and the ratios.
+// ls -lR and find -printf, GREP of a 200 MB text file beside grep -F (also without case
+// and numbered), and TYPE /TAIL:10 of it beside tail, all in the same run; prints the
+// times and the ratios, and the program's own start and exit beside tail, the least a
+// TYPE can take.
 #include "spawn.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -62,6 +65,16 @@ double best(const std::vector<std::string> &args, const std::string &input, char
     return qzbench::best_of_three(args, input, envp, out);
 }
 
+// For runs of a few milliseconds, where one slow start would decide: best of fifteen.
+double quick(const std::vector<std::string> &args, const std::string &input, char **envp,
+             const std::string &out)
+{
+    double b = best(args, input, envp, out);
+    for (int i = 0; i < 4; i++)
+        b = std::min(b, best(args, input, envp, out));
+    return b;
+}
+
 }   // namespace
 
 int main()
@@ -85,13 +98,21 @@ int main()
     double fnd = best({"find", tree, "-printf", "%M %s %TY-%Tm-%Td %TT %p\\n"}, "", envp, out);
     double grp = best(qz, "grep /nopage needle " + text + "\nexit\n", envp, out);
     double ggr = best({"grep", "-F", "needle", text}, "", envp, out);
-    double tai = best(qz, "type /tail:10 " + text + "\nexit\n", envp, out);
-    double ttl = best({"tail", "-n", "10", text}, "", envp, out);
+    double gnc = best(qz, "grep /nopage /nocase NEEDLE " + text + "\nexit\n", envp, out);
+    double ggi = best({"grep", "-iF", "NEEDLE", text}, "", envp, out);
+    double gln = best(qz, "grep /nopage /linenumbers needle " + text + "\nexit\n", envp, out);
+    double ggn = best({"grep", "-nF", "needle", text}, "", envp, out);
+    double tai = quick(qz, "type /tail:10 " + text + "\nexit\n", envp, out);
+    double ttl = quick({"tail", "-n", "10", text}, "", envp, out);
+    double qzx = quick(qz, "exit\n", envp, out);
 
-    std::printf("File commands (best of 3)\n");
+    std::printf("File commands (best of 3; the runs of a few ms best of 15)\n");
     qzbench::ratio_line("DIRECTORY /RECURSIVE 100k", dir, "ls -lR", lsr);
     qzbench::ratio_line("DIRECTORY /RECURSIVE 100k", dir, "find -printf", fnd);
     qzbench::ratio_line("GREP 200 MB", grp, "grep -F", ggr);
+    qzbench::ratio_line("GREP /NOCASE 200 MB", gnc, "grep -iF", ggi);
+    qzbench::ratio_line("GREP /LINENUMBERS 200 MB", gln, "grep -nF", ggn);
     qzbench::ratio_line("TYPE /TAIL:10 200 MB", tai, "tail -n 10", ttl);
+    qzbench::ratio_line("start and exit", qzx, "tail -n 10", ttl);
     return 0;
 }

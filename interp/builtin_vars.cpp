@@ -608,8 +608,10 @@ static const char *xfervar(int code)
         return num(crc16);
     case V_TY_LN:
     case V_TY_LC:
+        typ_settle();
         return num(typ_lines);
     case V_TY_LM:
+        typ_settle();
         return num(typ_mtchs);
     }
     return "";

@@ -197,7 +197,8 @@ int docmd_type(int cx)
            &fi);
     int x;
     for (;;) {
-        int code = xfer_nextsw(&sw, "?This switch does not take an argument");
+        bool hasval = false;
+        int code = xfer_nextsw(&sw, "?This switch does not take an argument", &hasval);
         if (code == SW_OPERAND)
             break;
         if (code < 0) {
@@ -207,13 +208,17 @@ int docmd_type(int cx)
             }
             return code;
         }
+        // A line count and a width fall back to their defaults without a value.
+        bool valopt = code == TYP_HEA || code == TYP_TAI || code == TYP_WID;
+        if (!hasval && !valopt && (cmgkwflgs() & KW_ARG))
+            return xferfail("?This switch requires an argument");
         char *s = nullptr;
         switch (code) {
         case TYP_NOP: paging = 0; break;
         case TYP_PAG: paging = 1; break;
         case TYP_HEA: case TYP_TAI: {
             int n = 10;
-            if ((x = cmnum("Number of lines", "10", 10, &n, xxstring)) < 0)
+            if (hasval && (x = cmnum("Number of lines", "10", 10, &n, xxstring)) < 0)
                 return x;
             count = code == TYP_HEA ? n : -n;
             break;
@@ -228,7 +233,8 @@ int docmd_type(int cx)
             int d = typ_wid >= 0 ? typ_wid : cmd_cols;
             char dflt[16];
             snprintf(dflt, sizeof dflt, "%d", d);
-            if ((x = cmnum("Column at which to truncate", dflt, 10, &width, xxstring)) < 0)
+            width = d;
+            if (hasval && (x = cmnum("Column at which to truncate", dflt, 10, &width, xxstring)) < 0)
                 return x;
             break;
         }

@@ -1,9 +1,13 @@
 // GREP, FIND and SEARCH: the lines of local text files that match a pattern of the
 // program's own matcher, or the names of the files that hold them, or counts.
 #include "settings/show.h"
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "cmd/parser.h"
@@ -40,6 +44,166 @@ static constexpr kwentry greptab[] = {
 static constexpr int ngreptab = (int)(sizeof greptab / sizeof greptab[0]);
 static constexpr kwentry txtbin[] = {{"all", 2, 0}, {"binary", 1, 0}, {"text", 0, 0}};
 static constexpr size_t GREPLINE = 32772;   // a longer line is read as several
+
+// A pattern without wildcards, anchors or escapes matches where its text occurs, so the
+// file can be searched for that text in blocks and only the lines that hold it looked at.
+static bool plainword(const std::string &p)
+{
+    return !p.empty() && p[0] != '^' && p.back() != '$' &&
+           p.find_first_of("*?[{\\\r\n") == std::string::npos;
+}
+
+// The text of a plain word as the search compares it: each byte folded as the matcher
+// folds when case does not matter, and the bytes that fold to its first and last.
+struct wordkey {
+    std::string w;                  // folded
+    unsigned char fold[256];
+    unsigned char first[2], last[2];
+    bool vec;                       // at most two bytes fold to each end
+};
+
+static void makekey(wordkey &k, const std::string &word, int cs)
+{
+    for (int c = 0; c < 256; c++)
+        k.fold[c] = (unsigned char)(!cs && isupper(c) ? tolower(c) : c);
+    k.w.clear();
+    for (unsigned char c : word)
+        k.w += (char)k.fold[c];
+    k.vec = true;
+    for (int end = 0; end < 2; end++) {
+        unsigned char *set = end ? k.last : k.first;
+        unsigned char want = (unsigned char)(end ? k.w.back() : k.w[0]);
+        int n = 0;
+        for (int c = 0; c < 256; c++)
+            if (k.fold[c] == want) {
+                if (n < 2)
+                    set[n] = (unsigned char)c;
+                n++;
+            }
+        if (n == 1)
+            set[1] = set[0];
+        k.vec = k.vec && n <= 2;
+    }
+}
+
+static bool keyat(const wordkey &k, const unsigned char *h)
+{
+    for (size_t i = 0; i < k.w.size(); i++)
+        if (k.fold[h[i]] != (unsigned char)k.w[i])
+            return false;
+    return true;
+}
+
+// The first place in h[0, n) where the word occurs, or null. Sixteen places at a time
+// are tried on the word's first and last bytes before the whole word is compared.
+static const unsigned char *findkey(const wordkey &k, const unsigned char *h, size_t n)
+{
+    size_t m = k.w.size();
+    if (n < m)
+        return nullptr;
+    size_t i = 0, end = n - m + 1;   // places to try
+    if (k.vec) {
+        typedef unsigned char v16 __attribute__((vector_size(16)));
+        v16 f0, f1, l0, l1;
+        for (int j = 0; j < 16; j++) {
+            f0[j] = k.first[0];
+            f1[j] = k.first[1];
+            l0[j] = k.last[0];
+            l1[j] = k.last[1];
+        }
+        for (; i + 16 <= end; i += 16) {
+            v16 a, b;
+            memcpy(&a, h + i, 16);
+            memcpy(&b, h + i + m - 1, 16);
+            v16 hit = (v16)(((a == f0) | (a == f1)) & ((b == l0) | (b == l1)));
+            uint64_t lo, hi;
+            memcpy(&lo, &hit, 8);
+            memcpy(&hi, (const char *)&hit + 8, 8);
+            if (!(lo | hi))
+                continue;
+            for (int j = 0; j < 16; j++)
+                if (hit[j] && keyat(k, h + i + j))
+                    return h + i + j;
+        }
+    }
+    for (; i < end; i++)
+        if (keyat(k, h + i))
+            return h + i;
+    return nullptr;
+}
+
+// Pieces of whole lines in p[0, n) as the piecewise reading counts them (n ends a line,
+// or a piece).
+static long piececount(const unsigned char *p, size_t n, size_t piece)
+{
+    long c = 0;
+    while (n > 0) {
+        auto *q = static_cast<const unsigned char *>(memchr(p, '\n', n));
+        size_t len = q ? (size_t)(q - p) + 1 : n;
+        c += (long)((len + piece - 1) / piece);
+        p += len;
+        n -= len;
+    }
+    return c;
+}
+
+// Reads fd in blocks and hands each piece that holds the word, as the piecewise reading
+// would have read it (at most piece bytes, ending after a line end), to each with its
+// number; the other pieces are only counted, and only when numbered is set. Stops when
+// each says false. Returns false when the file could not be read to its end.
+template <class F>
+static bool scanword(int fd, const wordkey &k, size_t piece, bool numbered, F &&each)
+{
+    std::vector<unsigned char> buf((1 << 20) + piece);
+    size_t n = 0, cur = 0;   // cur: start of the first piece not yet passed on or counted
+    long lineno = 0;
+    bool eof = false;
+    auto count = [&](size_t to) {
+        if (numbered)
+            lineno += piececount(buf.data() + cur, to - cur, piece);
+        cur = to;
+    };
+    while (!eof) {
+        memmove(buf.data(), buf.data() + cur, n - cur);
+        n -= cur;
+        cur = 0;
+        ssize_t r;
+        do
+            r = read(fd, buf.data() + n, buf.size() - n);
+        while (r < 0 && errno == EINTR);
+        if (r < 0)
+            return false;
+        eof = r == 0;
+        n += (size_t)r;
+        qzchkjump();
+        const unsigned char *b = buf.data();
+        for (;;) {
+            const unsigned char *at = findkey(k, b + cur, n - cur);
+            if (!at) {
+                // What is left holds no whole word: pass over its whole pieces.
+                auto *nl = static_cast<const unsigned char *>(memrchr(b + cur, '\n', n - cur));
+                if (nl)
+                    count((size_t)(nl - b) + 1);
+                count(cur + (n - cur) / piece * piece);
+                break;
+            }
+            size_t p = (size_t)(at - b);
+            auto *nl = static_cast<const unsigned char *>(memrchr(b + cur, '\n', p - cur));
+            count(nl ? (size_t)(nl - b) + 1 : cur);
+            count(cur + (p - cur) / piece * piece);
+            size_t room = n - cur < piece ? n - cur : piece;
+            auto *e = static_cast<const unsigned char *>(memchr(b + cur, '\n', room));
+            if (!e && room < piece && !eof)   // the piece goes on in the next block
+                break;
+            size_t pe = e ? (size_t)(e - b) + 1 : cur + room;
+            lineno++;
+            if (!each((const char *)b + cur, pe - cur, lineno))
+                return true;
+            cur = pe;
+        }
+    }
+    return true;
+}
 
 int dogrep()
 {
@@ -190,6 +354,11 @@ int dogrep()
             fputs(t.c_str(), out);
     };
     std::string line;
+    // A plain word is searched for in blocks unless every line must be looked at.
+    bool word = !nomatch && plainword(pattern);
+    wordkey key;
+    if (word)
+        makekey(key, pattern, cs);
     for (auto &name : names) {
         if (stop)
             break;
@@ -204,30 +373,21 @@ int dogrep()
         FILE *f = fopen(zexpname(name.c_str()), "r");
         if (!f)
             continue;
-        long count = 0, lineno = 0;
-        // Lines come through fgets in pieces of at most GREPLINE bytes, as a longer
-        // line is read as several.
-        std::vector<char> buf(GREPLINE + 2);
-        for (;;) {
-            if (!fgets(buf.data(), (int)buf.size() - 1, f))
-                break;
-            line.assign(buf.data());
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            lineno++;
-            qzchkjump();
+        long count = 0;
+        // One line as read: false when the file or the whole search is done with.
+        auto take = [&](long lineno) -> bool {
             bool m = qzmatch(pattern.c_str(), line.c_str(), cs, QZM_SEARCH) &&
                      !(exc && qzmatch(exc, line.c_str(), cs, QZM_SEARCH));
             if (nomatch)
                 m = !m;
             if (!m)
-                continue;
+                return true;
             total++;
             count++;
             if (nameonly)
-                break;
+                return false;
             if (counting || nolist)
-                continue;
+                return true;
             std::string t;
             if (wild)
                 t = name + ":";
@@ -238,7 +398,31 @@ int dogrep()
             put(t);
             if (!paged(t.size() - 1)) {
                 stop = true;
-                break;
+                return false;
+            }
+            return true;
+        };
+        // A line ends at its first NUL, and loses the CRs and LFs that end it.
+        auto setline = [&](const char *p, size_t n) {
+            line.assign(p, strnlen(p, n));
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+        };
+        if (word) {
+            // Lines without the word cannot match; the others are judged as below.
+            (void)scanword(fileno(f), key, GREPLINE, numbers, [&](const char *p, size_t n, long lineno) {
+                setline(p, n);
+                return take(lineno);
+            });
+        } else {
+            // Lines come through fgets in pieces of at most GREPLINE bytes, as a longer
+            // line is read as several.
+            std::vector<char> buf(GREPLINE + 2);
+            for (long lineno = 1; fgets(buf.data(), (int)buf.size() - 1, f); lineno++) {
+                setline(buf.data(), buf.size());
+                qzchkjump();
+                if (!take(lineno))
+                    break;
             }
         }
         fclose(f);

@@ -161,7 +161,7 @@ void xfer_save()
     g_displa = fdispla;
 }
 
-int xfer_nextsw(fielddesc *sw, const char *noarg)
+int xfer_nextsw(fielddesc *sw, const char *noarg, bool *hasval)
 {
     int x = cmfdb(sw);
     if (x < 0)
@@ -169,11 +169,13 @@ int xfer_nextsw(fielddesc *sw, const char *noarg)
     if (cmresult.fcode != FC_KEY)
         return SW_OPERAND;
     int c = cmgbrk();
-    bool hasval = c == ':' || c == '=';
+    bool val = c == ':' || c == '=';
     int flags = cmgkwflgs();
-    if (hasval && !(flags & KW_ARG))
+    if (val && !(flags & KW_ARG))
         return xferfail(noarg);
-    if (!hasval && (flags & KW_ARG))
+    if (hasval)
+        *hasval = val;
+    else if (!val && (flags & KW_ARG))
         return xferfail("?This switch requires an argument");
     return cmresult.nresult;
 }

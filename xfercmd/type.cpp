@@ -1,12 +1,16 @@
 // TYPE and the file-content classifier: shows a local text file, whole, its head or
 // tail, matching lines only, numbered or prefixed, cut to a width, paged or to a file.
 #include "settings/show.h"
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <fcntl.h>
 #include <string>
 #include <tuple>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,6 +52,78 @@ static void typeline(FILE *out, const std::string &s)
         qzxprintf("%s\n", s.c_str());
     else
         fprintf(out, "%s\n", s.c_str());
+}
+
+// A tail that seeks reads only its own lines; those before its start are counted when the
+// counts are asked for, from a descriptor of its own (the name may be gone by then).
+static int skipfd = -1;
+static off_t skipto = 0;
+static int skipeol = '\n';
+
+static void skipdrop()
+{
+    if (skipfd >= 0)
+        close(skipfd);
+    skipfd = -1;
+}
+
+void typ_settle()
+{
+    if (skipfd < 0)
+        return;
+    std::vector<char> b(1 << 16);
+    int64_t n = 0;
+    for (off_t at = 0; at < skipto;) {
+        size_t want = skipto - at < (off_t)b.size() ? (size_t)(skipto - at) : b.size();
+        ssize_t k = pread(skipfd, b.data(), want, at);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            break;
+        for (const char *p = b.data(), *e = p + k; (p = (const char *)memchr(p, skipeol, e - p)); p++)
+            n++;
+        at += k;
+    }
+    typ_lines += (int)n;
+    typ_mtchs += (int)n;
+    skipdrop();
+}
+
+// Where the last n lines of a regular file begin: just after the n-th line end back
+// from the end (the last line's own end not counted), 0 when there are no more, or -1
+// when the file cannot be read that way.
+static off_t tailstart(int fd, off_t size, int n, int eol)
+{
+    std::vector<char> b(1 << 16);
+    bool last = true;
+    for (off_t pos = size; pos > 0;) {
+        size_t k = pos < (off_t)b.size() ? (size_t)pos : b.size();
+        pos -= (off_t)k;
+        for (size_t got = 0; got < k;) {
+            ssize_t r = pread(fd, b.data() + got, k - got, pos + (off_t)got);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return -1;
+            got += (size_t)r;
+        }
+        size_t len = k;
+        if (last && b[len - 1] == (char)eol)
+            len--;
+        last = false;
+        while (len > 0) {
+            auto *p = static_cast<const char *>(memrchr(b.data(), eol, len));
+            if (!p)
+                break;
+            len = (size_t)(p - b.data());
+            if (--n == 0)
+                return pos + (off_t)len + 1;
+        }
+        qzchkjump();
+        if (typ_int)   // the reading loop reports it
+            return 0;
+    }
+    return 0;
 }
 
 // Tabs to the next multiple of 8, then the line cut to w bytes.
@@ -99,6 +175,7 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
         prefix = nullptr;
         width = 0;
     }
+    skipdrop();
     int64_t z = zchki(file);
     if (z == -2 || (z == -1 && isdir(file))) {
         if (!xcmdsrc)
@@ -117,7 +194,9 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     int savebin = binary;
     binary = 0;
     int tailn = count < 0 ? -count : 0;
-    std::vector<std::string> ring(counting ? 0 : tailn);
+    // The tail ring grows to its n slots as lines come, so that a count far beyond the
+    // file's lines costs nothing.
+    std::vector<std::string> ring;
     int &lines = typ_lines, &mtchs = typ_mtchs, rows = first;
     lines = mtchs = 0;
     int result = 1;
@@ -150,6 +229,24 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
         ffc = 0;
         initxlate(incs, outcs);
         tybuf.clear();
+    }
+    // The last lines of a regular file are found from its end, where nothing read before
+    // them changes what they show: no pattern, no numbers, no prefix that is evaluated per
+    // line, no translation, and no Ctrl-Z that may end the text early.
+    int eolc = feol && feol != 10 ? feol : '\n';
+    int fd = fp[ZIFILE] ? fileno(fp[ZIFILE]) : -1;
+    struct stat st;
+    if (tailn && !counting && !xlat && !(pattern && *pattern) && !number &&
+        !(prefix && strchr(prefix, '\\')) && eofmethod != 1 && !sndarray && fd >= 0 &&
+        fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // Without the descriptor for the count the file is read through from its start.
+        off_t at = tailstart(fd, st.st_size, tailn, eolc);
+        if (at > 0 && (skipfd = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0) {
+            skipto = at;
+            skipeol = eolc;
+            if (lseek(fd, at, SEEK_SET) != at)
+                skipdrop();
+        }
     }
     bool xeof = false;
     std::string line;
@@ -236,7 +333,16 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
         if (counting)
             continue;
         if (tailn) {
-            ring[(mtchs - 1) % tailn] = line;
+            try {
+                if (ring.size() < (size_t)tailn)
+                    ring.push_back(line);
+                else
+                    ring[(mtchs - 1) % tailn] = line;
+            } catch (const std::bad_alloc &) {
+                qzxprintf("?Memory allocation failure\n");
+                ended = true;
+                break;
+            }
             continue;
         }
         if (!show(line)) {

@@ -197,9 +197,10 @@ int xfer_arrayarg(int *slot, int *lo, int *hi);
 int xfer_arrayrange(int slot, int *lo, int *hi);
 // The next field of a transfer command's chain: a switch's code with its value rule
 // checked (noarg: the message for a value where none is taken), SW_OPERAND when the
-// operand came instead, or the parser's negative status.
+// operand came instead, or the parser's negative status. With hasval given, a switch
+// whose value may be left out is the caller's to judge: *hasval says whether one follows.
 constexpr int SW_OPERAND = -1000;
-int xfer_nextsw(fielddesc *sw, const char *noarg);
+int xfer_nextsw(fielddesc *sw, const char *noarg, bool *hasval = nullptr);
 void xfer_save();                // keeps the settings a transfer command may change, for ftreset
 // Reads a switch's text value (braces removed unless keep) into e; must: an empty one
 // fails with empty.

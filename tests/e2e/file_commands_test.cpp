@@ -8,10 +8,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace qztest;
 
@@ -357,9 +360,18 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"HeadCommand", "head", "head f.txt"},
                       TypeCase{"Tail", "type /tail:7", "tail -n 7 f.txt"},
                       TypeCase{"TailCommand", "tail", "tail f.txt"},
+                      TypeCase{"HeadWithoutValue", "type /head", "head f.txt"},
+                      TypeCase{"TailWithoutValue", "cat /tail", "tail f.txt"},
+                      TypeCase{"WidthWithoutValue", "set options type /width:6\ncat /width",
+                               "cut -c1-6 f.txt"},
                       TypeCase{"TailLongerThanFile", "tail /tail:100", "tail -n 100 f.txt"},
                       TypeCase{"LastCountDecides", "tail /head:3", "head -n 3 f.txt"},
                       TypeCase{"Match", "cat /match:x", "grep -F x f.txt"},
+                      TypeCase{"MatchTail", "cat /match:x /tail:2", "grep -F x f.txt | tail -n 2"},
+                      TypeCase{"NumberTail", "cat /number /tail:3",
+                               "tail -n 3 f.txt | awk '{printf \"%4d. %s\\n\", NR + 37, $0}'"},
+                      TypeCase{"EvaluatedPrefixTail", "cat /prefix:{\\\\v(ty_ln) } /tail:2",
+                               "tail -n 2 f.txt | awk '{print NR + 38 \" \" $0}'"},
                       TypeCase{"MatchHead", "cat /match:1 /head:4", "grep -F 1 f.txt | head -n 4"},
                       TypeCase{"Number", "cat /number /head:3",
                                "head -n 3 f.txt | awk '{printf \"%4d. %s\\n\", NR, $0}'"},
@@ -391,11 +403,110 @@ TEST(FileCommands, TypeMessages)
         {"type", "?Filename required"},
         {"type *.txt", "?A single file please"},
         {"type /prefix:" + std::string(64, 'p') + " a.txt", "?Too long - 63 max"},
-        {"type /nopage:3 a.txt", "?This switch does not take an argument"}};
+        {"type /nopage:3 a.txt", "?This switch does not take an argument"},
+        {"type /match a.txt", "?This switch requires an argument"}};
     for (auto &[cmd, want] : cases) {
         RunResult r = in(base, cmd + "\n");
         EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
     }
+}
+
+// TYPE /TAIL beside tail over files whose ends are where reading back from the end can
+// slip: no final line end, none at all, long lines, a CR LF split where a read may
+// split, other line ends, a Ctrl-Z that ends the text. TYPE shows a line cut at 16384
+// bytes without the CR before its LF; \v(ty_ln) and \v(ty_lm) count the file's lines.
+struct TailFile {
+    const char *name;
+    std::string text;
+    std::vector<int> counts;   // beside 1, 2, 10, 1000 and 2000000000
+    std::string setup = "";    // commands before the displays
+    std::string source = "";   // the text tail reads, from f as a shell command
+};
+
+std::string crlflines(int n, int len)
+{
+    std::string t;
+    for (int i = 0; i < n; i++)
+        t += std::string(len, 'y') + "\r\n";
+    return t;
+}
+
+std::vector<TailFile> tailfiles()
+{
+    std::string many;
+    for (int i = 1; i <= 30000; i++)
+        many += "short line " + std::to_string(i) + "\n";
+    std::string front;
+    for (int i = 1; i <= 100; i++)
+        front += "front " + std::to_string(i) + "\r\n";
+    return {
+        {"NoFinalLineEnd", "one\ntwo\nthree", {3, 4}},
+        {"Empty", "", {}},
+        {"OnlyLineEnds", "\n\n\n", {3, 4}},
+        {"FewerLinesThanAsked", "a\nb\n", {}},
+        {"ManyShortLines", many, {20000, 29999, 30000, 30001}},
+        {"LongLines",
+         std::string(70000, 'a') + "\n" + std::string(140000, 'b') + "\nend\n" + std::string(100000, 'c'),
+         {3, 4, 5}},
+        // The LF of one CR LF begins the last 65536 bytes; 4369 lines of 15 bytes follow it.
+        {"CrLfAcrossTheEndBlock", front + "straddle\r\n" + crlflines(4369, 13),
+         {4368, 4369, 4370, 4371}},
+        {"CrLfLinesLongerThanABlock", crlflines(3, 70000) + crlflines(2, 20), {3, 4}},
+        {"EolCr", "a\rbb\rccc\r\rlast", {3, 4, 5}, "set file eol cr\n", "tr '\\r' '\\n' < f"},
+        {"CtrlZEndsTheText", "one\ntwo\nthree\n\x1a" "after\nmore\n", {3}, "set file eof ctrl-z\n",
+         "head -c 14 f"},
+        // Little-endian UCS-2 with its byte-order mark: a line end's second byte is a NUL.
+        {"Ucs2", std::string("\xff\xfeo\0n\0e\0\n\0t\0w\0o\0\n\0l\0a\0s\0t\0\n\0", 26), {3},
+         "", "iconv -f UTF-16 -t ASCII f"},
+    };
+}
+
+class TailVsTool : public ::testing::TestWithParam<TailFile> {};
+
+TEST_P(TailVsTool, SameLinesAndCounts)
+{
+    const TailFile &c = GetParam();
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("f", c.text);
+    std::vector<int> counts = {1, 2, 10, 1000, 2000000000};
+    counts.insert(counts.end(), c.counts.begin(), c.counts.end());
+    std::string cmds = c.setup;
+    for (int n : counts)
+        cmds += "type /tail:" + std::to_string(n) + " f\necho @@ \\v(ty_ln) \\v(ty_lm)\n";
+    RunResult r = in(base, cmds);
+    ASSERT_EQ(problems(r), "");
+    std::string src = "cd '" + base + "' && " + (c.source.empty() ? "cat f" : c.source);
+    std::string lines = tool(src + " | awk 'END{print NR}'");
+    lines.pop_back();
+    size_t at = 0;
+    for (int n : counts) {
+        size_t e = r.out.find("@@ ", at);
+        ASSERT_NE(e, std::string::npos) << "tail " << n << "\n" << r.out << r.err;
+        std::string want =
+            tool(src + " | tail -n " + std::to_string(n) + " | sed 's/\\r$//' | cut -b1-16384");
+        EXPECT_EQ(r.out.substr(at, e - at), want) << "tail " << n;
+        size_t nl = r.out.find('\n', e);
+        EXPECT_EQ(r.out.substr(e, nl - e), "@@ " + lines + " " + lines) << "tail " << n;
+        at = nl + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, TailVsTool, ::testing::ValuesIn(tailfiles()),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// A pipe cannot be read from its end: its last lines come from reading it through.
+TEST(FileCommands, TypeTailOfAPipe)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    ASSERT_EQ(mkfifo((base + "/p").c_str(), 0600), 0);
+    // The writer waits for the reader, but not for ever.
+    ASSERT_EQ(system(("timeout 20 sh -c 'seq 1 100000 > \"" + base + "/p\"' &").c_str()), 0);
+    RunResult r = in(base, "set match fifo on\ntype /transparent /tail:3 p\necho @@ \\v(ty_ln)\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out.substr(0, r.out.find("@@")), "99998\n99999\n100000\n") << r.out << r.err;
+    EXPECT_TRUE(has_line(all_lines(r), "@@ 100000")) << r.out;
 }
 
 // Paging on a terminal: the more-prompt after a screenful, "no" ends the display.
@@ -491,6 +602,108 @@ TEST(FileCommands, GrepOutcomeAndCountVariable)
     EXPECT_TRUE(has_line(ls, "C 5")) << r.out;
     EXPECT_EQ(r.out.find("abc first"), std::string::npos);
     EXPECT_EQ(d.read("hits.txt"), tool("cd '" + base + "' && grep -F abc two.txt"));
+}
+
+// Generated text over a small alphabet, so that words occur often, overlap themselves
+// and differ only in case; a CR now and then, before line ends too.
+std::string gentext(unsigned seed, int lines, int maxlen, const char *alphabet)
+{
+    std::mt19937 rng(seed);
+    size_t na = strlen(alphabet);
+    std::string t;
+    for (int i = 0; i < lines; i++) {
+        int len = (int)(rng() % (unsigned)(maxlen + 1));
+        for (int j = 0; j < len; j++)
+            t += alphabet[rng() % na];
+        if (rng() % 9 == 0)
+            t += '\r';
+        t += '\n';
+    }
+    return t;
+}
+
+// Output of the commands between echoed marks, in order.
+std::vector<std::string> sections(const std::string &out, size_t n)
+{
+    std::vector<std::string> v;
+    size_t at = 0;
+    for (size_t i = 0; i < n; i++) {
+        size_t e = out.find("@@\n", at);
+        if (e == std::string::npos)
+            break;
+        v.push_back(out.substr(at, e - at));
+        at = e + 3;
+    }
+    return v;
+}
+
+// GREP of plain words beside grep -F, -n, -c and -i over generated files. GREP drops
+// the CRs that end a line; grep keeps them.
+TEST(FileCommands, GrepWordsAsGrepFinds)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    const char *words[] = {"a", "ab", "aba", "bAb", "abcab", "c c", "ccccc", "zz"};
+    const char *modes[][2] = {{"", ""}, {"/linenumbers", "-n"}, {"/count", "-cH"},
+                              {"/nocase", "-i"}, {"/nocase /linenumbers", "-in"}};
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        d.write("f.txt", gentext(seed, 3000, seed * 30, "aAbBc "));
+        std::string cmds;
+        std::vector<std::string> want;
+        for (auto *w : words)
+            for (auto &m : modes) {
+                cmds += std::string("grep /nopage ") + m[0] + " {" + w + "} f.txt\necho @@\n";
+                std::string peer = std::string("LC_ALL=C grep -F ") + m[1] + " -e '" + w + "' f.txt";
+                if (!strchr(m[1], 'c'))
+                    peer += " | sed 's/\\r*$//'";
+                want.push_back(tool("cd '" + base + "' && " + peer));
+            }
+        RunResult r = in(base, cmds);
+        ASSERT_EQ(problems(r), "");
+        auto got = sections(r.out, want.size());
+        ASSERT_EQ(got.size(), want.size()) << r.out.substr(0, 2000) << r.err;
+        for (size_t i = 0; i < want.size(); i++)
+            EXPECT_EQ(got[i], want[i]) << "seed " << seed << ": " << words[i / 5] << " "
+                                       << modes[i % 5][0];
+    }
+}
+
+// Where grep has no like: lines longer than the pieces GREP reads them in (a word split
+// between two pieces is in neither), NULs that end a line early, CRs at a piece's end,
+// and a word across the blocks the search reads. A plain word must select just what
+// the same pattern with a trailing star selects, which is judged line by line.
+TEST(FileCommands, GrepWordsAsTheLineMatcherFinds)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    std::string t = std::string(32770, 'x') + "abcab" + std::string(40000, 'y') + "abc\n";
+    t += std::string(32772, 'z') + "\nabc\n" + std::string(32771, 'a') + "\r\nbc\n";
+    t += std::string("ab\0abc\n", 7) + std::string("abc\0ab\n", 7);
+    std::mt19937 rng(7);
+    while (t.size() < (3u << 20)) {
+        size_t len = rng() % 9 == 0 ? rng() % 100000 : rng() % 60;
+        for (size_t j = 0; j < len; j++) {
+            unsigned k = rng() % 64;
+            t += k == 0 ? '\0' : k == 1 ? '\r' : "abcABC"[k % 6];
+        }
+        t += '\n';
+    }
+    t += "last abc";
+    d.write("f.txt", t);
+    const char *modes[] = {"", "/linenumbers", "/count", "/nocase /linenumbers",
+                           "/nameonly", "/except:*cc* /linenumbers"};
+    std::string cmds;
+    for (auto *m : modes)
+        for (auto *p : {"abc", "abc*", "bCa", "bCa*"})
+            cmds += std::string("grep /nopage ") + m + " " + p + " f.txt\necho @@\n";
+    RunResult r = in(base, cmds);
+    ASSERT_EQ(problems(r), "");
+    auto got = sections(r.out, 4 * std::size(modes));
+    ASSERT_EQ(got.size(), 4 * std::size(modes)) << r.err;
+    for (size_t i = 0; i < got.size(); i += 2) {
+        EXPECT_NE(got[i + 1], "") << modes[i / 4];
+        EXPECT_EQ(got[i], got[i + 1]) << modes[i / 4] << (i % 4 ? " bCa" : " abc");
+    }
 }
 
 TEST(FileCommands, GrepMessages)
