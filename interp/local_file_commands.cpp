@@ -1,6 +1,7 @@
 // Local file commands and the file-command locus: whether file management acts here
 // or on the FTP server, and the commands the dispatcher carries out itself (PWD,
 // MKDIR, RMDIR, PRINT, SPACE and the TYPE family).
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -220,6 +221,8 @@ int docmd_type(int cx)
             int n = 10;
             if (hasval && (x = cmnum("Number of lines", "10", 10, &n, xxstring)) < 0)
                 return x;
+            if (n < -INT_MAX)   // its negation would not be a number
+                n = -INT_MAX;
             count = code == TYP_HEA ? n : -n;
             break;
         }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "core/strings.h"
 #include "interp/commands.h"
@@ -286,6 +287,11 @@ int scanfile(const char *name, int *flag, int nscan)
         return k == 0 ? 4 : k == 1 ? 5 : -1;
     }
     if (!name || !*name || !zinroot(name))
+        return -1;
+    // Only a regular file can be read twice: a look into a pipe or a device would take
+    // the bytes its reader is to get (and opening a pipe waits for its writer).
+    struct stat st;
+    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     scanfd f{open(name, O_RDONLY)};
     if (f.fd < 0)

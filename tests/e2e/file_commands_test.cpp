@@ -362,6 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"TailCommand", "tail", "tail f.txt"},
                       TypeCase{"HeadWithoutValue", "type /head", "head f.txt"},
                       TypeCase{"TailWithoutValue", "cat /tail", "tail f.txt"},
+                      // The most negative count is a count from the front.
+                      TypeCase{"TailOfMostNegative", "type /tail:-2147483648", "cat f.txt"},
                       TypeCase{"WidthWithoutValue", "set options type /width:6\ncat /width",
                                "cut -c1-6 f.txt"},
                       TypeCase{"TailLongerThanFile", "tail /tail:100", "tail -n 100 f.txt"},
@@ -495,18 +497,22 @@ TEST_P(TailVsTool, SameLinesAndCounts)
 INSTANTIATE_TEST_SUITE_P(FileCommands, TailVsTool, ::testing::ValuesIn(tailfiles()),
                          [](const auto &i) { return std::string(i.param.name); });
 
-// A pipe cannot be read from its end: its last lines come from reading it through.
+// A pipe cannot be read from its end: its last lines come from reading it through,
+// all of them, with or without the look at the file's kind that a regular file gets.
 TEST(FileCommands, TypeTailOfAPipe)
 {
-    TempDir d;
-    std::string base = realdir(d);
-    ASSERT_EQ(mkfifo((base + "/p").c_str(), 0600), 0);
-    // The writer waits for the reader, but not for ever.
-    ASSERT_EQ(system(("timeout 20 sh -c 'seq 1 100000 > \"" + base + "/p\"' &").c_str()), 0);
-    RunResult r = in(base, "set match fifo on\ntype /transparent /tail:3 p\necho @@ \\v(ty_ln)\n");
-    EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.out.substr(0, r.out.find("@@")), "99998\n99999\n100000\n") << r.out << r.err;
-    EXPECT_TRUE(has_line(all_lines(r), "@@ 100000")) << r.out;
+    for (const char *sw : {"/transparent ", ""}) {
+        TempDir d;
+        std::string base = realdir(d);
+        ASSERT_EQ(mkfifo((base + "/p").c_str(), 0600), 0);
+        // The writer waits for the reader, but not for ever.
+        ASSERT_EQ(system(("timeout 20 sh -c 'seq 1 100000 > \"" + base + "/p\"' &").c_str()), 0);
+        RunResult r = in(base, std::string("set match fifo on\ntype ") + sw +
+                                   "/tail:3 p\necho @@ \\v(ty_ln)\n");
+        EXPECT_EQ(problems(r), "");
+        EXPECT_EQ(r.out.substr(0, r.out.find("@@")), "99998\n99999\n100000\n") << sw << r.out << r.err;
+        EXPECT_TRUE(has_line(all_lines(r), "@@ 100000")) << sw << r.out;
+    }
 }
 
 // Paging on a terminal: the more-prompt after a screenful, "no" ends the display.
