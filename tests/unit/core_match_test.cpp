@@ -40,14 +40,20 @@ INSTANTIATE_TEST_SUITE_P(Anchored, CoreMatch, ::testing::Values(
     MatchCase{"abc", "abcd", 1, 0, 0},
     MatchCase{"ab?", "abcd", 1, 0, 0},
     MatchCase{"a?c", "abc", 1, 0, 1},
-    MatchCase{"*a?c", "aabc", 1, 0, 0},     // the first a is taken and kept
+    MatchCase{"*a?c", "aabc", 1, 0, 1},     // the star gives the first a back
     MatchCase{"\\a", "ba", 1, 0, 0},
     MatchCase{"a\\*", "a*", 1, 0, 1},
     MatchCase{"a\\*", "ab", 1, 0, 0},
     MatchCase{"*.~[0-9]*~", "f.c.~12~", 1, 0, 1},
     MatchCase{"*.~[0-9]*~", "f.c~", 1, 0, 0},
     MatchCase{"*b*c", "abxc", 1, 0, 1},
-    MatchCase{"*c", "abcbc", 1, 0, 1}       // a final literal takes the last occurrence
+    MatchCase{"*c", "abcbc", 1, 0, 1},
+    // whatever follows a star, a dead end makes the star take one more character
+    MatchCase{"*x?", "xaxb", 1, 0, 1},
+    MatchCase{"*x[ab]", "xaxb", 1, 0, 1},
+    MatchCase{"*a*x[ab]", "xaxaxb", 1, 0, 1},
+    MatchCase{"*x\\?", "x?x?", 1, 0, 1},
+    MatchCase{"*ab?", "abab", 1, 0, 0}
 ));
 
 INSTANTIATE_TEST_SUITE_P(Sets, CoreMatch, ::testing::Values(
