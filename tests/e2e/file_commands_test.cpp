@@ -742,6 +742,39 @@ TEST(FileCommands, DirectoryRecursiveIsWhatFindLists)
     EXPECT_EQ(have, findnames(base, ". -type f ! -name '.*' -printf '%P\\n'")) << r.out;
 }
 
+// DIRECTORY, \ffiles() and IF MATCH take a pattern as the shell globs it, also where a
+// star must give back what the first fit of the element after it took.
+TEST(FileCommands, WildcardsSelectWhatTheShellGlobs)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    const char *files[] = {"xaxb", "xcxb", "xaxaxb", "axb", "xx", "a.c", "b.h", "xa.~1~"};
+    for (const char *f : files)
+        d.write(f, "x");
+    for (const char *pat : {"*x?", "*x[ab]", "*a*x[ab]", "*x*b", "x?x*", "*.[ch]", "*.~[0-9]*~"}) {
+        std::set<std::string> want;
+        for (auto &l : lines(tool("cd '" + base + "' && for f in " + pat +
+                                  "; do [ -e \"$f\" ] && echo \"$f\"; done")))
+            if (!l.empty())
+                want.insert(l);
+        ASSERT_FALSE(want.empty()) << pat;
+        std::string input = std::string("dir /nopage ") + pat + "\necho COUNT \\ffiles(" + pat + ")\n";
+        for (const char *f : files)
+            input += std::string("if match ") + f + " " + pat + " echo MATCH " + f + "\n";
+        RunResult r = indir(base, input);
+        EXPECT_EQ(problems(r), "");
+        auto got = names(entries(r));
+        EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want) << pat << "\n" << r.out;
+        auto ls = all_lines(r);
+        EXPECT_TRUE(has_line(ls, "COUNT " + std::to_string(want.size()))) << pat << "\n" << r.out;
+        std::set<std::string> matched;
+        for (auto &l : ls)
+            if (l.rfind("MATCH ", 0) == 0)
+                matched.insert(l.substr(6));
+        EXPECT_EQ(matched, want) << pat << "\n" << r.out;
+    }
+}
+
 TEST(FileCommands, DirectoryHeadingSummaryArrayCount)
 {
     TempDir d;
