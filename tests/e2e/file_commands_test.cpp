@@ -775,6 +775,35 @@ TEST(FileCommands, WildcardsSelectWhatTheShellGlobs)
     }
 }
 
+// /RECURSIVE /DIRECTORIES lists the whole tree of directories, as find does; dot names
+// only with /DOTFILES.
+TEST(FileCommands, DirectoryRecursiveDirectoriesIsWhatFindLists)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    for (const char *sub : {"/sub/deeper/deepest", "/sub/.dot", "/sub/.dot/in", "/other", "/.top"})
+        mkdir((base + sub).c_str(), 0755);
+    d.write("sub/.dot/in/f", "f\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ". -mindepth 1 -type d ! -path '*/.*' -printf '%P\\n'"},
+        {" /dotfiles", ". -mindepth 1 -type d -printf '%P\\n'"}};
+    for (auto &[sw, find] : cases) {
+        RunResult r = indir(base, "dir /nopage /recursive /directories" + sw + "\n" +
+                                      "dir /brief /recursive /directories /output:brief.out" + sw + "\n");
+        EXPECT_EQ(problems(r), "");
+        auto want = findnames(base, find);
+        ASSERT_FALSE(want.empty());
+        auto got = names(entries(r));
+        EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want) << sw << "\n" << r.out;
+        std::set<std::string> brief;
+        for (auto &l : lines(d.read("brief.out")))
+            if (!l.empty())
+                brief.insert(l);
+        EXPECT_EQ(brief, want) << sw << "\n" << d.read("brief.out");
+    }
+}
+
 TEST(FileCommands, DirectoryHeadingSummaryArrayCount)
 {
     TempDir d;
@@ -839,7 +868,10 @@ TEST_P(DirectorySelection, ListsWhatFindSelects)
         bin += (char)i;
     d.write("raw.bin", bin + bin);
     d.write("mid.txt.~1~", "an old copy\n");
-    tool("cd '" + base + "' && TZ=UTC touch -d '2020-05-05 00:00:00' raw.bin 'mid.txt.~1~'");
+    // a directory from before the date limits beside "sub" from after them
+    mkdir((base + "/olddir").c_str(), 0755);
+    d.write("olddir/in.txt", "in\n");
+    tool("cd '" + base + "' && TZ=UTC touch -d '2020-05-05 00:00:00' raw.bin 'mid.txt.~1~' olddir");
     auto want = findnames(base, std::string(". -mindepth 1 -maxdepth 1 ! -name '.*' ! -type l ") +
                                     GetParam().find + " -printf '%P\\n'");
     ASSERT_FALSE(want.empty());
@@ -875,7 +907,13 @@ INSTANTIATE_TEST_SUITE_P(
         DirSel{"Binary", "/files /type:binary", "-type f ! -exec grep -Iq . {} \\;"},
         DirSel{"NoBackups", "/nobackupfiles", "! -name '*.~[0-9]*~'"},
         DirSel{"After", "/files /after:20220601", "-type f -newermt '2022-06-01 00:00:00'"},
-        DirSel{"Before", "/files /before:20220601", "-type f ! -newermt '2022-06-01 00:00:00'"}),
+        DirSel{"Before", "/files /before:20220601", "-type f ! -newermt '2022-06-01 00:00:00'"},
+        // without /FILES a directory that passes the test is listed like a file
+        DirSel{"AfterWithDirectories", "/after:20220601", "-newermt '2022-06-01 00:00:00'"},
+        DirSel{"BeforeWithDirectories", "/before:20220601", "! -newermt '2022-06-01 00:00:00'"},
+        DirSel{"NotAfterWithDirectories", "/not-after:20220601", "! -newermt '2022-06-01 00:00:00'"},
+        DirSel{"NotBeforeWithDirectories", "/not-before:20220601", "-newermt '2022-06-01 00:00:00'"},
+        DirSel{"ExceptWithDirectories", "/except:*dir", "! -name '*dir'"}),
     [](const auto &i) { return std::string(i.param.name); });
 
 TEST(FileCommands, DirectorySelectionMessages)
