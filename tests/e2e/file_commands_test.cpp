@@ -775,8 +775,8 @@ TEST(FileCommands, WildcardsSelectWhatTheShellGlobs)
     }
 }
 
-// /RECURSIVE /DIRECTORIES lists the whole tree of directories, as find does; dot names
-// only with /DOTFILES.
+// /RECURSIVE /DIRECTORIES lists the whole tree of directories, or those whose names fit
+// the pattern, as find does; dot names only with /DOTFILES.
 TEST(FileCommands, DirectoryRecursiveDirectoriesIsWhatFindLists)
 {
     TempDir d;
@@ -787,7 +787,9 @@ TEST(FileCommands, DirectoryRecursiveDirectoriesIsWhatFindLists)
     d.write("sub/.dot/in/f", "f\n");
     const std::pair<std::string, std::string> cases[] = {
         {"", ". -mindepth 1 -type d ! -path '*/.*' -printf '%P\\n'"},
-        {" /dotfiles", ". -mindepth 1 -type d -printf '%P\\n'"}};
+        {" /dotfiles", ". -mindepth 1 -type d -printf '%P\\n'"},
+        {" d*", ". -mindepth 1 -type d -name 'd*' ! -path '*/.*' -printf '%P\\n'"},
+        {" /dotfiles [.i]*", ". -mindepth 1 -type d -name '[.i]*' -printf '%P\\n'"}};
     for (auto &[sw, find] : cases) {
         RunResult r = indir(base, "dir /nopage /recursive /directories" + sw + "\n" +
                                       "dir /brief /recursive /directories /output:brief.out" + sw + "\n");
