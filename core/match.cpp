@@ -257,15 +257,15 @@ static const char *closebrace(const char *p)
 }
 
 // The first "{" of the pattern that is neither quoted nor inside a set, or null.
-static const char *firstbrace(const char *p)
+static const char *firstbrace(const char *p, const char *pe)
 {
-    for (; *p; p++) {
-        if (*p == '\\' && p[1]) {
+    for (; p < pe; p++) {
+        if (*p == '\\' && p + 1 < pe) {
             p++;
         } else if (*p == '{') {
             return p;
         } else if (*p == '[') {
-            const char *e = setend(p + 1, p + strlen(p));
+            const char *e = setend(p + 1, pe);
             if (!e)
                 return nullptr;   // the open set fails the match where it is tried
             p = e - 1;
@@ -280,7 +280,7 @@ static const char *firstbrace(const char *p)
 // plain one and none is cut short by what another did.
 static int alternatives(const std::string &pat, int opts, int level)
 {
-    const char *p = firstbrace(pat.c_str());
+    const char *p = firstbrace(pat.c_str(), pat.c_str() + pat.size());
     if (!p)
         return ++M.tries > QZ_MATCHTRIES ? 0 : matchplain(pat.c_str(), opts);
     const char *after = closebrace(p);
