@@ -34,6 +34,9 @@ constexpr int QZ_SHWORDBUF = 600;
 
 // Wildcard matcher: alternatives nested inside alternatives, each level a new pattern.
 constexpr int QZ_MATCHDEPTH = 1000;
+// Wildcard matcher: patterns one match may try, one per choice of alternatives (groups
+// side by side multiply); past this the pattern does not match.
+constexpr int QZ_MATCHTRIES = 65536;
 
 // Descriptors one wait watches without allocating (the self-pipe included).
 constexpr int QZ_POLLFDS = 16;

@@ -10,11 +10,11 @@
 // State of one top-level match, shared by the calls the matcher makes on itself.
 static struct {
     const char *top;     // the string given to the top-level call
+    const char *end;     // its end
     int cs;              // case matters
-    bool floating;       // the top-level pattern begins with a star
-    bool nomatch;        // a star ran out of string: enclosing calls give up
+    bool nomatch;        // an unclosed set or brace: the whole match fails
     int depth;           // calls made on itself, for the trace
-    int altdepth;        // alternatives inside alternatives
+    int tries;           // brace-free patterns tried so far
 } M;
 
 static inline int mlow(int c)
@@ -22,68 +22,221 @@ static inline int mlow(int c)
     return !M.cs && isupper(c) ? tolower(c) : c;
 }
 
-static bool ispathmode(int opts)
+// The position after the "]" of the set that starts just after "[", or null when the
+// set is not closed (a lone backslash at the end leaves it open too).
+static const char *setend(const char *p, const char *pe)
 {
-    return opts & QZM_PATH;
+    for (; p < pe && *p != ']'; p++)
+        if (*p == '\\' && ++p == pe)
+            return nullptr;
+    return p < pe ? p + 1 : nullptr;
 }
 
-// Builds the set that starts just after "[" into members; returns the pattern position
-// after the closing "]", or null when the set is not closed.
-static const char *buildset(const char *p, bool members[256])
+// Whether the byte c is in the set whose members run from p up to its "]". Members
+// are single characters and ranges; a dash that does not follow a member adds nothing,
+// an inverted range adds only its ends. Without case, a member stands for both cases.
+static bool inset(const char *p, int c)
 {
-    memset(members, 0, 256 * sizeof members[0]);
-    auto add = [&](int c) {
-        members[c] = true;
-        if (!M.cs) {
-            members[tolower(c)] = true;
-            members[toupper(c)] = true;
-        }
-    };
-    // One member at q, taken as it stands after a backslash; -1 for a lone backslash.
+    int up = M.cs ? c : toupper(c), low = M.cs ? c : tolower(c);
+    auto is = [&](int x) { return x == c || x == up || x == low; };
+    // One member at q, taken as it stands after a backslash.
     auto member = [](const char *&q) -> int {
         if (*q != '\\')
             return mlow((unsigned char)*q++);
-        if (!q[1])
-            return -1;
         q += 2;
         return (unsigned char)q[-1];
     };
-    while (*p && *p != ']') {
-        if (*p == '-') {   // first, or not following a member: adds nothing
+    while (*p != ']') {
+        if (*p == '-') {
             p++;
             continue;
         }
         int lo = member(p);
-        if (lo < 0)
-            return nullptr;
-        if (*p == '-' && p[1] && p[1] != ']') {
+        if (*p == '-' && p[1] != ']') {
             p++;
             int hi = member(p);
-            if (hi < 0)
-                return nullptr;
             if (lo <= hi) {
-                for (int c = lo; c <= hi; c++)
-                    add(c);
-            } else {   // inverted: the dash adds nothing, the ends are members
-                add(lo);
-                add(hi);
+                if ((c >= lo && c <= hi) || (up >= lo && up <= hi) || (low >= lo && low <= hi))
+                    return true;
+            } else if (is(lo) || is(hi)) {
+                return true;
             }
             continue;
         }
-        add(lo);
+        if (is(lo))
+            return true;
     }
-    return *p == ']' ? p + 1 : nullptr;
+    return false;
 }
 
-// Whether c is in the set that starts just after "[" (*in); the pattern position after
-// the "]", or null when the set is not closed. The 256 members live in this frame, not
-// in the matcher's, which nests once per star on long patterns.
-[[gnu::noinline]] static const char *inset(const char *p, int c, bool *in)
+// The single character a pattern element at p stands for when it is a plain or quoted
+// literal, else -1: a star before it can skip straight to where it occurs.
+static int literal(const char *p, const char *pe)
 {
-    bool members[256];
-    const char *next = buildset(p, members);
-    *in = next && members[c];
-    return next;
+    if (*p == '\\')
+        return p + 1 < pe ? mlow((unsigned char)p[1]) : -1;
+    return *p == '?' || *p == '[' ? -1 : mlow((unsigned char)*p);
+}
+
+// The first place at or after s where the literal l occurs, or se.
+static const char *findlit(const char *s, const char *se, int l)
+{
+    if (M.cs) {
+        const void *f = memchr(s, l, (size_t)(se - s));
+        return f ? static_cast<const char *>(f) : se;
+    }
+    while (s < se && mlow((unsigned char)*s) != l)
+        s++;
+    return s;
+}
+
+// Matches the pattern [p, pe), free of braces and with its sets closed, against the
+// whole of [s, se). A star first takes nothing; when a later element does not fit, the
+// last star passed takes one more character and matching resumes after it. Going back
+// to that star alone is enough: each other element takes exactly one character, so a
+// match found for what lies between two stars at its earliest place leaves the later
+// star every choice a later place would. This keeps long texts linear in practice.
+// *first gets the first character taken by an element other than a star (or null).
+static bool plain(const char *p, const char *pe, const char *s, const char *se,
+                  const char **first)
+{
+    const char *bp = nullptr, *bs = nullptr, *bfirst = nullptr;   // the last star
+    const char *got = nullptr;
+    for (;;) {
+        if (p < pe && *p == '*') {
+            while (p < pe && *p == '*')
+                p++;
+            if (p == pe) {
+                *first = got;
+                return true;
+            }
+            bp = p;
+            bfirst = got;
+            int l = literal(p, pe);
+            bs = s = l < 0 ? s : findlit(s, se, l);
+        }
+        if (p < pe && s < se) {
+            int c = (unsigned char)*s;
+            bool ok;
+            const char *np;
+            switch (*p) {
+            case '\\':
+                ok = p + 1 < pe && mlow((unsigned char)p[1]) == mlow(c);
+                np = p + 2;
+                break;
+            case '?':
+                ok = true;
+                np = p + 1;
+                break;
+            case '[':
+                np = setend(p + 1, pe);
+                ok = inset(p + 1, c);
+                break;
+            default:
+                ok = mlow((unsigned char)*p) == mlow(c);
+                np = p + 1;
+                break;
+            }
+            if (ok) {
+                if (!got)
+                    got = s;
+                p = np;
+                s++;
+                continue;
+            }
+        } else if (p == pe && s == se) {
+            *first = got;
+            return true;
+        }
+        if (!bp || bs >= se)
+            return false;
+        int l = literal(bp, pe);
+        bs = l < 0 ? bs + 1 : findlit(bs + 1, se, l);
+        s = bs;
+        p = bp;
+        got = bfirst;
+    }
+}
+
+// The end of the path segment of the pattern that starts at p: the next "/" (quoted or
+// not) outside a set, or pe.
+static const char *segend(const char *p, const char *pe)
+{
+    while (p < pe && *p != '/') {
+        if (*p == '\\' && p + 1 < pe && p[1] == '/')
+            return p;
+        if (*p == '[') {
+            const char *e = setend(p + 1, pe);
+            p = e ? e : pe;
+            continue;
+        }
+        p += *p == '\\' && p + 1 < pe ? 2 : 1;
+    }
+    return p;
+}
+
+// Path mode: a "/" is taken only by a "/" of the pattern, so the pattern and the
+// string are matched segment against segment; in each, a name beginning with "." is
+// matched only by a segment beginning with "." or a set, unless dot names may match.
+static bool pathmatch(const char *p, const char *pe, const char *s, const char *se, bool dotok,
+                      const char **first)
+{
+    *first = nullptr;
+    for (;;) {
+        const char *pend = segend(p, pe);
+        const char *send = static_cast<const char *>(memchr(s, '/', (size_t)(se - s)));
+        if (!send)
+            send = se;
+        if ((pend == pe) != (send == se))
+            return false;
+        if (!dotok && s < send && *s == '.' && (p == pend || (*p != '.' && *p != '[')))
+            return false;
+        const char *got;
+        if (!plain(p, pend, s, send, &got))
+            return false;
+        if (!*first)
+            *first = got ? got : send < se ? send : nullptr;
+        if (pend == pe)
+            return true;
+        p = pend + (*pend == '\\' ? 2 : 1);
+        s = send + 1;
+    }
+}
+
+static int finish(int r, const char *pat)
+{
+    if (deblog) {
+        std::string t = std::to_string(r) + "] matchpos=" + std::to_string(r) +
+                        " matchdepth=" + std::to_string(M.depth) + " pat=" + pat +
+                        " string=" + M.top;
+        dodebug(F110, "QZMATCH RETURN", t.c_str(), 0);
+    }
+    M.depth--;
+    return r;
+}
+
+// One brace-free pattern against the whole string: the position of its first taken
+// character (1 when only stars took any), or 0.
+static int matchplain(const char *pat, int opts)
+{
+    M.depth++;
+    const char *pe = pat + strlen(pat);
+    for (const char *q = pat; q < pe; q++) {
+        if (*q == '\\' && q + 1 < pe) {
+            q++;
+        } else if (*q == '[') {
+            const char *e = setend(q + 1, pe);
+            if (!e) {
+                M.nomatch = true;   // a set that is not closed fails the whole match
+                return finish(0, pat);
+            }
+            q = e - 1;
+        }
+    }
+    const char *first = nullptr;
+    bool ok = opts & QZM_PATH ? pathmatch(pat, pe, M.top, M.end, opts & QZM_DOTOK, &first)
+                              : plain(pat, pe, M.top, M.end, &first);
+    return finish(ok ? (int)((first ? first : M.top) - M.top) + 1 : 0, pat);
 }
 
 // The position after the "}" that closes the group opening at p, or null.
@@ -103,39 +256,43 @@ static const char *closebrace(const char *p)
     return nullptr;
 }
 
-static int domatch(const char *pat, const char *str, int opts, const char *first);
-
-static int finish(int r, const char *pat, const char *str)
+// The first "{" of the pattern that is neither quoted nor inside a set, or null.
+static const char *firstbrace(const char *p, const char *pe)
 {
-    if (deblog) {
-        std::string t = std::to_string(r) + "] matchpos=" + std::to_string(r) +
-                        " matchdepth=" + std::to_string(M.depth) + " pat=" + pat + " string=" + str;
-        dodebug(F110, "QZMATCH RETURN", t.c_str(), 0);
+    for (; p < pe; p++) {
+        if (*p == '\\' && p + 1 < pe) {
+            p++;
+        } else if (*p == '{') {
+            return p;
+        } else if (*p == '[') {
+            const char *e = setend(p + 1, pe);
+            if (!e)
+                return nullptr;   // the open set fails the match where it is tried
+            p = e - 1;
+        }
     }
-    M.depth--;
-    return r;
+    return nullptr;
 }
 
-// Alternatives at p ("{"): each non-empty one, in order, is matched as the text matched
-// so far, the alternative and the rest of the pattern, from where the match began.
-static int alternatives(const char *p, const char *base, const char *cur, int opts)
+// Alternatives: the pattern is tried with each non-empty alternative of its first group
+// in place of the group, in order, until one matches; the rest of the pattern may hold
+// further groups. Every try is a whole pattern, so each keeps the star backtracking of a
+// plain one and none is cut short by what another did.
+static int alternatives(const std::string &pat, int opts, int level)
 {
+    const char *p = firstbrace(pat.c_str(), pat.c_str() + pat.size());
+    if (!p)
+        return ++M.tries > QZ_MATCHTRIES ? 0 : matchplain(pat.c_str(), opts);
     const char *after = closebrace(p);
     if (!after) {
         M.nomatch = true;   // unbalanced braces: the whole match fails
         return 0;
     }
-    // Each level rebuilds the pattern and calls the matcher again: nesting deeper than
-    // this would exhaust the stack, so such a pattern does not match.
-    if (M.altdepth >= QZ_MATCHDEPTH)
+    // Each level rebuilds the pattern and nests a call: deeper than this would exhaust
+    // the stack, so such a pattern does not match.
+    if (level >= QZ_MATCHDEPTH)
         return 0;
-    // The text matched so far goes in as literal pattern text.
-    std::string done;
-    for (const char *q = base; q < cur; q++) {
-        if (strchr("*?[]{}\\", *q))
-            done += '\\';
-        done += *q;
-    }
+    std::string head(pat.c_str(), p);
     // Cut the text between the braces at commas outside nested braces.
     const char *end = after - 1;
     const char *a = p + 1;
@@ -154,17 +311,8 @@ static int alternatives(const char *p, const char *base, const char *cur, int op
                 continue;
         }
         if (q > a) {
-            // The star goes in front only when the whole pattern floats: a pattern that
-            // is one anchored group ("{a,b}x") must stay anchored wherever it is cut.
-            std::string np = (M.floating ? "*" : "") + done + std::string(a, q) + after;
-            // Each alternative gets a fresh mark: a star running out of string in one
-            // alternative says nothing of the next, which has its own text to place.
-            M.nomatch = false;
-            M.altdepth++;
-            int r = domatch(np.c_str(), base, *a == '.' ? opts | QZM_DOTOK : opts, nullptr);
-            M.altdepth--;
-            M.nomatch = false;
-            if (r)
+            int r = alternatives(head + std::string(a, q) + after, opts, level + 1);
+            if (r || M.nomatch || M.tries > QZ_MATCHTRIES)
                 return r;
         }
         if (q >= end)
@@ -172,122 +320,6 @@ static int alternatives(const char *p, const char *base, const char *cur, int op
         a = q + 1;
     }
     return 0;
-}
-
-static int domatch(const char *pat, const char *str, int opts, const char *first)
-{
-    M.depth++;
-    const char *p, *s;
-    const char *laststar, *firstatstar;   // the last star passed, what was consumed before it
-restart:   // a set that fails after a star retries from that star one character on
-    p = pat;
-    s = str;
-    if (!*p)
-        return finish(1, pat, str);
-    if (!*s)
-        return finish(0, pat, str);
-    // Leading-dot rule, only where a name begins (the start of the string, or after a
-    // "/"): a retry or an alternative that starts mid-name is not at a dot file.
-    if (ispathmode(opts) && !(opts & QZM_DOTOK) && *s == '.' &&
-        (s == M.top || s[-1] == '/') && *p != '.' && *p != '{' && *p != '[')
-        return finish(0, pat, str);
-
-    laststar = nullptr;
-    firstatstar = nullptr;
-
-    auto pos = [&]() { return (int)((first ? first : str) - M.top) + 1; };
-    auto consumed = [&](const char *at) {
-        if (!first)
-            first = at;
-    };
-
-    for (;;) {
-        int c = mlow((unsigned char)*s);
-        if (!c) {
-            while (*p == '*')
-                p++;
-            return finish(*p ? 0 : pos(), pat, str);
-        }
-        switch (*p) {
-        case '\\':
-            if (!p[1] || mlow((unsigned char)p[1]) != c)
-                return finish(0, pat, str);
-            consumed(s);
-            p += 2;
-            s++;
-            continue;
-        case '?':
-            consumed(s);
-            p++;
-            s++;
-            continue;
-        case '[': {
-            bool in = false;
-            const char *next = inset(p + 1, (unsigned char)*s, &in);
-            if (!next) {
-                M.nomatch = true;
-                return finish(0, pat, str);
-            }
-            if (in) {
-                consumed(s);
-                s++;
-                p = next;
-                continue;
-            }
-            if (!laststar)
-                return finish(0, pat, str);
-            // A tail call in effect: looping keeps the stack flat on long texts.
-            pat = laststar;
-            str = s + 1;
-            first = firstatstar;
-            goto restart;
-        }
-        case '{': {
-            const char *base = first ? first : s;
-            int r = alternatives(p, base, s, opts);
-            return finish(r, pat, str);
-        }
-        case '*': {
-            laststar = p;
-            firstatstar = first;
-            while (*p == '*')
-                p++;
-            const char *l = p;
-            while (*l && !strchr("?*\\[{", *l) && !(ispathmode(opts) && *l == '/'))
-                l++;
-            if (l > p) {
-                std::string lit(p, l);
-                int at = qzindex(lit.c_str(), s, 0, *l == '\0', M.cs);
-                if (!at)
-                    return finish(0, pat, str);
-                consumed(s + at - 1);
-                s += at - 1 + (int)lit.size();
-                p = l;
-                continue;
-            }
-            if (!*p) {
-                bool ok = !ispathmode(opts) || !strchr(s, '/');
-                return finish(ok ? pos() : 0, pat, str);
-            }
-            for (const char *t = s; *t; t++) {
-                int r = domatch(p, t, opts, first);
-                if (r)
-                    return finish(r, pat, str);
-                if (M.nomatch)
-                    return finish(0, pat, str);
-            }
-            M.nomatch = true;
-            return finish(0, pat, str);
-        }
-        default:
-            if (mlow((unsigned char)*p) != c)
-                return finish(0, pat, str);
-            consumed(s);
-            p++;
-            s++;
-            continue;
-        }
-    }
 }
 
 int qzmatch(const char *pattern, const char *string, int cs, int opts)
@@ -319,12 +351,12 @@ int qzmatch(const char *pattern, const char *string, int cs, int opts)
             return 1;
     }
     M.top = string;
+    M.end = string + strlen(string);
     M.cs = cs;
-    M.floating = *pat == '*';
     M.nomatch = false;
     M.depth = 0;
-    M.altdepth = 0;
-    int r = domatch(pat, string, opts & (QZM_DOTOK | QZM_PATH), nullptr);
+    M.tries = 0;
+    int r = alternatives(pat, opts & (QZM_DOTOK | QZM_PATH), 0);
     M.depth = 0;
     return r ? (star ? 1 : r) : 0;
 }

@@ -321,15 +321,17 @@ static void walk_recursive(std::string &path, walkstate &w)
         int type = entrytype(d, path, &islnk);
         if (type < 0 || link_outside(islnk, path))
             continue;
+        const char *text = xpatslash ? skipdotslash(path.c_str()) : name;
         if (type == 1) {
-            if (w.lastisstar)
+            // A directory is a result itself under one star; when only directories are
+            // wanted, also where its name fits the pattern, as a file's would.
+            if (w.lastisstar || (xdironly && matches(xpat, text, w)))
                 addresult(path.c_str(), 1);
             if (numfnd < 0)
                 break;
             path += '/';
             walk_recursive(path, w);
         } else {
-            const char *text = xpatslash ? skipdotslash(path.c_str()) : name;
             if (matches(xpat, text, w))
                 addresult(path.c_str(), 0);
         }

@@ -961,6 +961,70 @@ TEST(FileCommands, DirectoryRecursiveIsWhatFindLists)
     EXPECT_EQ(have, findnames(base, ". -type f ! -name '.*' -printf '%P\\n'")) << r.out;
 }
 
+// DIRECTORY, \ffiles() and IF MATCH take a pattern as the shell globs it, also where a
+// star must give back what the first fit of the element after it took.
+TEST(FileCommands, WildcardsSelectWhatTheShellGlobs)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    const char *files[] = {"xaxb", "xcxb", "xaxaxb", "axb", "xx", "a.c", "b.h", "xa.~1~"};
+    for (const char *f : files)
+        d.write(f, "x");
+    for (const char *pat : {"*x?", "*x[ab]", "*a*x[ab]", "*x*b", "x?x*", "*.[ch]", "*.~[0-9]*~"}) {
+        std::set<std::string> want;
+        for (auto &l : lines(tool("cd '" + base + "' && for f in " + pat +
+                                  "; do [ -e \"$f\" ] && echo \"$f\"; done")))
+            if (!l.empty())
+                want.insert(l);
+        ASSERT_FALSE(want.empty()) << pat;
+        std::string input = std::string("dir /nopage ") + pat + "\necho COUNT \\ffiles(" + pat + ")\n";
+        for (const char *f : files)
+            input += std::string("if match ") + f + " " + pat + " echo MATCH " + f + "\n";
+        RunResult r = indir(base, input);
+        EXPECT_EQ(problems(r), "");
+        auto got = names(entries(r));
+        EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want) << pat << "\n" << r.out;
+        auto ls = all_lines(r);
+        EXPECT_TRUE(has_line(ls, "COUNT " + std::to_string(want.size()))) << pat << "\n" << r.out;
+        std::set<std::string> matched;
+        for (auto &l : ls)
+            if (l.rfind("MATCH ", 0) == 0)
+                matched.insert(l.substr(6));
+        EXPECT_EQ(matched, want) << pat << "\n" << r.out;
+    }
+}
+
+// /RECURSIVE /DIRECTORIES lists the whole tree of directories, or those whose names fit
+// the pattern, as find does; dot names only with /DOTFILES.
+TEST(FileCommands, DirectoryRecursiveDirectoriesIsWhatFindLists)
+{
+    TempDir d;
+    dirtree(d);
+    std::string base = realdir(d);
+    for (const char *sub : {"/sub/deeper/deepest", "/sub/.dot", "/sub/.dot/in", "/other", "/.top"})
+        mkdir((base + sub).c_str(), 0755);
+    d.write("sub/.dot/in/f", "f\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ". -mindepth 1 -type d ! -path '*/.*' -printf '%P\\n'"},
+        {" /dotfiles", ". -mindepth 1 -type d -printf '%P\\n'"},
+        {" d*", ". -mindepth 1 -type d -name 'd*' ! -path '*/.*' -printf '%P\\n'"},
+        {" /dotfiles [.i]*", ". -mindepth 1 -type d -name '[.i]*' -printf '%P\\n'"}};
+    for (auto &[sw, find] : cases) {
+        RunResult r = indir(base, "dir /nopage /recursive /directories" + sw + "\n" +
+                                      "dir /brief /recursive /directories /output:brief.out" + sw + "\n");
+        EXPECT_EQ(problems(r), "");
+        auto want = findnames(base, find);
+        ASSERT_FALSE(want.empty());
+        auto got = names(entries(r));
+        EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want) << sw << "\n" << r.out;
+        std::set<std::string> brief;
+        for (auto &l : lines(d.read("brief.out")))
+            if (!l.empty())
+                brief.insert(l);
+        EXPECT_EQ(brief, want) << sw << "\n" << d.read("brief.out");
+    }
+}
+
 TEST(FileCommands, DirectoryHeadingSummaryArrayCount)
 {
     TempDir d;
@@ -1025,7 +1089,10 @@ TEST_P(DirectorySelection, ListsWhatFindSelects)
         bin += (char)i;
     d.write("raw.bin", bin + bin);
     d.write("mid.txt.~1~", "an old copy\n");
-    tool("cd '" + base + "' && TZ=UTC touch -d '2020-05-05 00:00:00' raw.bin 'mid.txt.~1~'");
+    // a directory from before the date limits beside "sub" from after them
+    mkdir((base + "/olddir").c_str(), 0755);
+    d.write("olddir/in.txt", "in\n");
+    tool("cd '" + base + "' && TZ=UTC touch -d '2020-05-05 00:00:00' raw.bin 'mid.txt.~1~' olddir");
     auto want = findnames(base, std::string(". -mindepth 1 -maxdepth 1 ! -name '.*' ! -type l ") +
                                     GetParam().find + " -printf '%P\\n'");
     ASSERT_FALSE(want.empty());
@@ -1061,7 +1128,13 @@ INSTANTIATE_TEST_SUITE_P(
         DirSel{"Binary", "/files /type:binary", "-type f ! -exec grep -Iq . {} \\;"},
         DirSel{"NoBackups", "/nobackupfiles", "! -name '*.~[0-9]*~'"},
         DirSel{"After", "/files /after:20220601", "-type f -newermt '2022-06-01 00:00:00'"},
-        DirSel{"Before", "/files /before:20220601", "-type f ! -newermt '2022-06-01 00:00:00'"}),
+        DirSel{"Before", "/files /before:20220601", "-type f ! -newermt '2022-06-01 00:00:00'"},
+        // without /FILES a directory that passes the test is listed like a file
+        DirSel{"AfterWithDirectories", "/after:20220601", "-newermt '2022-06-01 00:00:00'"},
+        DirSel{"BeforeWithDirectories", "/before:20220601", "! -newermt '2022-06-01 00:00:00'"},
+        DirSel{"NotAfterWithDirectories", "/not-after:20220601", "! -newermt '2022-06-01 00:00:00'"},
+        DirSel{"NotBeforeWithDirectories", "/not-before:20220601", "-newermt '2022-06-01 00:00:00'"},
+        DirSel{"ExceptWithDirectories", "/except:*dir", "! -name '*dir'"}),
     [](const auto &i) { return std::string(i.param.name); });
 
 TEST(FileCommands, DirectorySelectionMessages)
