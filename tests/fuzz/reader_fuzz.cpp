@@ -57,15 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
     size_t lines = 1;
     for (size_t i = 0; i < n; i++)
         lines += in[i] == '\n';
-    // Bit 7: the lines of a directory file, one physical line each.
+    // Bit 7: the lines of a directory file, one physical line each; bit 3: a short
+    // buffer, for lines too long.
     int dirflag = (sel >> 7) & 1;
+    int room = (sel & 8) ? 256 : CMDBL;
     for (size_t k = 0;; k++) {
         cmini(0);
-        int rc = getnct(cmdbuf, CMDBL, f, dirflag);
+        int rc = getnct(cmdbuf, room, f, dirflag);
         require(rc == 0 || rc == -1 || rc == -3 || rc == -4);
         if (rc < 0)
             break;
-        require(k < lines && std::strlen(cmdbuf) < (size_t)CMDBL);
+        require(k < lines && std::strlen(cmdbuf) < (size_t)room);
         words(sel);
     }
     std::fclose(f);
