@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -71,9 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
     static const std::string dir = [] {
         char t[] = "/tmp/qzfuzzdirXXXXXX";
         require(mkdtemp(t) != nullptr);
-        // The messages about the directory go nowhere: the fuzzer reports on stderr.
-        int null = open("/dev/null", O_WRONLY);
-        require(null >= 0 && dup2(null, 1) == 1);
+        fuzz::quiet_stdout();
         return std::string(t);
     }();
     static std::string path = dir + "/entries";

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fuzz {
 
@@ -11,6 +13,14 @@ inline void require(bool ok)
 {
     if (!ok)
         abort();
+}
+
+// What the code under test shows goes nowhere: the fuzzer reports on stderr.
+inline void quiet_stdout()
+{
+    int null = open("/dev/null", O_WRONLY);
+    require(null >= 0 && dup2(null, 1) == 1);
+    close(null);
 }
 
 // Takes the first byte as the selector and caps the rest at max: false for an empty input.

@@ -2,7 +2,8 @@
 // HEAD: the status line, header lines, Content-Length, chunk sizes with their extensions
 // and trailers, and bodies that end short. The result is success or failure and nothing
 // else; a file is left only by a reply that succeeded, and never holds more than came.
-// One selector bit reads the input as chunk-size lines only.
+// One selector bit reads the input as chunk-size lines only, another as a proxy's answer
+// to a request for a tunnel, which stands only on a success status.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,13 @@ void chunks(size_t n)
     }
 }
 
+void tunnel()
+{
+    int r = http_connect(httpfd, nullptr, nullptr, nullptr, nullptr, 0, "host.example:23");
+    require(r == 0 || r == -1);
+    require(r == -1 || httpfd != -1);   // a tunnel that stands keeps its connection
+}
+
 void reply(size_t n, int sel, const std::string &local)
 {
     unlink(local.c_str());
@@ -63,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
     static const std::string dir = [] {
         char t[] = "/tmp/qzfuzzhttpXXXXXX";
         require(mkdtemp(t) != nullptr);
+        fuzz::quiet_stdout();
         return std::string(t);
     }();
     int sel;
@@ -76,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
         return 0;
     if (sel & 0x80)
         chunks(n);
+    else if (sel & 0x40)
+        tunnel();
     else
         reply(n, sel, dir + "/body");
     http_close();
