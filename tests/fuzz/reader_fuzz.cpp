@@ -1,8 +1,9 @@
 // Fuzz target: an init or command file as the command loop reads it, logical line by
 // logical line (continuations, blocks in braces, comments, lines too long, NULs, a last
 // line without its end), each line then split into words as a command is parsed. A line
-// stays within its buffer, a word within the field buffer, and the words of a line run
-// out before its characters do. The first input byte picks how words end and group.
+// stays within its buffer, a word within the field buffer, and the words of a line (and
+// the lines of the file) run out before the characters do. The first input byte picks
+// how words end and group.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,9 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
     require(f != nullptr);
     if (n == 0)
         std::fgetc(f);   // an empty file
-    size_t lines = 1;
-    for (size_t i = 0; i < n; i++)
-        lines += in[i] == '\n';
     // Bit 7: the lines of a directory file, one physical line each; bit 3: a short
     // buffer, for lines too long.
     int dirflag = (sel >> 7) & 1;
@@ -67,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
         require(rc == 0 || rc == -1 || rc == -3 || rc == -4);
         if (rc < 0)
             break;
-        require(k < lines && std::strlen(cmdbuf) < (size_t)room);
+        // Each line takes at least a byte of the file (not always a whole LF-ended line:
+        // a CR, VT or FF where a long line is cut ends one too).
+        require(k < n && std::strlen(cmdbuf) < (size_t)room);
         words(sel);
     }
     std::fclose(f);
