@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -19,17 +18,6 @@ namespace {
 
 constexpr size_t MAXINPUT = 9024;
 using fuzz::require;
-
-// Empties the directory of what the last input left (the file and its saved copies).
-void sweep(const std::string &dir)
-{
-    DIR *d = opendir(dir.c_str());
-    require(d != nullptr);
-    while (struct dirent *e = readdir(d))
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-            unlink((dir + "/" + e->d_name).c_str());
-    closedir(d);
-}
 
 bool oneline(const char *s) { return std::strlen(s) < 1024 && !std::strchr(s, '\n'); }
 
@@ -67,13 +55,10 @@ void netlookup(char *file, const std::string &name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
 {
-    static const std::string dir = [] {
-        char t[] = "/tmp/qzfuzzdirXXXXXX";
-        require(mkdtemp(t) != nullptr);
+    static std::string path = [] {
         fuzz::quiet_stdout();
-        return std::string(t);
+        return std::string(fuzz::tempdir()) + "/entries";
     }();
-    static std::string path = dir + "/entries";
     int sel;
     if (!fuzz::selector(in, n, MAXINPUT, sel))
         return 0;
@@ -86,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
     if (name.empty())
         name = "a";
     size_t body = nl ? cut + 1 : n;
-    sweep(dir);
+    fuzz::sweep(fuzz::tempdir());   // the file and the copies a conversion saved
     FILE *f = std::fopen(path.c_str(), "w");
     require(f != nullptr);
     require(std::fwrite(in + body, 1, n - body, f) == n - body);

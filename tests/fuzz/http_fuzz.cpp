@@ -68,11 +68,9 @@ void reply(size_t n, int sel, const std::string &local)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
 {
-    static const std::string dir = [] {
-        char t[] = "/tmp/qzfuzzhttpXXXXXX";
-        require(mkdtemp(t) != nullptr);
+    static const std::string body = [] {
         fuzz::quiet_stdout();
-        return std::string(t);
+        return std::string(fuzz::tempdir()) + "/body";
     }();
     int sel;
     if (!fuzz::selector(in, n, MAXINPUT, sel))
@@ -88,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
     else if (sel & 0x40)
         tunnel();
     else
-        reply(n, sel, dir + "/body");
+        reply(n, sel, body);
     http_close();
     close(peer);
     return 0;

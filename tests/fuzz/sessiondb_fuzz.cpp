@@ -39,9 +39,7 @@ bool same_but_flags(const std::string &a, const std::string &b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
 {
     static const std::string dir = [] {
-        char t[] = "/tmp/qzfuzzdbXXXXXX";
-        require(mkdtemp(t) != nullptr);
-        std::string d(t);
+        std::string d(fuzz::tempdir());
         makestr(&dbdir, (d + "/").c_str());
         makestr(&dbfile, (d + "/iqsd.db").c_str());
         require(dbinit() == 0);   // this process's id and address, no slot yet
