@@ -15,6 +15,7 @@
 #include "cmd/parser.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,14 +55,18 @@ static uint32_t gethex(const char *rec, int at, int width)
     return hextoulong(buf, width);
 }
 
-// The 16-character process id field holds more than hextoulong's eight digits.
+// The 16-character process id field holds more than hextoulong's eight digits. A value
+// past any process id is -1, no process: cut down to a pid_t it could name a live one.
 static long getpidfield(const char *rec)
 {
     long v = 0;
     for (int i = 0; i < 16; i++) {
         int d = unhex(rec[DB_PID + i]);
-        if (d >= 0)
-            v = v * 16 + d;
+        if (d < 0)
+            continue;
+        v = v * 16 + d;
+        if (v > INT32_MAX)
+            return -1;
     }
     return v;
 }

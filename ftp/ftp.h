@@ -263,6 +263,8 @@ void cancelsend(int sig);
 extern qzjmpbuf ftpsndjb;    // the jump target of a send's phases
 // set 0: 0 local older, 1 same, 2 local newer, -1 unknown; set 1: 0 dated, -1 not.
 int chkmodtime(const char *local, const char *remote, int set);
+struct tm;
+bool parsemdtm(const char *s, struct tm *t);   // a server's time text as UTC: false malformed
 
 // ---- Remote file listings ---------------------------------------------------------
 extern int mgetmethod, mgetforced;
@@ -274,6 +276,8 @@ const char *remote_files(int newquery, const char *name, const char *pattern);
 // The facts of one MLSD line into havesize, havetype (-1 no type fact) and havemdtm:
 // the name after them, or null when there is none.
 const char *mlsdfacts(char *line);
+bool plaindir(const char *name);        // one plain component: a directory to enter
+bool nameescapes(const char *name);     // absolute, or climbs with a ".." part
 
 // Directory changes on the server (the FTP commands).
 int doftpcwd(const char *dir, int vbm);

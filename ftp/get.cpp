@@ -272,8 +272,7 @@ static int nseps(const char *s)
         n += ispathsep((unsigned char)*s) ? 1 : 0;
     return n;
 }
-// The name is absolute or climbs with a ".." part.
-static bool escapes(const char *s)
+bool nameescapes(const char *s)
 {
     if (*s == '/')
         return true;
@@ -764,7 +763,7 @@ int doftpget(int cx, int who)
         }
         const char *last = lastpart(remote);
         // A name the server listed never takes the received file out of this tree.
-        if (listcmd && !deleting && escapes(remote) && !escapes(user.c_str())) {
+        if (listcmd && !deleting && nameescapes(remote) && !nameescapes(user.c_str())) {
             refuse(remote, "Refused: Name", " refused: name");
             continue;
         }

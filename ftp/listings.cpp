@@ -207,8 +207,7 @@ const char *mlsdfacts(char *line)
     return *p ? p : nullptr;
 }
 
-// A server directory name that may be made and entered here: one plain component.
-static bool plaindir(const char *name)
+bool plaindir(const char *name)
 {
     return *name && *name != '~' && !std::strchr(name, '/') && std::strcmp(name, ".") &&
            std::strcmp(name, "..");

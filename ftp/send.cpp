@@ -301,8 +301,7 @@ static int digits(const char *&p, int n)
     return v;
 }
 
-// The server time text into broken-down UTC time; false when it is malformed.
-static bool parsemdtm(const char *s, struct tm *t)
+bool parsemdtm(const char *s, struct tm *t)
 {
     const char *p = s;
     int year;

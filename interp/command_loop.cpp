@@ -492,7 +492,7 @@ int getnct(char *buf, int n, FILE *f, int dirflag)
     buf[0] = '\0';
     for (;;) {
         int room = n - len - 1;
-        if (room < 1) {
+        if (room < 2) {   // room for no character: fgets would read nothing, forever
             qzxprintf("?Line too long, maximum length: %d.\n", n);
             return -4;
         }

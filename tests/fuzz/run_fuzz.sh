@@ -6,6 +6,7 @@
 #   same inputs every time: what the test suite runs, which a change elsewhere
 #   cannot fail by chance.
 #   seconds N: a random seed for N seconds, to search for new faults.
+# ASAN_OPTIONS from the environment replaces the default, which leaves leak checks off.
 set -eu
 src=$1 out=$2 target=$3 mode=${4:-runs} count=${5:-200000}
 case "$mode" in
@@ -14,12 +15,18 @@ case "$mode" in
     *) echo "usage: run_fuzz.sh <source dir> <build dir> <target> [runs N | seconds N]"; exit 2 ;;
 esac
 command -v clang++ >/dev/null && command -v clang >/dev/null || { echo "clang not found: skipped"; exit 77; }
-flags="-fsanitize=address,fuzzer-no-link -fno-omit-frame-pointer -g -O1"
+# Undefined behaviour stops the run like a memory fault does, rather than passing as a
+# message among the fuzzer's output.
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+flags="$sanitize -fsanitize=fuzzer-no-link -fno-omit-frame-pointer -g -O1"
 mkdir -p "$out"
-if [ ! -f "$out/qz/build.ninja" ]; then
+# A tree configured with other flags is configured again.
+if [ ! -f "$out/qz/build.ninja" ] || [ "$(cat "$out/flags" 2>/dev/null)" != "$flags" ]; then
+    rm -rf "$out/qz"
     cmake -S "$src" -B "$out/qz" -G Ninja -DCMAKE_BUILD_TYPE=None \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DQZ_TESTS=OFF >"$out/configure.log"
+    echo "$flags" >"$out/flags"
 fi
 # The main build is g++'s; a clang-only build problem skips the run (loudly) rather than
 # failing everyone's tests.
@@ -28,7 +35,7 @@ if ! cmake --build "$out/qz" --target qzlib -j 4 >"$out/build.log" 2>&1; then
     echo "the library does not build with clang (see $out/build.log): skipped"
     exit 77
 fi
-if ! clang++ -std=c++20 -fsanitize=fuzzer,address -g -O1 -I"$src" -I"$out/qz/generated" \
+if ! clang++ -std=c++20 -fsanitize=fuzzer $sanitize -g -O1 -I"$src" -I"$out/qz/generated" \
     "$src/tests/fuzz/${target}_fuzz.cpp" "$out/qz/libqzlib.a" \
     -lncurses -ltinfo -lcrypt -lutil -lresolv -lm -o "$out/${target}_fuzz" 2>"$out/link.log"; then
     tail -40 "$out/link.log"
@@ -49,5 +56,5 @@ if [ "$mode" = runs ]; then
     corpus="$fixed"
 fi
 # shellcheck disable=SC2086
-ASAN_OPTIONS=detect_leaks=0 "./${target}_fuzz" $limits -max_len=12001 \
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} UBSAN_OPTIONS=print_stacktrace=1 "./${target}_fuzz" $limits -max_len=12001 \
     -print_final_stats=1 "$corpus"

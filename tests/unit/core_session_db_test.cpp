@@ -12,15 +12,21 @@
 
 using namespace qztest;
 
-TEST(SessionDb, SlotsClaimedReclaimedAndStated)
+// The database in d, in service mode; dbinit claims the first slot only once a process.
+static void dbin(const TempDir &d)
 {
-    TempDir d;
-    int saved = inserver;
     inserver = 1;
     dbenabled = 1;
     makestr(&dbdir, (d.path + "/").c_str());
     makestr(&dbfile, d.file("iqsd.db").c_str());
     ASSERT_EQ(dbinit(), 0);
+}
+
+TEST(SessionDb, SlotsClaimedReclaimedAndStated)
+{
+    TempDir d;
+    int saved = inserver;
+    dbin(d);
     EXPECT_EQ(mydbslot, 0);
     std::string db = d.read("iqsd.db");
     ASSERT_EQ(db.size(), 4096u);
@@ -55,6 +61,35 @@ TEST(SessionDb, SlotsClaimedReclaimedAndStated)
 
     EXPECT_EQ(freeslot(mydbslot), 0);
     EXPECT_EQ(d.read("iqsd.db").substr(4096, 4), "0000");
+    std::fclose(dbfp);
+    dbfp = nullptr;
+    iqdbopen = 0;
+    inserver = saved;
+}
+
+// A process id field of another program's making names no process when it is past any
+// process id, even where its low bits would name a live one: its slot is taken back.
+TEST(SessionDb, ProcessIdsPastAnyProcessNameNoSession)
+{
+    TempDir d;
+    int saved = inserver;
+    dbin(d);   // this process's id (and a slot, the first time)
+    if (dbfp)
+        std::fclose(dbfp);
+    dbfp = nullptr;
+    auto inuse = [](const char *pid) {
+        std::string r(4096, ' ');
+        r.replace(0, 16, "0001000000000000");
+        r.replace(16, 16, pid);
+        r.replace(32, 16, "0000000001020304");
+        return r;
+    };
+    // Cut to 32 bits the first is process 1, which is always there.
+    d.write("iqsd.db", inuse("0000000100000001") + inuse("FFFFFFFFFFFFFFFF"));
+    EXPECT_EQ(getslot(), 0);
+    std::string db = d.read("iqsd.db");
+    ASSERT_EQ(db.size(), 4096u);   // the second, freed too, is cut off
+    EXPECT_EQ(db.substr(0, 4), "0001");
     std::fclose(dbfp);
     dbfp = nullptr;
     iqdbopen = 0;

@@ -358,6 +358,19 @@ TEST_F(Stack, LongLineAndNulAreErrors)
     EXPECT_EQ(getnct(buf, -1, stdin, 0), -2);
 }
 
+// A block whose lines fill the buffer to its last free byte: the next line cannot be
+// read into no room, and the block is too long rather than read forever.
+TEST_F(Stack, BlockFillingTheBufferIsTooLong)
+{
+    qztest::TempDir dir;
+    dir.write("full.txt", "define m {\n" + std::string(243, 'a') + "\n}\n");
+    FILE *f = std::fopen(dir.file("full.txt").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[256];
+    EXPECT_EQ(getnct(buf, sizeof buf, f, 0), -4);
+    std::fclose(f);
+}
+
 TEST_F(Stack, DirectoryFilesHaveNoContinuation)
 {
     qztest::TempDir dir;
