@@ -277,8 +277,9 @@ static void conask()
     known_tty1 = isatty(1) == 1;
 }
 
-// probe: on an undecided answer, the SIGINT test ignores interrupts (conint, which
-// sets SIGINT itself right after, only asks what the test would find).
+// An undecided answer is settled by the SIGINT test. With probe the test ignores
+// interrupts; conint, which sets SIGINT itself right after, only asks what the test
+// would find, so that a Ctrl-C recorded meanwhile is not dropped.
 static void bgstate(int flag, bool probe)
 {
     if (constale)
