@@ -884,7 +884,7 @@ int conect()
         if (!apcactive)
             qzxprintf("\n");
     } else if (!apcactive) {
-        qzxprintf("(Back at %s)\n", *myhost ? myhost : "local UNIX system");
+        qzxprintf("(Back at %s)\n", *qzmyhost() ? qzmyhost() : "local UNIX system");
     }
     what = W_NOTHING;
     language = langsv;

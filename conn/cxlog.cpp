@@ -92,7 +92,7 @@ void dologline()
         qzstrncpy(uidbuf, whoami(), UIDBUFLEN);
     char tail[CXLOGBUFL + 1];
     int n = snprintf(tail, sizeof tail, " %s %d T=SERIAL H=%s D=%s ", uidbuf, (int)getpid(),
-                     myhost, ttname);
+                     qzmyhost(), ttname);
     begin(tail);
     if (n < 0 || n >= CXLOGBUFL - 17)
         qzstrncpy(cxlogbuf, "LOGLINE BUFFER OVERFLOW", sizeof cxlogbuf);
@@ -111,7 +111,7 @@ void dolognet()
     }
     char tail[CXLOGBUFL + 1];
     int n = snprintf(tail, sizeof tail, " %s %d T=%s N=%s H=%s P=%s ",
-                     uidbuf[0] ? uidbuf : whoami(), (int)getpid(), type, ttname, myhost, port);
+                     uidbuf[0] ? uidbuf : whoami(), (int)getpid(), type, ttname, qzmyhost(), port);
     begin(tail);
     if (n < 0 || n >= CXLOGBUFL - 17)
         qzstrncpy(cxlogbuf, "LOGNET BUFFER OVERFLOW", sizeof cxlogbuf);

@@ -31,8 +31,10 @@ char *getpath[MAXGETPATH];
 void dnclear()
 {
     for (int i = 0; i <= MAXDNUMS; i++) {
-        makestr(&dn_p[i], nullptr);
-        makestr(&dn_p2[i], nullptr);
+        if (dn_p[i])   // most are empty, and this runs at every start
+            makestr(&dn_p[i], nullptr);
+        if (dn_p2[i])
+            makestr(&dn_p2[i], nullptr);
         dn_x[i] = -1;
     }
     dncount = 0;

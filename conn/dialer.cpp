@@ -342,12 +342,12 @@ static void logdial()
     if (diallcc && diallac)
         snprintf(origin, sizeof origin, "+%s(%s)", diallcc, diallac);
     const char *date = qzdate();
-    if (std::strlen(date) + std::strlen(uidbuf) + std::strlen(myhost) + std::strlen(origin) +
+    if (std::strlen(date) + std::strlen(uidbuf) + std::strlen(qzmyhost()) + std::strlen(origin) +
             std::strlen(ttname) + num.size() + 32 > 1022) {
         qzstrncpy(cxlogbuf, "LOGDIAL BUFFER OVERFLOW", sizeof cxlogbuf);
         return;
     }
-    std::string rec = std::string(date) + " " + uidbuf + " " + qzgetpid() + " T=DIAL H=" + myhost +
+    std::string rec = std::string(date) + " " + uidbuf + " " + qzgetpid() + " T=DIAL H=" + qzmyhost() +
                       " D=" + ttname + " N=" + num + " O=" + origin + " ";
     qzstrncpy(cxlogbuf, rec.c_str(), sizeof cxlogbuf);
 }

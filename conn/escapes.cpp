@@ -133,7 +133,7 @@ int hconne()
     int kind = !network ? 1 : telnetline() ? 4 : 2;
     qzxprintf("\r\n%s\r\n", DASHES);
     showline("Press:");
-    qzxprintf("  C to return to %s\r\n", *myhost ? myhost : "the C-Quenzo prompt");
+    qzxprintf("  C to return to %s\r\n", *qzmyhost() ? qzmyhost() : "the C-Quenzo prompt");
     for (const auto &h : hlpmsg)
         if (h.kind == 0 || h.kind == kind)
             showline(h.text);

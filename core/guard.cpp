@@ -52,6 +52,10 @@ static void sigcatch(int sig)
     int saved = errno;
     if (sig > 0 && sig < NSIG)
         sigseen[sig] = 1;
+    // After these the process group or the terminal may not be what conbgt knows.
+    if (sig == SIGCONT || sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU ||
+        sig == SIGWINCH || sig == SIGCHLD || sig == SIGHUP)
+        constale = 1;
     qzsigany = 1;
     if (sigpipe[1] >= 0) {
         char b = 1;
@@ -117,8 +121,8 @@ qzhandler qzsignal(int sig, qzhandler h)
     sigpipeopen();
     sigacts[sig] = h;
     sa.sa_handler = sigcatch;
-    // Waits must be cut short by these; a window change only needs noting.
-    sa.sa_flags = (sig == SIGWINCH || sig == SIGCHLD) ? SA_RESTART : 0;
+    // Waits must be cut short by these; a window change or a continue only needs noting.
+    sa.sa_flags = (sig == SIGWINCH || sig == SIGCHLD || sig == SIGCONT) ? SA_RESTART : 0;
     sigaction(sig, &sa, nullptr);
     return prev;
 }

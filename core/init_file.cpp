@@ -30,7 +30,7 @@
 int cmdinited = 0;
 char *quezrc = nullptr;
 char inidir[INIDIRL] = "";
-char *q_info_dir = nullptr;
+static char *q_info_dir = nullptr;
 const char *iqsdconf = "/etc/iqsd.conf";
 int noherald = 0;
 char *bannerfile = nullptr;
@@ -49,6 +49,20 @@ static constexpr const char *marker = "qzubwr.txt";
 {
     size_t len = std::strlen(dir);
     return qzjoinfit(buf, n, dir, len > 0 && dir[len - 1] != '/' ? "/" : "", name, nullptr);
+}
+
+static void findinfodir();
+
+// Looked for when first asked for (SHOW FILE): the search tries dozens of places,
+// which every start-up would otherwise pay for.
+const char *qzinfodir()
+{
+    static bool looked = false;
+    if (!looked) {
+        looked = true;
+        findinfodir();
+    }
+    return q_info_dir;
 }
 
 static void findinfodir()
@@ -214,7 +228,6 @@ int cmdini()
         if (x > -1)
             fcharset = x;
     }
-    findinfodir();
     if (!spdtab)
         buildspdtab();
     if (!inpbuf)

@@ -165,8 +165,8 @@ int iqslogin()
     qzxprintf(inserver ? "\r\nInternet Quenzo Service ready at %s%s\r\n"
                        : "\r\nC-Quenzo ready at %s%s\r\n",
               now ? now : "", versio);
-    if (myhost[0])
-        qzxprintf("%s\r\n", myhost);
+    if (qzmyhost()[0])
+        qzxprintf("%s\r\n", qzmyhost());
     qzxprintf("\r\n");
     if (!inserver)
         return 0;

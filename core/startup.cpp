@@ -63,7 +63,6 @@ int havelfs = 0;
 int initflg = 0;
 char *cdmsgstr = nullptr;
 char *cdmsgfile[8] = {};
-char myhost[MYHOSTL] = "";
 int sstate = 0, zstate = 0;
 char cmdfil[CMDFILL] = "";
 int cfilef = 0;
@@ -402,7 +401,10 @@ int qzmain(int argc, char **argv)
     if (getiobs() < 0)
         fatal("Can't allocate i/o buffers!");
     srand((unsigned)(time(nullptr) * getpid()) ^ (unsigned)clock());
-    qzhost(myhost, MYHOSTL);
+    if (std::getenv("QZ_NOPUSH")) {
+        nopush = 1;
+        en_hos = 0;
+    }
 
     if (!inserver) {
         qzstrncpy(ttname, dftty, TTNAMLEN);
@@ -473,10 +475,6 @@ void qzhost(char *buf, int n)
     if (!buf || n <= 0)
         return;
     buf[0] = '\0';
-    if (std::getenv("QZ_NOPUSH")) {
-        nopush = 1;
-        en_hos = 0;
-    }
     struct utsname u {};
     if (uname(&u) == 0) {
         qzstrncpy(buf, u.nodename, n);
@@ -493,4 +491,17 @@ void qzhost(char *buf, int n)
         const char *h = std::getenv("HOST");
         qzstrncpy(buf, h ? h : "", n);
     }
+}
+
+const char *qzmyhost()
+{
+    // Found when first asked for: qualifying the name asks the resolver, which a
+    // start-up or a script that never names this host should not wait for.
+    static char name[MYHOSTL];
+    static bool found = false;
+    if (!found) {
+        found = true;
+        qzhost(name, MYHOSTL);
+    }
+    return name;
 }

@@ -97,7 +97,7 @@ extern int cdmsgmax;
 extern char *cdmsgstr;
 extern char *cdmsgfile[8];
 constexpr int MYHOSTL = 1024;
-extern char myhost[MYHOSTL];
+const char *qzmyhost();   // this host's name (qzhost), found when first asked for
 extern int sstate, zstate;     // protocol start state; its copy from the command line
 constexpr int CMDFILL = QZ_PATHBUF;
 extern char cmdfil[CMDFILL];
@@ -132,7 +132,7 @@ constexpr int INIDIRL = 257;
 extern int cmdinited;
 extern char *quezrc;
 extern char inidir[INIDIRL];
-extern char *q_info_dir;
+const char *qzinfodir();   // the documentation directory, or null
 extern const char *iqsdconf;
 extern int noherald;
 extern char *bannerfile;

@@ -153,7 +153,7 @@ int dourl()
     if (g_url.url_password) {
         pass = g_url.url_password;
     } else if (user == "anonymous") {
-        pass = std::string(uidbuf) + "@" + myhost;
+        pass = std::string(uidbuf) + "@" + qzmyhost();
     } else {
         char buf[IQSPWDL + 1] = "";
         readpass(" Password:", buf, sizeof buf);

@@ -22,7 +22,7 @@ void dologftp()
     std::string r = qzdate();
     r += " ";
     r += strval(ftp_logname, "");
-    r += " " + std::to_string(getpid()) + " T=FTP N=" + strval(ftp_host, "") + " H=" + myhost +
+    r += " " + std::to_string(getpid()) + " T=FTP N=" + strval(ftp_host, "") + " H=" + qzmyhost() +
          " P=" + std::to_string(ftp_port) + " ";
     qzstrncpy(ftplogbuf, r.c_str(), sizeof ftplogbuf);
 }

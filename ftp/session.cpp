@@ -239,7 +239,7 @@ static int ftp_autologin(const char *host)
         else if (ftp_apw)
             qzstrncpy(anonpass, ftp_apw, sizeof anonpass);
         else
-            qzmakmsg(anonpass, sizeof anonpass, me ? me : "", "@", myhost, nullptr);
+            qzmakmsg(anonpass, sizeof anonpass, me ? me : "", "@", qzmyhost(), nullptr);
         int r = ftp_login("anonymous", anonpass, nullptr);
         ftp_wipe(anonpass, sizeof anonpass);
         return r;

@@ -433,7 +433,7 @@ static const char *connvar(int code)
         }
         return text(ttname);
     case V_HOST:
-        return text(*myhost ? myhost : "unknown");
+        return text(*qzmyhost() ? qzmyhost() : "unknown");
     case V_IP:
         return getlocalipaddr() < 0 ? "" : text(myipaddr);
     case V_LOCAL:

@@ -225,6 +225,7 @@ int dotake(const char *s)
     cmdlvl++;
     initclvl(cmdlvl);
     xcmdsrc = CMD_TF;
+    constale = 1;   // a new command source: the terminal state is asked afresh
     cmdstk[cmdlvl] = cmdframe{CMD_TF, tlevel, cmdstk[cmdlvl - 1].ccflgs};
     if (tra_cmd)
         qzxprintf("[%d] +F: \"%s\"\n", cmdlvl, s);
@@ -292,6 +293,7 @@ int popclvl()
         prstring[cmdlvl] = nullptr;
     }
     if (cmdlvl == 0 || src == CMD_KB) {
+        constale = 1;
         setint();
         concb((char)escchr);
     }

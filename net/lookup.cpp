@@ -105,8 +105,8 @@ int getlocalipaddrs(char *buf, int, int n)
     if (n < 0 || n > 63)
         return -1;
     struct in_addr a {};
-    if (!myhost[0] || !nthaddr(myhost, n, &a)) {
-        debug(F111, "getlocalipaddrs none", myhost, n);
+    if (!qzmyhost()[0] || !nthaddr(qzmyhost(), n, &a)) {
+        debug(F111, "getlocalipaddrs none", qzmyhost(), n);
         if (buf)
             buf[0] = '\0';
         return -1;

@@ -10,6 +10,7 @@ pkgs=(
   libgtest-dev libgmock-dev      # unit and end-to-end tests
   libbenchmark-dev               # benchmarks under bench/
   tcl                            # tclsh, the peer of the macro benchmark
+  strace                         # counts the system calls of the script-loop benchmark
   lrzsz                          # sz and rz, the peer of the file-transfer benchmark
   curl                           # the peer of the FTP and HTTP download benchmark
   socat                          # loopback TCP peers that run a command, for connection tests

@@ -214,8 +214,8 @@ int shofil()
     out(" Receive move-to:         %s", ornone(rcv_move));
     out(" Receive rename-to:       %s", ornone(rcv_rename));
     out(" Initialization file:     %s", noinit ? "(none)" : ornone(quezrc));
-    if (q_info_dir && *q_info_dir)
-        out(" Quenzo doc files:        %s", q_info_dir);
+    if (const char *doc = qzinfodir(); doc && *doc)
+        out(" Quenzo doc files:        %s", doc);
     out(" Root set:                %s", ornone(zgetroot()));
     out(" Disk output buffer:      %d (writes are %s, %s)", zobufsize, zofbuffer ? "buffered" : "unbuffered",
         zofblock ? "blocking" : "nonblocking");

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -384,17 +385,87 @@ int zxin(int n, char *buf, int x)
     return (int)r;
 }
 
-int zsinl(int n, char *buf, int x)
+size_t zbufahead(FILE *f, const char **p)
 {
-    if (!buf || chkfn(n) < 1)
-        return -1;
+    // The fields are those the C library's own getc_unlocked reads and advances.
+    if (f->_IO_read_ptr >= f->_IO_read_end) {
+        int c = getc(f);   // fills the buffer, or meets the end
+        if (c == EOF)
+            return 0;
+        ungetc(c, f);   // the byte just taken: only steps back in the buffer
+    }
+    *p = f->_IO_read_ptr;
+    return (size_t)(f->_IO_read_end - f->_IO_read_ptr);
+}
+
+void zbuftake(FILE *f, size_t k)
+{
+    f->_IO_read_ptr += k;
+}
+
+namespace {
+
+// Where zsinl takes its bytes: a channel byte by byte through zchin, or a stream whose
+// block buffer gives runs of ordinary bytes at once.
+struct chanbytes {
+    int n;
+    int get()
+    {
+        int c;
+        return zchin(n, &c) < 0 ? -1 : c;
+    }
+    void unget(int c) { zunchin(n, c); }
+    int run(char *, int) { return 0; }
+};
+
+struct streambytes {
+    FILE *f;
+    bool ctlz;   // a Ctrl-Z ends the text, as zchin has it
+    int get()
+    {
+        int a = std::getc(f);
+        return a == EOF || (ctlz && a == 26) ? -1 : a;
+    }
+    void unget(int c) { std::ungetc(c, f); }
+    // Copies to out (room bytes at most) the bytes up to the first one the line-end
+    // rules look at: the end-of-line byte, a CR when CR LF ends lines, a Ctrl-Z.
+    int run(char *out, int room)
+    {
+        const char *p = nullptr;
+        size_t k = zbufahead(f, &p);
+        if (k > (size_t)room)
+            k = (size_t)room;
+        if (k == 0)
+            return 0;
+        for (int stop : {feol ? feol : '\r', ctlz ? 26 : -1}) {
+            if (stop < 0)
+                continue;
+            if (const void *q = std::memchr(p, stop, k))
+                k = (size_t)((const char *)q - p);
+        }
+        std::memcpy(out, p, k);
+        zbuftake(f, k);
+        return (int)k;
+    }
+};
+
+template <class Bytes> int cutline(Bytes &src, char *buf, int x)
+{
     buf[0] = '\0';
     int stored = 0;
     bool readany = false;
     bool heldcr = false;
     int c;
     while (stored < x) {
-        if (zchin(n, &c) < 0) {
+        if (!heldcr) {
+            int k = src.run(buf + stored, x - stored);
+            if (k > 0) {
+                stored += k;
+                readany = true;
+                continue;
+            }
+        }
+        if ((c = src.get()) < 0) {
             if (heldcr)   // a CR at the very end is data
                 buf[stored++] = '\r';
             buf[stored] = '\0';
@@ -419,7 +490,7 @@ int zsinl(int n, char *buf, int x)
             if (stored < x)
                 buf[stored++] = (char)c;
             else
-                zunchin(n, c);
+                src.unget(c);
             continue;
         }
         if (c == '\r') {
@@ -429,9 +500,25 @@ int zsinl(int n, char *buf, int x)
         buf[stored++] = (char)c;
     }
     if (heldcr && stored >= x)   // no room left for the held CR: leave it for the next line
-        zunchin(n, '\r');
+        src.unget('\r');
     buf[stored] = '\0';
     return 0;
+}
+
+}  // namespace
+
+int zsinl(int n, char *buf, int x)
+{
+    if (!buf || chkfn(n) < 1)
+        return -1;
+    // Channel 2 has its own transfer buffer, and a service session's terminal is the
+    // line; every other channel is a stream.
+    if (n == ZIFILE || servicetty(n)) {
+        chanbytes src{n};
+        return cutline(src, buf, x);
+    }
+    streambytes src{fp[n], !binary && eofmethod == 1};
+    return cutline(src, buf, x);
 }
 
 int zchout(int n, int c)

@@ -257,32 +257,62 @@ long congspd()
     return -1;
 }
 
-void conbgt(int flag)
+// What the kernel last said of the process group and the terminals. Asking costs
+// system calls, and setint asks before every command, so it is asked again only when
+// constale says the answer may have changed: a stop and continue, a window change, a
+// child that may have taken the terminal, a new command source.
+volatile sig_atomic_t constale = 1;
+static int known_bg = -1;   // 1 background group, 0 foreground, -1 undecided
+static bool known_tty0 = false, known_tty1 = false;
+static long known_jobctl = -1;
+
+static void conask()
 {
-    int bg = -1;   // undecided
+    constale = 0;   // first: a signal that comes while we ask marks it again
     pid_t mine = getpgrp();
     pid_t fg = tcgetpgrp(1);
-    if (mine > 0 && fg > 0)
-        bg = mine != fg ? 1 : 0;
-    long sys = sysconf(_SC_JOB_CONTROL);
-    jc = sys > 0 ? (jcshell != 0) : (jcshell == 1);
+    known_bg = mine > 0 && fg > 0 ? (mine != fg ? 1 : 0) : -1;
+    known_jobctl = sysconf(_SC_JOB_CONTROL);
+    known_tty0 = isatty(0) == 1;
+    known_tty1 = isatty(1) == 1;
+}
+
+// An undecided answer is settled by the SIGINT test. With probe the test ignores
+// interrupts; conint, which sets SIGINT itself right after, only asks what the test
+// would find, so that a Ctrl-C recorded meanwhile is not dropped.
+static void bgstate(int flag, bool probe)
+{
+    if (constale)
+        conask();
+    int bg = known_bg;
+    jc = known_jobctl > 0 ? (jcshell != 0) : (jcshell == 1);
     if (bg < 0 && !flag && !sigint_ign) {
         // Started with interrupts ignored: in the background. They stay ignored
         // until conint installs a handler.
-        bg = qzsignal(SIGINT, SIG_IGN) == SIG_IGN ? 1 : 0;
+        bg = (probe ? qzsignal(SIGINT, SIG_IGN) : qzgetsignal(SIGINT)) == SIG_IGN ? 1 : 0;
         sigint_ign = 1;
     }
     if (inserver)
         backgrd = 0;
     else
-        backgrd = (!isatty(0) || !isatty(1) || bg == 1) ? 1 : 0;
+        backgrd = (!known_tty0 || !known_tty1 || bg == 1) ? 1 : 0;
     debug(F101, "conbgt backgrd", "", backgrd);
     debug(F101, "conbgt jc", "", jc);
 }
 
+void concont(int)
+{
+    // The catcher has marked constale; nothing else to do.
+}
+
+void conbgt(int flag)
+{
+    bgstate(flag, true);
+}
+
 void conint(void (*handler)(int), void (*stophandler)(int))
 {
-    conbgt(0);
+    bgstate(0, false);
     qzsignal(SIGTERM, handler);
     if (!backgrd || jc) {
         qzsignal(SIGINT, handler);
@@ -313,5 +343,6 @@ int psuspend(int allowed)
         qzxperror("suspend");
         return -1;
     }
+    constale = 1;   // continued, perhaps in the background
     return 0;
 }

@@ -2,6 +2,7 @@
 // writing, background and job-control state, its signal handlers, and the formatted
 // output helpers through which all user-visible text goes (Telnet text in service mode).
 #pragma once
+#include <csignal>
 #include <cstdio>
 
 extern int cgmf;        // 1 modes taken, -1 not a terminal or in the background, 0 not tried
@@ -11,6 +12,9 @@ extern int escchr;      // escape character last given to concb or conbin
 extern int backgrd;     // running in the background
 extern int jc;          // job control is available
 extern int sigint_ign;  // SIGINT is currently ignored
+// Set (also from signal handlers) when the process group or the terminals may have
+// changed, so that conbgt asks the kernel again; cleared when it has asked.
+extern volatile sig_atomic_t constale;
 
 int congm();                      // 1 taken now, 0 earlier, -1 not a terminal
 int concb(char esc);              // cbreak mode
@@ -25,7 +29,9 @@ int conola(const char *s[]);      // until the first empty or missing entry
 int conxo(int n, const char *s);
 long congspd();                   // console speed in bit/s, -1 unknown
 void conbgt(int flag);            // sets backgrd and jc; flag 1: no SIGINT test
+                                  // asks the kernel only when constale is set
 void conint(void (*handler)(int), void (*stophandler)(int));
+void concont(int sig);            // SIGCONT: only noted, through constale
 void connoi();
 int psuspend(int allowed);        // 0 after stop and continue, -1 not allowed or failed
 

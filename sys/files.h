@@ -71,6 +71,13 @@ int zclose(int n);
 int zchin(int n, int *c);
 int zxin(int n, char *buf, int x);
 int zsinl(int n, char *buf, int x);
+// The bytes a read stream holds in its block buffer, filled first when it is empty:
+// their count (0 at the end of the data or on an error, as getc's EOF) and, in *p,
+// where they start. zbuftake(f, k) takes k of them (k at most the count). Lines are
+// cut from the stream's own buffer, so that getc, fread, ungetc, ftell and fseek on
+// the same stream stay exact.
+size_t zbufahead(FILE *f, const char **p);
+void zbuftake(FILE *f, size_t k);
 int zinfill();
 int zchout(int n, int c);
 int zsout(int n, const char *s);

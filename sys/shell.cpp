@@ -80,6 +80,7 @@ static int waitchild(pid_t pid, int *status)
     do {
         r = waitpid(pid, status, 0);
     } while (r < 0 && errno == EINTR);
+    constale = 1;   // an interactive shell may have moved the terminal's foreground
     return r == pid ? 0 : -1;
 }
 

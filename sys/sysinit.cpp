@@ -159,6 +159,7 @@ int sysinit()
     qzsignal(SIGXFSZ, SIG_IGN);
     qzsignal(SIGHUP, sighup);
     qzsignal(SIGWINCH, winchh);
+    qzsignal(SIGCONT, concont);
 
     qzhandler tstp = qzsignal(SIGTSTP, SIG_IGN);
     jcshell = tstp == SIG_IGN ? 0 : tstp == SIG_DFL ? 1 : 3;

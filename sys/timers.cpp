@@ -303,6 +303,8 @@ int qzwaitpid(int pid, int *status, int options)
     for (;;) {
         qzchkjump();
         pid_t r = waitpid((pid_t)pid, status, options);
+        if (r > 0)
+            constale = 1;   // the child may have taken the terminal and given it back
         if (r >= 0)
             return (int)r;
         if (errno != EINTR)

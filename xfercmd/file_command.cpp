@@ -17,6 +17,7 @@
 #include "sys/files.h"
 #include "sys/sysinit.h"
 #include "sys/timers.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -226,14 +227,23 @@ int z_in(int n, char *buf, int size, int length, int flags)
         buf[got] = '\0';
         c->line = -1;
     } else {
-        int ch = 0;
+        // Cut from the stream's block buffer: a line longer than length leaves the
+        // rest for the next read, as byte by byte reading would.
         bool ended = false;
-        while (got < length && (ch = getc(c->stream)) != EOF) {
-            if (ch == '\n') {
+        const char *p = nullptr;
+        size_t ahead;
+        while (got < length && (ahead = zbufahead(c->stream, &p)) > 0) {
+            size_t k = std::min(ahead, (size_t)(length - got));
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', k));
+            if (nl)
+                k = (size_t)(nl - p);
+            std::memcpy(buf + got, p, k);
+            got += (int)k;
+            zbuftake(c->stream, nl ? k + 1 : k);
+            if (nl) {
                 ended = true;
                 break;
             }
-            buf[got++] = (char)ch;
         }
         buf[got] = '\0';
         if ((got > 0 || ended) && c->line >= 0)

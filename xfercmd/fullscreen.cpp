@@ -153,12 +153,12 @@ static void drawform()
     wclear(stdscr);
     if (!myipaddr[0])
         getlocalipaddr();
-    if (!myhost[0])
+    if (!qzmyhost()[0])
         at(0, 0, "%s", versio);
-    else if (myipaddr[0] && strcmp(myipaddr, myhost) != 0)
-        at(0, 0, "%s, %s [%s]", versio, myhost, myipaddr);
+    else if (myipaddr[0] && strcmp(myipaddr, qzmyhost()) != 0)
+        at(0, 0, "%s, %s [%s]", versio, qzmyhost(), myipaddr);
     else
-        at(0, 0, "%s, %s", versio, myhost);
+        at(0, 0, "%s, %s", versio, qzmyhost());
     const char *dir = zgtdir();
     at(2, 3, "Current Directory: %s", dir ? dir : "");
     hostline(false);

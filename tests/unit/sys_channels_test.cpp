@@ -8,7 +8,10 @@
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <algorithm>
+#include <array>
 #include <pty.h>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -218,6 +221,64 @@ TEST_F(Channels, LinesFollowTheFileLineEnd)
     char buf[8];
     EXPECT_EQ(zsinl(ZRFILE, buf, 7), -1);
     EXPECT_EQ(zsinl(ZRFILE, nullptr, 7), -1);
+}
+
+// READ channels cut lines from their stream's block buffer, channel 2 byte by byte:
+// over generated text of CRs, LFs and NULs spanning many blocks, with widths that cut
+// lines and CR LF pairs, the two must give the same lines.
+TEST_F(Channels, BlockCutLinesMatchByteByByteLines)
+{
+    std::mt19937 g(7);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\0', 'c'};
+    for (int round = 0; round < 12; round++) {
+        std::string bytes;
+        size_t size = 9000 + g() % 5000;   // more than two blocks of the stream
+        while (bytes.size() < size) {
+            if (g() % 40 == 0)
+                bytes.append(4500 + g() % 200, 'L');   // a line longer than a block
+            bytes += alphabet[g() % sizeof alphabet];
+        }
+        dir.write("g", bytes);
+        feol = std::array<int, 3>{0, 10, 13}[round % 3];
+        int width = std::array<int, 4>{1, 2, 7, 6000}[round % 4];
+        std::vector<std::string> per[2];
+        for (int k = 0; k < 2; k++) {
+            int n = k ? ZRFILE : ZIFILE;
+            ASSERT_EQ(zopeni(n, path("g").c_str()), 1);
+            // The whole buffer is kept, so that bytes after a NUL count too.
+            std::vector<char> buf((size_t)width + 1);
+            for (;;) {
+                std::fill(buf.begin(), buf.end(), '\x7f');
+                if (zsinl(n, buf.data(), width) != 0)
+                    break;
+                per[k].emplace_back(buf.data(), buf.size());
+            }
+            zclose(n);
+        }
+        EXPECT_EQ(per[1], per[0]) << "feol " << feol << " width " << width;
+        EXPECT_FALSE(per[1].empty());
+    }
+}
+
+// Bytes and lines taken from the same READ channel in turn: none lost, none twice.
+TEST_F(Channels, LinesAndBytesInTurnOnOneChannel)
+{
+    std::string text;
+    for (int i = 0; i < 400; i++)
+        text += "line " + std::to_string(i) + "\n";
+    dir.write("m", text);
+    ASSERT_EQ(zopeni(ZRFILE, path("m").c_str()), 1);
+    std::string got;
+    char buf[64];
+    int c;
+    for (int i = 0; zsinl(ZRFILE, buf, i % 5 == 0 ? 3 : 60) == 0; i++) {
+        got += buf;
+        if (i % 5 != 0)
+            got += '\n';
+        if (i % 3 == 0 && zchin(ZRFILE, &c) == 0)
+            got += (char)c;
+    }
+    EXPECT_EQ(got, text);
 }
 
 // Channel 2 and 3 carry bulk data through their buffers without a call per byte.

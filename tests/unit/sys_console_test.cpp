@@ -81,6 +81,31 @@ TEST_F(PipeConsole, NotATerminalCountsAsBackground)
     inserver = 0;
 }
 
+// The handlers are set before every command: doing so again must neither cost the
+// kernel a word nor lose a Ctrl-C that came during the command before.
+int int_seen;
+void on_int(int sig) { int_seen = sig; }
+
+TEST(ConsoleSignals, InterruptRecordedBeforeTheNextCommandIsKept)
+{
+    int was = inserver;
+    qzhandler sint = qzgetsignal(SIGINT), sterm = qzgetsignal(SIGTERM), ststp = qzgetsignal(SIGTSTP);
+    inserver = 1;   // in the foreground whatever the test's terminals are
+    int_seen = 0;
+    conint(on_int, SIG_IGN);
+    EXPECT_EQ(qzgetsignal(SIGINT), on_int);
+    raise(SIGINT);
+    EXPECT_EQ(int_seen, 0);
+    conint(on_int, SIG_IGN);
+    EXPECT_EQ(qzgetsignal(SIGINT), on_int);
+    qzchkjump();
+    EXPECT_EQ(int_seen, SIGINT);
+    qzsignal(SIGINT, sint);
+    qzsignal(SIGTERM, sterm);
+    qzsignal(SIGTSTP, ststp);
+    inserver = was;
+}
+
 // Standard input on a pseudo-terminal: the three states and their transitions.
 TEST(TtyConsole, ModesAreAppliedOnceAndRestored)
 {
