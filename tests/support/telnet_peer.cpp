@@ -122,6 +122,12 @@ void TelnetPeer::close_now()
         shutdown(fd_, SHUT_RDWR);
 }
 
+void TelnetPeer::answer_sb(std::function<std::string(int, const std::string &)> f)
+{
+    std::lock_guard<std::mutex> g(mu_);
+    on_sb_ = std::move(f);
+}
+
 void TelnetPeer::release()
 {
     std::lock_guard<std::mutex> g(mu_);
@@ -275,6 +281,8 @@ void TelnetPeer::run()
                     if (c != SE)
                         t += " (ended by " + std::to_string(c) + ")";
                     cmds_.push_back(t);
+                    if (on_sb_ && c == SE)
+                        write_locked(on_sb_(sbopt, body));
                     st = DATA;
                 }
                 break;
