@@ -152,7 +152,7 @@ int shoparc()
     }
     qzxprintf("\n");
     bool serial = local && !network;
-    bool hw = hwparity && serial;
+    bool hw = hwparity && local && (!network || istncomport());   // a remote port is serial too
     const char *pn = parnam(hw ? hwparity : parity);
     qzxprintf(" Parity: %s%s", hw ? "hardware " : "", pn);
     if (serial) {

@@ -161,6 +161,58 @@ INSTANTIATE_TEST_SUITE_P(
                       ShowCase{"Silent", Ask::Silent, "  DTR Signal           : (unknown)\n  RTS Signal           : (unknown)\n"}),
     [](const auto &i) { return std::string(i.param.name); });
 
+// SET PARITY holds through the OUTPUT and INPUT that follow: the port runs as set, and
+// the server's values and the program's own agree in SHOW COMMUNICATIONS.
+struct ParityCase {
+    const char *name;
+    const char *setting;
+    const char *port;    // the server's parity and data size as shown
+    const char *local;   // the program's own parity as shown
+};
+void PrintTo(const ParityCase &c, std::ostream *os) { *os << c.name; }
+
+class ComPortParity : public ::testing::TestWithParam<ParityCase> {
+protected:
+    void check(int port)
+    {
+        TempDir dir;
+        Proc p;
+        ASSERT_TRUE(p.start(in(dir)));
+        p.send(host(port) + "set parity " + GetParam().setting +
+               "\noutput x\ninput 1 nothing\nshow communications\necho [done]\nexit\n");
+        EXPECT_TRUE(p.expect("[done]", 30000)) << p.out();
+        EXPECT_EQ(p.wait_exit(10000), 0);
+        std::string out = p.out();
+        EXPECT_NE(out.find(GetParam().port), std::string::npos) << out;
+        EXPECT_NE(out.find(GetParam().local), std::string::npos) << out;
+    }
+};
+
+TEST_P(ComPortParity, ScriptedServer)
+{
+    ScriptedPort s;
+    ASSERT_GT(s.peer.port(), 0);
+    check(s.peer.port());
+}
+
+TEST_P(ComPortParity, Ser2net)
+{
+    Ser2net s;
+    if (!s.start())
+        GTEST_SKIP() << "no ser2net";
+    check(s.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComPort, ComPortParity,
+    ::testing::Values(
+        ParityCase{"Even", "even", "  Parity               : even\n  Data Size            : 7\n", " Parity: even,"},
+        ParityCase{"Odd", "odd", "  Parity               : odd\n  Data Size            : 7\n", " Parity: odd,"},
+        ParityCase{"HardwareEven", "hardware even", "  Parity               : even\n  Data Size            : 8\n",
+                   " Parity: hardware even,"},
+        ParityCase{"None", "none", "  Parity               : none\n  Data Size            : 8\n", " Parity: none,"}),
+    [](const auto &i) { return std::string(i.param.name); });
+
 TEST(ComPort, SettingsReachTheServersDevice)
 {
     Ser2net s;
