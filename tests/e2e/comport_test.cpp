@@ -213,6 +213,76 @@ INSTANTIATE_TEST_SUITE_P(
         ParityCase{"None", "none", "  Parity               : none\n  Data Size            : 8\n", " Parity: none,"}),
     [](const auto &i) { return std::string(i.param.name); });
 
+// A modem behind the scripted server: OK to each AT command, CONNECT to a dial. The
+// server reports the carrier only when the test says so.
+struct PortModem {
+    ScriptedPort s;
+    std::string line;
+    PortModem()
+    {
+        s.modem = 0x30;   // DSR and CTS, no carrier yet
+        s.peer.answer_data([this](const std::string &d) {
+            std::string out;
+            for (char c : d) {
+                if (c != '\r') {
+                    line += c;
+                    continue;
+                }
+                bool at = line.find("AT") != std::string::npos || line.find("at") != std::string::npos;
+                bool dial = line.find("ATD") != std::string::npos;
+                line.clear();
+                if (at)
+                    out += dial ? "\r\nCONNECT 9600\r\n" : "\r\nOK\r\n";
+            }
+            return out;
+        });
+    }
+    void carrier() { s.peer.send(TelnetPeer::sbmsg(44, std::string{(char)107, (char)0xB8})); }
+};
+
+struct CarrierCase {
+    const char *name;
+    int report_after_ms;   // when the server reports the carrier after the dial, -1 never
+    const char *timeout;   // SET DIAL TIMEOUT
+    bool warned;           // "Carrier seems to have dropped"
+};
+void PrintTo(const CarrierCase &c, std::ostream *os) { *os << c.name; }
+
+class ComPortCarrier : public ::testing::TestWithParam<CarrierCase> {};
+
+// After CONNECT the dialer waits for the server's report of the carrier (not a few polls
+// of what it knew), up to the dial time-out, and the connection stays up either way.
+TEST_P(ComPortCarrier, DialWaitsForTheServersReport)
+{
+    const CarrierCase &c = GetParam();
+    PortModem m;
+    ASSERT_GT(m.s.peer.port(), 0);
+    TempDir dir;
+    Proc p;
+    ASSERT_TRUE(p.start(in(dir)));
+    p.send(host(m.s.peer.port()) + "set speed 9600\nset modem type hayes-2400\nset carrier-watch on\nset dial hangup off\n"
+           "set dial retries 1\nset dial timeout " + c.timeout + "\ndial 5551234\n"
+           "echo [\\v(dialstatus)] [\\v(connection)]\nexit\n");
+    if (!m.s.peer.wait_data("ATD", 20000)) {
+        p.expect("]", 20000);
+        FAIL() << p.out() << ::testing::PrintToString(m.s.peer.commands()) << m.s.peer.data();
+    }
+    if (c.report_after_ms >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.report_after_ms));
+        m.carrier();
+    }
+    EXPECT_TRUE(p.expect("[0] [tcp/ip_telnet]", 60000)) << p.out();
+    EXPECT_EQ(p.wait_exit(10000), 0);
+    std::string out = p.out();
+    EXPECT_EQ(out.find("WARNING: Carrier seems to have dropped...") != std::string::npos, c.warned) << out;
+    EXPECT_EQ(out.find("Telnet Protocol Timeout"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(ComPort, ComPortCarrier,
+                         ::testing::Values(CarrierCase{"ReportedLate", 6000, "40", false},
+                                           CarrierCase{"NeverReported", -1, "1", true}),
+                         [](const auto &i) { return std::string(i.param.name); });
+
 TEST(ComPort, SettingsReachTheServersDevice)
 {
     Ser2net s;

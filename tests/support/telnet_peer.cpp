@@ -128,6 +128,12 @@ void TelnetPeer::answer_sb(std::function<std::string(int, const std::string &)> 
     on_sb_ = std::move(f);
 }
 
+void TelnetPeer::answer_data(std::function<std::string(const std::string &)> f)
+{
+    std::lock_guard<std::mutex> g(mu_);
+    on_data_ = std::move(f);
+}
+
 void TelnetPeer::release()
 {
     std::lock_guard<std::mutex> g(mu_);
@@ -229,6 +235,7 @@ void TelnetPeer::run()
             cv_.notify_all();
             return;
         }
+        size_t had = data_.size();
         for (ssize_t i = 0; i < n; i++) {
             int c = buf[i];
             switch (st) {
@@ -288,6 +295,8 @@ void TelnetPeer::run()
                 break;
             }
         }
+        if (on_data_ && data_.size() > had)
+            write_locked(on_data_(data_.substr(had)));
         cv_.notify_all();
     }
 }

@@ -30,6 +30,8 @@ public:
     // Answers the caller's subnegotiations: given the option and the body (doubling
     // undone), the bytes to send back ("" none). Runs on the peer's reader thread.
     void answer_sb(std::function<std::string(int opt, const std::string &body)> f);
+    // Answers the caller's data: given what came in one read, the bytes to send back.
+    void answer_data(std::function<std::string(const std::string &data)> f);
     bool hold = false;           // answer nothing until release()
     std::string greeting;        // sent as soon as the caller is accepted
     void release();              // answers what was held back, and from now on at once
@@ -58,6 +60,7 @@ private:
     bool closed_ = false, stop_ = false;
     std::map<int, Answer> will_, do_;
     std::function<std::string(int, const std::string &)> on_sb_;
+    std::function<std::string(const std::string &)> on_data_;
     std::map<int, bool> me_, u_;      // the peer's own side / the caller's side agreed
     std::vector<std::pair<int, int>> held_;
     std::vector<std::string> cmds_;
