@@ -498,6 +498,7 @@ int ttflui()
 
 // Holds a descriptor non-blocking while a write runs, so that a peer that stops reading
 // is met in the timed wait for room, never inside write() itself.
+namespace {
 struct NoBlock {
     int fd, fl;
     explicit NoBlock(int d) : fd(d), fl(fcntl(d, F_GETFL, 0))
@@ -513,6 +514,7 @@ struct NoBlock {
     NoBlock(const NoBlock &) = delete;
     NoBlock &operator=(const NoBlock &) = delete;
 };
+}  // namespace
 
 // Writes all of buf: the count, -1 after five failed attempts, on an error or when the
 // line takes nothing for as long as the transfer waits for an answer, -3 when a TCP/IP
