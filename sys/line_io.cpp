@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -516,18 +518,35 @@ struct NoBlock {
 };
 }  // namespace
 
+// The last output descriptor found not to be a socket: it goes straight to the mode
+// change instead of trying send() first. Only a matter of speed when stale.
+static int notsock = -1;
+
 // Writes all of buf: the count, -1 after five failed attempts, on an error or when the
 // line takes nothing for as long as the transfer waits for an answer, -3 when a TCP/IP
-// connection broke (it is closed).
+// connection broke (it is closed). A socket is asked not to block by send() itself, at
+// no extra cost; anything else is held non-blocking for the call.
 static int writeall(const unsigned char *buf, int n)
 {
     int fd = outfd();
-    NoBlock nb(fd);
+    std::optional<NoBlock> nb;
+    if (fd == notsock)
+        nb.emplace(fd);
     int secs = rcvtimo > 0 ? rcvtimo : timint;
     Deadline dl(secs);
     int done = 0;
     for (int attempt = 0; attempt < 5 && done < n;) {
-        ssize_t w = write(fd, buf + done, (size_t)(n - done));
+        ssize_t w;
+        if (!nb) {
+            w = send(fd, buf + done, (size_t)(n - done), MSG_DONTWAIT);
+            if (w < 0 && errno == ENOTSOCK) {
+                notsock = fd;
+                nb.emplace(fd);
+                continue;
+            }
+        } else {
+            w = write(fd, buf + done, (size_t)(n - done));
+        }
         if (w > 0) {
             done += (int)w;
             dl = Deadline(secs);   // the line moves: the limit counts from here
