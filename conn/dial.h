@@ -152,6 +152,10 @@ int ddinc(int seconds);         // one character from the line, Telnet commands 
 void dialoc(int c);             // shows a modem character with SET DIAL DISPLAY
 void waitfor(const char *s);    // reads and shows characters until each of s has come in turn
 int didweget(const char *line, const char *word);
+// The modem signals once the carrier is on (ttgmdm bits, negative unreadable). On a
+// com-port line, while it is off, waits for the server's modem-state reports, up to the
+// call's time-out; elsewhere reads them once.
+int dialcarrier();
 void spdchg(long s);            // speed matching to a reported connection speed
 const MDMINF *dialmodem(int *type);   // the current modem and its type, null when none
 int dialescchar(const MDMINF *p);     // the escape character in force, 0 none

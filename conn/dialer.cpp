@@ -9,6 +9,7 @@
 #include "interp/commands.h"
 #include "settings/show.h"
 #include "interp/functions.h"
+#include "net/comport.h"
 #include "net/telnet.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
@@ -18,6 +19,7 @@
 #include "sys/files.h"
 #include "sys/timers.h"
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -352,17 +354,29 @@ static void logdial()
     qzstrncpy(cxlogbuf, rec.c_str(), sizeof cxlogbuf);
 }
 
+int dialcarrier()
+{
+    int m = ttgmdm();
+    if (!network || !istncomport())
+        return m;
+    // The server tells of a change in a report of its own: wait for those, not a poll.
+    using clock = std::chrono::steady_clock;
+    auto until = clock::now() + std::chrono::seconds(dcall.waitct > 0 ? dcall.waitct : 120);
+    while (m >= 0 && !(m & 4)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count();
+        if (left <= 0 || tnc_wait_upto("_dodial waiting for DCD", 1, (int)left) < 0)
+            break;
+        m = ttgmdm();
+    }
+    return m;
+}
+
 // Carrier after a connection; warns when it seems to have dropped.
 static void chkcarrier()
 {
     if (carrier != 1)
         return;
-    int m = ttgmdm();
-    // A com-port server reports carrier in its own time: give it a few chances.
-    for (int i = 0; i < 5 && m >= 0 && !(m & 4) && network && istncomport(); i++) {
-        msleep(500);
-        m = ttgmdm();
-    }
+    int m = dialcarrier();
     if (m >= 0 && !(m & 4))
         qzxprintf("WARNING: Carrier seems to have dropped...\n");
 }

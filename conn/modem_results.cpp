@@ -360,8 +360,9 @@ static void v25bis(int t)
             readline(t);
             ok(0);
             if (dialdpy && carrier == 1) {
-                msleep(1000);
-                int m = ttgmdm();
+                if (!network || !istncomport())
+                    msleep(1000);
+                int m = dialcarrier();
                 if (m >= 0 && !(m & 4))
                     qzxprintf("WARNING - no carrier\n");
             }

@@ -15,6 +15,7 @@
 #include "sys/timers.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,14 +23,26 @@ constexpr int OBUFL = 80;
 char obuf[OBUFL + 1];
 int obn = 0;
 
-// The bytes to the line (the console in remote mode) in one write: 0 or -1.
+// The bytes to the line (the console in remote mode) in one write: 0 or -1. On a
+// Telnet connection a data byte 255 goes doubled, else the peer takes it for a command
+// (the service-mode console doubles its own).
 int sendbytes(const char *s, int n)
 {
     if (n <= 0)
         return 0;
-    if (local)
-        return ttol(reinterpret_cast<const unsigned char *>(s), n) == n ? 0 : -1;
-    return conxo(n, s) == n ? 0 : -1;
+    if (!local)
+        return conxo(n, s) == n ? 0 : -1;
+    const auto *b = reinterpret_cast<const unsigned char *>(s);
+    if (!istelnet() || !std::memchr(s, 255, (size_t)n))
+        return ttol(b, n) == n ? 0 : -1;
+    std::string d;
+    d.reserve((size_t)n * 2);
+    for (int i = 0; i < n; i++) {
+        d += (char)b[i];
+        if (b[i] == 255)
+            d += (char)255;
+    }
+    return ttol(reinterpret_cast<const unsigned char *>(d.data()), (int)d.size()) == (int)d.size() ? 0 : -1;
 }
 
 int oboc(int c)

@@ -86,6 +86,15 @@ void put(xmit &x, int b)
         x.line.clear();
 }
 
+// One byte to the line at once, doubled when it is 255 on Telnet (after parity, which
+// can make a 255 or unmake one): 0 or -1.
+int xoc(const xmit &x, int b)
+{
+    if (ttoc((char)b) < 0)
+        return -1;
+    return x.is_tn && b == 255 ? ttoc((char)255) : 0;
+}
+
 // A byte of the line: parity, locking shifts.
 void add(xmit &x, int b)
 {
@@ -314,7 +323,7 @@ int sendtext(xmit &x, char prompt, int echo)
                 return 0;
             x.line.clear();
             for (const unsigned char *p = (const unsigned char *)xmitbuf; *p; p++) {
-                if (ttoc((char)dopar(*p)) < 0) {
+                if (xoc(x, dopar(*p)) < 0) {
                     qzxprintf("?TRANSMIT output error: %s\n", std::strerror(errno));
                     return 0;
                 }
@@ -393,8 +402,7 @@ int sendbinary(xmit &x, int echo)
                 return 0;
             continue;
         }
-        int b = dopar(c);
-        if (ttoc((char)b) < 0 || (x.is_tn && c == 255 && ttoc((char)255) < 0)) {
+        if (xoc(x, dopar(c)) < 0) {
             qzxprintf("?Can't transmit character\n");
             return 0;
         }

@@ -40,19 +40,26 @@ void tnc_init() { tnc_init_state(); }
 
 static bool agreed() { return ttnet == 1 && ttnproto == 1 && telopt(44).me; }
 
-int tnc_wait(const char *text, int ms)
+int tnc_answer_limit = 0;
+
+int tnc_wait_upto(const char *text, int ms, int limit_ms)
 {
     auto &cp = telopt(44).sb.comport;
-    if (ms)
-        cp.wait_for_ms = 1;
-    else
-        cp.wait_for_sb = 1;
+    unsigned char &mark = ms ? cp.wait_for_ms : cp.wait_for_sb;
+    mark = 1;
     int saved = tn_wait_flg;
     tn_wait_flg = 1;
-    int r = tn_wait(text);
+    int r = tn_wait_upto(text, limit_ms);
+    if (r == -3)
+        mark = 0;   // no answer in time: later waits must not wait for this one
     tn_push();
     tn_wait_flg = saved;
     return r < 0 ? r : 0;
+}
+
+int tnc_wait(const char *text, int ms)
+{
+    return tnc_wait_upto(text, ms, tnc_answer_limit > 0 ? tnc_answer_limit * 1000 : -1);
 }
 
 // Sends IAC SB 44 cmd value IAC SE (a value byte 255 doubled when dbl), with its trace.

@@ -24,8 +24,14 @@ extern tncstate tnc;
 long tnc_index_rate(int index);   // bits/s of a speed index, -1 outside 3-16
 int tnc_rate_index(long bps);     // the index of the first rate not below bps
 int tnc_init_state();
+// While positive, a request waits at most this many seconds for its answer; one that
+// does not come fails the request (its value unknown) and leaves the connection up.
+extern int tnc_answer_limit;
 // Waits for the server's answer (ms: a modem-state notification): 0, negative failure.
 int tnc_wait(const char *text, int ms);
+// As tnc_wait, at most limit_ms (negative: the Telnet wait's own limit, which closes the
+// connection): -3 when nothing came in time, the connection left open.
+int tnc_wait_upto(const char *text, int ms, int limit_ms);
 int tnc_send_signature(const char *s);
 int tnc_set_oflow(int v);
 int tnc_set_iflow(int v);

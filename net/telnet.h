@@ -70,6 +70,9 @@ void tn_wait_reset();      // empties the save buffer and clears the wait's prog
 int tn_ini();              // Telnet start on a new connection: 0, or tn_start's failure
 int tn_start();            // our initial requests and their answers: 0, -1 failure
 int tn_wait(const char *where);   // 1 nothing to wait for, 0 done, negative failure
+// As tn_wait, but at most limit_ms (negative: no limit of its own): -3 when the answers
+// did not come in time, the connection left open.
+int tn_wait_upto(const char *where, int limit_ms);
 int tn_push();             // the saved bytes back to the line's push-back ring: 1
 int tn_outst(int list);    // 1 something is still unanswered (list 1 prints it all)
 int tn_sdsb();             // the deferred subnegotiations

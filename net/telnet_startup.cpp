@@ -11,6 +11,7 @@
 #include "sys/sysinit.h"
 #include "sys/timers.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -104,8 +105,12 @@ static void save_byte(int c)
         tn_wait_buf[tn_wait_idx++] = (unsigned char)c;
 }
 
-int tn_wait(const char *where)
+int tn_wait(const char *where) { return tn_wait_upto(where, -1); }
+
+int tn_wait_upto(const char *where, int limit_ms)
 {
+    using clock = std::chrono::steady_clock;
+    auto until = clock::now() + std::chrono::milliseconds(limit_ms > 0 ? limit_ms : 0);
     debug(F110, "tn_wait waiting for", where ? where : "", 0);
     rtimer();
     tn_wait_tmo = 120;
@@ -119,7 +124,7 @@ int tn_wait(const char *where)
     do {
         int c = ttinc(1);
         if (c == -1) {
-            if (!sstelnet && !quiet) {
+            if (!sstelnet && !quiet && limit_ms < 0) {   // a bounded wait shows no progress
                 if (tn_progress == 0) {
                     qzxprintf(" Negotiations.");
                     tn_progress = 1;
@@ -171,6 +176,10 @@ int tn_wait(const char *where)
             save_byte(c);
         }
         more = tn_outst(0) != 0;
+        if (more && limit_ms >= 0 && clock::now() >= until) {
+            wtrace("<no answer in time>");
+            return -3;
+        }
         if (more) {
             int secs = gtimer();
             if (secs > tn_wait_tmo) {

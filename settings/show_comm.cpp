@@ -11,6 +11,7 @@
 #include "ftp/ftp.h"
 #include "interp/commands.h"
 #include "interp/loop.h"
+#include "net/comport.h"
 #include "net/telnet.h"
 #include "proto/protocol.h"
 #include "sys/console.h"
@@ -40,9 +41,22 @@ static void shocdtimo()
 
 static const char *carrword(int c) { return c == 0 ? "off" : c == 1 ? "on" : c == 2 ? "auto" : "unknown"; }
 
-// The values a com-port server has agreed with us.
+// The values a com-port server has agreed with us. Each question waits a short while:
+// what the server does not state shows as unknown, and the connection stays up.
 static void shocomport()
 {
+    struct Limit {
+        int was = tnc_answer_limit;
+        Limit() { tnc_answer_limit = 2; }
+        ~Limit() { tnc_answer_limit = was; }
+    } limit;
+    auto num = [](int v, bool known) {
+        static char b[16];
+        if (!known)
+            return "(unknown)";
+        std::snprintf(b, sizeof b, "%d", v);
+        return (const char *)b;
+    };
     const char *sig = tnc_get_signature();
     qzxprintf("\n  Signature            : %s\n", sig ? sig : "");
     long bps = tnc_get_baud();
@@ -67,11 +81,14 @@ static void shocomport()
     static const char *const pars[] = {"(unknown)", "none", "odd", "even", "mark", "space"};
     int p = tnc_get_parity();
     qzxprintf("  Parity               : %s\n", p >= 1 && p <= 5 ? pars[p] : pars[0]);
-    qzxprintf("  Data Size            : %d\n", tnc_get_datasize());
+    int ds = tnc_get_datasize();
+    qzxprintf("  Data Size            : %s\n", num(ds, ds >= 0));
     int st = tnc_get_stopsize();
     qzxprintf("  Stop Bits            : %s\n", st == 1 ? "1" : st == 2 ? "2" : st == 3 ? "1.5" : "(unknown)");
-    qzxprintf("  DTR Signal           : %d\n", tnc_get_dtr_state());
-    qzxprintf("  RTS Signal           : %d\n", tnc_get_rts_state());
+    int dtr = tnc_get_dtr_state();
+    qzxprintf("  DTR Signal           : %s\n", num(dtr, dtr >= 0));
+    int rts = tnc_get_rts_state();
+    qzxprintf("  RTS Signal           : %s\n", num(rts, rts >= 0));
     qzxprintf("  Modem State:\n");
     int ms = tnc_get_ms();
     const struct { const char *label; int bit; } sig5[] = {
@@ -135,7 +152,7 @@ int shoparc()
     }
     qzxprintf("\n");
     bool serial = local && !network;
-    bool hw = hwparity && serial;
+    bool hw = hwparity && local && (!network || istncomport());   // a remote port is serial too
     const char *pn = parnam(hw ? hwparity : parity);
     qzxprintf(" Parity: %s%s", hw ? "hardware " : "", pn);
     if (serial) {

@@ -16,8 +16,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -495,28 +498,83 @@ int ttflui()
     return 0;
 }
 
-// Writes all of buf: the count, -1 after five attempts or on an error, -3 when a
-// TCP/IP connection broke (it is closed).
+// Holds a descriptor non-blocking while a write runs, so that a peer that stops reading
+// is met in the timed wait for room, never inside write() itself.
+namespace {
+struct NoBlock {
+    int fd, fl;
+    explicit NoBlock(int d) : fd(d), fl(fcntl(d, F_GETFL, 0))
+    {
+        if (fl >= 0 && !(fl & O_NONBLOCK))
+            fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+    }
+    ~NoBlock()
+    {
+        if (fl >= 0 && !(fl & O_NONBLOCK))
+            fcntl(fd, F_SETFL, fl);
+    }
+    NoBlock(const NoBlock &) = delete;
+    NoBlock &operator=(const NoBlock &) = delete;
+};
+}  // namespace
+
+// The last output descriptor found not to be a socket: it goes straight to the mode
+// change instead of trying send() first. Only a matter of speed when stale.
+static int notsock = -1;
+
+// Writes all of buf: the count, -1 after five failed attempts, on an error or when the
+// line takes nothing for as long as the transfer waits for an answer, -3 when a TCP/IP
+// connection broke (it is closed). A socket is asked not to block by send() itself, at
+// no extra cost; anything else is held non-blocking for the call.
 static int writeall(const unsigned char *buf, int n)
 {
     int fd = outfd();
+    std::optional<NoBlock> nb;
+    if (fd == notsock)
+        nb.emplace(fd);
+    int secs = rcvtimo > 0 ? rcvtimo : timint;
+    Deadline dl(secs);
     int done = 0;
     for (int attempt = 0; attempt < 5 && done < n;) {
-        ssize_t w = write(fd, buf + done, (size_t)(n - done));
+        ssize_t w;
+        if (!nb) {
+            w = send(fd, buf + done, (size_t)(n - done), MSG_DONTWAIT);
+            if (w < 0 && errno == ENOTSOCK) {
+                notsock = fd;
+                nb.emplace(fd);
+                continue;
+            }
+        } else {
+            w = write(fd, buf + done, (size_t)(n - done));
+        }
+        if (w > 0) {
+            done += (int)w;
+            dl = Deadline(secs);   // the line moves: the limit counts from here
+            continue;
+        }
         if (w < 0 && errno == EINTR) {
             qzchkjump();
             continue;
         }
-        attempt++;
-        if (w > 0) {
-            done += (int)w;
-            if (done < n)
-                msleep(10);
-        } else if (w < 0 && errno == EAGAIN) {
-            // the line is full: wait until it drains a little
+        if (w < 0 && errno == EAGAIN) {
+            // The line is full: wait for room.
             struct pollfd p = {fd, POLLOUT, 0};
-            qzpoll(&p, 1, 10);
-        } else if (w < 0) {
+            int r = qzpoll(&p, 1, dl.left_ms());
+            if (r == 0) {
+                // A time-out of the transfer like one waiting for an answer: counted
+                // where its report shows it.
+                debug(F101, "ttol no room on the line, secs", "", secs);
+                if (what & (W_SEND | W_RECV | W_REMOTE))
+                    timeouts++;
+                errno = ETIMEDOUT;
+                return -1;
+            }
+            if (r < 0)
+                attempt++;
+            continue;
+        }
+        attempt++;
+        if (w < 0) {
             debug(F101, "ttol write errno", "", errno);
             if (netconn && ttnet == 1 && !ttpipe && !ttpty) {
                 ttclos(0);

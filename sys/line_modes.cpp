@@ -26,28 +26,12 @@ static struct termios ttcur;
 static bool pipeorpty() { return ttpipe || ttpty; }
 static bool tcpline() { return netconn && !pipeorpty() && ttnet == 1; }
 
-// Remote-port parity code from the hardware parity letter.
-static int tncparity()
-{
-    switch (hwparity) {
-    case 'o': return 2;
-    case 'e': return 3;
-    case 'm': return 4;
-    case 's': return 5;
-    default: return 1;
-    }
-}
-
-// Data bits, stop bits and parity to a remote port server; the first failure's result.
+// Data bits, parity and stop bits to a remote port server, as SET PARITY gave them: a
+// software parity runs the port at 7 bits with that parity (the program adds no parity
+// bit of its own once Telnet BINARY is agreed), hardware parity at 8. 0 or -1.
 static int tncframe()
 {
-    int r = tnc_set_datasize(8);
-    if (r < 0)
-        return r;
-    if (stopbits > 0 && (r = tnc_set_stopsize(stopbits)) < 0)
-        return r;
-    r = tnc_set_parity(tncparity());
-    return r < 0 ? r : 0;
+    return tnsettings(parity, stopbits) < 0 ? -1 : 0;
 }
 
 // Speed to a remote port server (0 or less asks it) and records it.

@@ -11,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace qztest;
 
@@ -262,5 +265,83 @@ TEST(Telnet, TeloptSendsOneCommandOrRequest)
     EXPECT_NE(p.out().find("B[0]"), std::string::npos) << p.out();
     EXPECT_GE(count(peer.commands(), "DO 31"), 1) << ::testing::PrintToString(peer.commands());
 }
+
+}  // namespace
+
+namespace {
+
+// A data byte 255 on each path that writes data: doubled on a Telnet connection (the
+// peer's parser undoes the doubling, and a bare 255 would eat the byte after it as a
+// command), sent as it is on a raw socket.
+struct ByteCase {
+    const char *name;
+    const char *cmd;    // "{f}" is a file holding x 255 y and a line end
+    const char *want;   // in the data the peer gets
+};
+
+void PrintTo(const ByteCase &c, std::ostream *os) { *os << c.name; }
+
+class DataByte255 : public ::testing::TestWithParam<ByteCase> {
+protected:
+    std::string commands(const TempDir &dir)
+    {
+        dir.write("f", "x\xffy\n");
+        std::string c = GetParam().cmd;
+        if (auto at = c.find("{f}"); at != std::string::npos)
+            c.replace(at, 3, dir.file("f"));
+        return c + "\nclose\nexit\n";
+    }
+};
+
+TEST_P(DataByte255, DoubledOnTelnet)
+{
+    TelnetPeer peer;
+    ASSERT_GT(peer.port(), 0);
+    TempDir dir;
+    Proc p;
+    ASSERT_TRUE(p.start(in(dir)));
+    p.send(host(peer) + commands(dir));
+    EXPECT_EQ(p.wait_exit(20000), 0) << p.out();
+    EXPECT_NE(peer.data().find(GetParam().want), std::string::npos) << hex(peer.data());
+    for (auto &c : peer.commands())
+        EXPECT_EQ(c.find("CMD"), std::string::npos) << c << hex(peer.data());
+}
+
+TEST_P(DataByte255, AsItIsOnARawSocket)
+{
+    int port = 0;
+    int ls = listen_local(&port);
+    ASSERT_GE(ls, 0);
+    std::string seen;
+    std::thread th([&] {
+        int s = accept(ls, nullptr, nullptr);
+        if (s >= 0) {
+            seen = read_bytes(s, 1 << 16, 20000);   // ends when the program closes
+            close(s);
+        }
+    });
+    TempDir dir;
+    Proc p;
+    ASSERT_TRUE(p.start(in(dir)));
+    p.send("set host 127.0.0.1 " + std::to_string(port) + " /raw-socket\n" + commands(dir));
+    EXPECT_EQ(p.wait_exit(20000), 0) << p.out();
+    th.join();
+    close(ls);
+    EXPECT_NE(seen.find(GetParam().want), std::string::npos) << hex(seen);
+    EXPECT_EQ(seen.find("\xff\xff"), std::string::npos) << hex(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Telnet, DataByte255,
+    ::testing::Values(ByteCase{"Output", "output x\\255y", "x\xffy"},
+                      ByteCase{"OutputUnquoted", "set command quoting off\noutput x\xffy", "x\xffy"},
+                      ByteCase{"Lineout", "lineout x\\255y", "x\xffy\r"},
+                      ByteCase{"TransmitText", "set transmit prompt 0\nset transmit echo off\ntransmit /transparent {f}", "x\xffy\r"},
+                      ByteCase{"TransmitTextEcho", "set transmit prompt 0\ntransmit /transparent {f}", "x\xffy\r"},
+                      ByteCase{"TransmitBinary", "set transmit echo off\ntransmit /binary {f}", "x\xffy\n"},
+                      ByteCase{"TransmitBinaryEcho", "transmit /binary {f}", "x\xffy\n"},
+                      ByteCase{"TransmitBinarySpaceParity", "set parity space\ntransmit /binary {f}", "x\x7fy\n"},
+                      ByteCase{"TransmitEof", "set transmit prompt 0\nset transmit eof \\255z\ntransmit /transparent {f}", "\xffz"}),
+    [](const auto &i) { return std::string(i.param.name); });
 
 }  // namespace

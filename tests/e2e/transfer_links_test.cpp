@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <random>
 #include <string>
@@ -200,6 +201,28 @@ TEST(TransferLinks, APeerKilledMidTransferEndsTheTransfer)
     l.a.kill_now();
     int st = l.b.wait_exit(30000);
     EXPECT_GT(st, 0) << "the sender did not end, or ended as if it had succeeded";
+}
+
+// The receiver is stopped, not dead: it reads no more, its line fills, and the sender's
+// writes find no room. The sender ends the transfer with its time-out message instead of
+// waiting in write() for ever.
+TEST(TransferLinks, AStoppedReaderEndsTheSendAtItsTimeOut)
+{
+    TempDir from, to;
+    from.write("f.dat", randbytes(8u << 20, 4));
+    Linked l;
+    ASSERT_TRUE(l.start_over_ptys(copy(to, {"-l", "{line}", "-b", "115200", "-r"}),
+                                  copy(from, {"-l", "{line}", "-b", "115200"})));
+    l.b.send("set send timeout 2\nset receive timeout 2\nsend f.dat\necho STATUS=\\v(status)\nexit\n");
+    for (int i = 0; i < 2000 && l.relay.passed(1) < 200000; i++)
+        usleep(5000);
+    ASSERT_GE(l.relay.passed(1), 200000u) << "the transfer did not start";
+    l.a.signal(SIGSTOP);
+    EXPECT_TRUE(l.b.expect("STATUS=1", 60000)) << l.b.out() << l.b.err();
+    EXPECT_NE(l.b.out().find(" Timeouts: 1\n"), std::string::npos) << l.b.out();
+    l.a.signal(SIGCONT);
+    l.a.kill_now();
+    EXPECT_GE(l.b.wait_exit(10000), 0) << l.b.out();
 }
 
 } // namespace

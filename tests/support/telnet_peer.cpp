@@ -122,6 +122,18 @@ void TelnetPeer::close_now()
         shutdown(fd_, SHUT_RDWR);
 }
 
+void TelnetPeer::answer_sb(std::function<std::string(int, const std::string &)> f)
+{
+    std::lock_guard<std::mutex> g(mu_);
+    on_sb_ = std::move(f);
+}
+
+void TelnetPeer::answer_data(std::function<std::string(const std::string &)> f)
+{
+    std::lock_guard<std::mutex> g(mu_);
+    on_data_ = std::move(f);
+}
+
 void TelnetPeer::release()
 {
     std::lock_guard<std::mutex> g(mu_);
@@ -223,6 +235,7 @@ void TelnetPeer::run()
             cv_.notify_all();
             return;
         }
+        size_t had = data_.size();
         for (ssize_t i = 0; i < n; i++) {
             int c = buf[i];
             switch (st) {
@@ -275,11 +288,15 @@ void TelnetPeer::run()
                     if (c != SE)
                         t += " (ended by " + std::to_string(c) + ")";
                     cmds_.push_back(t);
+                    if (on_sb_ && c == SE)
+                        write_locked(on_sb_(sbopt, body));
                     st = DATA;
                 }
                 break;
             }
         }
+        if (on_data_ && data_.size() > had)
+            write_locked(on_data_(data_.substr(had)));
         cv_.notify_all();
     }
 }

@@ -6,6 +6,7 @@
 #include "tests/support/harness.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,6 +29,11 @@ public:
     void on_will(int opt, Answer a) { will_[opt] = a; }
     void on_do(int opt, Answer a) { do_[opt] = a; }
     Answer dflt = Refuse;
+    // Answers the caller's subnegotiations: given the option and the body (doubling
+    // undone), the bytes to send back ("" none). Runs on the peer's reader thread.
+    void answer_sb(std::function<std::string(int opt, const std::string &body)> f);
+    // Answers the caller's data: given what came in one read, the bytes to send back.
+    void answer_data(std::function<std::string(const std::string &data)> f);
     bool hold = false;           // answer nothing until release()
     std::string greeting;        // sent as soon as the caller is accepted
     void release();              // answers what was held back, and from now on at once
@@ -55,6 +61,8 @@ private:
     int ls_ = -1, fd_ = -1, port_ = 0;
     bool closed_ = false, stop_ = false;
     std::map<int, Answer> will_, do_;
+    std::function<std::string(int, const std::string &)> on_sb_;
+    std::function<std::string(const std::string &)> on_data_;
     std::map<int, bool> me_, u_;      // the peer's own side / the caller's side agreed
     std::vector<std::pair<int, int>> held_;
     std::vector<std::string> cmds_;
