@@ -283,6 +283,16 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
         // input and output.
         std::vector<int> as = ours ? std::vector<int>{3} : std::vector<int>{0, 1};
         rp = start(d.r, rargs, r.theirs, as, rlog);
+        // The sender has no start command for the other side, so the receiver must
+        // be receiving already: RECEIVE discards what waits on its line before it
+        // puts the line in packet mode, and a first packet taken that way costs a
+        // time-out. On a pty that mode (NOFLSH among the bits) shows when it is there.
+        termios t{};
+        for (int i = 0; ours && k == PTYS && i < 50000; i++) {
+            if (tcgetattr(r.theirs, &t) == 0 && (t.c_lflag & NOFLSH))
+                break;
+            usleep(100);
+        }
         sp = start(d.s, sargs, s.theirs, as, slog);
         closefd(r.theirs);
         closefd(s.theirs);
