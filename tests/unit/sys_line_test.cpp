@@ -466,6 +466,33 @@ TEST_F(Line, DescriptorByNumber)
     ttfdflg = 0;
 }
 
+// A pty opened by name has no modem signals: asking says so every time (it is asked
+// once per open), and a hang-up, which has no DTR to drop there, still puts the speed
+// back and leaves CLOCAL set, the line usable.
+TEST_F(Line, NoModemSignalsOnAPtyAndAHangUpThatKeepsTheLine)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    EXPECT_EQ(ttsspd(1920), 1);
+    EXPECT_EQ(ttgmdm(), -1);
+    EXPECT_EQ(ttgmdm(), -1);
+    EXPECT_EQ(errno, ENOTTY);
+    EXPECT_EQ(tthang(), 1);
+    EXPECT_EQ(ttgspd(), 19200);
+    termios t;
+    ASSERT_EQ(tcgetattr(ttyfd, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    feed("after");
+    for (int i = 0; i < 200 && ttchk() < 5; i++)
+        usleep(10000);
+    ASSERT_EQ(ttchk(), 5);
+    unsigned char buf[8];
+    EXPECT_EQ(ttxin(5, buf), 5);
+    EXPECT_EQ(std::string((char *)buf), "after");
+    ttclos(0);
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    EXPECT_EQ(nosigs, 0) << "a new open asks again";
+}
+
 // A line adopted by number that is a socket or a pipe: blocks of every size arrive
 // whole and in order, whether read straight into the caller's buffer or through the
 // line's own, while the writer is still writing; the end of input is a failure.
