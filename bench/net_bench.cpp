@@ -1,6 +1,7 @@
 // Network line throughput: 256 MB each way through ttol and ttxin on a raw TCP
 // connection over loopback, beside plain write(2) and read(2) on an identical
-// connection in this run; prints bytes per second and the ratio (ours / plain).
+// connection in this run, the best of three each; prints bytes per second and the
+// ratio (ours / plain).
 #include "net/tcp.h"
 #include "net/telnet.h"
 #include "sys/line.h"
@@ -89,7 +90,10 @@ double run(bool ours, bool sending)
         if (sending)
             n = ours ? ttol(b.data(), k) : write(fd, b.data(), (size_t)k);
         else if (ours) {
-            int w = ttwait(fd, 5) ? ttchk() : -1;
+            // What is waiting is taken at once; the wait is only for an empty line.
+            int w = ttchk();
+            if (w <= 0)
+                w = ttwait(fd, 5) ? ttchk() : -1;
             n = w > 0 ? ttxin(w < k ? w : k, b.data()) : -1;
         }
         else
@@ -120,7 +124,15 @@ double run(bool ours, bool sending)
 int main()
 {
     for (bool sending : {true, false}) {
-        double plain = run(false, sending), ours = run(true, sending);
+        // The best of three each, taken in turns (the machine may be busy with other work).
+        double plain = -1, ours = -1;
+        for (int i = 0; i < 3; i++) {
+            double p = run(false, sending), o = run(true, sending);
+            if (p > 0 && (plain <= 0 || p < plain))
+                plain = p;
+            if (o > 0 && (ours <= 0 || o < ours))
+                ours = o;
+        }
         if (plain <= 0 || ours <= 0) {
             std::printf("network %s: failed\n", sending ? "write" : "read");
             return 1;

@@ -2,8 +2,9 @@
 // and 64 MB of text over a socket pair, a pty pair and loopback TCP, streaming and
 // with a window of 30, beside sz to rz over the same kind of link and cat through it
 // (the link's ceiling), in the same run. This program carries every byte between the
-// two sides and times each run from the first packet (for the others: the first
-// byte) to the last byte carried; the best of three runs counts. Prints MB/s, the
+// two sides and times each run twice: from the first packet (for the others: the
+// first byte) to the last byte carried, and as a whole run from starting both sides
+// to both having ended. The best of three runs counts for each. Prints MB/s, the
 // ratios and the retransmissions.
 #include <algorithm>
 #include <arpa/inet.h>
@@ -21,6 +22,7 @@
 #include <random>
 #include <string>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -139,6 +141,13 @@ bool writeall(int fd, const char *p, size_t n)
     return true;
 }
 
+// A descriptor that polls readable once the child has ended (-1 when the kernel has
+// none to give): the end of a whole run is seen when it happens, not at a poll's tick.
+int pidfd(pid_t pid)
+{
+    return pid > 0 ? (int)syscall(SYS_pidfd_open, pid, 0) : -1;
+}
+
 bool reaped(pid_t &pid)
 {
     int st;
@@ -156,20 +165,27 @@ void finish(pid_t &pid)
     }
 }
 
+struct Times {
+    double data = -1;    // first byte (the first Ctrl-A with packets) to the last one
+    double whole = -1;   // from t0, when both children were started, to both having ended
+};
+
 // Carries bytes between a and b until both children have ended (or limit seconds
-// pass); seconds from the first byte (the first Ctrl-A with packets) to the last one.
-double carry(int a, int b, pid_t &pa, pid_t &pb, bool packets, double limit)
+// pass).
+Times carry(int a, int b, pid_t &pa, pid_t &pb, bool packets, double limit, clk::time_point t0)
 {
     std::vector<char> buf(1 << 16);
-    auto t0 = clk::now(), first = t0, last = t0;
+    auto first = t0, last = t0;
     bool started = false, open[2] = {true, true};
-    int fd[2] = {a, b};
+    int fd[2] = {a, b}, ends[2] = {pidfd(pa), pidfd(pb)};
+    Times t;
     while (!(reaped(pa) && reaped(pb))) {
         if (std::chrono::duration<double>(clk::now() - t0).count() > limit)
-            return -1;
-        pollfd p[2] = {{open[0] ? a : -1, POLLIN, 0}, {open[1] ? b : -1, POLLIN, 0}};
-        if (poll(p, 2, 50) < 0 && errno != EINTR)
-            return -1;
+            break;
+        pollfd p[4] = {{open[0] ? a : -1, POLLIN, 0}, {open[1] ? b : -1, POLLIN, 0},
+                       {pa > 0 ? ends[0] : -1, POLLIN, 0}, {pb > 0 ? ends[1] : -1, POLLIN, 0}};
+        if (poll(p, 4, ends[0] >= 0 && ends[1] >= 0 ? 1000 : 5) < 0 && errno != EINTR)
+            break;
         for (int d = 0; d < 2; d++) {
             if (!(p[d].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
@@ -189,11 +205,18 @@ double carry(int a, int b, pid_t &pa, pid_t &pb, bool packets, double limit)
                 open[1 - d] = false;
         }
     }
-    return started ? std::chrono::duration<double>(last - first).count() : -1;
+    if (reaped(pa) && reaped(pb) && started) {
+        t.data = std::chrono::duration<double>(last - first).count();
+        t.whole = std::chrono::duration<double>(clk::now() - t0).count();
+    }
+    for (int e : ends)
+        if (e >= 0)
+            close(e);
+    return t;
 }
 
 struct Result {
-    double secs = -1;
+    Times secs;
     long retrans = -1;   // ours only: from the sender's statistics
     bool same = false;
 };
@@ -222,6 +245,7 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
     std::string slog = d.top + "/send.log", rlog = d.top + "/recv.log";
     pid_t rp, sp;
     int tcpl = -1;
+    auto t0 = clk::now();
     if (ours && k == TCP) {
         // The copies make their own connections: the receiver listens, the sender
         // calls this program, which connects to the receiver.
@@ -230,13 +254,16 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
         int probe = qzbench::listen_loopback(&rport);
         closefd(probe);
         tcpl = qzbench::listen_loopback(&sport);
-        rargs[rargs.size() - 1] = "set host * " + std::to_string(rport) + ", " + rargs.back();
-        sargs[sargs.size() - 1] = "set host 127.0.0.1:" + std::to_string(sport) + ", " + sargs.back();
+        // Raw sockets, as sz and rz get: a Telnet start would first wait a second to
+        // see whether the other side negotiates.
+        rargs[rargs.size() - 1] = "set host * " + std::to_string(rport) + " /raw-socket, " + rargs.back();
+        sargs[sargs.size() - 1] =
+            "set host 127.0.0.1 " + std::to_string(sport) + " /raw-socket, " + sargs.back();
         rp = start(d.r, rargs, -1, {}, rlog);
-        for (int i = 0; i < 200 && r.mine < 0; i++) {
+        for (int i = 0; i < 4000 && r.mine < 0; i++) {
             r.mine = tcpconnect(rport);
             if (r.mine < 0)
-                usleep(20000);
+                usleep(1000);
         }
         sp = start(d.s, sargs, -1, {}, slog);
         pollfd p{tcpl, POLLIN, 0};
@@ -256,6 +283,16 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
         // input and output.
         std::vector<int> as = ours ? std::vector<int>{3} : std::vector<int>{0, 1};
         rp = start(d.r, rargs, r.theirs, as, rlog);
+        // The sender has no start command for the other side, so the receiver must
+        // be receiving already: RECEIVE discards what waits on its line before it
+        // puts the line in packet mode, and a first packet taken that way costs a
+        // time-out. On a pty that mode (NOFLSH among the bits) shows when it is there.
+        termios t{};
+        for (int i = 0; ours && k == PTYS && i < 50000; i++) {
+            if (tcgetattr(r.theirs, &t) == 0 && (t.c_lflag & NOFLSH))
+                break;
+            usleep(100);
+        }
         sp = start(d.s, sargs, s.theirs, as, slog);
         closefd(r.theirs);
         closefd(s.theirs);
@@ -263,7 +300,7 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
     if (s.mine >= 0 && r.mine >= 0) {
         fcntl(s.mine, F_SETFL, fcntl(s.mine, F_GETFL) | O_NONBLOCK);
         fcntl(r.mine, F_SETFL, fcntl(r.mine, F_GETFL) | O_NONBLOCK);
-        res.secs = carry(s.mine, r.mine, sp, rp, ours, 600);
+        res.secs = carry(s.mine, r.mine, sp, rp, ours, 600, t0);
     }
     finish(sp);
     finish(rp);
@@ -276,16 +313,18 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
         if (at != std::string::npos && (at = log.find(':', at)) != std::string::npos)
             res.retrans = strtol(log.c_str() + at + 1, nullptr, 10);
     }
-    if (res.secs > 0 && !res.same)
-        res.secs = -1;
+    if (!res.same)
+        res.secs = Times{};
     return res;
 }
 
-// The best of three runs (the machine may be busy with other work); the file must
-// arrive every time, and the most retransmissions of any run are reported.
+// The best of three runs for each measure (the machine may be busy with other work);
+// the file must arrive every time, and the most retransmissions of any run are
+// reported.
 template <class F> Result best(F once)
 {
     Result b;
+    auto better = [](double x, double y) { return x > 0 && (y <= 0 || x < y); };
     for (int i = 0; i < 3; i++) {
         Result r = once();
         if (i == 0) {
@@ -294,15 +333,18 @@ template <class F> Result best(F once)
         }
         b.same = b.same && r.same;
         b.retrans = std::max(b.retrans, r.retrans);
-        if (r.secs > 0 && (b.secs <= 0 || r.secs < b.secs))
-            b.secs = r.secs;
+        if (better(r.secs.data, b.secs.data))
+            b.secs.data = r.secs.data;
+        if (better(r.secs.whole, b.secs.whole))
+            b.secs.whole = r.secs.whole;
     }
     if (!b.same)
-        b.secs = -1;
+        b.secs = Times{};
     return b;
 }
 
 double mbs(double secs) { return secs > 0 ? TOTAL / secs / 1e6 : 0; }
+double times(double theirs, double ours) { return theirs > 0 && ours > 0 ? theirs / ours : 0; }
 
 } // namespace
 
@@ -335,22 +377,29 @@ int main(int argc, char **argv)
     bool allok = true;
 
     // What a user sets on a clean fast link, on both sides: streaming or a full window,
-    // the longest packets, and a clear channel (only the bytes the link itself needs
-    // are prefixed). sz and rz run with their defaults.
+    // the longest packets, a clear channel (only the bytes the link itself needs are
+    // prefixed), and no software flow control: every link here is flow-controlled by
+    // the kernel, and a terminal that watches for Xon/Xoff makes the kernel look at
+    // each byte it carries (cat's terminal does not). The receiver is started before
+    // the sender, so the sender has no command to send to start it (and no pause
+    // after one). sz and rz run with their defaults.
+    const std::string common = "set flow none, set clear-channel on, set receive packet-length 9024";
+    const std::string sender = "set protocol quenzo {} {} {}, ";
     struct Mode {
-        const char *name, *settings;
-    } modes[] = {
-        {"streaming", "set streaming on, set clear-channel on, set receive packet-length 9024"},
-        {"window 30", "set streaming off, set window 30, set clear-channel on, set receive packet-length 9024"}};
+        const char *name;
+        std::string settings;
+    } modes[] = {{"streaming", "set streaming on, " + common},
+                 {"window 30", "set streaming off, set window 30, " + common}};
     for (auto &m : modes)
-        printf("quenzo %-10s: %s\n", m.name, m.settings);
+        printf("quenzo %-10s: %s\n", m.name, m.settings.c_str());
+    printf("the sender also: %s\n", sender.substr(0, sender.size() - 2).c_str());
     for (const char *file : {"random.bin", "text.txt"}) {
         bool text = file[0] == 't';
         if (!picked(argc, argv, files[text], files, 2))
             continue;
         printf("64 MB of %s, carried by this program\n", text ? "text (sent as text)" : "random bytes");
-        printf("  %-13s %9s %9s  %-10s %9s %7s %7s %6s\n", "link", "cat", "sz->rz", "quenzo", "MB/s",
-               "x cat", "x sz", "retr");
+        printf("  %-13s %-6s %8s %8s  %-10s %8s %7s %7s %5s\n", "link", "timed", "cat", "sz->rz", "quenzo",
+               "MB/s", "x cat", "x sz", "retr");
         for (Kind k : {SOCKETS, PTYS, TCP}) {
             if (!picked(argc, argv, links[k], links, 3))
                 continue;
@@ -371,20 +420,27 @@ int main(int argc, char **argv)
                 if (k == PTYS)
                     base.insert(base.end(), {"-b", "115200"});
                 std::vector<std::string> sa = base, ra = base;
-                sa.insert(sa.end(), {"-C", std::string(m.settings) + ", send " + (text ? "/text " : "/binary ") +
+                sa.insert(sa.end(), {"-C", sender + m.settings + ", send " + (text ? "/text " : "/binary ") +
                                                file + ", statistics /verbose, exit"});
-                ra.insert(ra.end(), {"-C", std::string(m.settings) + ", receive, exit"});
+                ra.insert(ra.end(), {"-C", m.settings + ", receive, exit"});
                 Result q = best([&] { return run(k, d, file, sa, ra, true, got); });
                 allok = allok && q.same && q.retrans == 0;
-                printf("  %-13s %9.1f %9.1f  %-10s %9.1f %7.2f %7.2f %6ld%s\n", kindname[k], mbs(cat.secs),
-                       mbs(sz.secs), m.name, mbs(q.secs), cat.secs > 0 && q.secs > 0 ? cat.secs / q.secs : 0,
-                       sz.secs > 0 && q.secs > 0 ? sz.secs / q.secs : 0, q.retrans,
-                       q.same ? "" : "  FILE DIFFERS");
+                auto row = [&](const char *timed, double c, double z, double o, bool first) {
+                    printf("  %-13s %-6s %8.1f %8.1f  %-10s %8.1f %7.2f %7.2f ", first ? kindname[k] : "",
+                           timed, mbs(c), mbs(z), first ? m.name : "", mbs(o), times(c, o), times(z, o));
+                    if (first)
+                        printf("%5ld%s", q.retrans, q.same ? "" : "  FILE DIFFERS");
+                    printf("\n");
+                };
+                row("data", cat.secs.data, sz.secs.data, q.secs.data, true);
+                row("whole", cat.secs.whole, sz.secs.whole, q.secs.whole, false);
                 fflush(stdout);
             }
         }
     }
-    printf("(MB/s of file data; x cat and x sz: how many times their rate; retr: retransmissions)\n");
+    printf("(MB/s of file data; timed data: first packet to last byte, whole: from starting both\n"
+           " sides to both having ended; x cat and x sz: how many times their rate; retr:\n"
+           " retransmissions)\n");
     std::filesystem::remove_all(d.top);
     return allok ? 0 : 1;
 }

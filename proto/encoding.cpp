@@ -235,6 +235,65 @@ void mkspecials(const enctab &t, specials &sp)
 #endif
 }
 
+// The 16-byte step of the binary fast path: of the 16 bytes c, in[0] .. in[14] (all
+// under the mask fm), stores each at out + size as its encoding in t, prefixed ones
+// as their two bytes where they fall, and stops before a byte followed by the same
+// byte when repeats is set (the caller counts the run). c becomes the byte after those
+// taken, in and size move past them. The caller has room for 32 bytes at out + size.
+// False when nothing was taken (or there is no 16-byte test).
+[[gnu::always_inline]] inline bool encode16(int &c, const unsigned char *&in, unsigned char *out, int &size,
+                                            const specials &sp, const enctab &t, bool repeats, int fm)
+{
+#if defined(__SSE2__)
+    __m128i nx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    if (fm != 0xFF)
+        nx = _mm_and_si128(nx, _mm_set1_epi8(static_cast<char>(fm)));
+    __m128i v = _mm_or_si128(_mm_slli_si128(nx, 1), _mm_cvtsi32_si128(c));
+    __m128i spec = _mm_setzero_si128();
+    for (int i = 0; i < sp.n; i++)
+        spec = _mm_or_si128(spec, _mm_cmpeq_epi8(v, sp.v[i]));
+    unsigned rep = repeats ? static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nx))) : 0;
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(spec));
+    // Taken: the bytes before the first repeat; the prefixed ones among them go out
+    // one by one between plain runs.
+    int end = rep ? __builtin_ctz(rep) : 16;
+    if (end == 0)
+        return false;
+    m &= (1u << end) - 1;
+    alignas(16) unsigned char b[32];   // the pieces are read 16 at a time
+    _mm_store_si128(reinterpret_cast<__m128i *>(b), v);
+    _mm_store_si128(reinterpret_cast<__m128i *>(b + 16), _mm_setzero_si128());
+    if (!m) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + size), v);
+        size += end;
+    } else {
+        // Built aside, and moved as the 32 bytes the caller has room for.
+        alignas(16) unsigned char e[80];
+        unsigned char *o = e;
+        int from = 0;
+        while (m) {
+            int j = __builtin_ctz(m);
+            m &= m - 1;
+            std::memcpy(o, b + from, 16);   // the plain bytes up to j, and some to spare
+            o += j - from;
+            std::memcpy(o, t.two[b[j]], 2);
+            o += t.len[b[j]];
+            from = j + 1;
+        }
+        std::memcpy(o, b + from, 16);
+        o += end - from;
+        std::memcpy(out + size, e, 32);
+        size += static_cast<int>(o - e);
+    }
+    in += end;
+    c = in[-1] & fm;
+    return true;
+#else
+    (void)c, (void)in, (void)out, (void)size, (void)sp, (void)t, (void)repeats, (void)fm;
+    return false;
+#endif
+}
+
 void mkenctab(enctab &t, bool ebqquote)
 {
     for (int c = 0; c < 256; c++) {
@@ -751,7 +810,7 @@ int getpktb()
             const unsigned char *stop = iend - ip > room ? ip + room : iend;
             if (repeats) {
                 while (ip < stop) {
-                    if (wide && stop - ip >= 16 && plainrun16(c, ip, d, size, bspec, true, fm))
+                    if (wide && stop - ip >= 16 && encode16(c, ip, d, size, bspec, btab, true, fm))
                         continue;
                     int nx = *ip & fm;
                     if (nx == c)
@@ -763,7 +822,7 @@ int getpktb()
                 }
             } else {
                 while (ip < stop) {
-                    if (wide && stop - ip >= 16 && plainrun16(c, ip, d, size, bspec, false, fm))
+                    if (wide && stop - ip >= 16 && encode16(c, ip, d, size, bspec, btab, false, fm))
                         continue;
                     int nx = *ip++ & fm;
                     memcpy(d + size, btab.two[c], 2);

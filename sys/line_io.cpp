@@ -30,6 +30,7 @@ int csave = -1;
 int ttinctimo = 0;
 
 static unsigned char mybuf[MYBUFLEN];
+constexpr int DIRECTREAD = 4096;   // requests this large bypass mybuf
 static int my_count = 0;   // bytes not yet taken
 static int my_item = -1;   // index of the last byte taken
 
@@ -80,32 +81,44 @@ static int waitin(int fd, const Deadline &dl)
     }
 }
 
-// The next byte from the read buffer, refilled by one read when empty:
-// 0-255, -1 time-out, -3 failure or end of input (the line closed when it is gone).
-static int mygetc(const Deadline &dl)
+// What is waiting on a socket line, taken without a wait: as read(2) does, or -2
+// when nothing is there yet or the line is not a socket (found out once per line).
+static ssize_t takewaiting(int fd, unsigned char *to, int size)
 {
-    if (my_count > 0) {
-        my_count--;
-        return mybuf[++my_item];
+    if (linesock == 0)
+        return -2;
+    ssize_t n = recv(fd, to, (size_t)size, MSG_DONTWAIT);
+    if (n >= 0) {
+        linesock = 1;
+        return n;
     }
+    if (errno == ENOTSOCK)
+        linesock = 0;
+    else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        return -1;
+    return -2;
+}
+
+// One read of up to size bytes into to, waiting for the line only when nothing is
+// there already: the count, -1 time-out, -3 failure or end of input (the line is
+// closed when it is gone).
+static int refill(unsigned char *to, int size, const Deadline &dl)
+{
     int fd = infd();
     for (;;) {
-        int w = waitin(fd, dl);
-        if (w == 0)
-            return -1;
-        ssize_t n = w > 0 ? read(fd, mybuf, sizeof mybuf) : -1;
-        if (n > 0) {
-            my_count = (int)n - 1;
-            my_item = 0;
-            return mybuf[0];
+        qzchkjump();   // a read that needs no wait must not outrun an interrupt either
+        ssize_t n = takewaiting(fd, to, size);
+        if (n == -2) {
+            int w = waitin(fd, dl);
+            if (w == 0)
+                return -1;
+            n = w > 0 ? read(fd, to, (size_t)size) : -1;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            qzchkjump();
+        if (n > 0)
+            return (int)n;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        }
         int e = n < 0 ? errno : 0;
-        my_count = 0;
-        my_item = -1;
         debug(F101, "mygetc read failure errno", "", e);
         if ((e && e != EINTR && ((netconn && ttnet == 1 && !ttpipe && !ttpty) ||
                                  (xlocal && !netconn))) ||
@@ -115,6 +128,25 @@ static int mygetc(const Deadline &dl)
         errno = e;
         return -3;
     }
+}
+
+// The next byte from the read buffer, refilled by one read when empty:
+// 0-255, -1 time-out, -3 failure or end of input.
+static int mygetc(const Deadline &dl)
+{
+    if (my_count > 0) {
+        my_count--;
+        return mybuf[++my_item];
+    }
+    int n = refill(mybuf, (int)sizeof mybuf, dl);
+    if (n < 0) {
+        my_count = 0;
+        my_item = -1;
+        return n;
+    }
+    my_count = n - 1;
+    my_item = 0;
+    return mybuf[0];
 }
 
 // ---- The held-input ring ----------------------------------------------------------
@@ -413,6 +445,19 @@ int ttxin(int n, unsigned char *buf)
             }
             my_item += k;
             my_count -= k;
+            got += k;
+            continue;
+        }
+        if (n - got >= DIRECTREAD) {
+            // A large request goes straight into the caller's buffer, not through ours.
+            int k = refill(buf + got, n - got, none);
+            if (k < 0) {
+                buf[got] = '\0';
+                return -1;
+            }
+            if (ttpmsk != 255)
+                for (int i = got; i < got + k; i++)
+                    buf[i] = (unsigned char)(buf[i] & ttpmsk);
             got += k;
             continue;
         }

@@ -383,6 +383,21 @@ int *ttspdlist()
     return list;
 }
 
+// TIOCMGET on fd. A device without modem signals (a pty opened by name) says so at
+// the first asking; packet input asks often, so it is not asked again on this line.
+static bool readsigs(int fd, int *bits)
+{
+    if (nosigs) {
+        errno = ENOTTY;
+        return false;
+    }
+    if (ioctl(fd, TIOCMGET, bits) == 0)
+        return true;
+    if (!gotsigs && (errno == ENOTTY || errno == EINVAL))
+        nosigs = 1;
+    return false;
+}
+
 int ttsetflow(int code)
 {
     if (ttyfd < 0)
@@ -410,7 +425,7 @@ int ttgmdm()
     if (xlocal && ttyfd < 0)
         return -1;
     int bits = 0;
-    if (ioctl(xlocal ? ttyfd : 0, TIOCMGET, &bits) < 0)
+    if (!readsigs(xlocal ? ttyfd : 0, &bits))
         return -1;
     int m = 0;
     if (bits & TIOCM_CTS) m |= 1;
@@ -475,7 +490,10 @@ int tthang()
     cfsetispeed(&t, B0);
     if (tcsetattr(ttyfd, TCSADRAIN, &t) < 0)
         return -1;
-    msleep(500);
+    // Dropping the speed drops DTR; a device that has none has nothing to wait for.
+    int bits = 0;
+    if (readsigs(ttyfd, &bits) || !nosigs)
+        msleep(500);
     cfsetospeed(&t, o);
     cfsetispeed(&t, i);
     t.c_cflag |= CLOCAL;

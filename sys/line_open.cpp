@@ -40,6 +40,17 @@ int ttpid = 0;
 int fdin = -1, fdout = -1;
 int telnetfd = 0;
 int gotsigs = 0;
+int nosigs = 0;
+int linesock = -1;
+
+// What was learnt about a line holds until it is closed or another is opened.
+void forgetline()
+{
+    gotsigs = 0;
+    nosigs = 0;
+    linesock = -1;
+}
+
 struct termios ttold, ttraw, tttvt;
 
 static volatile sig_atomic_t opnint = 0;   // an interrupt came while a device opened
@@ -194,7 +205,7 @@ static int opendevice(char *name, int *lcl, int modem, int timo)
         tcsetattr(ttyfd, TCSADRAIN, &ttraw);
     }
     ttspeed = (int)ttgspd();
-    gotsigs = 0;
+    forgetline();
     return 0;
 }
 
@@ -263,6 +274,7 @@ int ttopen(char *name, int *lcl, int modem, int timo)
         ttclos(0);   // an adopted descriptor stays open; it is simply replaced
     }
     wasclosed = ttpipe = ttpty = 0;
+    forgetline();
 
     if (!std::strncmp(name, ttnmsv, TTNMSVL - 1) && name[0] &&
         ((netconn && ttmdm < 0) ||
@@ -274,7 +286,7 @@ int ttopen(char *name, int *lcl, int modem, int timo)
         } else {
             netconn = 0;
         }
-        gotsigs = 0;
+        forgetline();
         return r;
     }
 
@@ -342,7 +354,7 @@ int ttopen(char *name, int *lcl, int modem, int timo)
             qzstrncpy(ttnmsv, name, TTNMSVL);
         *lcl = xlocal = 1;
     }
-    gotsigs = 0;
+    forgetline();
     return r;
 }
 
@@ -425,7 +437,7 @@ int ttclos(int)
         return 0;
     debug(F111, "ttclos", ttnmsv, ttyfd);
     tvtflg = 0;
-    gotsigs = 0;
+    forgetline();
     if (inserver) {
         tn_push();
         tn_sopt(253, 18);

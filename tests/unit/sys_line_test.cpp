@@ -9,15 +9,18 @@
 #include "sys/timers.h"
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -462,6 +465,84 @@ TEST_F(Line, DescriptorByNumber)
     ttyfd = -1;
     ttfdflg = 0;
 }
+
+// A pty opened by name has no modem signals: asking says so every time (it is asked
+// once per open), and a hang-up, which has no DTR to drop there, still puts the speed
+// back and leaves CLOCAL set, the line usable.
+TEST_F(Line, NoModemSignalsOnAPtyAndAHangUpThatKeepsTheLine)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    EXPECT_EQ(ttsspd(1920), 1);
+    EXPECT_EQ(ttgmdm(), -1);
+    EXPECT_EQ(ttgmdm(), -1);
+    EXPECT_EQ(errno, ENOTTY);
+    EXPECT_EQ(tthang(), 1);
+    EXPECT_EQ(ttgspd(), 19200);
+    termios t;
+    ASSERT_EQ(tcgetattr(ttyfd, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    feed("after");
+    for (int i = 0; i < 200 && ttchk() < 5; i++)
+        usleep(10000);
+    ASSERT_EQ(ttchk(), 5);
+    unsigned char buf[8];
+    EXPECT_EQ(ttxin(5, buf), 5);
+    EXPECT_EQ(std::string((char *)buf), "after");
+    ttclos(0);
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    EXPECT_EQ(nosigs, 0) << "a new open asks again";
+}
+
+// A line adopted by number that is a socket or a pipe: blocks of every size arrive
+// whole and in order, whether read straight into the caller's buffer or through the
+// line's own, while the writer is still writing; the end of input is a failure.
+class AdoptedLine : public Line, public testing::WithParamInterface<bool> {};
+
+TEST_P(AdoptedLine, BlocksArriveWholeAndInOrder)
+{
+    int fds[2];
+    if (GetParam())
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    else
+        ASSERT_EQ(pipe(fds), 0);
+    std::string sent(600000, '\0');
+    for (size_t i = 0; i < sent.size(); i++)
+        sent[i] = (char)((i * 7 + i / 251) & 255);
+    std::thread writer([&] {
+        for (size_t at = 0, k = 1; at < sent.size(); k = k * 3 % 70001 + 1) {
+            size_t n = std::min(k, sent.size() - at);
+            ssize_t w = write(fds[1], sent.data() + at, n);
+            if (w <= 0)
+                break;
+            at += (size_t)w;
+            if (k % 5 == 0)
+                usleep(200);   // now and then nothing waits on the line
+        }
+        close(fds[1]);
+    });
+    char num[16];
+    std::snprintf(num, sizeof num, "%d", fds[0]);
+    int lcl = 1;
+    ASSERT_EQ(ttopen(num, &lcl, 0, 0), 0);
+    std::string got;
+    std::vector<unsigned char> buf(100001);
+    const int sizes[] = {7, 100000, 1, 4096, 33000, 5000};
+    for (int i = 0; got.size() < sent.size(); i++) {
+        int want = (int)std::min<size_t>((size_t)sizes[i % 6], sent.size() - got.size());
+        int n = ttxin(want, buf.data());
+        ASSERT_EQ(n, want) << "after " << got.size() << " bytes";
+        got.append((const char *)buf.data(), (size_t)n);
+    }
+    writer.join();
+    EXPECT_TRUE(got == sent) << "bytes lost or out of order";
+    EXPECT_EQ(ttxin(10, buf.data()), -1) << "the writer has gone";
+    ttyfd = -1;
+    ttfdflg = 0;
+    close(fds[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, AdoptedLine, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "Socket" : "Pipe"; });
 
 // Commands as the line.
 class CommandLine : public Line {
