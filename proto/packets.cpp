@@ -1,6 +1,7 @@
 // Packets on the line: building and writing (spack), reading and checking
 // (rpack), the four block checks, parity, and the packet log.
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -472,6 +473,17 @@ int spack(int type, int n, int len, unsigned char *src)
         if (r >= 0)
             r = ttol(pkt, spktl);
         if (r < 0) {
+            if (r == -1 && errno == ETIMEDOUT && !epktsent) {
+                // The line took nothing for as long as an answer is waited for: the
+                // peer is there but does not read. The transfer ends as it does for a
+                // peer that stops answering, without an error packet the line has no
+                // room for.
+                const char *why = streaming ? "Transmission error on reliable link." : "Too many retries";
+                if (dshown())
+                    qzscreen(9, 0, 0, why);
+                epktsent = 1;
+                snprintf(epktmsg, sizeof epktmsg, "%s", why);
+            }
             if (local && r < -1) {
                 qzscreen(5, 4, 0, "FAILED: Connection lost");
                 epktsent = 1;

@@ -220,6 +220,8 @@ TEST(TransferLinks, AStoppedReaderEndsTheSendAtItsTimeOut)
     l.a.signal(SIGSTOP);
     EXPECT_TRUE(l.b.expect("STATUS=1", 60000)) << l.b.out() << l.b.err();
     EXPECT_NE(l.b.out().find(" Timeouts: 1\n"), std::string::npos) << l.b.out();
+    // As for a peer that stops answering on this link (no streaming on a pty).
+    EXPECT_NE(l.b.out().find("Error: Too many retries\n"), std::string::npos) << l.b.out();
     l.a.signal(SIGCONT);
     l.a.kill_now();
     EXPECT_GE(l.b.wait_exit(10000), 0) << l.b.out();
