@@ -477,7 +477,10 @@ int docmd_sexp(int)
     int x = cmtxt("S-Expression (\"help sexp\" for details)", "", &s, xxstring);
     if (x < 0)
         return x;
-    std::string text("(");
+    static slotpool<std::string> texts;
+    slotuse<std::string> slot(texts);
+    std::string &text = slot.v;
+    text.assign("(");
     int depth = 1;
     for (const char *piece = s ? s : "";;) {
         size_t add = std::strlen(piece) + (text.size() > 1 ? 1 : 0);

@@ -616,7 +616,6 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
 {
     if ((op == SX_XOR || op == SX_BXOR) && n > 2)
         return fail("?Too many operands - \"%s\"\n", std::string(whole).c_str());
-    std::string wtext(whole);
     bool fl = false;    // the expression has gone over to floating point
     int64_t ai = 0;     // the accumulator, both ways
     double ad = 0.0;
@@ -671,7 +670,7 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
                 break;
             case SX_SQRT: case SX_LOG: case SX_LOG10:
                 if (x.d < 0.0 || (op != SX_SQRT && x.d == 0.0))
-                    return fail("?Argument out of range - \"%s\"\n", wtext.c_str());
+                    return fail("?Argument out of range - \"%s\"\n", std::string(whole).c_str());
                 ad = op == SX_SQRT ? std::sqrt(x.d) : op == SX_LOG ? std::log(x.d) : std::log10(x.d);
                 break;
             case SX_EXP: ad = std::exp(x.d); break;
@@ -707,7 +706,7 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
                 break;
             case SX_DIV:
                 if (x.d == 0.0)
-                    return fail("?Divide by zero - \"%s\"\n", wtext.c_str());
+                    return fail("?Divide by zero - \"%s\"\n", std::string(whole).c_str());
                 // Whole only while the quotient is exact.
                 if (!fl && x.i != 0 && !(x.i == -1 && ai == std::numeric_limits<int64_t>::min()) &&
                     ai % x.i == 0)
@@ -718,21 +717,21 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
                 break;
             case SX_MOD:
                 if (x.d == 0.0)
-                    return fail("?Divide by zero - \"%s\"\n", wtext.c_str());
+                    return fail("?Divide by zero - \"%s\"\n", std::string(whole).c_str());
                 if (!fl && x.i != 0)
                     ai = x.i == -1 ? 0 : ai % x.i;
                 ad = std::fmod(ad, x.d);
                 break;
             case SX_POW: {
                 if (ad == 0.0 && x.d <= 0.0)
-                    return fail("?Divide by zero - \"%s\"\n", wtext.c_str());
+                    return fail("?Divide by zero - \"%s\"\n", std::string(whole).c_str());
                 if (x.d == 0.0) {
                     ai = 1;
                     ad = 1.0;
                     break;
                 }
                 if (ad < 0.0 && x.d != std::trunc(x.d))
-                    return fail("?Domain error - \"%s\"\n", wtext.c_str());
+                    return fail("?Domain error - \"%s\"\n", std::string(whole).c_str());
                 if (!fl) {
                     // Repeated squaring; a negative exponent is 1 divided by the
                     // power, whole only for a base of 1 or -1.
@@ -838,15 +837,14 @@ bool apply(std::string_view whole, const std::vector<std::string_view> &w, std::
             return fail("?Invalid operand - \"%s\"\n", head.c_str());
         return call(head, ops, n, out);
     }
-    std::string wtext(whole);
     if ((flags & SXF_SOME) == SXF_SOME || (flags & SXF_CMP)) {
         if (n < 1)
-            return fail("?Too few operands - \"%s\"\n", wtext.c_str());
+            return fail("?Too few operands - \"%s\"\n", std::string(whole).c_str());
     } else if (flags & SXF_ONE) {
         if (n != 1)
-            return fail("?Too %s operands - \"%s\"\n", n < 1 ? "few" : "many", wtext.c_str());
+            return fail("?Too %s operands - \"%s\"\n", n < 1 ? "few" : "many", std::string(whole).c_str());
     } else if ((flags & SXF_TWO) && n < 2) {
-        return fail("?Too few operands - \"%s\"\n", wtext.c_str());
+        return fail("?Too few operands - \"%s\"\n", std::string(whole).c_str());
     }
     // Only a comparison (perhaps as the branch an IF took) gives a truth value.
     switch (op) {
@@ -870,7 +868,7 @@ bool apply(std::string_view whole, const std::vector<std::string_view> &w, std::
     }
     case SX_IF: {
         if (n > 3)
-            return fail("?Too many operands: IF - \"%s\"\n", wtext.c_str());
+            return fail("?Too many operands: IF - \"%s\"\n", std::string(whole).c_str());
         std::string c;
         if (!operand(ops[0], c, true))
             return false;
@@ -905,7 +903,9 @@ bool evaluate(std::string_view text, std::string &out)
         return fail("?Unbalanced S-Expression: \"%s\"\n", std::string(whole).c_str());
     if (t.size() < 3)
         return single(t, out);
-    std::vector<std::string_view> w;
+    static slotpool<std::vector<std::string_view>> lists;
+    slotuse<std::vector<std::string_view>> slot(lists);
+    std::vector<std::string_view> &w = slot.v;
     int n = cut(t, w, QZ_SEXPOPS);
     if (n == -1)
         return fail("?Unbalanced S-Expression: \"%s\"\n", std::string(whole).c_str());
@@ -989,7 +989,7 @@ char *dosexp(char *s)
 
 int sexpelements(const char *s)
 {
-    std::vector<std::string_view> w;
+    static std::vector<std::string_view> w;   // cut calls nothing that comes back here
     return cut(trim(s ? s : ""), w, QZ_SEXPOPS + 1);
 }
 
