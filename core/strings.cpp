@@ -334,6 +334,16 @@ void makestr(char **p, const char *s)
         return;
     }
     size_t len = strlen(s);
+    // A new value of about the old one's length goes where the old one was (s may
+    // lie inside it); one much shorter gets a fresh copy so no large block stays held.
+    if (*p) {
+        size_t old = strlen(*p);
+        if (len <= old && old <= len + 64) {
+            memmove(*p, s, len + 1);
+            makestrlen = (int)len;
+            return;
+        }
+    }
     // Copy before freeing: s may point into the old value.
     char *copy = (char *)malloc(len + 1);
     if (copy)

@@ -169,11 +169,14 @@ int dodo(int mx, char *s, int flags)
     }
     tra_asg = savtra;
     for (int i = 10; i <= MAXARGLIST; i++) {
-        std::free(m_xarg[maclvl][i]);
-        m_xarg[maclvl][i] = nullptr;
+        if (m_xarg[maclvl][i]) {   // most are empty: a call has few arguments
+            std::free(m_xarg[maclvl][i]);
+            m_xarg[maclvl][i] = nullptr;
+        }
     }
-    // The words are split from a copy: the caller's text stays as it was.
-    std::vector<char> args;
+    // The words are split from a copy: the caller's text stays as it was. The copy
+    // is kept for the next call (the split keeps copies of its own).
+    static std::vector<char> args;
     if (s) {
         args.assign(s, s + std::strlen(s) + 1);
         xwords(args.data(), MAXARGLIST, nullptr, 0);
@@ -475,9 +478,11 @@ int getnct(char *buf, int n, FILE *f, int dirflag)
 {
     if (n < 0)
         return -2;
-    std::vector<char> work;
+    // Kept from line to line, and only grown: a line is read into it whole.
+    static std::vector<char> work;
     try {
-        work.resize(n > 0 ? n : 1);
+        if (work.size() < (size_t)(n > 0 ? n : 1))
+            work.resize(n > 0 ? n : 1);
     } catch (const std::bad_alloc &) {
         qzxprintf("?Memory allocation failure [getnct]\n");
         return -2;
@@ -926,7 +931,7 @@ int parser(int m)
                     return sstate;
                 continue;
             }
-            if (!cmsecret(cmdbuf))   // a password stays out of the debug log
+            if (deblog && !cmsecret(cmdbuf))   // a password stays out of the debug log
                 debug(F110, "CMD(M)", cmdbuf, 0);
         } else if (src == CMD_TF) {
             if (savbuf[0]) {
@@ -945,7 +950,7 @@ int parser(int m)
                     continue;
                 }
             }
-            if (!cmsecret(cmdbuf))
+            if (deblog && !cmsecret(cmdbuf))
                 debug(F110, "CMD(F)", cmdbuf, 0);
         } else {
             if (pflag)
