@@ -91,9 +91,9 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
             return -1;
         if (c != w)
             continue;
-        if ((int)std::strlen(text) == len && kwprefix(word, len, text))
-            goto match;
         if (kwprefix(word, len, text)) {
+            if (!text[len])   // the whole word
+                goto match;
             // An abbreviation is unique when the next row does not begin with it too.
             if (kwprefix(word, len, kwtext(table[k + 1]))) {
                 if (idx)
