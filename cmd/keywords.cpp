@@ -3,6 +3,7 @@
 // and the cache of hot words that scripts look up over and over.
 #include "cmd/parser.h"
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 const char *lucmd[LUCACHE];
@@ -41,6 +42,41 @@ static bool kwprefix(const char *word, int len, const char *text)
     return true;
 }
 
+// The tables that never change while the program runs (the command, condition,
+// variable and function tables given to luinit): a word's result there is remembered
+// by its exact text, so a script's words are scanned for once.
+static const kwentry *fixedtab[4];
+static int nfixed = 0;
+
+namespace {
+struct kwmemo {
+    const kwentry *table = nullptr;
+    int n = 0;
+    int val = 0;
+    int idx = -1;
+    char word[24] = "";
+};
+constexpr int NMEMO = 256;
+constexpr int NOIDX = INT_MIN;
+kwmemo memos[NMEMO];
+}  // namespace
+
+static bool fixedtable(const kwentry *table)
+{
+    for (int i = 0; i < nfixed; i++)
+        if (fixedtab[i] == table)
+            return true;
+    return false;
+}
+
+static void setfixed(const kwentry *table, int n)
+{
+    if (table && n > 0 && nfixed < 4 && !fixedtable(table))
+        fixedtab[nfixed++] = table;
+}
+
+static int scan(const kwentry table[], const char *word, int n, int *idx);
+
 // Returns the value of the matched row, -1 no match, -2 ambiguous (idx: the first row
 // that begins with the word), -3 empty word or no rows. Nothing is printed.
 int lookup(const kwentry table[], const char *word, int n, int *idx)
@@ -58,7 +94,37 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
             return luval[j];
         }
     }
+    if (!fixedtable(table))
+        return scan(table, word, n, idx);
+    size_t len = 0;
+    unsigned h = (unsigned)(uintptr_t)table;
+    for (; word[len]; len++) {
+        if (len + 1 >= sizeof memos[0].word)
+            return scan(table, word, n, idx);
+        h = h * 31 + (unsigned char)word[len];
+    }
+    kwmemo &m = memos[(h ^ (h >> 11)) % NMEMO];
+    if (m.table == table && m.n == n && !std::strcmp(m.word, word)) {
+        if (idx && m.idx != NOIDX)
+            *idx = m.idx;
+        return m.val;
+    }
+    int x = NOIDX;   // a miss leaves the caller's index as it was
+    int v = scan(table, word, n, &x);
+    m.table = table;
+    m.n = n;
+    m.val = v;
+    m.idx = x;
+    std::memcpy(m.word, word, len + 1);
+    if (idx && x != NOIDX)
+        *idx = x;
+    return v;
+}
 
+// The lookup itself, through the table.
+static int scan(const kwentry table[], const char *word, int n, int *idx)
+{
+    unsigned char w = kwfold((unsigned char)*word);
     int len = (int)std::strlen(word);
     int start = 0;
     if (n >= 5) {
@@ -178,6 +244,8 @@ void luinit(const kwentry *cmdtab, int ncmd, const kwentry *iftab, int nif,
     };
     const kwentry *tabs[] = {cmdtab, iftab, vartab, fnctab};
     const int counts[] = {ncmd, nif, nvars, nfuncs};
+    for (int t = 0; t < 4; t++)
+        setfixed(tabs[t], counts[t]);
     for (const auto &h : hot) {
         if (!tabs[h.tab] || counts[h.tab] <= 0)
             continue;   // that table is not built yet

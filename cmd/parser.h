@@ -52,7 +52,8 @@ extern int lucalls, luhits, xxhits, luloop;
 int luadd(const kwentry table[], int n, const char *word);
 // The fill of the command-package start-up: the hot words of the loop and condition
 // machinery in the command table, IF table, built-in variable and function tables
-// (a table not built yet, null or with no rows, is left out).
+// (a table not built yet, null or with no rows, is left out). Those tables never
+// change, so every later lookup in them is remembered by the word's text.
 void luinit(const kwentry *cmdtab, int ncmd, const kwentry *iftab, int nif,
             const kwentry *vartab, int nvars, const kwentry *fnctab, int nfuncs);
 
