@@ -142,6 +142,11 @@ int qzstrcmp(const char *s1, const char *s2, int n, int cs)
         s2 = "";
     for (int i = 0; n < 0 || i < n; i++) {
         unsigned char a = (unsigned char)s1[i], b = (unsigned char)s2[i];
+        if (a == b) {   // equal bytes are equal however case is folded
+            if (!a)
+                return 0;
+            continue;
+        }
         if (!cs) {
             a = lowc(a);
             b = lowc(b);

@@ -235,16 +235,36 @@ std::string unquote(std::string_view s)
     return std::string(s);
 }
 
-// The row of a keyword table that a word names exactly, or -1.
+// The row of a keyword table (one of the constant ones above) that a word names
+// exactly, or -1. The tables never change, so each word's row is remembered.
 int exactrow(const kwentry *table, int n, std::string_view w)
 {
     char buf[16];
     if (w.empty() || w.size() >= sizeof buf)
         return -1;
+    struct seen {
+        const kwentry *table = nullptr;
+        int n = 0;
+        int row = -1;
+        char word[16] = "";
+    };
+    static seen memo[64];
+    unsigned h = (unsigned)(uintptr_t)table;
+    for (char c : w)
+        h = h * 31 + (unsigned char)c;
+    seen &m = memo[(h ^ (h >> 7)) % 64];
+    if (m.table == table && m.n == n && !std::strncmp(m.word, w.data(), w.size()) && !m.word[w.size()])
+        return m.row;
     std::memcpy(buf, w.data(), w.size());
     buf[w.size()] = '\0';
     int idx = -1;
-    return xlookup(table, buf, n, &idx) < 0 ? -1 : idx;
+    int row = xlookup(table, buf, n, &idx) < 0 ? -1 : idx;
+    m.table = table;
+    m.n = n;
+    m.row = row;
+    std::memcpy(m.word, w.data(), w.size());
+    m.word[w.size()] = '\0';
+    return row;
 }
 
 // The operator code of a word (its flags in *flags), or 0.
