@@ -282,6 +282,7 @@ int popclvl()
             }
             if (tra_cmd)
                 qzxprintf("[%d] -M: \"%s\"\n", cmdlvl, macname(maclvl));
+            macretired(maclvl);
             maclvl--;
             cmdlvl--;
             quiet = xquiet[cmdlvl];

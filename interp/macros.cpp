@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 #define IQSDCF 1
 
 macrec *mactab = nullptr;
@@ -216,13 +218,42 @@ static int elemslot(const char *name, int *n, int undeclared, int toobig)
     return slot;
 }
 
+// A macro's old text, given up by a new definition or a removal. When a macro level
+// is still running it (the macro redefined itself, or a macro it called did), the text
+// stays until that level ends: the commands under way keep reading it.
+static std::vector<char *> retired[MACLEVEL];
+
+static void dropvalue(char *v)
+{
+    for (int l = 0; v && l <= maclvl && l < MACLEVEL; l++) {
+        if (macx[l] == v) {
+            try {
+                retired[l].push_back(v);
+                return;
+            } catch (const std::bad_alloc &) {
+                break;   // freed now: what an old text always was
+            }
+        }
+    }
+    std::free(v);
+}
+
+void macretired(int lvl)
+{
+    if (lvl < 0 || lvl >= MACLEVEL)
+        return;
+    for (char *v : retired[lvl])
+        std::free(v);
+    retired[lvl].clear();
+}
+
 int xdelmac(int x)
 {
     if (x < 0)
         return x;
     traceval(mactab[x].name, nullptr);
     std::free(mactab[x].name);
-    std::free(mactab[x].value);
+    dropvalue(mactab[x].value);
     for (int i = x; i < nmac - 1; i++)
         mactab[i] = mactab[i + 1];
     nmac--;
@@ -349,7 +380,7 @@ int addmac(const char *name, const char *value)
             qzxprintf("?Space exhausted - \"%s\"\n", name);
             return -1;
         }
-        std::free(mactab[x].value);
+        dropvalue(mactab[x].value);
         mactab[x].value = v;
         mactab[x].flags = 0;
         mtchanged++;
