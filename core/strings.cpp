@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 int makestrlen = 0;
 
@@ -327,6 +328,17 @@ const char *parnam(int code)
     }
 }
 
+bool reusestr(char *old, const char *s, size_t len)
+{
+    if (!old)
+        return false;
+    size_t room = malloc_usable_size(old);
+    if (len >= room || room > len + 65)
+        return false;
+    memmove(old, s, len + 1);
+    return true;
+}
+
 // Owned strings live on the C heap, so any owner may release them with free().
 void makestr(char **p, const char *s)
 {
@@ -339,15 +351,9 @@ void makestr(char **p, const char *s)
         return;
     }
     size_t len = strlen(s);
-    // A new value of about the old one's length goes where the old one was (s may
-    // lie inside it); one much shorter gets a fresh copy so no large block stays held.
-    if (*p) {
-        size_t old = strlen(*p);
-        if (len <= old && old <= len + 64) {
-            memmove(*p, s, len + 1);
-            makestrlen = (int)len;
-            return;
-        }
+    if (reusestr(*p, s, len)) {
+        makestrlen = (int)len;
+        return;
     }
     // Copy before freeing: s may point into the old value.
     char *copy = (char *)malloc(len + 1);

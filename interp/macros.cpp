@@ -223,16 +223,24 @@ static int elemslot(const char *name, int *n, int undeclared, int toobig)
 // stays until that level ends: the commands under way keep reading it.
 static std::vector<char *> retired[MACLEVEL];
 
+// The lowest macro level running the text v, or -1.
+static int running(const char *v)
+{
+    for (int l = 0; v && l <= maclvl && l < MACLEVEL; l++)
+        if (macx[l] == v)
+            return l;
+    return -1;
+}
+
 static void dropvalue(char *v)
 {
-    for (int l = 0; v && l <= maclvl && l < MACLEVEL; l++) {
-        if (macx[l] == v) {
-            try {
-                retired[l].push_back(v);
-                return;
-            } catch (const std::bad_alloc &) {
-                break;   // freed now: what an old text always was
-            }
+    int l = running(v);
+    if (l >= 0) {
+        try {
+            retired[l].push_back(v);
+            return;
+        } catch (const std::bad_alloc &) {
+            // freed now: what an old text always was
         }
     }
     std::free(v);
@@ -327,6 +335,11 @@ int addmac(const char *name, const char *value)
         int x = (unsigned char)name[1];
         if (!x)
             return -1;
+        int k = std::isdigit(x) ? -1 : gvarslot(x);
+        if (k >= 0 && !empty && reusestr(g_var[k], value, std::strlen(value))) {
+            traceval(name, value);
+            return 0;
+        }
         int savtra = tra_asg;
         tra_asg = 0;
         delmac(name, 0);
@@ -375,12 +388,15 @@ int addmac(const char *name, const char *value)
                 return -1;
             return 0;
         }
-        char *v = strdup(value);
-        if (!v) {
-            qzxprintf("?Space exhausted - \"%s\"\n", name);
-            return -1;
+        char *v = mactab[x].value;
+        if (running(v) >= 0 || !reusestr(v, value, std::strlen(value))) {
+            v = strdup(value);
+            if (!v) {
+                qzxprintf("?Space exhausted - \"%s\"\n", name);
+                return -1;
+            }
+            dropvalue(mactab[x].value);
         }
-        dropvalue(mactab[x].value);
         mactab[x].value = v;
         mactab[x].flags = 0;
         mtchanged++;
