@@ -184,7 +184,8 @@ int docmd_do(int)
         y = cmtxt("optional arguments", "", &args, xxstring);
         if (y < 0)
             return y;
-        std::vector<char> a;
+        // Kept from call to call: nothing between the copy and dodo comes back here.
+        static std::vector<char> a;
         if (args)
             a.assign(args, args + std::strlen(args) + 1);
         if (mtchanged)
