@@ -45,6 +45,18 @@ static bool kwprefix(const char *word, int len, const char *text)
 // The tables that never change while the program runs (the command, condition,
 // variable and function tables given to luinit): a word's result there is remembered
 // by its exact text, so a script's words are scanned for once.
+unsigned kwhash(const kwentry *table, const char *word, size_t len)
+{
+    uint32_t h = 2166136261u ^ (uint32_t)((uintptr_t)table >> 3);
+    for (size_t i = 0; i < len; i++)
+        h = (h ^ (unsigned char)word[i]) * 16777619u;
+    h ^= h >> 16;   // the bits well mixed, so that any slice of them will do
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    return h ^ (h >> 16);
+}
+
 static const kwentry *fixedtab[4];
 static int nfixed = 0;
 
@@ -96,19 +108,21 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
     }
     if (!fixedtable(table))
         return scan(table, word, n, idx);
-    size_t len = 0;
-    unsigned h = (unsigned)(uintptr_t)table;
-    for (; word[len]; len++) {
-        if (len + 1 >= sizeof memos[0].word)
-            return scan(table, word, n, idx);
-        h = h * 31 + (unsigned char)word[len];
+    size_t len = strnlen(word, sizeof memos[0].word);
+    if (len >= sizeof memos[0].word)
+        return scan(table, word, n, idx);
+    // Two places a word may be remembered in, so that two words seldom keep pushing
+    // each other out.
+    unsigned h = kwhash(table, word, len);
+    kwmemo *at[2] = {&memos[h % NMEMO], &memos[(h >> 16) % NMEMO]};
+    for (kwmemo *e : at) {
+        if (e->table == table && e->n == n && !std::strcmp(e->word, word)) {
+            if (idx && e->idx != NOIDX)
+                *idx = e->idx;
+            return e->val;
+        }
     }
-    kwmemo &m = memos[(h ^ (h >> 11)) % NMEMO];
-    if (m.table == table && m.n == n && !std::strcmp(m.word, word)) {
-        if (idx && m.idx != NOIDX)
-            *idx = m.idx;
-        return m.val;
-    }
+    kwmemo &m = at[0]->table && !at[1]->table ? *at[1] : *at[0];
     int x = NOIDX;   // a miss leaves the caller's index as it was
     int v = scan(table, word, n, &x);
     m.table = table;

@@ -248,13 +248,16 @@ int exactrow(const kwentry *table, int n, std::string_view w)
         int row = -1;
         char word[16] = "";
     };
-    static seen memo[64];
-    unsigned h = (unsigned)(uintptr_t)table;
-    for (char c : w)
-        h = h * 31 + (unsigned char)c;
-    seen &m = memo[(h ^ (h >> 7)) % 64];
-    if (m.table == table && m.n == n && !std::strncmp(m.word, w.data(), w.size()) && !m.word[w.size()])
-        return m.row;
+    // Two places a word may be remembered in, so that two words seldom keep
+    // pushing each other out.
+    static seen memo[256];
+    unsigned h = kwhash(table, w.data(), w.size());
+    seen *at[2] = {&memo[h % 256], &memo[(h >> 16) % 256]};
+    for (seen *e : at)
+        if (e->table == table && e->n == n && !std::strncmp(e->word, w.data(), w.size()) &&
+            !e->word[w.size()])
+            return e->row;
+    seen &m = at[0]->table && !at[1]->table ? *at[1] : *at[0];
     std::memcpy(buf, w.data(), w.size());
     buf[w.size()] = '\0';
     int idx = -1;
@@ -563,9 +566,16 @@ bool assign(int op, const std::string_view *ops, int n, std::string &out)
             value.clear();
             break;
         }
-        std::string v(ops[k + 1]);
-        if (!isnum(v) && !eval(ops[k + 1], v))
-            return false;
+        // A parenthesized value is no number: it is evaluated without being copied.
+        std::string v;
+        if (ops[k + 1].front() == '(') {
+            if (!eval(ops[k + 1], v))
+                return false;
+        } else {
+            v.assign(ops[k + 1]);
+            if (!isnum(v) && !eval(ops[k + 1], v))
+                return false;
+        }
         if (op == SX_LET && cmdlvl > 0)
             addlocal(target.c_str());
         int r = addmac(target.c_str(), v.c_str());
