@@ -192,6 +192,41 @@ int cut(std::string_view t, std::vector<std::string_view> &w, int max)
     return (int)w.size();
 }
 
+// cut, remembered: an expression evaluated again (a loop body's) is cut once while its
+// text stays the same. The words are kept as offsets into the text.
+int cutonce(std::string_view t, std::vector<std::string_view> &w, int max)
+{
+    struct cutmemo {
+        std::string text;
+        int max = -1;
+        int n = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> words;
+    };
+    static cutmemo memo[64];
+    if (t.size() > 512)
+        return cut(t, w, max);
+    cutmemo &m = memo[kwhash(nullptr, t.data(), t.size()) % 64];
+    if (m.max == max && m.text == t) {
+        w.clear();
+        for (const auto &[at, len] : m.words)
+            w.push_back(t.substr(at, len));
+        return m.n;
+    }
+    int n = cut(t, w, max);
+    try {
+        m.max = -1;
+        m.text.assign(t);
+        m.words.clear();
+        for (std::string_view x : w)
+            m.words.emplace_back((uint32_t)(x.data() - t.data()), (uint32_t)x.size());
+        m.n = n;
+        m.max = max;
+    } catch (const std::bad_alloc &) {
+        m.max = -1;
+    }
+    return n;
+}
+
 bool hasdigit(const char *s)
 {
     for (; *s; s++)
@@ -936,7 +971,7 @@ bool evaluate(std::string_view text, std::string &out)
     static slotpool<std::vector<std::string_view>> lists;
     slotuse<std::vector<std::string_view>> slot(lists);
     std::vector<std::string_view> &w = slot.v;
-    int n = cut(t, w, QZ_SEXPOPS);
+    int n = cutonce(t, w, QZ_SEXPOPS);
     if (n == -1)
         return fail("?Unbalanced S-Expression: \"%s\"\n", std::string(whole).c_str());
     if (n == -2)
