@@ -1055,7 +1055,7 @@ char *dosexp(char *s)
 int sexpelements(const char *s)
 {
     static std::vector<std::string_view> w;   // cut calls nothing that comes back here
-    return cut(trim(s ? s : ""), w, QZ_SEXPOPS + 1);
+    return cutonce(trim(s ? s : ""), w, QZ_SEXPOPS + 1);
 }
 
 int shosexp()
