@@ -3,6 +3,7 @@
 // and the cache of hot words that scripts look up over and over.
 #include "cmd/parser.h"
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 const char *lucmd[LUCACHE];
@@ -41,6 +42,53 @@ static bool kwprefix(const char *word, int len, const char *text)
     return true;
 }
 
+// The tables that never change while the program runs (the command, condition,
+// variable and function tables given to luinit): a word's result there is remembered
+// by its exact text, so a script's words are scanned for once.
+unsigned kwhash(const kwentry *table, const char *word, size_t len)
+{
+    uint32_t h = 2166136261u ^ (uint32_t)((uintptr_t)table >> 3);
+    for (size_t i = 0; i < len; i++)
+        h = (h ^ (unsigned char)word[i]) * 16777619u;
+    h ^= h >> 16;   // the bits well mixed, so that any slice of them will do
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    return h ^ (h >> 16);
+}
+
+static const kwentry *fixedtab[4];
+static int nfixed = 0;
+
+namespace {
+struct kwmemo {
+    const kwentry *table = nullptr;
+    int n = 0;
+    int val = 0;
+    int idx = -1;
+    char word[24] = "";
+};
+constexpr int NMEMO = 256;
+constexpr int NOIDX = INT_MIN;
+kwmemo memos[NMEMO];
+}  // namespace
+
+static bool fixedtable(const kwentry *table)
+{
+    for (int i = 0; i < nfixed; i++)
+        if (fixedtab[i] == table)
+            return true;
+    return false;
+}
+
+static void setfixed(const kwentry *table, int n)
+{
+    if (table && n > 0 && nfixed < 4 && !fixedtable(table))
+        fixedtab[nfixed++] = table;
+}
+
+static int scan(const kwentry table[], const char *word, int n, int *idx);
+
 // Returns the value of the matched row, -1 no match, -2 ambiguous (idx: the first row
 // that begins with the word), -3 empty word or no rows. Nothing is printed.
 int lookup(const kwentry table[], const char *word, int n, int *idx)
@@ -58,7 +106,39 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
             return luval[j];
         }
     }
+    if (!fixedtable(table))
+        return scan(table, word, n, idx);
+    size_t len = strnlen(word, sizeof memos[0].word);
+    if (len >= sizeof memos[0].word)
+        return scan(table, word, n, idx);
+    // Two places a word may be remembered in, so that two words seldom keep pushing
+    // each other out.
+    unsigned h = kwhash(table, word, len);
+    kwmemo *at[2] = {&memos[h % NMEMO], &memos[(h >> 16) % NMEMO]};
+    for (kwmemo *e : at) {
+        if (e->table == table && e->n == n && !std::strcmp(e->word, word)) {
+            if (idx && e->idx != NOIDX)
+                *idx = e->idx;
+            return e->val;
+        }
+    }
+    kwmemo &m = at[0]->table && !at[1]->table ? *at[1] : *at[0];
+    int x = NOIDX;   // a miss leaves the caller's index as it was
+    int v = scan(table, word, n, &x);
+    m.table = table;
+    m.n = n;
+    m.val = v;
+    m.idx = x;
+    std::memcpy(m.word, word, len + 1);
+    if (idx && x != NOIDX)
+        *idx = x;
+    return v;
+}
 
+// The lookup itself, through the table.
+static int scan(const kwentry table[], const char *word, int n, int *idx)
+{
+    unsigned char w = kwfold((unsigned char)*word);
     int len = (int)std::strlen(word);
     int start = 0;
     if (n >= 5) {
@@ -91,9 +171,9 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
             return -1;
         if (c != w)
             continue;
-        if ((int)std::strlen(text) == len && kwprefix(word, len, text))
-            goto match;
         if (kwprefix(word, len, text)) {
+            if (!text[len])   // the whole word
+                goto match;
             // An abbreviation is unique when the next row does not begin with it too.
             if (kwprefix(word, len, kwtext(table[k + 1]))) {
                 if (idx)
@@ -178,6 +258,8 @@ void luinit(const kwentry *cmdtab, int ncmd, const kwentry *iftab, int nif,
     };
     const kwentry *tabs[] = {cmdtab, iftab, vartab, fnctab};
     const int counts[] = {ncmd, nif, nvars, nfuncs};
+    for (int t = 0; t < 4; t++)
+        setfixed(tabs[t], counts[t]);
     for (const auto &h : hot) {
         if (!tabs[h.tab] || counts[h.tab] <= 0)
             continue;   // that table is not built yet

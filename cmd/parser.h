@@ -2,6 +2,7 @@
 // and the typed field parsers every command is made of, with their status codes.
 #pragma once
 #include "core/limits.h"
+#include <cstddef>
 #include <cstdint>
 
 // ---------------------------------------------------------------- keyword tables
@@ -36,6 +37,8 @@ enum {
 [[nodiscard]] int lookup(const kwentry table[], const char *word, int n, int *idx);
 // xlookup: exact whole word only; a matched one-character word is lower-cased in place.
 [[nodiscard]] int xlookup(const kwentry table[], char *word, int n, int *idx);
+// A well-mixed hash of a table and a word (len bytes), for remembering lookups.
+unsigned kwhash(const kwentry *table, const char *word, size_t len);
 // rlookup: the text of the first row carrying the value, or null.
 const char *rlookup(const kwentry table[], int n, int value);
 
@@ -52,7 +55,8 @@ extern int lucalls, luhits, xxhits, luloop;
 int luadd(const kwentry table[], int n, const char *word);
 // The fill of the command-package start-up: the hot words of the loop and condition
 // machinery in the command table, IF table, built-in variable and function tables
-// (a table not built yet, null or with no rows, is left out).
+// (a table not built yet, null or with no rows, is left out). Those tables never
+// change, so every later lookup in them is remembered by the word's text.
 void luinit(const kwentry *cmdtab, int ncmd, const kwentry *iftab, int nif,
             const kwentry *vartab, int nvars, const kwentry *fnctab, int nfuncs);
 

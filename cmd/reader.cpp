@@ -161,6 +161,30 @@ void prompt(xstrfn f)
     std::fflush(stdout);
 }
 
+// Byte classes of the two scanners below, so that runs of ordinary characters are
+// passed over in a tight loop. A plain byte of buffered command text is one gtword
+// only steps over: no blank, line end, control code, comment start, grouping or
+// ":"/"=" break. A plain field byte is one setatm only copies.
+static constexpr bool notin(unsigned char c, const char *set)
+{
+    for (; *set; set++)
+        if ((unsigned char)*set == c)
+            return false;
+    return true;
+}
+struct byteclass {
+    bool word[256] = {};
+    bool field[256] = {};
+    constexpr byteclass()
+    {
+        for (int c = 1; c < 256; c++) {
+            word[c] = c > 32 && c != 127 && notin((unsigned char)c, "#;{}():=");
+            field[c] = notin((unsigned char)c, " \t\r\n{}():=");
+        }
+    }
+};
+static constexpr byteclass bytes;
+
 // One field of cp into atmbuf. Type 0: ends at blank, tab or line end; 1: trailing
 // blanks removed first, blanks kept; 2: also ends at ":" and "="; 3: keeps blanks and
 // line ends. Quoted and grouped text is kept whole.
@@ -188,6 +212,10 @@ int setatm(char *cp, int fcode)
     int depth = 0;
     for (; *cp; cp++) {
         char c = *cp;
+        if (bytes.field[(unsigned char)c] && cc < ATMBL) {
+            atmbuf[cc++] = c;
+            continue;
+        }
         if (depth == 0) {
             bool blank = c == ' ' || c == '\t';
             if (quoted) {
@@ -487,12 +515,9 @@ int gtword(int mode)
 
     pp = np;
     int n = 0;   // open minus close grouping characters
-    for (const char *s = np; s && *s; s++) {
-        if (*s == lb)
-            n++;
-        else if (*s == rb)
-            n--;
-    }
+    const char group[3] = {lb, rb, '\0'};
+    for (const char *s = np; s && (s = std::strpbrk(s, group)); s++)
+        n += *s == lb ? 1 : -1;
     bool incomment = false;
     char *comstart = nullptr;
     bool backslash = false;   // a typed backslash waits for the next character
@@ -504,6 +529,18 @@ int gtword(int mode)
             qzxprintf("?Command too long, maximum length: %d.\n", CMDBL);
             cmflgs = -2;
             return CM_FAILED;
+        }
+        // Buffered text: a run of plain bytes only makes the field go on.
+        if (!backslash && bytes.word[(unsigned char)*bp]) {
+            const char *lim = cmdbuf + CMDBL;
+            char *s = bp;
+            while (s < lim && bytes.word[(unsigned char)*s])
+                s++;
+            bp = s;
+            linebegin = 0;
+            if (!incomment)
+                inword = 1;
+            continue;
         }
         int c;
         bool typed = false, synth = false;

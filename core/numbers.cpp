@@ -188,8 +188,15 @@ int isfloat(const char *s, int partial)
     }
     // Parsed without the locale so that "." is the decimal point whatever LC_NUMERIC says.
     double v = 0.0;
-    if (s > start && !(s - start == 1 && dot))
+    if (!dot && s - start <= 15) {
+        // A whole number this short is exact in a double: no conversion needed.
+        int64_t w = 0;
+        for (const char *d = start; d < s; d++)
+            w = w * 10 + (*d - '0');
+        v = (double)w;
+    } else if (s > start && !(s - start == 1 && dot)) {
         std::from_chars(start, s, v, std::chars_format::fixed);
+    }
     floatval = neg ? -v : v;
     return dot ? 2 : 1;
 }

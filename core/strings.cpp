@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 int makestrlen = 0;
 
@@ -142,6 +143,11 @@ int qzstrcmp(const char *s1, const char *s2, int n, int cs)
         s2 = "";
     for (int i = 0; n < 0 || i < n; i++) {
         unsigned char a = (unsigned char)s1[i], b = (unsigned char)s2[i];
+        if (a == b) {   // equal bytes are equal however case is folded
+            if (!a)
+                return 0;
+            continue;
+        }
         if (!cs) {
             a = lowc(a);
             b = lowc(b);
@@ -322,6 +328,17 @@ const char *parnam(int code)
     }
 }
 
+bool reusestr(char *old, const char *s, size_t len)
+{
+    if (!old)
+        return false;
+    size_t room = malloc_usable_size(old);
+    if (len >= room || room > len + 65)
+        return false;
+    memmove(old, s, len + 1);
+    return true;
+}
+
 // Owned strings live on the C heap, so any owner may release them with free().
 void makestr(char **p, const char *s)
 {
@@ -334,6 +351,10 @@ void makestr(char **p, const char *s)
         return;
     }
     size_t len = strlen(s);
+    if (reusestr(*p, s, len)) {
+        makestrlen = (int)len;
+        return;
+    }
     // Copy before freeing: s may point into the old value.
     char *copy = (char *)malloc(len + 1);
     if (copy)

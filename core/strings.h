@@ -1,6 +1,7 @@
 // The common string and number library: bounded copies and joins, searching,
 // case and layout, owned heap strings, number-to-text rings and Base64.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Bounded copying and joining: n is always the full size of the destination.
@@ -53,6 +54,10 @@ const char *parnam(int code);
 extern int makestrlen;                               // length of the last string copied
 void makestr(char **p, const char *s);               // s null frees; "" gives an empty copy
 void xmakestr(char **p, const char *s);              // as makestr, but null leaves *p alone
+// Stores s (len characters and its NUL) in the heap block of the owned string old when
+// the block holds it with little to spare (s may lie inside old): true, else false and
+// old untouched. A value replaced this way allocates nothing.
+bool reusestr(char *old, const char *s, size_t len);
 // Fills list[0..n-1] with the brace groups of s ("{{a}{b} c}": a, b, c) or s itself; the
 // list ends at the first null slot.
 void makelist(const char *s, char *list[], int n);

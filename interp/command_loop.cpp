@@ -20,8 +20,11 @@
 #include "sys/line.h"
 #include "xfercmd/xfer.h"
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 cmdframe cmdstk[CMDSTKL];
@@ -168,12 +171,19 @@ int dodo(int mx, char *s, int flags)
         }
     }
     tra_asg = savtra;
-    for (int i = 10; i <= MAXARGLIST; i++) {
-        std::free(m_xarg[maclvl][i]);
-        m_xarg[maclvl][i] = nullptr;
+    // Most calls have few arguments: the slots past the ninth are seldom all to be
+    // looked at one by one.
+    static char *const none[MAXARGLIST + 1] = {};
+    char **xv = m_xarg[maclvl];
+    if (std::memcmp(xv + 10, none, sizeof(char *) * (MAXARGLIST - 9)) != 0) {
+        for (int i = 10; i <= MAXARGLIST; i++) {
+            std::free(xv[i]);
+            xv[i] = nullptr;
+        }
     }
-    // The words are split from a copy: the caller's text stays as it was.
-    std::vector<char> args;
+    // The words are split from a copy: the caller's text stays as it was. The copy
+    // is kept for the next call (the split keeps copies of its own).
+    static std::vector<char> args;
     if (s) {
         args.assign(s, s + std::strlen(s) + 1);
         xwords(args.data(), MAXARGLIST, nullptr, 0);
@@ -273,6 +283,7 @@ int popclvl()
             }
             if (tra_cmd)
                 qzxprintf("[%d] -M: \"%s\"\n", cmdlvl, macname(maclvl));
+            macretired(maclvl);
             maclvl--;
             cmdlvl--;
             quiet = xquiet[cmdlvl];
@@ -408,11 +419,47 @@ static int bracecode(const char *p)
     return *p == '}';
 }
 
+// Commands already cut from macro text, by where they began. The cut depends only on
+// the bytes it passed over and the one it stopped at, so a hit is taken only while
+// those are all still the same: a macro whose text changes is cut anew.
+namespace {
+struct cutcmd {
+    const char *at = nullptr;   // where the cut began
+    int room = 0;               // the buffer size it was cut for
+    int lead = 0;               // commas passed over before the command
+    int k = 0;                  // length of the command
+    std::string seen;           // the bytes passed over and the one after them
+};
+constexpr int NCUTS = 64;
+cutcmd cuts[NCUTS];
+
+cutcmd &cutslot(const char *p)
+{
+    auto h = (uintptr_t)p;
+    return cuts[(h ^ (h >> 6) ^ (h >> 12)) % NCUTS];
+}
+}  // namespace
+
 int getncm(char *buf, int n)
 {
     if (maclvl < 0 || maclvl >= MACLEVEL)
         return -1;
     char *p = macp[maclvl];
+    if (p) {
+        cutcmd &c = cutslot(p);
+        if (c.at == p && c.room == n && std::strncmp(p, c.seen.data(), c.seen.size()) == 0) {
+            std::memcpy(buf, c.seen.data() + c.lead, c.k);
+            macp[maclvl] = p + c.seen.size() - 1;
+            int k = c.k;
+            buf[k++] = '\r';
+            buf[k] = '\0';
+            if (mecho && pflag)
+                qzxprintf("%s\n", buf);
+            return 0;
+        }
+    }
+    char *p0 = p;
+    int lead = 0;
     int k = 0, braces = 0, parens = 0, quoted = 0;
     bool over = false;   // the command did not fit: it is skipped whole, not cut
     auto put = [&](char c) {
@@ -437,8 +484,10 @@ int getncm(char *buf, int n)
                 p++;
                 // An empty command between two commas is passed over: only the
                 // end of the text ends the macro.
-                if (k == 0)
+                if (k == 0) {
+                    lead++;
                     continue;
+                }
                 break;
             }
             if (c == '{')
@@ -464,6 +513,18 @@ int getncm(char *buf, int n)
         popclvl();
         return -1;
     }
+    if (p0 && k < n) {
+        cutcmd &c = cutslot(p0);
+        c.at = nullptr;
+        try {
+            c.seen.assign(p0, (size_t)(macp[maclvl] - p0) + 1);
+            c.at = p0;
+            c.room = n;
+            c.lead = lead;
+            c.k = k;
+        } catch (const std::bad_alloc &) {
+        }
+    }
     buf[k++] = '\r';
     buf[k] = '\0';
     if (mecho && pflag)
@@ -479,9 +540,11 @@ int getnct(char *buf, int n, FILE *f, int dirflag)
 {
     if (n < 0)
         return -2;
-    std::vector<char> work;
+    // Kept from line to line, and only grown: a line is read into it whole.
+    static std::vector<char> work;
     try {
-        work.resize(n > 0 ? n : 1);
+        if (work.size() < (size_t)(n > 0 ? n : 1))
+            work.resize(n > 0 ? n : 1);
     } catch (const std::bad_alloc &) {
         qzxprintf("?Memory allocation failure [getnct]\n");
         return -2;
@@ -919,7 +982,7 @@ int parser(int m)
                     return sstate;
                 continue;
             }
-            if (!cmsecret(cmdbuf))   // a password stays out of the debug log
+            if (deblog && !cmsecret(cmdbuf))   // a password stays out of the debug log
                 debug(F110, "CMD(M)", cmdbuf, 0);
         } else if (src == CMD_TF) {
             if (savbuf[0]) {
@@ -938,7 +1001,7 @@ int parser(int m)
                     continue;
                 }
             }
-            if (!cmsecret(cmdbuf))
+            if (deblog && !cmsecret(cmdbuf))
                 debug(F110, "CMD(F)", cmdbuf, 0);
         } else {
             if (pflag)

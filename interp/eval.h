@@ -1,6 +1,8 @@
 // The backslash evaluator: the string processor every command field passes through.
 #pragma once
 #include "cmd/parser.h"
+#include <cstddef>
+#include <deque>
 
 // Expands s at *dest, leaves *dest on the NUL and lowers *room: 0, or -1 on failure.
 int zzstring(const char *s, char **dest, int *room);
@@ -26,3 +28,26 @@ extern int sexppv;     // truth of the last comparison: 1, 0, or -1 for none
 int sexpelements(const char *s);
 int shosexp();                        // SHOW SEXPRESSION
 char *sexpdebug(const char *label);   // "dosexp[depth] label", for the debug log
+
+// Work buffers kept from one use to the next so that a hot path allocates only while
+// they grow: one slot per use in progress, since a use may start another before it
+// ends (an S-expression runs a macro that runs more). The slot is held for the life
+// of a slotuse, however its scope is left.
+template <class T> struct slotpool {
+    std::deque<T> slots;   // a deque keeps the slots in place as more are added
+    size_t busy = 0;
+};
+template <class T> struct slotuse {
+    slotpool<T> &pool;
+    T &v;
+    explicit slotuse(slotpool<T> &p) : pool(p), v(take(p)) {}
+    ~slotuse() { pool.busy--; }
+    slotuse(const slotuse &) = delete;
+    slotuse &operator=(const slotuse &) = delete;
+    static T &take(slotpool<T> &p)
+    {
+        if (p.slots.size() <= p.busy)
+            p.slots.emplace_back();
+        return p.slots[p.busy++];
+    }
+};

@@ -361,10 +361,22 @@ namespace {
 constexpr int FNNAMEL = 4096;   // the longest name taken from the text
 constexpr int FNNAMEV = 63;     // the longest evaluated name
 
-// The argument buffers of one call, freed when it ends.
+// The work space of one call in progress: argument buffers and the pieces of the
+// argument list, kept for the next call at the same depth (an argument may call a
+// function in turn).
 struct fnargs {
     std::unique_ptr<char[]> buf[FNMAXARGS];
+    std::vector<std::string> pieces;
+    std::string raw, cur;
+    // Buffer i, allocated on first use; null when memory is short.
+    char *get(int i)
+    {
+        if (!buf[i])
+            buf[i].reset(new (std::nothrow) char[FNARGSIZ]);
+        return buf[i].get();
+    }
 };
+slotpool<fnargs> fnwork;
 
 }   // namespace
 
@@ -425,12 +437,17 @@ int fneval(const char *s, const char **next, const char **result)
     // The argument list: braces hide everything, parentheses nest, commas at depth 1
     // split until the sixth argument has begun.
     bool closed = false;
-    std::string raw;
-    std::vector<std::string> pieces;
+    slotuse<fnargs> work(fnwork);
+    fnargs &bufs = work.v;
+    std::string &raw = bufs.raw;
+    std::vector<std::string> &pieces = bufs.pieces;
+    raw.clear();
+    pieces.clear();
     if (*p == '(') {
         const char *q = ++p;
         int depth = 1, braces = 0;
-        std::string cur;
+        std::string &cur = bufs.cur;
+        cur.clear();
         for (; *q; q++) {
             char c = *q;
             if (braces) {
@@ -497,13 +514,11 @@ int fneval(const char *s, const char **next, const char **result)
     while (!pieces.empty() && pieces.back().empty())
         pieces.pop_back();
 
-    fnargs bufs;
     int n = (int)pieces.size();
     if (code == FN_CONTENTS) {
         // Works on its raw argument: nothing is evaluated.
         if (n > 0) {
-            bufs.buf[0].reset(new (std::nothrow) char[FNARGSIZ]);
-            if (!bufs.buf[0])
+            if (!bufs.get(0))
                 return -1;
             qzstrncpy(bufs.buf[0].get(), pieces[0].c_str(), FNARGSIZ);
             f.arg[0] = bufs.buf[0].get();
@@ -511,8 +526,7 @@ int fneval(const char *s, const char **next, const char **result)
         }
     } else {
         for (int i = 0; i < n; i++) {
-            bufs.buf[i].reset(new (std::nothrow) char[FNARGSIZ]);
-            if (!bufs.buf[i]) {
+            if (!bufs.get(i)) {
                 *result = fnfinish(fnfail(f, "MALLOC_FAILURE"), f);
                 return 0;
             }

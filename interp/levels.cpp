@@ -185,7 +185,8 @@ int docmd_do(int)
         y = cmtxt("optional arguments", "", &args, xxstring);
         if (y < 0)
             return y;
-        std::vector<char> a;
+        // Kept from call to call: nothing between the copy and dodo comes back here.
+        static std::vector<char> a;
         if (args)
             a.assign(args, args + std::strlen(args) + 1);
         if (mtchanged)
@@ -483,7 +484,10 @@ int docmd_sexp(int)
     int x = cmtxt("S-Expression (\"help sexp\" for details)", "", &s, xxstring);
     if (x < 0)
         return x;
-    std::string text("(");
+    static slotpool<std::string> texts;
+    slotuse<std::string> slot(texts);
+    std::string &text = slot.v;
+    text.assign("(");
     int depth = 1;
     for (const char *piece = s ? s : "";;) {
         size_t add = std::strlen(piece) + (text.size() > 1 ? 1 : 0);

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 #define IQSDCF 1
 
 macrec *mactab = nullptr;
@@ -216,13 +218,50 @@ static int elemslot(const char *name, int *n, int undeclared, int toobig)
     return slot;
 }
 
+// A macro's old text, given up by a new definition or a removal. When a macro level
+// is still running it (the macro redefined itself, or a macro it called did), the text
+// stays until that level ends: the commands under way keep reading it.
+static std::vector<char *> retired[MACLEVEL];
+
+// The lowest macro level running the text v, or -1.
+static int running(const char *v)
+{
+    for (int l = 0; v && l <= maclvl && l < MACLEVEL; l++)
+        if (macx[l] == v)
+            return l;
+    return -1;
+}
+
+static void dropvalue(char *v)
+{
+    int l = running(v);
+    if (l >= 0) {
+        try {
+            retired[l].push_back(v);
+            return;
+        } catch (const std::bad_alloc &) {
+            // freed now: what an old text always was
+        }
+    }
+    std::free(v);
+}
+
+void macretired(int lvl)
+{
+    if (lvl < 0 || lvl >= MACLEVEL)
+        return;
+    for (char *v : retired[lvl])
+        std::free(v);
+    retired[lvl].clear();
+}
+
 int xdelmac(int x)
 {
     if (x < 0)
         return x;
     traceval(mactab[x].name, nullptr);
     std::free(mactab[x].name);
-    std::free(mactab[x].value);
+    dropvalue(mactab[x].value);
     for (int i = x; i < nmac - 1; i++)
         mactab[i] = mactab[i + 1];
     nmac--;
@@ -296,6 +335,11 @@ int addmac(const char *name, const char *value)
         int x = (unsigned char)name[1];
         if (!x)
             return -1;
+        int k = std::isdigit(x) ? -1 : gvarslot(x);
+        if (k >= 0 && !empty && reusestr(g_var[k], value, std::strlen(value))) {
+            traceval(name, value);
+            return 0;
+        }
         int savtra = tra_asg;
         tra_asg = 0;
         delmac(name, 0);
@@ -344,12 +388,15 @@ int addmac(const char *name, const char *value)
                 return -1;
             return 0;
         }
-        char *v = strdup(value);
-        if (!v) {
-            qzxprintf("?Space exhausted - \"%s\"\n", name);
-            return -1;
+        char *v = mactab[x].value;
+        if (running(v) >= 0 || !reusestr(v, value, std::strlen(value))) {
+            v = strdup(value);
+            if (!v) {
+                qzxprintf("?Space exhausted - \"%s\"\n", name);
+                return -1;
+            }
+            dropvalue(mactab[x].value);
         }
-        std::free(mactab[x].value);
         mactab[x].value = v;
         mactab[x].flags = 0;
         mtchanged++;

@@ -192,6 +192,41 @@ int cut(std::string_view t, std::vector<std::string_view> &w, int max)
     return (int)w.size();
 }
 
+// cut, remembered: an expression evaluated again (a loop body's) is cut once while its
+// text stays the same. The words are kept as offsets into the text.
+int cutonce(std::string_view t, std::vector<std::string_view> &w, int max)
+{
+    struct cutmemo {
+        std::string text;
+        int max = -1;
+        int n = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> words;
+    };
+    static cutmemo memo[64];
+    if (t.size() > 512)
+        return cut(t, w, max);
+    cutmemo &m = memo[kwhash(nullptr, t.data(), t.size()) % 64];
+    if (m.max == max && m.text == t) {
+        w.clear();
+        for (const auto &[at, len] : m.words)
+            w.push_back(t.substr(at, len));
+        return m.n;
+    }
+    int n = cut(t, w, max);
+    try {
+        m.max = -1;
+        m.text.assign(t);
+        m.words.clear();
+        for (std::string_view x : w)
+            m.words.emplace_back((uint32_t)(x.data() - t.data()), (uint32_t)x.size());
+        m.n = n;
+        m.max = max;
+    } catch (const std::bad_alloc &) {
+        m.max = -1;
+    }
+    return n;
+}
+
 bool hasdigit(const char *s)
 {
     for (; *s; s++)
@@ -235,16 +270,39 @@ std::string unquote(std::string_view s)
     return std::string(s);
 }
 
-// The row of a keyword table that a word names exactly, or -1.
+// The row of a keyword table (one of the constant ones above) that a word names
+// exactly, or -1. The tables never change, so each word's row is remembered.
 int exactrow(const kwentry *table, int n, std::string_view w)
 {
     char buf[16];
     if (w.empty() || w.size() >= sizeof buf)
         return -1;
+    struct seen {
+        const kwentry *table = nullptr;
+        int n = 0;
+        int row = -1;
+        char word[16] = "";
+    };
+    // Two places a word may be remembered in, so that two words seldom keep
+    // pushing each other out.
+    static seen memo[256];
+    unsigned h = kwhash(table, w.data(), w.size());
+    seen *at[2] = {&memo[h % 256], &memo[(h >> 16) % 256]};
+    for (seen *e : at)
+        if (e->table == table && e->n == n && !std::strncmp(e->word, w.data(), w.size()) &&
+            !e->word[w.size()])
+            return e->row;
+    seen &m = at[0]->table && !at[1]->table ? *at[1] : *at[0];
     std::memcpy(buf, w.data(), w.size());
     buf[w.size()] = '\0';
     int idx = -1;
-    return xlookup(table, buf, n, &idx) < 0 ? -1 : idx;
+    int row = xlookup(table, buf, n, &idx) < 0 ? -1 : idx;
+    m.table = table;
+    m.n = n;
+    m.row = row;
+    std::memcpy(m.word, w.data(), w.size());
+    m.word[w.size()] = '\0';
+    return row;
 }
 
 // The operator code of a word (its flags in *flags), or 0.
@@ -543,9 +601,16 @@ bool assign(int op, const std::string_view *ops, int n, std::string &out)
             value.clear();
             break;
         }
-        std::string v(ops[k + 1]);
-        if (!isnum(v) && !eval(ops[k + 1], v))
-            return false;
+        // A parenthesized value is no number: it is evaluated without being copied.
+        std::string v;
+        if (ops[k + 1].front() == '(') {
+            if (!eval(ops[k + 1], v))
+                return false;
+        } else {
+            v.assign(ops[k + 1]);
+            if (!isnum(v) && !eval(ops[k + 1], v))
+                return false;
+        }
         if (op == SX_LET && cmdlvl > 0)
             addlocal(target.c_str());
         int r = addmac(target.c_str(), v.c_str());
@@ -616,7 +681,6 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
 {
     if ((op == SX_XOR || op == SX_BXOR) && n > 2)
         return fail("?Too many operands - \"%s\"\n", std::string(whole).c_str());
-    std::string wtext(whole);
     bool fl = false;    // the expression has gone over to floating point
     int64_t ai = 0;     // the accumulator, both ways
     double ad = 0.0;
@@ -671,7 +735,7 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
                 break;
             case SX_SQRT: case SX_LOG: case SX_LOG10:
                 if (x.d < 0.0 || (op != SX_SQRT && x.d == 0.0))
-                    return fail("?Argument out of range - \"%s\"\n", wtext.c_str());
+                    return fail("?Argument out of range - \"%s\"\n", std::string(whole).c_str());
                 ad = op == SX_SQRT ? std::sqrt(x.d) : op == SX_LOG ? std::log(x.d) : std::log10(x.d);
                 break;
             case SX_EXP: ad = std::exp(x.d); break;
@@ -707,7 +771,7 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
                 break;
             case SX_DIV:
                 if (x.d == 0.0)
-                    return fail("?Divide by zero - \"%s\"\n", wtext.c_str());
+                    return fail("?Divide by zero - \"%s\"\n", std::string(whole).c_str());
                 // Whole only while the quotient is exact.
                 if (!fl && x.i != 0 && !(x.i == -1 && ai == std::numeric_limits<int64_t>::min()) &&
                     ai % x.i == 0)
@@ -718,21 +782,21 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
                 break;
             case SX_MOD:
                 if (x.d == 0.0)
-                    return fail("?Divide by zero - \"%s\"\n", wtext.c_str());
+                    return fail("?Divide by zero - \"%s\"\n", std::string(whole).c_str());
                 if (!fl && x.i != 0)
                     ai = x.i == -1 ? 0 : ai % x.i;
                 ad = std::fmod(ad, x.d);
                 break;
             case SX_POW: {
                 if (ad == 0.0 && x.d <= 0.0)
-                    return fail("?Divide by zero - \"%s\"\n", wtext.c_str());
+                    return fail("?Divide by zero - \"%s\"\n", std::string(whole).c_str());
                 if (x.d == 0.0) {
                     ai = 1;
                     ad = 1.0;
                     break;
                 }
                 if (ad < 0.0 && x.d != std::trunc(x.d))
-                    return fail("?Domain error - \"%s\"\n", wtext.c_str());
+                    return fail("?Domain error - \"%s\"\n", std::string(whole).c_str());
                 if (!fl) {
                     // Repeated squaring; a negative exponent is 1 divided by the
                     // power, whole only for a base of 1 or -1.
@@ -838,15 +902,14 @@ bool apply(std::string_view whole, const std::vector<std::string_view> &w, std::
             return fail("?Invalid operand - \"%s\"\n", head.c_str());
         return call(head, ops, n, out);
     }
-    std::string wtext(whole);
     if ((flags & SXF_SOME) == SXF_SOME || (flags & SXF_CMP)) {
         if (n < 1)
-            return fail("?Too few operands - \"%s\"\n", wtext.c_str());
+            return fail("?Too few operands - \"%s\"\n", std::string(whole).c_str());
     } else if (flags & SXF_ONE) {
         if (n != 1)
-            return fail("?Too %s operands - \"%s\"\n", n < 1 ? "few" : "many", wtext.c_str());
+            return fail("?Too %s operands - \"%s\"\n", n < 1 ? "few" : "many", std::string(whole).c_str());
     } else if ((flags & SXF_TWO) && n < 2) {
-        return fail("?Too few operands - \"%s\"\n", wtext.c_str());
+        return fail("?Too few operands - \"%s\"\n", std::string(whole).c_str());
     }
     // Only a comparison (perhaps as the branch an IF took) gives a truth value.
     switch (op) {
@@ -870,7 +933,7 @@ bool apply(std::string_view whole, const std::vector<std::string_view> &w, std::
     }
     case SX_IF: {
         if (n > 3)
-            return fail("?Too many operands: IF - \"%s\"\n", wtext.c_str());
+            return fail("?Too many operands: IF - \"%s\"\n", std::string(whole).c_str());
         std::string c;
         if (!operand(ops[0], c, true))
             return false;
@@ -905,8 +968,10 @@ bool evaluate(std::string_view text, std::string &out)
         return fail("?Unbalanced S-Expression: \"%s\"\n", std::string(whole).c_str());
     if (t.size() < 3)
         return single(t, out);
-    std::vector<std::string_view> w;
-    int n = cut(t, w, QZ_SEXPOPS);
+    static slotpool<std::vector<std::string_view>> lists;
+    slotuse<std::vector<std::string_view>> slot(lists);
+    std::vector<std::string_view> &w = slot.v;
+    int n = cutonce(t, w, QZ_SEXPOPS);
     if (n == -1)
         return fail("?Unbalanced S-Expression: \"%s\"\n", std::string(whole).c_str());
     if (n == -2)
@@ -989,8 +1054,8 @@ char *dosexp(char *s)
 
 int sexpelements(const char *s)
 {
-    std::vector<std::string_view> w;
-    return cut(trim(s ? s : ""), w, QZ_SEXPOPS + 1);
+    static std::vector<std::string_view> w;   // cut calls nothing that comes back here
+    return cutonce(trim(s ? s : ""), w, QZ_SEXPOPS + 1);
 }
 
 int shosexp()

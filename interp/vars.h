@@ -34,6 +34,9 @@ void initmac();
 int addmac(const char *name, const char *value);
 int delmac(const char *name, int exact);
 int xdelmac(int x);
+// The texts of the macro run at level lvl that were redefined or removed while it ran:
+// they were kept for the run, which has ended, and are freed now.
+void macretired(int lvl);
 int mxlook(macrec *table, const char *name, int n);
 int mlook(macrec *table, const char *name, int n);
 int mxxlook(macrec *table, const char *name, int n);

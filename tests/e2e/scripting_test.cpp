@@ -54,6 +54,18 @@ const Script scripts[] = {
      "define ab 1\nundefine /simulate a*\nundefine /simulate /matching a*\necho \\m(ab)\n",
      " a* (SELECTED)\nundefined: 0, errors: 0\n ab (SELECTED)\nundefined: 0, errors: 0\n1\n"},
     {"undefine_unset_variable", "undefine \\%q\necho ok\n", "ok\n"},
+    // A macro whose text changes: a running one goes on with the text it started
+    // with, the next call runs the new one.
+    {"macro_redefines_itself",
+     "define self echo a, define self echo b, echo c\nself\nself\n", "a\nc\nb\n"},
+    {"macro_redefined_by_a_macro_it_runs",
+     "define inner define outer echo new, echo done\ndefine outer echo o1, inner, echo o2\n"
+     "outer\nouter\n",
+     "o1\ndone\no2\nnew\n"},
+    {"macro_redefined_between_calls_of_a_loop",
+     "define body echo one\ndefine \\%i 0\n"
+     "while < \\%i 3 { increment \\%i, body, define body echo two }\n",
+     "one\ntwo\ntwo\n"},
 };
 
 class Scripts : public ::testing::TestWithParam<Script> {};

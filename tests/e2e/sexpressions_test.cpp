@@ -56,6 +56,10 @@ const ScriptCase cases[] = {
     {"string", "(setq n 5)\n(string n)\n(+ (string n) 1)\n", " 5\n '(5)\n 6\n"},
 
     // Macros as functions: the arguments are evaluated, the return value is the value.
+    {"macro_running_sexpressions_as_a_function",
+     "define tw (setq u (* \\%1 2)), return \\m(u)\n(+ (tw 3) (tw (+ 1 (tw 2))) 100)\n"
+     "echo \\m(u)\n",
+     " 6\n 4\n 10\n 116\n10\n"},
     {"macro_as_function",
      "set sexpression echo-result off\ndefine sq (* \\%1 \\%1)\n(+ 1 (sq 3))\necho \\v(svalue)\n",
      "10\n"},

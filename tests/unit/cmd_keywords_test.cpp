@@ -178,6 +178,37 @@ TEST(LookupCache, FillTakesTheHotWordsOfTheTablesThatExist)
     lusize = saved;
 }
 
+// Once a table is one of the fixed ones, results are remembered by word: a remembered
+// result must still depend on the row count, keep an ambiguity's row and leave the
+// caller's index alone on a miss, as the scan does.
+TEST(LookupCache, RememberedResultsAreTheScansResults)
+{
+    int saved = lusize;
+    lusize = 0;   // none of the words below is a hot word
+    luinit(ctab, nctab, nullptr, 0, nullptr, 0, nullptr, 0);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "first lookups" : "remembered");
+        int idx = -1;
+        EXPECT_EQ(lookup(ctab, "se", nctab, &idx), -2);
+        EXPECT_EQ(idx, 16);
+        EXPECT_EQ(lookup(ctab, "se", 17, &idx), XSEND);
+        EXPECT_EQ(idx, 16);
+        EXPECT_EQ(lookup(ctab, "set", 17, &idx), -1);
+        idx = 77;
+        EXPECT_EQ(lookup(ctab, "zzz", nctab, &idx), -1);
+        EXPECT_EQ(idx, 77);
+        EXPECT_EQ(lookup(ctab, "COP", nctab, &idx), XCOPY);
+        EXPECT_EQ(idx, 7);
+        EXPECT_EQ(lookup(ctab, "cop", nctab, &idx), XCOPY);
+        EXPECT_EQ(idx, 7);
+        EXPECT_EQ(lookup(ctab, "co", nctab, &idx), -2);
+        EXPECT_EQ(idx, 3);
+        // Longer than what is remembered: always scanned.
+        EXPECT_EQ(lookup(ctab, "continuecontinuecontinue", nctab, &idx), -1);
+    }
+    lusize = saved;
+}
+
 TEST(XLookup, ExactWordsOnlyAndFoldsASingleCharacter)
 {
     constexpr kwentry t[] = {{"set", 1, 0}, {"s", 2, 0}, {"Show", 3, 0}, {"", 0, 0}};

@@ -1,6 +1,7 @@
 // Number-to-text rings, number tests and parsers, radix conversion and Base64.
 #include "core/strings.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,6 +99,23 @@ TEST(CoreNumbers, Isfloat)
         floatval = -99;
         EXPECT_EQ(isfloat(c.s, c.partial), c.want) << (c.s ? c.s : "null");
         EXPECT_DOUBLE_EQ(floatval, c.value) << (c.s ? c.s : "null");
+    }
+}
+
+// Whole numbers of every length up to twenty digits, each way signed, against strtod.
+TEST(CoreNumbers, IsfloatWholeNumbersAgreeWithStrtod)
+{
+    const std::string digits = "98765432109876543210";
+    for (size_t len = 1; len <= digits.size(); len++) {
+        for (const char *sign : {"", "-", "+"}) {
+            for (const std::string &body : {digits.substr(0, len), std::string(len, '9'),
+                                            "0" + digits.substr(0, len)}) {
+                std::string s = sign + body;
+                floatval = -99;
+                EXPECT_EQ(isfloat(s.c_str(), 0), 1) << s;
+                EXPECT_EQ(floatval, std::strtod(s.c_str(), nullptr)) << s;
+            }
+        }
     }
 }
 

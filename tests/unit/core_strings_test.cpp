@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -110,6 +111,26 @@ TEST(CoreStrings, Compare)
     for (const Case &c : cases)
         EXPECT_EQ(qzstrcmp(c.a, c.b, c.n, c.cs), c.want)
             << (c.a ? c.a : "null") << " " << c.b << " " << c.n;
+}
+
+// Every pair of a set of short words, both ways, against the C library's compares
+// (the tests run in the C locale).
+TEST(CoreStrings, CompareAgreesWithTheCLibrary)
+{
+    const char *words[] = {"", "a", "A", "b", "B", "ab", "aB", "Ab", "AB", "abc", "abD",
+                           "ABd", "a\xe9", "a\xc9", "[", "_", "`", "z~", "Z^"};
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const char *a : words) {
+        for (const char *b : words) {
+            for (int n : {-1, 0, 1, 2, 3}) {
+                size_t lim = n < 0 ? (size_t)-1 : (size_t)n;
+                EXPECT_EQ(qzstrcmp(a, b, n, 0), sign(strncasecmp(a, b, lim)))
+                    << "[" << a << "] [" << b << "] " << n;
+                EXPECT_EQ(qzstrcmp(a, b, n, 1), sign(std::strncmp(a, b, lim)))
+                    << "[" << a << "] [" << b << "] " << n;
+            }
+        }
+    }
 }
 
 TEST(CoreStrings, IndexForwardAndBackward)
