@@ -71,19 +71,15 @@ int cmsetup()
 {
     if (cmdbuf)
         return 0;
-    cmdbuf = (char *)std::calloc(CMDBUFSIZ, 1);
-    savbuf = (char *)std::calloc(CMDBUFSIZ, 1);
-    atmbuf = (char *)std::calloc(ATMBUFSIZ, 1);
-    atxbuf = (char *)std::calloc(CMDBUFSIZ, 1);
-    atybuf = (char *)std::calloc(ATMBUFSIZ, 1);
-    filbuf = (char *)std::calloc(ATMBUFSIZ, 1);
-    if (!cmdbuf || !savbuf || !atmbuf || !atxbuf || !atybuf || !filbuf) {
-        for (char **b : {&cmdbuf, &savbuf, &atmbuf, &atxbuf, &atybuf, &filbuf}) {
-            std::free(*b);
-            *b = nullptr;
-        }
-        return -1;
-    }
+    // Zero-filled static storage: a page of a buffer costs nothing until written.
+    static char cmdstore[CMDBUFSIZ], savstore[CMDBUFSIZ], atxstore[CMDBUFSIZ];
+    static char atmstore[ATMBUFSIZ], atystore[ATMBUFSIZ], filstore[ATMBUFSIZ];
+    cmdbuf = cmdstore;
+    savbuf = savstore;
+    atmbuf = atmstore;
+    atxbuf = atxstore;
+    atybuf = atystore;
+    filbuf = filstore;
     cmrini(cm_recall);
     return 0;
 }

@@ -144,14 +144,6 @@ static void buildspdtab()
     }
 }
 
-static char *xalloc(size_t n, const char *msg)
-{
-    char *p = static_cast<char *>(std::calloc(n, 1));
-    if (!p)
-        fatal(msg);
-    return p;
-}
-
 static constexpr struct {
     const char *name, *def;
 } builtins[] = {
@@ -239,14 +231,16 @@ int cmdini()
     inbufsize = INPBUFSIZ;
     if (cmsetup() < 0)
         fatal("Can't allocate command buffers!");
+    // Zero-filled static storage: a page costs nothing until it is written.
+    static char qzrcstore[QZRCL], apcstore[APCBUFL], linestore[LINBUFSIZ], tmpstore[LINBUFSIZ];
     if (!quezrc)
-        quezrc = xalloc(QZRCL, "cmdini: no memory for quezrc");
+        quezrc = qzrcstore;
     if (!apcbuf)
-        apcbuf = xalloc(APCBUFL, "cmdini: no memory for apcbuf");
+        apcbuf = apcstore;
     if (!line)
-        line = xalloc(LINBUFSIZ, "cmdini: no memory for line");
+        line = linestore;
     if (!tmpbuf)
-        tmpbuf = xalloc(LINBUFSIZ, "cmdini: no memory for tmpbuf");
+        tmpbuf = tmpstore;
     if (macini() < 0)
         fatal("Can't allocate macro buffers!");
     ifcmd[0] = iftest[0] = count[0] = intime[0] = inpcas[0] = takerr[0] = merror[0] = 0;

@@ -26,6 +26,13 @@ char varnam[8];
 // Case-insensitive comparison of two names, as the table is sorted.
 static int namecmp(const char *a, const char *b) { return qzstrcmp(a, b, -1, 0); }
 
+// The argument vectors of all levels (about 1 MB) live in zero-filled static
+// storage: a page costs nothing until a macro level first writes to it.
+static char *xargstore[MACLEVEL][MAXARGLIST + 2];
+// Set while the vectors are known empty because nothing has run since macini
+// hooked them up, so the first initmac need not read every page of them.
+static bool xargs_unused = false;
+
 int macini()
 {
     if (mactab)
@@ -33,11 +40,9 @@ int macini()
     mactab = (macrec *)std::calloc(MAC_MAX, sizeof(macrec));
     if (!mactab)
         return -1;
-    for (int i = 0; i < MACLEVEL; i++) {
-        m_xarg[i] = (char **)std::calloc(MAXARGLIST + 2, sizeof(char *));
-        if (!m_xarg[i])
-            return -1;
-    }
+    for (int i = 0; i < MACLEVEL; i++)
+        m_xarg[i] = xargstore[i];
+    xargs_unused = true;
     return 0;
 }
 
@@ -45,6 +50,8 @@ void initmac()
 {
     if (macini() < 0)
         return;
+    bool xargs_empty = xargs_unused;
+    xargs_unused = false;
     for (int i = 0; i < nmac; i++) {
         std::free(mactab[i].name);
         std::free(mactab[i].value);
@@ -56,7 +63,7 @@ void initmac()
             std::free(m_arg[i][j]);
             m_arg[i][j] = nullptr;
         }
-        for (int j = 0; j <= MAXARGLIST; j++) {
+        for (int j = 0; !xargs_empty && j <= MAXARGLIST; j++) {
             std::free(m_xarg[i][j]);
             m_xarg[i][j] = nullptr;
         }
