@@ -100,6 +100,10 @@ qzhandler qzgetsignal(int sig)
 
 qzhandler qzsignal(int sig, qzhandler h)
 {
+    if (h == SIG_ERR)
+        h = SIG_DFL;
+    if (sig > 0 && sig < NSIG && sigset_known[sig] && sigset_h[sig] == h)
+        return h;   // already in place, as it is before nearly every command
     qzhandler prev = qzgetsignal(sig);
     if (prev == SIG_ERR)
         return SIG_ERR;
