@@ -98,6 +98,8 @@ qzhandler qzgetsignal(int sig)
     return old.sa_handler;
 }
 
+unsigned sigchanges = 0;
+
 qzhandler qzsignal(int sig, qzhandler h)
 {
     if (h == SIG_ERR)
@@ -113,6 +115,7 @@ qzhandler qzsignal(int sig, qzhandler h)
         return prev;
     sigset_known[sig] = true;
     sigset_h[sig] = h;
+    sigchanges++;
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     if (h == SIG_IGN || h == SIG_DFL) {
