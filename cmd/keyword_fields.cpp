@@ -6,6 +6,7 @@
 #include "core/logs.h"
 #include "core/startup.h"
 #include "core/strings.h"
+#include "interp/eval.h"
 #include "interp/loop.h"
 #include "settings/set.h"
 #include "sys/console.h"
@@ -26,9 +27,19 @@ static int kwevaluate(xstrfn f, const char *dflt)
 {
     if (!f)
         return 0;
+    // Text with no backslash evaluates to itself: the field needs no copying back.
+    bool same = f == zzstring && *atmbuf && !std::strchr(atmbuf, '\\');
     if (cmeval(atmbuf, f) < 0)
         return CM_INVALID;
     qzstrncpy(ppvnambuf, atmbuf, PPVNAMSIZ - 1);
+    if (same) {
+        cc = (int)std::strlen(atmbuf);
+        if (cc > ATMBL) {
+            qzxprintf("Evaluated keyword too long\n");
+            return CM_FAILED;
+        }
+        return 0;
+    }
     const char *r = *atxbuf ? atxbuf : dflt;
     if ((int)std::strlen(r) > ATMBL) {
         qzxprintf("Evaluated keyword too long\n");

@@ -140,6 +140,7 @@ char *cmgetp();
 void prompt(xstrfn f);         // shows the prompt
 int gtword(int mode);          // next field: 0-4 how it ended, or a status code
 int setatm(char *cp, int fcode);        // one field into atmbuf: length, -1 overflow
+bool plainfield(const char *s);         // no backslash, and setatm copies every byte as is
 int addbuf(const char *cp);    // appends text and a blank to the command
 void ungword();                // the next gtword returns the last field again
 void unungw();

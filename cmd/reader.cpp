@@ -181,6 +181,14 @@ struct byteclass {
 };
 static constexpr byteclass bytes;
 
+bool plainfield(const char *s)
+{
+    for (; *s; s++)
+        if (*s == '\\' || !bytes.field[(unsigned char)*s])
+            return false;
+    return true;
+}
+
 // One field of cp into atmbuf. Type 0: ends at blank, tab or line end; 1: trailing
 // blanks removed first, blanks kept; 2: also ends at ":" and "="; 3: keeps blanks and
 // line ends. Quoted and grouped text is kept whole.

@@ -4,6 +4,7 @@
 #include "core/logs.h"
 #include "core/startup.h"
 #include "core/strings.h"
+#include "interp/eval.h"
 #include "interp/vars.h"
 #include "sys/console.h"
 #include "sys/timers.h"
@@ -59,7 +60,11 @@ int cmfld(const char *xhlp, const char *xdef, char **result, xstrfn f)
         case 4:
             if (!*atmbuf)
                 setfield(cmdefault);
-            if (f && *atmbuf) {
+            // A plain word evaluates to itself and is already the field.
+            if (f && *atmbuf && f == zzstring && plainfield(atmbuf)) {
+                if (cmeval(atmbuf, f) < 0)
+                    return CM_INVALID;
+            } else if (f && *atmbuf) {
                 if (cmeval(atmbuf, f) < 0)
                     return CM_INVALID;
                 if ((int)std::strlen(atxbuf) > ATMBL) {

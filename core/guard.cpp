@@ -98,8 +98,14 @@ qzhandler qzgetsignal(int sig)
     return old.sa_handler;
 }
 
+unsigned sigchanges = 0;
+
 qzhandler qzsignal(int sig, qzhandler h)
 {
+    if (h == SIG_ERR)
+        h = SIG_DFL;
+    if (sig > 0 && sig < NSIG && sigset_known[sig] && sigset_h[sig] == h)
+        return h;   // already in place, as it is before nearly every command
     qzhandler prev = qzgetsignal(sig);
     if (prev == SIG_ERR)
         return SIG_ERR;
@@ -109,6 +115,7 @@ qzhandler qzsignal(int sig, qzhandler h)
         return prev;
     sigset_known[sig] = true;
     sigset_h[sig] = h;
+    sigchanges++;
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     if (h == SIG_IGN || h == SIG_DFL) {

@@ -110,6 +110,19 @@ static int testfld(const char *help, const char *msg, char **s, xstrfn f)
 static int numop(const char *s, int *isf, int64_t *ll, long double *ld)
 {
     *isf = 0;
+    // A short run of digits, what a loop counter nearly always is: its value at once,
+    // with floatval set as the number test below would set it.
+    {
+        int64_t v = 0;
+        int k = 0;
+        for (; k < 16 && s[k] >= '0' && s[k] <= '9'; k++)
+            v = v * 10 + (s[k] - '0');
+        if (k > 0 && k < 16 && !s[k]) {
+            floatval = (double)v;
+            *ll = v;
+            return 0;
+        }
+    }
     if (!qzstrcmp(s, "count", 5, 0)) {
         *ll = count[cmdlvl];
         return 0;
@@ -445,6 +458,26 @@ static int iftest1(int cx)
     }
 }
 
+// The value of the collected expression. One that is only a 0 or 1 under parentheses
+// and single NOTs, as nearly every condition is, needs no arithmetic parser.
+static int boolresult()
+{
+    const char *p = boolval;
+    int nots = 0;
+    for (; *p == '(' || *p == '!'; p++)
+        if (*p == '!') {
+            if (p[1] == '!')
+                break;
+            nots++;
+        }
+    if ((*p == '0' || *p == '1') && std::strspn(p + 1, ")") == std::strlen(p + 1)) {
+        xerror = divbyzero = 0;
+        return (*p == '1') != (nots & 1);
+    }
+    const char *v = evalx(boolval);
+    return (int)std::strtol(v ? v : "0", nullptr, 10);
+}
+
 int boolexp(int cx)
 {
     int depth = 0, opened = 0;
@@ -503,7 +536,7 @@ int boolexp(int cx)
                     return CM_INVALID;
                 put(')');
                 if (depth == 0)
-                    return (int)std::strtol(evalx(boolval), nullptr, 10);
+                    return boolresult();
                 continue;
             case 38:
             case 39:
@@ -526,8 +559,7 @@ int boolexp(int cx)
         if (!opened || depth == 0)
             break;
     }
-    const char *v = evalx(boolval);
-    return (int)std::strtol(v ? v : "0", nullptr, 10);
+    return boolresult();
 }
 
 // "hh[:mm[:ss]]" to seconds past midnight: -1 malformed, -3 empty.

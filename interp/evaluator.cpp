@@ -247,6 +247,20 @@ const char *pastbrackets(const char *p)
 int zzstring(const char *s, char **dest, int *room)
 {
     itsapattern = isjoin = 0;
+    // Text with no backslash is itself: copied as the walk below would copy it.
+    if (s && dest && *dest && room && !deblog && depth < EVAL_DEPTH && (depth == 0 || !toodeep)) {
+        const char *e = strchrnul(s, '\\');
+        long n = e - s;
+        if (!*e && n <= *room) {
+            if (depth == 0)
+                toodeep = false;
+            std::memcpy(*dest, s, (size_t)n);
+            (*dest)[n] = '\0';
+            *dest += n;
+            *room -= (int)n;
+            return 0;
+        }
+    }
     // The count goes back to its value at entry however this call ends (an interrupt
     // may leave through a function call), so it is always the real nesting depth.
     struct nesting {
@@ -284,7 +298,7 @@ int zzstring(const char *s, char **dest, int *room)
             break;
         }
         if (*p != '\\') {   // a run of plain text up to the next escape
-            size_t n = std::strcspn(p, "\\");
+            size_t n = (size_t)(strchrnul(p, '\\') - p);
             if (!o.puts(p, n)) {
                 label = "zzstring fail room";
                 break;

@@ -95,6 +95,9 @@ const Cond conds[] = {
     {"not_not", "not not success", "not not not success"},
     {"not_inside_group", "( not false )", "( not true )"},
     {"adjacent_tests", "( true false )", "( false false )"},
+    {"not_of_group_inside_group", "( not ( not true ) )", "( ( not ( true ) ) )"},
+    {"digits_with_leading_zeros", "= 007 7", "< 0010 9"},
+    {"long_digit_runs", "= 1234567890123456789 1234567890123456789", "> 999999999999999 1000000000000000"},
 };
 
 class Conditions : public ::testing::TestWithParam<Cond> {};
