@@ -211,17 +211,28 @@ TEST(TransferLinks, AStoppedReaderEndsTheSendAtItsTimeOut)
     TempDir from, to;
     from.write("f.dat", randbytes(8u << 20, 4));
     Linked l;
-    ASSERT_TRUE(l.start_over_ptys(copy(to, {"-l", "{line}", "-b", "115200", "-r"}),
+    // Long packets in a full window hold more than the pty can, so the sender's writes
+    // are usually what stop. When the stop falls where the window is full first, the
+    // sender waits for answers that do not come and resends, up to its retry limit
+    // (which the window raises to 31): a longer end, but the same one.
+    ASSERT_TRUE(l.start_over_ptys(copy(to, {"-l", "{line}", "-b", "115200", "-e", "9024", "-r"}),
                                   copy(from, {"-l", "{line}", "-b", "115200"})));
     l.b.send("set send timeout 2\nset receive timeout 2\nsend f.dat\necho STATUS=\\v(status)\nexit\n");
     for (int i = 0; i < 2000 && l.relay.passed(1) < 200000; i++)
         usleep(5000);
     ASSERT_GE(l.relay.passed(1), 200000u) << "the transfer did not start";
     l.a.signal(SIGSTOP);
-    EXPECT_TRUE(l.b.expect("STATUS=1", 60000)) << l.b.out() << l.b.err();
-    EXPECT_NE(l.b.out().find(" Timeouts: 1\n"), std::string::npos) << l.b.out();
-    // As for a peer that stops answering on this link (no streaming on a pty).
-    EXPECT_NE(l.b.out().find("Error: Too many retries\n"), std::string::npos) << l.b.out();
+    // Reading commands from a pipe, the program ends on a protocol error of its own
+    // ("Protocol error"); otherwise the command fails and the next one runs.
+    if (l.b.expect("STATUS=1", 200000)) {
+        EXPECT_EQ(l.b.out().find(" Timeouts: 0\n"), std::string::npos) << l.b.out();
+        EXPECT_NE(l.b.out().find(" Timeouts: "), std::string::npos) << l.b.out();
+        // As for a peer that stops answering on this link (no streaming on a pty).
+        EXPECT_NE(l.b.out().find("Error: Too many retries\n"), std::string::npos) << l.b.out();
+    } else {
+        EXPECT_GT(l.b.wait_exit(1000), 0) << "the sender hung\n" << l.b.out() << l.b.err();
+        EXPECT_NE(l.b.out().find("Protocol error"), std::string::npos) << l.b.out();
+    }
     l.a.signal(SIGCONT);
     l.a.kill_now();
     EXPECT_GE(l.b.wait_exit(10000), 0) << l.b.out();
