@@ -1187,28 +1187,74 @@ struct onestab {
 };
 constexpr onestab ones;
 
-// Of the 16 bytes at in, the run before the first that is cq, rq or stop (-1: none),
-// masked with fm, stored at out (all 16 are stored: the caller has room); its control
-// characters are added to nccu. Returns the run's length.
-inline int plainrun(const unsigned char *in, unsigned char *out, int cq, int rq, int stop, int fm, int &nccu)
+// The 16-byte step of the file decoder. Of the 16 bytes at in (and in[16], the last
+// prefix's byte), takes plain bytes and control-prefixed ones up to the first that is
+// rq or stop (-1: none); the decoded bytes, masked with fm (text: a prefixed byte
+// through omap, dropped when it maps to -1), go to out. The caller has avail bytes at
+// in (17 or more) and room for as many at out; under 32, only the plain run before the
+// first prefix is taken. The unprefixed control characters taken
+// are added to nccu, the prefixed ones that change to nccp. Returns the bytes taken;
+// *made is set to the bytes put out.
+template <bool Text>
+[[gnu::always_inline]] inline int decode16(const unsigned char *in, long avail, unsigned char *out, int cq, int rq,
+                                           int stop, int fm, const short *omap, int &nccu, int &nccp, int *made)
 {
+    const __m128i mask = _mm_set1_epi8(static_cast<char>(fm));
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-    __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(cq)));
-    if (rq >= 0)
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(rq))));
+    __m128i end = rq >= 0 ? _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(rq))) : _mm_setzero_si128();
     if (stop >= 0)
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stop))));
-    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    int n = m ? __builtin_ctz(m) : 16;
+        end = _mm_or_si128(end, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stop))));
+    unsigned mc = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(cq)))));
+    unsigned hits = mc | static_cast<unsigned>(_mm_movemask_epi8(end));
     __m128i x = _mm_and_si128(v, _mm_set1_epi8(0x7F));
     __m128i ctl = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(31)), x),
                                _mm_cmpeq_epi8(x, _mm_set1_epi8(127)));
-    unsigned k = static_cast<unsigned>(_mm_movemask_epi8(ctl)) & ((1u << n) - 1);
-    nccu += ones.t[k & 0xFF] + ones.t[k >> 8];
+    unsigned k = static_cast<unsigned>(_mm_movemask_epi8(ctl));
     if (fm != 0xFF)
-        v = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(fm)));
+        v = _mm_and_si128(v, mask);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
-    return n;
+    if (!hits) {
+        nccu += ones.t[k & 0xFF] + ones.t[k >> 8];
+        *made = 16;
+        return 16;
+    }
+    // The plain runs between prefixes, stored 16 bytes at a time from the input (so
+    // that no store is read back); near the end, only the run before the first.
+    if (avail < 32) {
+        int j = __builtin_ctz(hits);
+        k &= (1u << j) - 1;
+        nccu += ones.t[k & 0xFF] + ones.t[k >> 8];
+        *made = j;
+        return j;
+    }
+    unsigned char *o = out;
+    unsigned skip = 0;   // the prefixes and the bytes they prefix
+    int from = 0;
+    for (;;) {
+        int j = hits ? __builtin_ctz(hits) : 16;
+        if (from) {
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + from));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), fm != 0xFF ? _mm_and_si128(s, mask) : s);
+        }
+        o += j - from;
+        from = j;
+        if (j == 16 || !(mc >> j & 1))
+            break;   // all taken, or a repeat prefix or stop byte that the caller takes
+        int c = in[j + 1], u = unq.t[c];
+        nccp += u != c;
+        int d = Text ? omap[u] : (u & fm);
+        *o = static_cast<unsigned char>(d);
+        o += Text ? d >= 0 : 1;
+        skip |= 3u << j;
+        hits &= ~(3u << j);
+        from = j + 2;
+        if (from >= 16)
+            break;
+    }
+    k &= ~skip & ((1u << (from < 16 ? from : 16)) - 1);
+    nccu += ones.t[k & 0xFF] + ones.t[k >> 8];
+    *made = static_cast<int>(o - out);
+    return from;
 }
 #endif
 
@@ -1265,13 +1311,15 @@ template <bool Text> int filedecode(unsigned char *buf, const omapt &om)
             unsigned char *o0 = op;
             while (q < stop) {
 #if defined(__SSE2__)
-                if (wide && stop - q >= 16) {
-                    // Sixteen at a time up to the first prefix (or CR in text): copied
-                    // as they are, the control characters among them counted.
-                    int n = plainrun(q, op, cq, rep ? rq : -1, Text ? 13 : -1, fm, nccu);
+                if (wide && stop - q >= 17) {
+                    // Sixteen at a time up to the first repeat prefix (or CR in text):
+                    // plain bytes copied as they are, control-prefixed ones decoded.
+                    int made;
+                    int n = decode16<Text>(q, stop - q, op, cq, rep ? rq : -1, Text ? 13 : -1, fm, omap, nccu, nccp,
+                                           &made);
                     q += n;
-                    op += n;
-                    if (n == 16)
+                    op += made;
+                    if (n >= 16)
                         continue;
                 }
 #endif

@@ -486,6 +486,14 @@ TEST_F(FastPath, WideStepsGiveTheSameWireForm)
                 in.push_back(rng() % 12 == 0 ? '\n' : static_cast<char>(32 + rng() % 95));
         }
     }
+    // Prefixed bytes at every place of a 16-byte step, alone, in pairs and next to a
+    // repeat, with plain and control bytes between.
+    for (int at = 0; at < 40; at++)
+        for (const char *p : {"#", "\x01", "\x01#", "~", "\xff", "\x81\x01", "\r\n", "\x7f~~~"}) {
+            for (int i = 0; i < at; i++)
+                in.push_back(i % 5 == 4 ? '\x02' : static_cast<char>('a' + i % 26));
+            in += p;
+        }
     for (auto &k : cases) {
         SCOPED_TRACE(k.name);
         bytes want = in;
