@@ -98,8 +98,6 @@ qzhandler qzgetsignal(int sig)
     return old.sa_handler;
 }
 
-unsigned sigchanges = 0;
-
 qzhandler qzsignal(int sig, qzhandler h)
 {
     if (h == SIG_ERR)
@@ -109,13 +107,10 @@ qzhandler qzsignal(int sig, qzhandler h)
     qzhandler prev = qzgetsignal(sig);
     if (prev == SIG_ERR)
         return SIG_ERR;
-    if (h == SIG_ERR)
-        h = SIG_DFL;
     if (sigset_known[sig] && prev == h)
         return prev;
     sigset_known[sig] = true;
     sigset_h[sig] = h;
-    sigchanges++;
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     if (h == SIG_IGN || h == SIG_DFL) {

@@ -45,7 +45,6 @@ inline void qzchkjump()
 // Installs handler h for sig the deferred way (SIG_IGN and SIG_DFL act at once).
 // Returns the handler in force before, so that it can be put back later.
 qzhandler qzsignal(int sig, qzhandler h);
-extern unsigned sigchanges;   // counts the dispositions qzsignal has changed
 // The disposition qzsignal would return, without changing it.
 qzhandler qzgetsignal(int sig);
 // The read end of the self-pipe that every recorded signal writes a byte to (-1 before

@@ -313,16 +313,8 @@ void conbgt(int flag)
 void conint(void (*handler)(int), void (*stophandler)(int))
 {
     bgstate(0, false);
-    // Before every command the same handlers are asked for again: when nothing has
-    // changed a disposition since they were put in place, they are in place still.
-    static qzhandler lasth = SIG_ERR, lasts = SIG_ERR;
-    static int lastbg = -1, lastjc = -1;
-    static unsigned lastgen = 0;
-    if (handler == lasth && stophandler == lasts && backgrd == lastbg && jc == lastjc &&
-        sigchanges == lastgen) {
-        sigint_ign = (!backgrd || jc) ? handler == SIG_IGN : 1;
-        return;
-    }
+    // Before every command the same handlers are asked for again; qzsignal makes no
+    // system call for a handler already in place.
     qzsignal(SIGTERM, handler);
     if (!backgrd || jc) {
         qzsignal(SIGINT, handler);
@@ -334,11 +326,6 @@ void conint(void (*handler)(int), void (*stophandler)(int))
         qzsignal(SIGINT, SIG_IGN);
         sigint_ign = 1;
     }
-    lasth = handler;
-    lasts = stophandler;
-    lastbg = backgrd;
-    lastjc = jc;
-    lastgen = sigchanges;
 }
 
 void connoi()
