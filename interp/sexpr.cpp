@@ -12,7 +12,9 @@
 #include "core/strings.h"
 #include "settings/set.h"
 #include "sys/console.h"
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -192,34 +194,120 @@ int cut(std::string_view t, std::vector<std::string_view> &w, int max)
     return (int)w.size();
 }
 
+// A hash of a text eight bytes at a step, for the memos below (a miss costs only time).
+uint64_t texthash(std::string_view t)
+{
+    constexpr uint64_t mul = 0x9e3779b97f4a7c15ull;
+    uint64_t h = t.size() * mul;
+    size_t i = 0, n = t.size();
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, t.data() + i, 8);
+        h = (h ^ x) * mul;
+        h ^= h >> 29;
+    }
+    if (i < n) {
+        uint64_t x = 0;
+        std::memcpy(&x, t.data() + i, n - i);
+        h = (h ^ x) * mul;
+    }
+    h ^= h >> 32;
+    return h;
+}
+
+// mxlook, remembered: a name's row is taken again only while the table, as it now
+// stands, has that name there and not in the row before (mxlook gives the first row
+// of a name), so a table changed since never gives a stale row.
+int lookmac(const char *name)
+{
+    struct seen {
+        char name[24] = "";
+        int row = -1;
+    };
+    static seen memo[64];
+    size_t len = std::strlen(name);
+    if (!len || len >= sizeof memo[0].name)
+        return mxlook(mactab, name, nmac);
+    seen &m = memo[texthash(std::string_view(name, len)) % 64];
+    int r = m.row;
+    if (r >= 0 && r < nmac && !std::memcmp(m.name, name, len + 1) &&
+        !qzstrcmp(mactab[r].name, name, -1, 0) && (r == 0 || qzstrcmp(mactab[r - 1].name, name, -1, 0)))
+        return r;
+    r = mxlook(mactab, name, nmac);
+    if (r >= 0) {
+        std::memcpy(m.name, name, len + 1);
+        m.row = r;
+    }
+    return r;
+}
+
+// What evaluate works on: the text without its outer blanks (whole), and that without
+// one pair of parentheses around all of it and the blanks inside them (t).
+void peel(std::string_view text, std::string_view &whole, std::string_view &t)
+{
+    whole = t = trim(text);
+    if (onegroup(t))
+        t = trim(t.substr(1, t.size() - 2));
+}
+
 // cut, remembered: an expression evaluated again (a loop body's) is cut once while its
-// text stays the same. The words are kept as offsets into the text.
-int cutonce(std::string_view t, std::vector<std::string_view> &w, int max)
+// text stays the same. With unwrap the text is first peeled as evaluate does (*whole
+// and *t given back); a t too short to be cut is not cut. The words are kept as
+// offsets into the text.
+int cutonce(std::string_view text, bool unwrap, std::string_view *whole, std::string_view *t,
+            std::vector<std::string_view> &w, int max)
 {
     struct cutmemo {
         std::string text;
         int max = -1;
+        bool unwrap = false;
         int n = 0;
+        std::pair<uint32_t, uint32_t> whole, t;
         std::vector<std::pair<uint32_t, uint32_t>> words;
     };
     static cutmemo memo[64];
-    if (t.size() > 512)
-        return cut(t, w, max);
-    cutmemo &m = memo[kwhash(nullptr, t.data(), t.size()) % 64];
-    if (m.max == max && m.text == t) {
+    std::string_view a = text, b = text;
+    auto fresh = [&] {
+        if (unwrap)
+            peel(text, a, b);
+        if (whole)
+            *whole = a;
+        if (t)
+            *t = b;
+        if (unwrap && b.size() < 3) {
+            w.clear();
+            return 0;
+        }
+        return cut(b, w, max);
+    };
+    if (text.size() > 512)
+        return fresh();
+    cutmemo &m = memo[(texthash(text) + unwrap) % 64];
+    auto at = [&](const std::pair<uint32_t, uint32_t> &o) { return text.substr(o.first, o.second); };
+    if (m.max == max && m.unwrap == unwrap && m.text == text) {
         w.clear();
-        for (const auto &[at, len] : m.words)
-            w.push_back(t.substr(at, len));
+        for (const auto &o : m.words)
+            w.push_back(at(o));
+        if (whole)
+            *whole = at(m.whole);
+        if (t)
+            *t = at(m.t);
         return m.n;
     }
-    int n = cut(t, w, max);
+    int n = fresh();
+    auto off = [&](std::string_view x) {
+        return std::pair<uint32_t, uint32_t>((uint32_t)(x.data() - text.data()), (uint32_t)x.size());
+    };
     try {
         m.max = -1;
-        m.text.assign(t);
+        m.text.assign(text);
         m.words.clear();
         for (std::string_view x : w)
-            m.words.emplace_back((uint32_t)(x.data() - t.data()), (uint32_t)x.size());
+            m.words.push_back(off(x));
+        m.whole = off(a);
+        m.t = off(b);
         m.n = n;
+        m.unwrap = unwrap;
         m.max = max;
     } catch (const std::bad_alloc &) {
         m.max = -1;
@@ -258,7 +346,40 @@ bool isnum(const char *s, num *v = nullptr)
     return true;
 }
 
-bool isnum(const std::string &s, num *v = nullptr) { return isnum(s.c_str(), v); }
+// The same test on a word. A whole number of up to 15 digits, perhaps signed (the
+// usual operand and variable value), is read here at once, with floatval set as
+// isfloat sets it; a word that cannot open a number is refused at its first
+// character; anything else goes the general way.
+bool isnum(std::string_view s, num *v = nullptr)
+{
+    size_t n = s.size(), k = n && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    if (n > k && n - k <= 15) {
+        int64_t w = 0;
+        size_t j = k;
+        for (; j < n && s[j] >= '0' && s[j] <= '9'; j++)
+            w = w * 10 + (s[j] - '0');
+        if (j == n) {
+            bool neg = s[0] == '-';
+            double d = neg ? -(double)w : (double)w;
+            floatval = d;
+            if (v) {
+                v->i = neg ? -w : w;
+                v->d = d;
+                v->frac = false;
+            }
+            return true;
+        }
+    }
+    unsigned char c = n > k ? (unsigned char)s[k] : 0;
+    if (!k && c != '.' && !std::isdigit(c) && !std::isspace(c))
+        return false;
+    if (k && c != '.' && !std::isdigit(c))
+        return false;
+    std::string t(s);
+    return isnum(t.c_str(), v);
+}
+
+bool isnum(const std::string &s, num *v = nullptr) { return isnum(std::string_view(s), v); }
 
 // 'x gives x, '(x) gives x too.
 std::string unquote(std::string_view s)
@@ -305,6 +426,28 @@ int exactrow(const kwentry *table, int n, std::string_view w)
     return row;
 }
 
+// For each first character (case folded) the lengths, as bits, of a table's words:
+// a word that matches no row's is no name of the table, and is not looked up.
+using firsts = std::array<uint16_t, 256>;
+
+unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 'a' - 'A') : c; }
+
+firsts lengths(const kwentry *table, int n)
+{
+    firsts f{};
+    for (int k = 0; k < n; k++) {
+        size_t len = table[k].kwd ? std::strlen(table[k].kwd) : 0;
+        if (len && len < 16)
+            f[fold((unsigned char)table[k].kwd[0])] |= (uint16_t)(1u << len);
+    }
+    return f;
+}
+
+bool mayname(const firsts &f, std::string_view w)
+{
+    return !w.empty() && w.size() < 16 && (f[fold((unsigned char)w[0])] >> w.size() & 1);
+}
+
 // The operator code of a word (its flags in *flags), or 0.
 int opcode(std::string_view w, int *flags)
 {
@@ -320,7 +463,8 @@ int opcode(std::string_view w, int *flags)
     } else if (w == "setq") {
         return SX_SETQ;
     }
-    int k = exactrow(sexpops, nsexpops, w);
+    static const firsts names = lengths(sexpops, nsexpops);
+    int k = mayname(names, w) ? exactrow(sexpops, nsexpops, w) : -1;
     if (k < 0)
         return 0;
     *flags = sexpops[k].flgs;
@@ -329,7 +473,8 @@ int opcode(std::string_view w, int *flags)
 
 int constant(std::string_view w)
 {
-    int k = exactrow(sexpconsts, nsexpconsts, w);
+    static const firsts names = lengths(sexpconsts, nsexpconsts);
+    int k = mayname(names, w) ? exactrow(sexpconsts, nsexpconsts, w) : -1;
     return k < 0 ? -1 : sexpconsts[k].kwval;
 }
 
@@ -382,9 +527,8 @@ bool operand(std::string_view w, std::string &out, bool again, bool *quoted = nu
         out = unquote(w);
         return true;
     }
-    std::string s(w);
-    if (isnum(s)) {
-        out = std::move(s);
+    if (isnum(w)) {
+        out.assign(w);
         return true;
     }
     std::string v;
@@ -404,6 +548,18 @@ const char *addmacerror(int r)
     case -4: return "Out of memory";
     default: return "Error creating variable";
     }
+}
+
+// A whole number's text, as qzfstoa writes it, straight into out.
+void wholeout(int64_t i, std::string &out)
+{
+    if (i == std::numeric_limits<int64_t>::min()) {
+        out = qzfstoa(i);
+        return;
+    }
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, i);
+    out.assign(buf, (size_t)(r.ptr - buf));
 }
 
 int64_t toint(double d)
@@ -430,7 +586,7 @@ bool result(bool fl, int64_t i, double d, std::string_view whole, std::string &o
     }
     if (fl)
         i = toint(d);
-    out = qzfstoa(i);
+    wholeout(i, out);
     return true;
 }
 
@@ -471,7 +627,7 @@ bool call(const std::string &name, const std::string_view *ops, int n, std::stri
             return fail("?Memory re-allocation failure - \"%s...\"\n", name.c_str());
     }
     // Evaluating the arguments may have changed the macro table.
-    int mx = mxlook(mactab, name.c_str(), nmac);
+    int mx = lookmac(name.c_str());
     if (mx < 0)
         return fail("?Macro disappeared! - \"%s\"\n", name.c_str());
     int mlevel = maclvl, clevel = cmdlvl, rlevel = maclvl + 1;
@@ -513,7 +669,7 @@ bool call(const std::string &name, const std::string_view *ops, int n, std::stri
 
 bool variable(const std::string &name, std::string &out)
 {
-    int x = mxlook(mactab, name.c_str(), nmac);
+    int x = lookmac(name.c_str());
     if (x < 0)
         return fail("?Not defined - \"%s\"\n", name.c_str());
     std::string v = mactab[x].value ? mactab[x].value : "";
@@ -637,7 +793,7 @@ bool increment(int op, const std::string_view *ops, int n, std::string_view whol
         if (cur.empty())
             return fail("?Not defined - \"%s\"\n", name.c_str());
     } else {
-        int x = mxlook(mactab, name.c_str(), nmac);
+        int x = lookmac(name.c_str());
         if (x < 0)
             return fail("?Not defined - \"%s\"\n", name.c_str());
         cur = mactab[x].value ? mactab[x].value : "";
@@ -868,7 +1024,7 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
         out = t ? "1" : "0";
         break;
     case SX_BAND: case SX_BOR: case SX_BXOR: case SX_BNOT:
-        out = qzfstoa(ai);
+        wholeout(ai, out);
         break;
     case SX_FLOOR: case SX_CEIL: case SX_TRUNC: case SX_ROUND:
         if (!wholetext(ad, whole, out))
@@ -898,7 +1054,7 @@ bool apply(std::string_view whole, const std::vector<std::string_view> &w, std::
     int flags = 0;
     int op = opcode(head, &flags);
     if (op == 0) {
-        if (mxlook(mactab, head.c_str(), nmac) < 0)
+        if (lookmac(head.c_str()) < 0)
             return fail("?Invalid operand - \"%s\"\n", head.c_str());
         return call(head, ops, n, out);
     }
@@ -956,22 +1112,17 @@ bool apply(std::string_view whole, const std::vector<std::string_view> &w, std::
 // One level: the text with or without its parentheses.
 bool evaluate(std::string_view text, std::string &out)
 {
-    std::string_view whole = trim(text), t = whole;
+    static slotpool<std::vector<std::string_view>> lists;
+    slotuse<std::vector<std::string_view>> slot(lists);
+    std::vector<std::string_view> &w = slot.v;
+    std::string_view whole, t;
+    int n = cutonce(text, true, &whole, &t, w, QZ_SEXPOPS);
     if (t.empty())
         return true;
-    if (onegroup(t)) {
-        t = trim(t.substr(1, t.size() - 2));
-        if (t.empty())
-            return true;
-    }
     if (t.front() == '(' && t.size() < 3)
         return fail("?Unbalanced S-Expression: \"%s\"\n", std::string(whole).c_str());
     if (t.size() < 3)
         return single(t, out);
-    static slotpool<std::vector<std::string_view>> lists;
-    slotuse<std::vector<std::string_view>> slot(lists);
-    std::vector<std::string_view> &w = slot.v;
-    int n = cutonce(t, w, QZ_SEXPOPS);
     if (n == -1)
         return fail("?Unbalanced S-Expression: \"%s\"\n", std::string(whole).c_str());
     if (n == -2)
@@ -1055,7 +1206,7 @@ char *dosexp(char *s)
 int sexpelements(const char *s)
 {
     static std::vector<std::string_view> w;   // cut calls nothing that comes back here
-    return cutonce(trim(s ? s : ""), w, QZ_SEXPOPS + 1);
+    return cutonce(trim(s ? s : ""), false, nullptr, nullptr, w, QZ_SEXPOPS + 1);
 }
 
 int shosexp()

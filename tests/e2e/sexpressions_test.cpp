@@ -39,6 +39,11 @@ const ScriptCase cases[] = {
     {"doubly_parenthesized", "((+ 1 2))\n", " 3\n"},
     {"head_evaluated", "((if 1 '+ '-) 5 3)\n", " 8\n"},
     {"if", "(if (< 1 2) 10 20)\n(if 0 10 20)\n(if 0 1)\n", " 10\n 20\n \n"},
+    {"number_forms",
+     "(+ +5 -3)\n(- -0)\n(+ 123456789012345 1)\n(+ 1234567890123456 1)\n"
+     "(+ 99999999999999999999 0)\n(* 1. 2)\n(+ .5 -.5)\n(+ 1- 2)\n",
+     " 2\n 0\n 123456789012346\n 1234567890123457\n 100000000000000000000.0\n 2.0\n 0.0\n"
+     "?Not defined - \"1-\"\n"},
     {"truncate_all_results", "set sexpression truncate-all-results on\n(/ 7 2)\n(sqrt 2)\n",
      " 3\n 1\n"},
 
@@ -50,6 +55,11 @@ const ScriptCase cases[] = {
      " 5\n5\n[]\n"},
     {"increment_decrement", "(setq n 5)\n(++ n)\n(++ n 10)\n(-- n 0.5)\necho \\m(n)\n",
      " 5\n 6\n 16\n 15.5\n15.5\n"},
+    // Names found again after others come and go around them, or the name itself goes.
+    {"variables_as_the_table_changes",
+     "(setq m 1)\n(+ m 0)\n(setq a 2 b 3 c 4 l 9)\n(+ m l)\n(setq l)\n(+ m 0)\n(setq m)\n"
+     "(+ m 0)\n(setq M 5)\n(+ m 0)\n",
+     " 1\n 1\n 9\n 10\n \n 1\n \n?Not defined - \"m\"\n 5\n 5\n"},
     {"variable_holding_expression", "define e (* 6 7)\n(+ e 0)\n", " 42\n"},
     {"quote_stays_unevaluated", "(quote (a b))\n(setq l (quote (a b)))\n(. l)\n",
      " '((a b))\n '((a b))\n (a b)\n"},
