@@ -346,6 +346,14 @@ bool isnum(const char *s, num *v = nullptr)
     return true;
 }
 
+// isnum on a copy of the word, ended as isfloat wants it; out of line, so that the
+// test below stays small.
+[[gnu::noinline]] bool isnumtext(std::string_view s, num *v)
+{
+    std::string t(s);
+    return isnum(t.c_str(), v);
+}
+
 // The same test on a word. A whole number of up to 15 digits, perhaps signed (the
 // usual operand and variable value), is read here at once, with floatval set as
 // isfloat sets it; a word that cannot open a number is refused at its first
@@ -370,13 +378,12 @@ bool isnum(std::string_view s, num *v = nullptr)
             return true;
         }
     }
+    // isfloat takes blanks only before a sign; a printable ASCII character is no blank
+    // in any locale.
     unsigned char c = n > k ? (unsigned char)s[k] : 0;
-    if (!k && c != '.' && !std::isdigit(c) && !std::isspace(c))
+    if (c != '.' && !(c >= '0' && c <= '9') && (k || (c > ' ' && c < 127) || !std::isspace(c)))
         return false;
-    if (k && c != '.' && !std::isdigit(c))
-        return false;
-    std::string t(s);
-    return isnum(t.c_str(), v);
+    return isnumtext(s, v);
 }
 
 bool isnum(const std::string &s, num *v = nullptr) { return isnum(std::string_view(s), v); }
@@ -1116,7 +1123,12 @@ bool evaluate(std::string_view text, std::string &out)
     slotuse<std::vector<std::string_view>> slot(lists);
     std::vector<std::string_view> &w = slot.v;
     std::string_view whole, t;
-    int n = cutonce(text, true, &whole, &t, w, QZ_SEXPOPS);
+    // A word too short to be cut (a variable's name) is not looked for in the memo.
+    int n = 0;
+    if (text.size() < 3)
+        peel(text, whole, t);
+    else
+        n = cutonce(text, true, &whole, &t, w, QZ_SEXPOPS);
     if (t.empty())
         return true;
     if (t.front() == '(' && t.size() < 3)
