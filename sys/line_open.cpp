@@ -46,6 +46,7 @@ int linesock = -1;
 // What was learnt about a line holds until it is closed or another is opened.
 void forgetline()
 {
+    ttblock();
     gotsigs = 0;
     nosigs = 0;
     linesock = -1;
@@ -516,6 +517,7 @@ int ttruncmd(char *cmd)
     if (nopush)
         return 0;
     conres();
+    ttblock();   // the command gets the line as it was opened
     pexitstat = -4;
     pid_t pid = fork();
     if (pid < 0)
@@ -544,6 +546,7 @@ int ttruncmd(char *cmd)
 
 int syscleanup()
 {
+    ttblock();
     if (iniflags >= 0)
         fcntl(0, F_SETFL, iniflags);
     if (ttpid > 0)
