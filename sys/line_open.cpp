@@ -364,10 +364,12 @@ int ttopen(char *name, int *lcl, int modem, int timo)
 // the line never hangs.
 // Polls for the line's command to end for up to ms milliseconds: 1 it ended (pexitstat
 // kept), -1 it is not ours to wait for, 0 still running.
+// A command that ends as soon as its input does is looked at again within a millisecond
+// or two; the steps grow to 20 ms for one that takes its time.
 static int endedwithin(int pid, int ms)
 {
     int st = 0;
-    for (int i = 0; i <= ms / 20; i++) {
+    for (int waited = 0, step = 1;; waited += step, step = step < 10 ? step * 2 : 20) {
         int r = qzwaitpid(pid, &st, WNOHANG);
         if (r == pid) {
             pexitstat = waitstat(st);
@@ -375,10 +377,10 @@ static int endedwithin(int pid, int ms)
         }
         if (r < 0)
             return -1;
-        if (i < ms / 20)
-            msleep(20);
+        if (waited >= ms)
+            return 0;
+        msleep(step < ms - waited ? step : ms - waited);
     }
-    return 0;
 }
 
 static void reapline(int pid)
