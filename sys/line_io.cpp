@@ -656,7 +656,12 @@ static int writeall(const unsigned char *buf, int n)
         if (w > 0) {
             done += (int)w;
             dl = Deadline(secs);   // the line moves: the limit counts from here
-            continue;
+            if (done == n)
+                break;
+            // Taken in part: the line is full now, so the next call waits for room
+            // instead of finding none.
+            w = -1;
+            errno = EAGAIN;
         }
         if (w < 0 && errno == EINTR) {
             qzchkjump();
