@@ -1,9 +1,11 @@
 // Line throughput: 64 MB through ttol and ttxin over a pty pair and over a command
 // pipe, each beside cat moving the same bytes through the same kind of link in this
-// run; prints bytes per second and the ratio (ours / cat).
+// run, five times each in turns; prints bytes per second of the medians and the ratio
+// (ours / cat).
 #include "sys/line.h"
 #include "core/strings.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
@@ -23,6 +26,7 @@ namespace {
 
 constexpr size_t TOTAL = 64u << 20;
 constexpr int CHUNK = 4096;
+constexpr int RUNS = 5;
 using clock_t_ = std::chrono::steady_clock;
 
 double secs_since(clock_t_::time_point t0)
@@ -96,11 +100,17 @@ struct Pair {
     }
 };
 
+double median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
 void row(const char *what, double ours, double cat)
 {
     double a = (double)TOTAL / ours, b = (double)TOTAL / cat;
-    std::printf("%-22s ours %9.1f MB/s   cat %9.1f MB/s   ratio %.2f\n", what, a / 1e6, b / 1e6,
-                a / b);
+    std::printf("%-22s ours %9.1f MB/s   cat %9.1f MB/s   ratio %.2f (medians of %d)\n", what,
+                a / 1e6, b / 1e6, a / b, RUNS);
 }
 
 int openline(const char *name, int type)
@@ -131,87 +141,105 @@ int main()
     std::vector<unsigned char> buf(CHUNK, 'q');
 
     // Pty, out: ttol to the slave / cat of the file to the slave; the master drained.
-    {
+    auto ptyout = [&](bool ours) {
         Pair p;
-        if (!p.open() || openline(p.name, 0) < 0)
-            return 1;
+        if (!p.open() || (ours && openline(p.name, 0) < 0))
+            return -1.0;
         auto t0 = clock_t_::now();
         std::thread r([&] { drain(p.master, TOTAL); });
-        for (size_t done = 0; done < TOTAL; done += CHUNK)
-            if (ttol(buf.data(), CHUNK) != CHUNK)
-                return 1;
+        if (ours) {
+            for (size_t done = 0; done < TOTAL; done += CHUNK)
+                if (ttol(buf.data(), CHUNK) != CHUNK)
+                    std::exit(1);
+        } else {
+            (void)timed_shell("cat '" + data + "' > " + p.name);
+        }
         r.join();
-        double ours = secs_since(t0);
-        ttclos(0);
-        t0 = clock_t_::now();
-        std::thread r2([&] { drain(p.master, TOTAL); });
-        (void)timed_shell("cat '" + data + "' > " + p.name);
-        r2.join();
-        row("pty pair, ttol", ours, secs_since(t0));
-    }
+        double t = secs_since(t0);
+        if (ours)
+            ttclos(0);
+        return t;
+    };
     // Pty, in: the master filled and then closed; ttxin / cat read the slave.
-    {
+    auto ptyin = [&](bool ours) {
         Pair p;
-        if (!p.open() || openline(p.name, 0) < 0)
-            return 1;
+        if (!p.open() || (ours && openline(p.name, 0) < 0))
+            return -1.0;
+        std::string slave = p.name;
         close(p.slave);
         p.slave = -1;
+        if (ours) {
+            auto t0 = clock_t_::now();
+            std::thread w([&] { fill(p.master, TOTAL); });
+            for (size_t got = 0; got < TOTAL; got += CHUNK)
+                if (ttxin(CHUNK, buf.data()) != CHUNK)
+                    std::exit(1);
+            w.join();
+            double t = secs_since(t0);
+            ttclos(0);
+            return t;
+        }
         auto t0 = clock_t_::now();
-        std::thread w([&] { fill(p.master, TOTAL); });
-        for (size_t got = 0; got < TOTAL; got += CHUNK)
-            if (ttxin(CHUNK, buf.data()) != CHUNK)
-                return 1;
-        w.join();
-        double ours = secs_since(t0);
-        ttclos(0);
-        close(p.master);
-        p.master = -1;
-        Pair q;
-        if (!q.open())
-            return 1;
-        std::string slave = q.name;
-        close(q.slave);
-        q.slave = -1;
-        t0 = clock_t_::now();
         pid_t c = fork();
         if (c == 0) {
-            close(q.master);   // else the master never closes for cat
+            close(p.master);   // else the master never closes for cat
             execl("/bin/sh", "sh", "-c", ("cat " + slave + " > /dev/null").c_str(), (char *)nullptr);
             _exit(127);
         }
         usleep(50000);   // cat has the slave open before the master is filled and closed
-        fill(q.master, TOTAL);
-        tcdrain(q.master);
+        fill(p.master, TOTAL);
+        tcdrain(p.master);
         int st;
         // The master closed: cat reads to the end of what was written, then stops.
-        close(q.master);
-        q.master = -1;
+        close(p.master);
+        p.master = -1;
         waitpid(c, &st, 0);
-        row("pty pair, ttxin", ours, secs_since(t0) - 0.05);
-    }
-    double catpipe = timed_shell("cat '" + data + "' | cat > /dev/null");
-    // Command pipe, out: ttol into "cat > /dev/null".
-    {
+        return secs_since(t0) - 0.05;
+    };
+    // Command pipe: ttol into "cat > /dev/null", ttxin from "cat data", each from the
+    // start of the command to its end; cat: the file through a pipe between two cats.
+    auto pipeout = [&](bool ours) {
+        if (!ours)
+            return timed_shell("cat '" + data + "' | cat > /dev/null");
         auto t0 = clock_t_::now();
         if (openline("cat > /dev/null", -11) < 0)
-            return 1;
+            return -1.0;
         for (size_t done = 0; done < TOTAL; done += CHUNK)
             if (ttol(buf.data(), CHUNK) != CHUNK)
-                return 1;
+                std::exit(1);
         ttclos(0);
-        row("command pipe, ttol", secs_since(t0), catpipe);
-    }
-    // Command pipe, in: ttxin from "cat data".
-    {
+        return secs_since(t0);
+    };
+    auto pipein = [&](bool ours) {
+        if (!ours)
+            return timed_shell("cat '" + data + "' | cat > /dev/null");
         auto t0 = clock_t_::now();
         if (openline(("cat '" + data + "'").c_str(), -11) < 0)
-            return 1;
+            return -1.0;
         for (size_t got = 0; got < TOTAL; got += CHUNK)
             if (ttxin(CHUNK, buf.data()) != CHUNK)
-                return 1;
-        double ours = secs_since(t0);
+                std::exit(1);
+        double t = secs_since(t0);
         ttclos(0);
-        row("command pipe, ttxin", ours, catpipe);
+        return t;
+    };
+    struct {
+        const char *name;
+        std::function<double(bool)> once;
+    } rows[] = {{"pty pair, ttol", ptyout},
+                {"pty pair, ttxin", ptyin},
+                {"command pipe, ttol", pipeout},
+                {"command pipe, ttxin", pipein}};
+    for (auto &r : rows) {
+        // The median of five each, taken in turns: a turn sees the same load for both.
+        std::vector<double> ours, cat;
+        for (int i = 0; i < RUNS; i++) {
+            ours.push_back(r.once(true));
+            cat.push_back(r.once(false));
+            if (ours.back() <= 0 || cat.back() <= 0)
+                return 1;
+        }
+        row(r.name, median(ours), median(cat));
     }
     unlink(data.c_str());
     rmdir(dir);

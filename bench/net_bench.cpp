@@ -1,14 +1,18 @@
 // Network line throughput: 256 MB each way through ttol and ttxin on a raw TCP
 // connection over loopback, beside plain write(2) and read(2) on an identical
-// connection in this run, the best of three each; prints bytes per second and the
-// ratio (ours / plain).
+// connection in this run: the same 64 KB requests and the same bytes, the median of
+// five each; prints bytes per second, the CPU time of the thread that moves them and
+// the ratios (ours / plain). Reads are measured twice: whole requests as the plain
+// loop makes them, and taking what is waiting as the terminal session does.
 #include "net/tcp.h"
 #include "net/telnet.h"
 #include "sys/line.h"
 #include "bench/spawn.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -47,12 +51,27 @@ void fill(int fd, size_t n)
 
 double secs(clk::time_point t0) { return std::chrono::duration<double>(clk::now() - t0).count(); }
 
+// How ours reads: whole 64 KB requests as the plain loop makes them, or what is waiting
+// (asked first, a wait only for an empty line), as the terminal session reads.
+enum Reads { WHOLE, WAITING };
+
+struct Took {
+    double wall = -1, cpu = -1;   // seconds, and CPU seconds of the thread that reads or writes
+};
+
+double cpunow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
 // One direction; ours: through the line layer, else plain calls on the socket.
-double run(bool ours, bool sending)
+Took run(bool ours, bool sending, Reads how)
 {
     int port = 0, ls = qzbench::listen_loopback(&port);
     if (ls < 0)
-        return -1;
+        return {};
     int fd = -1, peer = -1;
     std::thread acc([&] { peer = accept(ls, nullptr, nullptr); });
     if (ours) {
@@ -62,7 +81,7 @@ double run(bool ours, bool sending)
         ttnproto = 8;
         if (ttopen(name, &lcl, -1, 0) < 0) {
             acc.join();
-            return -1;
+            return {};
         }
         fd = ttyfd;
     } else {
@@ -83,26 +102,27 @@ double run(bool ours, bool sending)
     });
     std::vector<unsigned char> b(CHUNK + 1, 'x');   // ttxin adds a NUL
     auto t0 = clk::now();
+    double c0 = cpunow();
     size_t done = 0;
     while (done < TOTAL) {
         int k = TOTAL - done < (size_t)CHUNK ? (int)(TOTAL - done) : CHUNK;
         long n;
         if (sending)
             n = ours ? ttol(b.data(), k) : write(fd, b.data(), (size_t)k);
+        else if (ours && how == WHOLE)
+            n = ttxin(k, b.data());   // returns once k bytes came, as many reads as it takes
         else if (ours) {
-            // What is waiting is taken at once; the wait is only for an empty line.
             int w = ttchk();
             if (w <= 0)
                 w = ttwait(fd, 5) ? ttchk() : -1;
             n = w > 0 ? ttxin(w < k ? w : k, b.data()) : -1;
-        }
-        else
+        } else
             n = read(fd, b.data(), (size_t)k);
         if (n <= 0)
             break;
         done += (size_t)n;
     }
-    double t = secs(t0);
+    Took t{secs(t0), cpunow() - c0};
     if (sending && ours)
         ttclos(0);
     else if (sending)
@@ -116,30 +136,48 @@ double run(bool ours, bool sending)
     }
     close(peer);
     close(ls);
-    return done == TOTAL ? t : -1;
+    return done == TOTAL ? t : Took{};
+}
+
+// The median of a run of times.
+double median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
 }
 
 }  // namespace
 
 int main()
 {
-    for (bool sending : {true, false}) {
-        // The best of three each, taken in turns (the machine may be busy with other work).
-        double plain = -1, ours = -1;
-        for (int i = 0; i < 3; i++) {
-            double p = run(false, sending), o = run(true, sending);
-            if (p > 0 && (plain <= 0 || p < plain))
-                plain = p;
-            if (o > 0 && (ours <= 0 || o < ours))
-                ours = o;
+    constexpr int RUNS = 5;
+    struct Row {
+        const char *name;
+        bool sending;
+        Reads how;
+    } rows[] = {{"network write", true, WHOLE},
+                {"network read", false, WHOLE},
+                {"network read, what is waiting", false, WAITING}};
+    for (auto &r : rows) {
+        // The median of five each, taken in turns (the machine may be busy with other
+        // work, and a turn sees the same load for both).
+        std::vector<double> plain, ours, pcpu, ocpu;
+        for (int i = 0; i < RUNS; i++) {
+            Took p = run(false, r.sending, r.how), o = run(true, r.sending, r.how);
+            if (p.wall <= 0 || o.wall <= 0) {
+                std::printf("%s: failed\n", r.name);
+                return 1;
+            }
+            plain.push_back(p.wall);
+            ours.push_back(o.wall);
+            pcpu.push_back(p.cpu);
+            ocpu.push_back(o.cpu);
         }
-        if (plain <= 0 || ours <= 0) {
-            std::printf("network %s: failed\n", sending ? "write" : "read");
-            return 1;
-        }
-        std::printf("network %s: ours %.0f MB/s, plain %.0f MB/s, ratio %.2f\n",
-                    sending ? "write" : "read", TOTAL / ours / 1e6, TOTAL / plain / 1e6,
-                    plain / ours);
+        double pm = median(plain), om = median(ours);
+        std::printf("%-30s ours %5.0f MB/s, plain %5.0f MB/s, ratio %.2f; CPU ours %.3f s, plain "
+                    "%.3f s, ratio %.2f (medians of %d)\n",
+                    r.name, TOTAL / om / 1e6, TOTAL / pm / 1e6, pm / om, median(ocpu),
+                    median(pcpu), median(pcpu) / median(ocpu), RUNS);
     }
     return 0;
 }

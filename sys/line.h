@@ -27,6 +27,7 @@ extern int gotsigs;      // modem signals were read since the open
 extern int nosigs;       // the line has no modem signals to read (found since the open)
 extern int linesock;     // the line reads as a socket: -1 not known yet, 0 no, 1 yes
 void forgetline();       // forgets what was found out about the line at its last open
+void ttblock();          // puts back the blocking mode the line's descriptor had
 extern struct termios ttold, ttraw, tttvt;   // modes found at open, packet and terminal copies
 
 // 0 opened; 1 Telnet socket adopted; -1 failure; -2 timed out; -3 lock error;

@@ -70,6 +70,59 @@ static bool speakstelnet()
     return sstelnet != 0;
 }
 
+// A descriptor only the line uses (its own open of a device, a pty master, the two
+// ends of the pipe to its command) is held non-blocking from its first read or write
+// on: a read or write then costs one call, a wait for the line being a poll() only when
+// the call finds nothing to do. ttblock() puts its mode back before anyone else may
+// see it. The standard descriptors and one adopted by number are shared with others.
+static int heldfd[2] = {-1, -1};   // descriptors held non-blocking, -1 none
+static int heldfl[2];              // their flags before
+
+void ttblock()
+{
+    for (int i = 0; i < 2; i++) {
+        // Only while it is still the line's: a number closed behind the line's back may
+        // already name something else.
+        int fd = heldfd[i];
+        if (fd >= 0 && (fd == ttyfd || fd == fdin || fd == fdout))
+            fcntl(fd, F_SETFL, heldfl[i]);
+        heldfd[i] = -1;
+    }
+}
+
+static bool lineonly(int fd)
+{
+    if (ttfdflg || fd <= 2)
+        return false;
+    return ttpipe ? fd == fdout || fd == fdin : fd == ttyfd;
+}
+
+// Sets fd non-blocking: its flags before, -1 when it could not be done (or it was
+// non-blocking already and so stays).
+static int setnb(int fd)
+{
+    int fl = fcntl(fd, F_GETFL, 0);
+    if (fl < 0 || (!(fl & O_NONBLOCK) && fcntl(fd, F_SETFL, fl | O_NONBLOCK) < 0))
+        return -1;
+    return fl;
+}
+
+// True when fd is held non-blocking, holding it first when it is the line's alone.
+static bool held(int fd)
+{
+    if (fd == heldfd[0] || fd == heldfd[1])
+        return true;
+    if (!lineonly(fd))
+        return false;
+    int slot = heldfd[0] < 0 ? 0 : heldfd[1] < 0 ? 1 : -1;
+    int fl = slot < 0 ? -1 : setnb(fd);
+    if (fl < 0)
+        return false;
+    heldfd[slot] = fd;
+    heldfl[slot] = fl;
+    return true;
+}
+
 // Waits until the line is readable: 1 readable, 0 time-out, -1 error.
 static int waitin(int fd, const Deadline &dl)
 {
@@ -108,6 +161,11 @@ static int refill(unsigned char *to, int size, const Deadline &dl)
     for (;;) {
         qzchkjump();   // a read that needs no wait must not outrun an interrupt either
         ssize_t n = takewaiting(fd, to, size);
+        if (n == -2 && linesock == 0 && held(fd)) {
+            n = read(fd, to, (size_t)size);
+            if (n < 0 && errno == EAGAIN)
+                n = -2;
+        }
         if (n == -2) {
             int w = waitin(fd, dl);
             if (w == 0)
@@ -547,15 +605,18 @@ int ttflui()
 // is met in the timed wait for room, never inside write() itself.
 namespace {
 struct NoBlock {
-    int fd, fl;
-    explicit NoBlock(int d) : fd(d), fl(fcntl(d, F_GETFL, 0))
+    int fd, fl = -1;
+    explicit NoBlock(int d) : fd(d)
     {
-        if (fl >= 0 && !(fl & O_NONBLOCK))
-            fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+        if (held(fd))
+            return;
+        fl = setnb(fd);
+        if (fl & O_NONBLOCK)
+            fl = -1;   // nothing to put back
     }
     ~NoBlock()
     {
-        if (fl >= 0 && !(fl & O_NONBLOCK))
+        if (fl >= 0)
             fcntl(fd, F_SETFL, fl);
     }
     NoBlock(const NoBlock &) = delete;
@@ -595,7 +656,12 @@ static int writeall(const unsigned char *buf, int n)
         if (w > 0) {
             done += (int)w;
             dl = Deadline(secs);   // the line moves: the limit counts from here
-            continue;
+            if (done == n)
+                break;
+            // Taken in part: the line is full now, so the next call waits for room
+            // instead of finding none.
+            w = -1;
+            errno = EAGAIN;
         }
         if (w < 0 && errno == EINTR) {
             qzchkjump();

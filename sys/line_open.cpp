@@ -46,6 +46,7 @@ int linesock = -1;
 // What was learnt about a line holds until it is closed or another is opened.
 void forgetline()
 {
+    ttblock();
     gotsigs = 0;
     nosigs = 0;
     linesock = -1;
@@ -363,10 +364,12 @@ int ttopen(char *name, int *lcl, int modem, int timo)
 // the line never hangs.
 // Polls for the line's command to end for up to ms milliseconds: 1 it ended (pexitstat
 // kept), -1 it is not ours to wait for, 0 still running.
+// A command that ends as soon as its input does is looked at again within a millisecond
+// or two; the steps grow to 20 ms for one that takes its time.
 static int endedwithin(int pid, int ms)
 {
     int st = 0;
-    for (int i = 0; i <= ms / 20; i++) {
+    for (int waited = 0, step = 1;; waited += step, step = step < 10 ? step * 2 : 20) {
         int r = qzwaitpid(pid, &st, WNOHANG);
         if (r == pid) {
             pexitstat = waitstat(st);
@@ -374,10 +377,10 @@ static int endedwithin(int pid, int ms)
         }
         if (r < 0)
             return -1;
-        if (i < ms / 20)
-            msleep(20);
+        if (waited >= ms)
+            return 0;
+        msleep(step < ms - waited ? step : ms - waited);
     }
-    return 0;
 }
 
 static void reapline(int pid)
@@ -516,6 +519,7 @@ int ttruncmd(char *cmd)
     if (nopush)
         return 0;
     conres();
+    ttblock();   // the command gets the line as it was opened
     pexitstat = -4;
     pid_t pid = fork();
     if (pid < 0)
@@ -544,6 +548,7 @@ int ttruncmd(char *cmd)
 
 int syscleanup()
 {
+    ttblock();
     if (iniflags >= 0)
         fcntl(0, F_SETFL, iniflags);
     if (ttpid > 0)

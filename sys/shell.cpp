@@ -279,6 +279,7 @@ int zclosf(int n)
 void z_exec(const char *program, char **arguments, int redirect)
 {
     if (redirect && ttyfd > 2) {
+        ttblock();
         dup2(ttyfd, 0);
         dup2(ttyfd, 1);
         close(ttyfd);

@@ -447,6 +447,42 @@ TEST_F(Line, CommandWithTheLineAsItsTerminal)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "?Sorry, device is not open\n");
 }
 
+// The line holds its descriptor non-blocking for its time-limited writes, but none that
+// another program shares may be left so: a descriptor adopted by number is put back after
+// each read and write, and a command run on the line (reading the line as its standard
+// input) finds it blocking, with the line working as before afterwards.
+TEST_F(Line, OthersNeverFindTheLineNonBlocking)
+{
+    const unsigned char s[] = "abc";
+    unsigned char buf[8];
+    int slave = open(pty.slave_name.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    char num[16];
+    std::snprintf(num, sizeof num, "%d", slave);
+    int lcl = 1;
+    ASSERT_EQ(ttopen(num, &lcl, 0, 0), 0);
+    EXPECT_EQ(ttol(s, 3), 3);
+    EXPECT_FALSE(fcntl(slave, F_GETFL) & O_NONBLOCK) << "after a write";
+    feed("x");
+    EXPECT_EQ(ttinc(2), 'x');
+    EXPECT_FALSE(fcntl(slave, F_GETFL) & O_NONBLOCK) << "after a read";
+    ttyfd = -1;
+    ttfdflg = 0;
+    close(slave);
+    EXPECT_EQ(read_bytes(pty.master, 3, 2000), "abc");
+
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    EXPECT_EQ(ttol(s, 3), 3);
+    EXPECT_EQ(read_bytes(pty.master, 3, 2000), "abc");
+    char blocking[] = "! grep -qE '^flags:[[:space:]]*[0-7]*[4-7][0-7]{3}$' /proc/self/fdinfo/0";
+    EXPECT_EQ(ttruncmd(blocking), 1) << "the command found its standard input non-blocking";
+    EXPECT_EQ(ttol(s, 3), 3);
+    EXPECT_EQ(read_bytes(pty.master, 3, 2000), "abc");
+    feed("z");
+    EXPECT_EQ(ttxin(1, buf), 1);
+    EXPECT_EQ(buf[0], 'z');
+}
+
 TEST_F(Line, DescriptorByNumber)
 {
     int lcl = 1;
