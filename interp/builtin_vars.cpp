@@ -728,8 +728,8 @@ static const char *varvalue(int code)
     case V_IPROMPT:
         return text(cmprom);
     case V_USERID:
-        if (*uidbuf)
-            return text(uidbuf);
+        if (*uidget())
+            return text(uidget());
         if (!inserver) {
             const char *u = std::getenv("USER");
             if (!u || !*u)
