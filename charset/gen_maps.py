@@ -223,7 +223,7 @@ def emit_maps():
     for rec in RECORDS:
         m = build_map(rec, deps)
         name, title, kw, size, first, flags, fam, isoir, finals, _ = rec
-        fin = "nullptr" if finals is None else '"%s"' % finals
+        fin = '"%s"' % (finals or "")
         vals = ", ".join("0x%04X" % v for v in m[:size])
         out.append('extern const unimap %s = {%d, %d, %d, %d, "%s", "%s", %d, %s, {%s}};' %
                    (name, size, first, flags, fam, title, kw, isoir, fin, vals))

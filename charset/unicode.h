@@ -10,10 +10,12 @@ struct unimap {
     int first;
     int flags;    // 1 designatable graphic set, 2 ISO, 8 vendor code page, 16 DEC, 32 other
     int family;   // 0 none, 1 Latin, 2 Cyrillic, 3 Arabic, 4 Greek, 5 Hebrew, 6 Katakana
-    const char *name;
-    const char *keyword;
+    // Names held in the record, not pointed to: a table of pointers is written by the
+    // loader at every start, a page of these maps at a time.
+    char name[40];
+    char keyword[24];
     int isoir;
-    const char *finals;   // designating finals, null when none
+    char finals[8];       // designating finals, empty when none
     uint16_t map[256];    // U+FFFD where the set leaves a position undefined
 };
 

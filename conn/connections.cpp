@@ -69,7 +69,7 @@ void setslmsg(const char *s)
 void slrestor()
 {
     if (sl_uid_saved) {
-        qzstrncpy(uidbuf, sl_uidbuf, UIDBUFLEN);
+        qzstrncpy(uidget(), sl_uidbuf, UIDBUFLEN);
         sl_uid_saved = 0;
     }
     if (sl_tn_saved) {
@@ -452,7 +452,7 @@ int cx_net(int net, int protocol, const char *xhost, const char *svc, const char
                 qzstrncat(addr, sv, sizeof addr);
                 if (!user && nh_px[1][i])
                     user = nh_px[1][i];
-                if (protocol == 6 && !user && !uidbuf[0])
+                if (protocol == 6 && !user && !uidget()[0])
                     return cx_fail(msg, "Username required");
             }
         }
@@ -461,10 +461,10 @@ int cx_net(int net, int protocol, const char *xhost, const char *svc, const char
             ttnproto = protocol;
             if (user) {
                 if (!sl_uid_saved) {
-                    qzstrncpy(sl_uidbuf, uidbuf, UIDBUFLEN);
+                    qzstrncpy(sl_uidbuf, uidget(), UIDBUFLEN);
                     sl_uid_saved = 1;
                 }
-                qzstrncpy(uidbuf, user, UIDBUFLEN);
+                qzstrncpy(uidget(), user, UIDBUFLEN);
             }
             if (!sl_tn_saved) {
                 sl_tn_wait = tn_wait_flg;
@@ -754,7 +754,7 @@ int setlin(int xx, int zz, int fc)
                               sizeof service);
                 if (cmflgs != 1) {
                     char *t = nullptr;
-                    int x = cmfld("Userid on remote system", uidbuf, &t, xxstring);
+                    int x = cmfld("Userid on remote system", uidget(), &t, xxstring);
                     if (x < 0 && x != -3)
                         return x;
                     if (t && std::strlen(t) > SRVBUFL) {

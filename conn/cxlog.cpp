@@ -88,10 +88,10 @@ static void begin(const char *fmt_tail)
 
 void dologline()
 {
-    if (!uidbuf[0])
-        qzstrncpy(uidbuf, whoami(), UIDBUFLEN);
+    if (!uidget()[0])
+        qzstrncpy(uidget(), whoami(), UIDBUFLEN);
     char tail[CXLOGBUFL + 1];
-    int n = snprintf(tail, sizeof tail, " %s %d T=SERIAL H=%s D=%s ", uidbuf, (int)getpid(),
+    int n = snprintf(tail, sizeof tail, " %s %d T=SERIAL H=%s D=%s ", uidget(), (int)getpid(),
                      qzmyhost(), ttname);
     begin(tail);
     if (n < 0 || n >= CXLOGBUFL - 17)
@@ -111,7 +111,7 @@ void dolognet()
     }
     char tail[CXLOGBUFL + 1];
     int n = snprintf(tail, sizeof tail, " %s %d T=%s N=%s H=%s P=%s ",
-                     uidbuf[0] ? uidbuf : whoami(), (int)getpid(), type, ttname, qzmyhost(), port);
+                     uidget()[0] ? uidget() : whoami(), (int)getpid(), type, ttname, qzmyhost(), port);
     begin(tail);
     if (n < 0 || n >= CXLOGBUFL - 17)
         qzstrncpy(cxlogbuf, "LOGNET BUFFER OVERFLOW", sizeof cxlogbuf);

@@ -334,8 +334,8 @@ static void faildial(void *) { dialfail(fail_code); }
 // The connection-log record of a completed call.
 static void logdial()
 {
-    if (!uidbuf[0])
-        qzstrncpy(uidbuf, whoami(), UIDBUFLEN);
+    if (!uidget()[0])
+        qzstrncpy(uidget(), whoami(), UIDBUFLEN);
     std::string num = telnbr;
     for (auto &ch : num)
         if ((unsigned char)ch >= 1 && (unsigned char)ch <= 32)
@@ -344,12 +344,12 @@ static void logdial()
     if (diallcc && diallac)
         snprintf(origin, sizeof origin, "+%s(%s)", diallcc, diallac);
     const char *date = qzdate();
-    if (std::strlen(date) + std::strlen(uidbuf) + std::strlen(qzmyhost()) + std::strlen(origin) +
+    if (std::strlen(date) + std::strlen(uidget()) + std::strlen(qzmyhost()) + std::strlen(origin) +
             std::strlen(ttname) + num.size() + 32 > 1022) {
         qzstrncpy(cxlogbuf, "LOGDIAL BUFFER OVERFLOW", sizeof cxlogbuf);
         return;
     }
-    std::string rec = std::string(date) + " " + uidbuf + " " + qzgetpid() + " T=DIAL H=" + qzmyhost() +
+    std::string rec = std::string(date) + " " + uidget() + " " + qzgetpid() + " T=DIAL H=" + qzmyhost() +
                       " D=" + ttname + " N=" + num + " O=" + origin + " ";
     qzstrncpy(cxlogbuf, rec.c_str(), sizeof cxlogbuf);
 }

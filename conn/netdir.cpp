@@ -42,7 +42,8 @@ void ndinit()
         d = nullptr;
     nnetdir = 0;
     nhcount = 0;
-    dnclear();
+    // The number lists need no clearing here: they are empty static storage until a
+    // lookup, and every lookup clears them first. Walking them faulted in 80 KB.
 }
 
 // Makes the blank-separated names of s the directory list (at most MAXNETDIR).

@@ -205,7 +205,7 @@ int doxarg(char *s, int pre)
     case XA_PERM: atlpri = atlpro = atgpri = atgpro = 0; return 0;
     case XA_USER:
         if (!inserver) {
-            qzstrncpy(uidbuf, value, UIDBUFLEN);
+            qzstrncpy(uidget(), value, UIDBUFLEN);
             haveftpuid = 1;
         }
         return 0;

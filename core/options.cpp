@@ -382,7 +382,7 @@ int doarg(char x)
             if (std::strlen(v) > QZ_MAXUSERNAME)
                 return clerr("username too long");
             if (!inserver) {
-                qzstrncpy(uidbuf, v, UIDBUFLEN);
+                qzstrncpy(uidget(), v, UIDBUFLEN);
                 haveftpuid = 1;
             }
             return 0;
@@ -676,7 +676,7 @@ static int clientcmdlin(bool rlogin)
             case 'E': tt_escape = 0; break;
             case 'K':
                 telopt_states[37].client_me_mode = 0;
-                uidbuf[0] = '\0';
+                uidget()[0] = '\0';
                 break;
             case 'L': telopt_states[TELOPT_BINARY].client_me_mode = 3; break;
             case 'T':
@@ -713,7 +713,7 @@ static int clientcmdlin(bool rlogin)
                     return 0;
                 if (std::strlen(v) > QZ_MAXUSERNAME)
                     return clerr("username too long"), 0;
-                qzstrncpy(uidbuf, v, UIDBUFLEN);
+                qzstrncpy(uidget(), v, UIDBUFLEN);
                 if (!rlogin)
                     telopt_states[37].client_me_mode = 3;
                 done = true;

@@ -137,7 +137,7 @@ int qzxlogin(const char *user, const char *password, int, int interactive)
             srvcdmsg = 1;
         }
     }
-    qzstrncpy(uidbuf, u.c_str(), UIDBUFLEN);
+    qzstrncpy(uidget(), u.c_str(), UIDBUFLEN);
     return done(result);
 }
 
@@ -184,12 +184,12 @@ int iqslogin()
                 break;
             continue;
         }
-        x_logged = qzxlogin(uidbuf, nullptr, 0, 1) > 0;
+        x_logged = qzxlogin(uidget(), nullptr, 0, 1) > 0;
         if (sstate)
             proto();
         if (!x_logged) {
             qzxprintf("Access denied.\n");
-            uidbuf[0] = '\0';
+            uidget()[0] = '\0';
         }
     }
     timelimit = srvidl = iqs_timo;

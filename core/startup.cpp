@@ -383,7 +383,7 @@ int qzmain(int argc, char **argv)
     }
 
     initflow();
-    initfloat();
+    deferfloat();
     initxlist();
     initproto(1, "rx %s", "rx %s", nullptr, "sx %s", "sx -a %s", "rx %s", "rx %s");
     initproto(2, "rc %s", "rc %s", nullptr, "sx %s", "sx -a %s", "rc %s", "rc %s");

@@ -153,7 +153,7 @@ int dourl()
     if (g_url.url_password) {
         pass = g_url.url_password;
     } else if (user == "anonymous") {
-        pass = std::string(uidbuf) + "@" + qzmyhost();
+        pass = std::string(uidget()) + "@" + qzmyhost();
     } else {
         char buf[IQSPWDL + 1] = "";
         readpass(" Password:", buf, sizeof buf);
@@ -164,7 +164,7 @@ int dourl()
     nettype = 1;
     mdmtyp = -1;
     local = -1;
-    qzstrncpy(uidbuf, user.c_str(), UIDBUFLEN);
+    qzstrncpy(uidget(), user.c_str(), UIDBUFLEN);
     qzstrncpy(pwbuf, pass.c_str(), sizeof pwbuf);
     pwflg = 1;
     char name[TTNAMLEN + 1];
@@ -215,11 +215,11 @@ int xx_ftp(const char *host, const char *port)
     ftp_cmdlin = nfils > 0 ? 2 : 1;
     if (haveurl && g_url.url_user && !*g_url.url_user) {
         haveftpuid = 0;
-        uidbuf[0] = '\0';
+        uidget()[0] = '\0';
         makestr(&ftp_logname, nullptr);
     }
     if (haveftpuid)
-        makestr(&ftp_logname, uidbuf);
+        makestr(&ftp_logname, uidget());
     std::string p;
     if (port) {
         p = port;

@@ -152,7 +152,7 @@ int doftparg(char c0)
         case 'M': case 'u':
             if (std::strlen(arg) >= 64)
                 fatal("username too long");
-            qzstrncpy(uidbuf, arg, UIDBUFLEN);
+            qzstrncpy(uidget(), arg, UIDBUFLEN);
             haveftpuid = 1;
             makestr(&ftp_logname, arg);
             break;

@@ -249,9 +249,9 @@ static int ftp_autologin(const char *host)
         qzstrncpy(u, ftp_logname, sizeof u);
         return ftp_login(u, ftp_tmp, ftp_acc);
     }
-    if (uidbuf[0]) {
+    if (uidget()[0]) {
         const char *p = ftp_tmp ? ftp_tmp : (pwflg ? pwbuf : nullptr);
-        return ftp_login(uidbuf, p, ftp_acc);
+        return ftp_login(uidget(), p, ftp_acc);
     }
     char pmt[FTPUSERHOSTL + FTPUSERL + 16], name[FTPUSERL + 1] = "";
     if (me)
@@ -494,7 +494,7 @@ int doftpusr()
     ftpkeep dk(debok, 0);
     char *s = nullptr;
     char user[FTPUSERL + 1], pass[FTPPWDL + 1] = "", acct[FTPACCTL + 1] = "";
-    int x = cmfld("Remote username or ID", uidbuf, &s, xxstring);
+    int x = cmfld("Remote username or ID", uidget(), &s, xxstring);
     if (x < 0)
         return x;
     qzstrncpy(user, s, sizeof user);

@@ -728,8 +728,8 @@ static const char *varvalue(int code)
     case V_IPROMPT:
         return text(cmprom);
     case V_USERID:
-        if (*uidbuf)
-            return text(uidbuf);
+        if (*uidget())
+            return text(uidget());
         if (!inserver) {
             const char *u = std::getenv("USER");
             if (!u || !*u)
@@ -750,10 +750,13 @@ static const char *varvalue(int code)
     case V_NEWLINE:
         return "\n";
     case V_MATH_PI:
+        fpready();
         return math_pi;
     case V_MATH_E:
+        fpready();
         return math_e;
     case V_MATH_PRECISION:
+        fpready();
         return num(fp_digits);
     case V_SEXPRESSION:
         return lastsexp ? lastsexp : "";

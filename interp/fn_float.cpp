@@ -34,8 +34,23 @@ static int fpgood(double d, char c, std::vector<char> &buf)
     return i - 1;
 }
 
+// Start-up leaves the probe (two 250-digit conversions) to the first number
+// formatted or constant shown: most sessions never format one.
+static bool fpdeferred = false;
+
+void deferfloat() { fpdeferred = true; }
+
+void fpready()
+{
+    if (fpdeferred) {
+        fpdeferred = false;
+        initfloat();
+    }
+}
+
 void initfloat()
 {
+    fpdeferred = false;
     std::vector<char> buf;
     try {
         buf.resize(4096);
@@ -55,6 +70,7 @@ void initfloat()
 
 char *fpformat(double v, int places, int rounding)
 {
+    fpready();
     int D = fp_digits ? fp_digits : 6;
     int prec = places > 0 ? places : D;
     if ((!fp_rounding && places > 0) || (places == 0 && rounding))

@@ -3,6 +3,8 @@
 #include "cmd/parser.h"
 
 void initfloat();   // probes the floating-point format
+void deferfloat();  // has the probe made on first use of what it measures instead
+void fpready();     // makes a deferred probe now; fp_digits, math_pi and math_e are then set
 extern int fp_digits;     // significant digits the formatted output gives correctly
 extern int fp_rounding;   // the formatted output rounds its last digit
 extern char math_pi[34], math_e[34];

@@ -85,7 +85,7 @@ int rlog_ini()
     ttflui();
     const char *u = std::getenv("USER");
     std::string luser = u && *u ? std::string(u, strnlen(u, 255)) : "unknown";
-    std::string ruser = uidbuf[0] ? uidbuf : luser;
+    std::string ruser = uidget()[0] ? uidget() : luser;
     std::string hs(1, '\0');
     hs += luser;
     hs += '\0';

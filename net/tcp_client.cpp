@@ -199,12 +199,12 @@ int netopen(const char *cname, int *lcl, int nett)
                 char *pw = std::strchr(yp, ':');
                 if (pw)
                     *pw++ = '\0';
-                if (pw || std::strcmp(uidbuf, yp)) {
+                if (pw || std::strcmp(uidget(), yp)) {
                     qzstrncpy(pwbuf, pw ? pw : "", sizeof pwbuf);
                     pwflg = 1;
                     pwcrypt = 0;
                 }
-                qzstrncpy(uidbuf, yp, UIDBUFLEN);
+                qzstrncpy(uidget(), yp, UIDBUFLEN);
                 if (pw)
                     std::memset(pw, 0, std::strlen(pw));
                 yp = at + 1;

@@ -39,7 +39,7 @@ struct envreply {
 static const char *wellknown(const char *name)
 {
     if (!std::strcmp(name, "USER"))
-        return uidbuf;
+        return uidget();
     if (!std::strcmp(name, "JOB"))
         return tn_env_job;
     if (!std::strcmp(name, "ACCT"))
@@ -105,7 +105,7 @@ int tn_snenv(const unsigned char *list, int len)
         len = 0;
     if (deblog) {
         dohexdump("tn_snenv sb[]", (const char *)list, len + 1);
-        debug(F110, "tn_snenv uidbuf", uidbuf, 0);
+        debug(F110, "tn_snenv uidbuf", uidget(), 0);
         debug(F110, "tn_snenv tn_env_sys", tn_env_sys, 0);
         debug(F110, "tn_snenv tn_env_disp", tn_env_disp, 0);
     }
@@ -199,7 +199,7 @@ int tn_rnenv(const unsigned char *body, int len)
                 debug(F110, "tn_rnenv varname", name, 0);
                 debug(F110, "tn_rnenv value", value, 0);
                 if (!std::strcmp(name, "USER"))
-                    qzstrncpy(uidbuf, value, UIDBUFLEN);
+                    qzstrncpy(uidget(), value, UIDBUFLEN);
                 any = true;
             }
             nl = vl = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 #include "core/limits.h"
@@ -185,9 +186,15 @@ constexpr uint64_t xpowmod(int n)
     return crcupd(0, rest, 16);
 }
 
+// Asked of the processor itself on first use: the compiler's own feature test brings
+// in a constructor that queries every feature at each start, and in a virtual machine
+// each query is a trap.
 bool haveclmul()
 {
-    static const bool yes = __builtin_cpu_supports("pclmul");
+    static const bool yes = [] {
+        unsigned a, b, c, d;
+        return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL);
+    }();
     return yes;
 }
 

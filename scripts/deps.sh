@@ -5,8 +5,8 @@ set -euo pipefail
 
 pkgs=(
   cmake ninja-build g++          # the build
-  libncurses-dev                 # full-screen transfer display and terminal capabilities
-  libcrypt-dev                   # password verification for service-mode logins
+  libncurses-dev                 # full-screen transfer display and terminal capabilities (archives linked in)
+  libcrypt-dev                   # password verification for service-mode logins (archive linked in)
   libgtest-dev libgmock-dev      # unit and end-to-end tests
   libbenchmark-dev               # benchmarks under bench/
   tcl                            # tclsh, the peer of the macro benchmark

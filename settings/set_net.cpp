@@ -178,7 +178,7 @@ static int doenviron()
     case 6:
         return douservar();
     case 0:
-        if ((y = envtext(uidbuf, UIDBUFLEN, &s)) <= 0)
+        if ((y = envtext(uidget(), UIDBUFLEN, &s)) <= 0)
             return y;
         sl_uid_saved = 0;
         break;

@@ -716,7 +716,7 @@ static int setlogin()
     }
     switch (x) {
     case 0:
-        qzstrncpy(uidbuf, s, UIDBUFLEN);
+        qzstrncpy(uidget(), s, UIDBUFLEN);
         sl_uid_saved = 0;
         break;
     case 1:

@@ -105,7 +105,7 @@ int shotel(int n)
         !shoprintf(&n, "   DISPLAY: %s\n", disp ? disp : "") ||
         !shoprintf(&n, "   JOB    : %s\n", tn_env_job) ||
         !shoprintf(&n, "   PRINTER: %s\n", tn_env_prnt) ||
-        !shoprintf(&n, "   USER   : %s\n", uidbuf) ||
+        !shoprintf(&n, "   USER   : %s\n", uidget()) ||
         !shoprintf(&n, "   SYSTEM : %s\n", tn_env_sys))
         return -1;
     for (auto &v : tn_env_uservar) {

@@ -195,7 +195,7 @@ char *tilde_expand(const char *name)
         rest = "";
     char user[257];
     if (ulen == 0) {
-        const char *me = inserver ? (uidbuf[0] ? uidbuf : nullptr) : whoami();
+        const char *me = inserver ? (uidget()[0] ? uidget() : nullptr) : whoami();
         // A user name cut to fit would find another user's home.
         if (!me || !qzcopyfit(user, me, (int)sizeof user))
             return const_cast<char *>(name);

@@ -24,6 +24,19 @@ int jcshell = -1;
 int qzmaxfiles = 0;
 char unm_mch[UNMLEN] = "", unm_nam[UNMLEN] = "", unm_rel[UNMLEN] = "", unm_ver[UNMLEN] = "";
 char uidbuf[UIDBUFLEN] = "";
+// Start-up found neither USER nor LOGNAME: the name comes from the password file,
+// looked up on first use rather than before the first prompt.
+static bool uidlookup = false;
+
+char *uidget()
+{
+    if (uidlookup) {
+        uidlookup = false;
+        const char *who = whoami();
+        qzstrncpy(uidbuf, who && *who ? who : "UNKNOWN", UIDBUFLEN);
+    }
+    return uidbuf;
+}
 char tn_env_job[TNENVL] = "", tn_env_acct[TNENVL] = "", tn_env_prnt[TNENVL] = "",
      tn_env_disp[TNENVL] = "";
 char tn_env_sys[TNENVL] = "";
@@ -197,9 +210,10 @@ int sysinit()
         const char *who = std::getenv("USER");
         if (!who || !*who)
             who = std::getenv("LOGNAME");
-        if (!who || !*who)
-            who = whoami();
-        qzstrncpy(uidbuf, who && *who ? who : "UNKNOWN", UIDBUFLEN);
+        if (who && *who)
+            qzstrncpy(uidbuf, who, UIDBUFLEN);
+        else
+            uidlookup = true;
     }
 
     envcopy(tn_env_job, TNENVL, "JOB");

@@ -14,6 +14,9 @@ extern char unm_mch[UNMLEN], unm_nam[UNMLEN], unm_rel[UNMLEN], unm_ver[UNMLEN];
 void unmfill();   // the four from uname; left as they were when uname fails
 constexpr int UIDBUFLEN = 256;
 extern char uidbuf[UIDBUFLEN];
+// uidbuf, with the user's name from the password file put in on first use when
+// start-up left it to be looked up; every use but the tests' goes through it.
+char *uidget();
 constexpr int TNENVL = 64;
 extern char tn_env_job[TNENVL], tn_env_acct[TNENVL], tn_env_prnt[TNENVL], tn_env_disp[TNENVL];
 extern char tn_env_sys[TNENVL];

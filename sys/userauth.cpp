@@ -267,7 +267,7 @@ void logwtmp(const char *line, const char *user, const char *host)
 int zvlogout()
 {
     if (qzxsyslog > 0 && qzxlogging)
-        qzsyslog(1, 1, "logout", uidbuf, clienthost);
+        qzsyslog(1, 1, "logout", uidget(), clienthost);
     if (logged_in)
         logwtmp(wtmpline, "", "");
     dropentry();
@@ -311,6 +311,9 @@ int zvpass(const char *password)
         snprintf(wtmpline, sizeof wtmpline, "iqs_%04x", (unsigned)getpid() & 0xffff);
         logwtmp(wtmpline, pw->pw_name, hostname());
     }
+    // The name start-up left to be looked up is this process's, found before the
+    // new root and user would answer for it.
+    (void)uidget();
     std::string root;
     if (guest) {
         if (!anonroot || !*anonroot)
@@ -342,7 +345,7 @@ int zvpass(const char *password)
     setenv("USER", zvuname, 1);
     setenv("LOGNAME", zvuname, 1);
     setenv("HOME", zvhome, 1);
-    qzstrncpy(uidbuf, zvuname, UIDBUFLEN);
+    qzstrncpy(uidget(), zvuname, UIDBUFLEN);
     umask((mode_t)defumask);
     if (iqdbopen) {
         char cwd[QZ_MAXPATH + 1];

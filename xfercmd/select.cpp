@@ -19,7 +19,7 @@ int g_matchdot = -1;
 
 // Built-in rows by system type: 1 this system (and UNIX servers), 2 WIN32 and OS/2,
 // 3 VMS, 5 DOS, 6 TOPS10, 7 TOPS20; 4 and 8 to 10 further types.
-const char *const txtp[NPATROWS][NPATTERNS] = {
+const char txtp[NPATROWS][NBUILTINPATS][BUILTINPATLEN] = {
     {},   // row 0: none
     {"*.txt", "*.c", "*.h", "*.r", "*.w", "*.cpp", "*.cc", "*.qsc", "*.bwr", "*.upd",
      "*.html", "*.htm", "*.mss", "*.tex", "*.nr", "[Mm]akefile", "*.hex", "*.hqx",
@@ -56,7 +56,7 @@ const char *const txtp[NPATROWS][NPATTERNS] = {
      "*.sed", "*.txt", "*.w", "*.qsc", "*.bwr", "*.upd", "*.html", "*.htm", "*.mss",
      "*.tex", "*.nr", "*.hex", "*.hqx", "*.TXT", "*read.me", "*READ.ME", ".*", "*/.*"},
 };
-const char *const binp[NPATROWS][NPATTERNS] = {
+const char binp[NPATROWS][NBUILTINPATS][BUILTINPATLEN] = {
     {},   // row 0: none
     {"*.gz", "*.Z", "*.tgz", "*.gif", "*.tar", "*.zip", "*.o", "*.so", "*.a", "*.out",
      "*.exe", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.pdf", "*.so.*", "*.class",
@@ -101,9 +101,13 @@ bool matches(const char *pattern, const char *name)
 template <typename List>
 bool anymatch(const List &list, int n, const char *name)
 {
-    for (int i = 0; i < n && list[i] && *list[i]; i++)
-        if (matches(list[i], name))
+    for (int i = 0; i < n; i++) {
+        const char *p = list[i];
+        if (!p || !*p)
+            break;
+        if (matches(p, name))
             return true;
+    }
     return false;
 }
 
@@ -271,8 +275,8 @@ int matchname(const char *filename, int local, int os)
             qzstrncpy(buf, stripped, sizeof buf);
         name = buf;
     }
-    bool text = local ? anymatch(txtpatterns, NPATTERNS, name) : anymatch(txtp[os], NPATTERNS, name);
-    bool bin = local ? anymatch(binpatterns, NPATTERNS, name) : anymatch(binp[os], NPATTERNS, name);
+    bool text = local ? anymatch(txtpatterns, NPATTERNS, name) : anymatch(txtp[os], NBUILTINPATS, name);
+    bool bin = local ? anymatch(binpatterns, NPATTERNS, name) : anymatch(binp[os], NBUILTINPATS, name);
     if (text && bin)
         return -2;
     return text ? 0 : bin ? 1 : -1;
@@ -389,8 +393,8 @@ void initpat()
         makestr(&txtpatterns[i], nullptr);
         makestr(&binpatterns[i], nullptr);
     }
-    for (int i = 0; i < NPATTERNS && txtp[1][i]; i++)
+    for (int i = 0; i < NBUILTINPATS && txtp[1][i][0]; i++)
         makestr(&txtpatterns[i], txtp[1][i]);
-    for (int i = 0; i < NPATTERNS && binp[1][i]; i++)
+    for (int i = 0; i < NBUILTINPATS && binp[1][i][0]; i++)
         makestr(&binpatterns[i], binp[1][i]);
 }

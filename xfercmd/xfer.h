@@ -68,8 +68,11 @@ int scanfile(const char *name, int *flag, int nscanfile);
 // 0 text pattern, 1 binary pattern, -2 both, -1 neither; local 0 uses built-in row os.
 int matchname(const char *filename, int local, int os);
 constexpr int NPATTERNS = 256, NPATROWS = 11;   // the lists in use are in settings/set.h
-extern const char *const txtp[NPATROWS][NPATTERNS];   // built-in rows by system type
-extern const char *const binp[NPATROWS][NPATTERNS];
+// Built-in rows by system type, each ending at its first empty pattern. The patterns
+// are held in the rows, not pointed to, so the loader has nothing to write in them.
+constexpr int NBUILTINPATS = 48, BUILTINPATLEN = 12;
+extern const char txtp[NPATROWS][NBUILTINPATS][BUILTINPATLEN];
+extern const char binp[NPATROWS][NBUILTINPATS][BUILTINPATLEN];
 int fileselect(const char *f, const char *sa, const char *sb, const char *sna, const char *snb,
                int64_t minsiz, int64_t maxsiz, int nbu, int nxlist, char **xlist);
 void initpat();

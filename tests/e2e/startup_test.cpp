@@ -243,6 +243,44 @@ TEST(StartupInitFile, DashCapitalYRunsNone)
     EXPECT_FALSE(has_line(all_lines(r), "should not run")) << r.out;
 }
 
+// The user's name: USER, else LOGNAME, else the password file's name for the real user
+// (looked up when first needed); a name a command sets before that first need holds.
+struct UserCase {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string commands;
+    std::string want;   // empty: the password file's name for this user
+};
+
+class StartupUser : public ::testing::TestWithParam<UserCase> {};
+
+TEST_P(StartupUser, NameComesFromTheEnvironmentOrThePasswordFile)
+{
+    const UserCase &c = GetParam();
+    std::string want = c.want;
+    if (want.empty()) {
+        const passwd *pw = getpwuid(getuid());
+        ASSERT_NE(pw, nullptr);
+        want = pw->pw_name;
+    }
+    TempDir d;
+    RunOptions o = in(d, {"-Y"});
+    o.env = c.env;
+    o.input = c.commands + "echo [\\v(userid)]\nexit\n";
+    RunResult r = run(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has_line(all_lines(r), "[" + want + "]")) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StartupUser,
+    ::testing::Values(UserCase{"PasswordFileWhenNeitherIsSet", {}, "", ""},
+                      UserCase{"UserBeforeLogname", {{"USER", "alice"}, {"LOGNAME", "bob"}}, "", "alice"},
+                      UserCase{"LognameWithoutUser", {{"LOGNAME", "bob"}}, "", "bob"},
+                      UserCase{"EmptyUserPassedOver", {{"USER", ""}, {"LOGNAME", "bob"}}, "", "bob"},
+                      UserCase{"SetBeforeFirstUseHolds", {}, "set login userid olga\n", "olga"}),
+    [](const ::testing::TestParamInfo<UserCase> &i) { return std::string(i.param.name); });
+
 TEST(StartupService, RefusedAtATerminal)
 {
     TempDir d;

@@ -123,6 +123,15 @@ TEST(PatternNames, BackupsCaseAndRows)
     patterns = save;
 }
 
+// The longest built-in rows are read to their last pattern: nothing is cut off the end.
+TEST(PatternNames, BuiltInRowsReachTheirLastPattern)
+{
+    EXPECT_EQ(matchname("notes.mac", 0, 1), 0);    // 45th and last of the text row
+    EXPECT_EQ(matchname("doc.ps", 0, 1), 1);       // 35th and last of the binary row
+    EXPECT_EQ(matchname("d/.hidden", 0, 10), 0);   // "*/.*", last of row 10
+    EXPECT_EQ(matchname("notes.mac", 0, 4), -1);   // a shorter row ends before it
+}
+
 class Select : public ::testing::Test {
 protected:
     void make(const char *n, size_t size, const char *date)
