@@ -160,7 +160,7 @@ int recvbuf(int sock, int size) { return bufopt(sock, SO_RCVBUF, size, &tcp_recv
 // anything waits for an answer. Only on a TCP line in packet mode with no-delay off.
 void streamdelay(int streaming)
 {
-    if (nodelay_sav != 0 || ttyfd < 0)
+    if (nodelay_sav != 0 || ttyfd < 0 || !netconn || ttnet != 1 || ttpipe || ttpty)
         return;
     int want = streaming ? 0 : 1;
     if (tcp_nodelay != want)
