@@ -341,6 +341,7 @@ int a_start(int letter)
 
 int a_error()
 {
+    streamdelay(0);
     window(1);
     timint = s_timint;
     if (!epktmsg[0]) {
