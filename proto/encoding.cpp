@@ -264,10 +264,11 @@ void mkspecials(const enctab &t, specials &sp)
 // under the mask fm), stores each at out + size as its encoding in t, prefixed ones
 // as their two bytes where they fall, and stops before a byte followed by the same
 // byte when repeats is set (the caller counts the run). c becomes the byte after those
-// taken, in and size move past them. The caller has 32 bytes at in and room for 48 at
-// out + size. False when nothing was taken (or there is no 16-byte test).
+// taken, in and size move past them. The caller has 16 bytes at in and room for 32 at
+// out + size; prefixed bytes are taken only when roomy: 32 bytes at in and room for 48.
+// False when nothing was taken (or there is no 16-byte test).
 [[gnu::always_inline]] inline bool encode16(int &c, const unsigned char *&in, unsigned char *out, int &size,
-                                            const specials &sp, const enctab &t, bool repeats, int fm)
+                                            const specials &sp, const enctab &t, bool repeats, int fm, bool roomy)
 {
 #if defined(__SSE2__)
     __m128i nx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
@@ -283,6 +284,8 @@ void mkspecials(const enctab &t, specials &sp)
     if (end == 0)
         return false;
     m &= (1u << end) - 1;
+    if (m && !roomy)
+        return false;
     unsigned char *o = out + size;
     _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v);
     if (m) {
@@ -832,7 +835,8 @@ int getpktb()
             const unsigned char *stop = iend - ip > room ? ip + room : iend;
             if (repeats) {
                 while (ip < stop) {
-                    if (wide && stop - ip >= 32 && encode16(c, ip, d, size, bspec, btab, true, fm))
+                    if (wide && stop - ip >= 16 &&
+                        encode16(c, ip, d, size, bspec, btab, true, fm, stop - ip >= 24 && iend - ip >= 32))
                         continue;
                     int nx = *ip & fm;
                     if (nx == c)
@@ -844,7 +848,8 @@ int getpktb()
                 }
             } else {
                 while (ip < stop) {
-                    if (wide && stop - ip >= 32 && encode16(c, ip, d, size, bspec, btab, false, fm))
+                    if (wide && stop - ip >= 16 &&
+                        encode16(c, ip, d, size, bspec, btab, false, fm, stop - ip >= 24 && iend - ip >= 32))
                         continue;
                     int nx = *ip++ & fm;
                     memcpy(d + size, btab.two[c], 2);
