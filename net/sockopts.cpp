@@ -154,6 +154,19 @@ static int bufopt(int sock, int opt, int size, int *setting, const char *fn, con
 int sendbuf(int sock, int size) { return bufopt(sock, SO_SNDBUF, size, &tcp_sendbuf, "sendbuf", "SO_SNDBUF"); }
 int recvbuf(int sock, int size) { return bufopt(sock, SO_RCVBUF, size, &tcp_recvbuf, "recvbuf", "SO_RCVBUF"); }
 
+// While data packets stream out, the user's no-delay setting holds instead of the one
+// packet mode forces, so that the kernel may carry several packets in one segment;
+// packet mode's comes back (and sends at once what is held) before the data ends and
+// anything waits for an answer. Only on a TCP line in packet mode with no-delay off.
+void streamdelay(int streaming)
+{
+    if (nodelay_sav != 0 || ttyfd < 0 || !netconn || ttnet != 1 || ttpipe || ttpty)
+        return;
+    int want = streaming ? 0 : 1;
+    if (tcp_nodelay != want)
+        no_delay(ttyfd, want);
+}
+
 // The recorded settings onto a new connection, in the order the options depend on.
 void applysockopts(int sock)
 {

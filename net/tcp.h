@@ -38,6 +38,7 @@ extern int tcp_incoming;   // the connection was accepted by the program's own s
 extern int tcp_nodelay, tcp_keepalive, tcp_linger, tcp_linger_tmo, tcp_dontroute,
     tcp_sendbuf, tcp_recvbuf;
 int no_delay(int sock, int onoff);
+void streamdelay(int streaming);   // streamed data packets may share segments
 int keepalive(int sock, int onoff);
 int qz_linger(int sock, int onoff, int timo);
 int dontroute(int sock, int onoff);

@@ -183,6 +183,8 @@ struct specials {
 #if defined(__SSE2__)
         if (n >= 0 && n < static_cast<int>(sizeof v / sizeof v[0])) {
             v[n++] = _mm_set1_epi8(static_cast<char>(c));
+            for (int i = n; i % 4; i++)
+                v[i] = v[0];   // whole groups of four, for anyof
             return;
         }
 #endif
@@ -191,6 +193,29 @@ struct specials {
     }
 };
 specials bspec;
+
+#if defined(__SSE2__)
+// Which of the 16 bytes v are among those listed in sp: the tests in groups of four
+// and their results joined as a tree, so that the step does not wait on a chain of
+// one test after the other.
+[[gnu::always_inline]] inline __m128i anyof(const specials &sp, __m128i v)
+{
+    auto four = [&](int i) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sp.v[i]), _mm_cmpeq_epi8(v, sp.v[i + 1])),
+                            _mm_or_si128(_mm_cmpeq_epi8(v, sp.v[i + 2]), _mm_cmpeq_epi8(v, sp.v[i + 3])));
+    };
+    if (sp.n <= 0)
+        return _mm_setzero_si128();
+    __m128i a = four(0);
+    if (sp.n > 4) {
+        __m128i b = four(4);
+        if (sp.n > 8)
+            b = _mm_or_si128(b, four(8));
+        a = _mm_or_si128(a, b);
+    }
+    return a;
+}
+#endif
 
 void mkspecials(const enctab &t, specials &sp)
 {
@@ -213,9 +238,9 @@ void mkspecials(const enctab &t, specials &sp)
     if (fm != 0xFF)
         nx = _mm_and_si128(nx, _mm_set1_epi8(static_cast<char>(fm)));
     __m128i v = _mm_or_si128(_mm_slli_si128(nx, 1), _mm_cvtsi32_si128(c));
-    __m128i bad = repeats ? _mm_cmpeq_epi8(v, nx) : _mm_setzero_si128();
-    for (int i = 0; i < sp.n; i++)
-        bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, sp.v[i]));
+    __m128i bad = anyof(sp, v);
+    if (repeats)
+        bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, nx));
     if (sp.printable) {
         __m128i good = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(31)), _mm_cmplt_epi8(v, _mm_set1_epi8(127)));
         bad = _mm_or_si128(bad, _mm_andnot_si128(good, _mm_set1_epi8(-1)));
@@ -239,19 +264,18 @@ void mkspecials(const enctab &t, specials &sp)
 // under the mask fm), stores each at out + size as its encoding in t, prefixed ones
 // as their two bytes where they fall, and stops before a byte followed by the same
 // byte when repeats is set (the caller counts the run). c becomes the byte after those
-// taken, in and size move past them. The caller has room for 32 bytes at out + size.
+// taken, in and size move past them. The caller has 16 bytes at in and room for 32 at
+// out + size; prefixed bytes are taken only when roomy: 32 bytes at in and room for 48.
 // False when nothing was taken (or there is no 16-byte test).
 [[gnu::always_inline]] inline bool encode16(int &c, const unsigned char *&in, unsigned char *out, int &size,
-                                            const specials &sp, const enctab &t, bool repeats, int fm)
+                                            const specials &sp, const enctab &t, bool repeats, int fm, bool roomy)
 {
 #if defined(__SSE2__)
     __m128i nx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
     if (fm != 0xFF)
         nx = _mm_and_si128(nx, _mm_set1_epi8(static_cast<char>(fm)));
     __m128i v = _mm_or_si128(_mm_slli_si128(nx, 1), _mm_cvtsi32_si128(c));
-    __m128i spec = _mm_setzero_si128();
-    for (int i = 0; i < sp.n; i++)
-        spec = _mm_or_si128(spec, _mm_cmpeq_epi8(v, sp.v[i]));
+    __m128i spec = anyof(sp, v);
     unsigned rep = repeats ? static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nx))) : 0;
     unsigned m = static_cast<unsigned>(_mm_movemask_epi8(spec));
     // Taken: the bytes before the first repeat; the prefixed ones among them go out
@@ -260,31 +284,32 @@ void mkspecials(const enctab &t, specials &sp)
     if (end == 0)
         return false;
     m &= (1u << end) - 1;
-    alignas(16) unsigned char b[32];   // the pieces are read 16 at a time
-    _mm_store_si128(reinterpret_cast<__m128i *>(b), v);
-    _mm_store_si128(reinterpret_cast<__m128i *>(b + 16), _mm_setzero_si128());
-    if (!m) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + size), v);
-        size += end;
-    } else {
-        // Built aside, and moved as the 32 bytes the caller has room for.
-        alignas(16) unsigned char e[80];
-        unsigned char *o = e;
+    if (m && !roomy)
+        return false;
+    unsigned char *o = out + size;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v);
+    if (m) {
+        // Stored where they go: each prefixed byte's two bytes, then the plain bytes
+        // after it, 16 at a time (some to spare) loaded from the input itself, so that
+        // nothing just stored is read back.
+        const __m128i mask = _mm_set1_epi8(static_cast<char>(fm));
         int from = 0;
         while (m) {
             int j = __builtin_ctz(m);
             m &= m - 1;
-            std::memcpy(o, b + from, 16);   // the plain bytes up to j, and some to spare
+            int b = j ? in[j - 1] & fm : c;
             o += j - from;
-            std::memcpy(o, t.two[b[j]], 2);
-            o += t.len[b[j]];
+            std::memcpy(o, t.two[b], 2);
+            o += t.len[b];
             from = j + 1;
+            __m128i rest = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), fm != 0xFF ? _mm_and_si128(rest, mask) : rest);
         }
-        std::memcpy(o, b + from, 16);
         o += end - from;
-        std::memcpy(out + size, e, 32);
-        size += static_cast<int>(o - e);
+    } else {
+        o += end;
     }
+    size = static_cast<int>(o - out);
     in += end;
     c = in[-1] & fm;
     return true;
@@ -810,7 +835,8 @@ int getpktb()
             const unsigned char *stop = iend - ip > room ? ip + room : iend;
             if (repeats) {
                 while (ip < stop) {
-                    if (wide && stop - ip >= 16 && encode16(c, ip, d, size, bspec, btab, true, fm))
+                    if (wide && stop - ip >= 16 &&
+                        encode16(c, ip, d, size, bspec, btab, true, fm, stop - ip >= 24 && iend - ip >= 32))
                         continue;
                     int nx = *ip & fm;
                     if (nx == c)
@@ -822,7 +848,8 @@ int getpktb()
                 }
             } else {
                 while (ip < stop) {
-                    if (wide && stop - ip >= 16 && encode16(c, ip, d, size, bspec, btab, false, fm))
+                    if (wide && stop - ip >= 16 &&
+                        encode16(c, ip, d, size, bspec, btab, false, fm, stop - ip >= 24 && iend - ip >= 32))
                         continue;
                     int nx = *ip++ & fm;
                     memcpy(d + size, btab.two[c], 2);

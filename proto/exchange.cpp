@@ -7,6 +7,7 @@
 #include "core/startup.h"
 #include "core/strings.h"
 #include "interp/loop.h"
+#include "net/telnet.h"
 #include "proto/packets.h"
 #include "proto/protocol.h"
 #include "sys/console.h"
@@ -325,10 +326,20 @@ int sndside()
 
 } // namespace
 
+// Whether the line is gone. On a network line without remote modem signals only a
+// closed descriptor says so, and bytes already read tell that it is open: then the
+// kernel is not asked once more for each packet.
+static bool linegone()
+{
+    if (netconn && ttyfd >= 0 && ttpeek() > 0 && !istncomport())
+        return false;
+    return ttchk() < 0;
+}
+
 int input()
 {
     for (;;) {
-        if (ttchk() < 0) {
+        if (linegone()) {
             fatalio = 1;
             return 'q';
         }

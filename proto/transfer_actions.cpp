@@ -180,7 +180,11 @@ int dataack() { return streaming ? fastack() : ack(); }
 // What sdata's result means for the machine.
 int datastep()
 {
+    if (streaming)
+        streamdelay(1);
     int r = sdata();
+    if (r < 0)
+        streamdelay(0);
     if (r == -2) {
         window(1);
         clsif();
@@ -337,6 +341,7 @@ int a_start(int letter)
 
 int a_error()
 {
+    streamdelay(0);
     window(1);
     timint = s_timint;
     if (!epktmsg[0]) {
@@ -787,6 +792,7 @@ int a_attr_ack()
 
 int a_snd_interrupt()
 {
+    streamdelay(0);
     window(1);
     cxseen = 1;
     clsif();

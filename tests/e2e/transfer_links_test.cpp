@@ -99,6 +99,32 @@ INSTANTIATE_TEST_SUITE_P(Links, TransferOverLink,
                                          LinkCase{"TcpText", true, true}),
                          [](const testing::TestParamInfo<LinkCase> &i) { return std::string(i.param.name); });
 
+// Streamed files over TCP, several in one command: each arrives, and whichever no-delay
+// setting the user has, the line is left with the one packet mode forces (the data of
+// each file may go out under the user's, but what follows it must not wait).
+TEST(TransferLinks, StreamedFilesOverTcpEndWithPacketModesNoDelay)
+{
+    for (const char *nodelay : {"off", "on"}) {
+        SCOPED_TRACE(nodelay);
+        TempDir from, to;
+        std::string one = randbytes(500000, 21), two = randbytes(70000, 22);
+        from.write("one.dat", one);
+        from.write("two.dat", two);
+        std::string p = std::to_string(free_port());
+        std::string set = std::string("set streaming on, set tcp nodelay ") + nodelay + ", ";
+        Proc rcv, snd;
+        ASSERT_TRUE(rcv.start(copy(to, {"-C", "set host * " + p + " /raw-socket, " + set + "receive, exit"})));
+        ASSERT_TRUE(rcv.expect("Waiting to Accept", 10000)) << rcv.out() << rcv.err();
+        ASSERT_TRUE(snd.start(copy(from, {"-C", "set host 127.0.0.1 " + p + " /raw-socket, " + set +
+                                                    "pause 1, send /binary *.dat, show tcp, exit"})));
+        EXPECT_EQ(snd.wait_exit(60000), 0) << snd.out() << snd.err();
+        EXPECT_EQ(rcv.wait_exit(60000), 0) << rcv.out() << rcv.err();
+        EXPECT_NE(snd.out().find(" Nodelay: on\n"), std::string::npos) << snd.out();
+        same_file(from, to, "one.dat", one);
+        same_file(from, to, "two.dat", two);
+    }
+}
+
 TEST(TransferLinks, A64MegabyteFileArrivesIdentical)
 {
     TempDir from, to;

@@ -38,7 +38,8 @@ int gotbyte(char c)
 
 struct params {
     const char *name;
-    int level;      // 0 every control prefixed, 1 C0 and DEL only, 2 none but the prefixes
+    int level;      // 0 every control prefixed, 1 C0 and DEL only, 2 none but the prefixes,
+                    // 3 those a network line keeps
     int rpt;        // repeat compression
     int ebq;        // 8th-bit prefixing
     int ls;         // locking shifts
@@ -55,6 +56,9 @@ void setctlp(int level)
     }
     if (level == 2)
         ctlp[13] = ctlp[1] = 1;   // the packet start and end of line stay prefixed
+    if (level == 3)
+        for (int c : {1, 13, 17, 19, 127, 129, 255})
+            ctlp[c] = 1;
 }
 
 class Encoding : public ::testing::Test {
@@ -465,6 +469,8 @@ TEST_F(FastPath, WideStepsGiveTheSameWireForm)
         {"binary, few prefixed", {"", 2, 1, 0, 0, 1, 9024}},
         {"binary, few prefixed, no repeats", {"", 2, 0, 0, 0, 1, 1000}},
         {"binary, C0 prefixed", {"", 1, 1, 0, 0, 1, 9024}},
+        {"binary, a network line's few prefixed", {"", 3, 1, 0, 0, 1, 9024}},
+        {"binary, a network line's few prefixed, no repeats", {"", 3, 0, 0, 0, 1, 2000}},
         {"text", {"", 0, 1, 0, 0, 0, 9024}},
         {"text, few prefixed, short packets", {"", 2, 1, 0, 0, 0, 94}},
         {"text, eighth-bit prefix", {"", 1, 1, 1, 0, 0, 2000}},
