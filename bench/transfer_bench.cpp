@@ -4,7 +4,7 @@
 // (the link's ceiling), in the same run. This program carries every byte between the
 // two sides and times each run twice: from the first packet (for the others: the
 // first byte) to the last byte carried, and as a whole run from starting both sides
-// to both having ended. The best of three runs counts for each. Prints MB/s, the
+// to both having ended. The best of three runs, taken in turns, counts for each. Prints MB/s, the
 // ratios and the retransmissions.
 #include <algorithm>
 #include <arpa/inet.h>
@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
@@ -318,28 +319,34 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
     return res;
 }
 
-// The best of three runs for each measure (the machine may be busy with other work);
-// the file must arrive every time, and the most retransmissions of any run are
-// reported.
-template <class F> Result best(F once)
+// The best of three runs for each measure (the machine may be busy with other work),
+// taken in turns: one run of each contender per round, so a busy spell falls on all of
+// them alike. The file must arrive every time, and the most retransmissions of any run
+// are reported.
+void keep(Result &b, const Result &r, bool first)
 {
-    Result b;
-    auto better = [](double x, double y) { return x > 0 && (y <= 0 || x < y); };
-    for (int i = 0; i < 3; i++) {
-        Result r = once();
-        if (i == 0) {
-            b = r;
-            continue;
-        }
-        b.same = b.same && r.same;
-        b.retrans = std::max(b.retrans, r.retrans);
-        if (better(r.secs.data, b.secs.data))
-            b.secs.data = r.secs.data;
-        if (better(r.secs.whole, b.secs.whole))
-            b.secs.whole = r.secs.whole;
+    if (first) {
+        b = r;
+        return;
     }
-    if (!b.same)
-        b.secs = Times{};
+    auto better = [](double x, double y) { return x > 0 && (y <= 0 || x < y); };
+    b.same = b.same && r.same;
+    b.retrans = std::max(b.retrans, r.retrans);
+    if (better(r.secs.data, b.secs.data))
+        b.secs.data = r.secs.data;
+    if (better(r.secs.whole, b.secs.whole))
+        b.secs.whole = r.secs.whole;
+}
+
+std::vector<Result> inturns(const std::vector<std::function<Result()>> &runs)
+{
+    std::vector<Result> b(runs.size());
+    for (int i = 0; i < 3; i++)
+        for (size_t j = 0; j < runs.size(); j++)
+            keep(b[j], runs[j](), i == 0);
+    for (auto &r : b)
+        if (!r.same)
+            r.secs = Times{};
     return b;
 }
 
@@ -404,15 +411,15 @@ int main(int argc, char **argv)
             if (!picked(argc, argv, links[k], links, 3))
                 continue;
             std::string got = d.r + "/" + file, line = "{line}";
-            Result cat = best([&] {
-                return run(k, d, file, {"cat", file},
-                           {"sh", "-c", "head -c " + std::to_string(TOTAL) + " > " + file}, false, got);
-            });
-            Result sz = best([&] {
-                return run(k, d, file, {"sz", "-q", file}, {"sh", "-c", "cd zm && exec rz -q -y"}, false,
-                           d.r + "/zm/" + file);
-            });
-            allok = allok && cat.same && sz.same;
+            std::vector<std::function<Result()>> runs = {
+                [&] {
+                    return run(k, d, file, {"cat", file},
+                               {"sh", "-c", "head -c " + std::to_string(TOTAL) + " > " + file}, false, got);
+                },
+                [&] {
+                    return run(k, d, file, {"sz", "-q", file}, {"sh", "-c", "cd zm && exec rz -q -y"}, false,
+                               d.r + "/zm/" + file);
+                }};
             for (auto &m : modes) {
                 std::vector<std::string> base = {QZ_BINARY, "-Y"};
                 if (k != TCP)
@@ -423,7 +430,14 @@ int main(int argc, char **argv)
                 sa.insert(sa.end(), {"-C", sender + m.settings + ", send " + (text ? "/text " : "/binary ") +
                                                file + ", statistics /verbose, exit"});
                 ra.insert(ra.end(), {"-C", m.settings + ", receive, exit"});
-                Result q = best([&] { return run(k, d, file, sa, ra, true, got); });
+                runs.push_back([&, sa, ra] { return run(k, d, file, sa, ra, true, got); });
+            }
+            std::vector<Result> res = inturns(runs);
+            const Result &cat = res[0], &sz = res[1];
+            allok = allok && cat.same && sz.same;
+            for (size_t mi = 0; mi < std::size(modes); mi++) {
+                auto &m = modes[mi];
+                const Result &q = res[2 + mi];
                 allok = allok && q.same && q.retrans == 0;
                 auto row = [&](const char *timed, double c, double z, double o, bool first) {
                     printf("  %-13s %-6s %8.1f %8.1f  %-10s %8.1f %7.2f %7.2f ", first ? kindname[k] : "",
