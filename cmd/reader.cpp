@@ -41,6 +41,12 @@ int timelimit = 0, cmdmsk = 255, psetf = 0, tt_bell = 1, keepallchars = 0;
 char *lastfile = nullptr;
 
 static int frompushc = 0;   // the last cmdgetc character was the pushed-back one
+// The grouping count of the buffered text from grpat to its end, kept from the word
+// that ended there, so that the next word need not count the rest of the command
+// again. Forgotten whenever the buffer or the place in it is set anew.
+static const char *grpat = nullptr;
+static char grplb = 0;
+static int grpn = 0;
 static int kbdtty = -1;     // the keyboard is a terminal: asked once per command (cmini)
 static int peekc = 0;       // a key read ahead while telling an arrow key from ESC
 
@@ -84,8 +90,14 @@ int cmsetup()
     return 0;
 }
 
+void cmforget()
+{
+    grpat = nullptr;
+}
+
 void cmres()
 {
+    grpat = nullptr;
     inword = 0;
     cc = 0;
     pp = bp = np = cmbptr = cmdbuf;
@@ -250,6 +262,7 @@ int setatm(char *cp, int fcode)
 
 int addbuf(const char *cp)
 {
+    grpat = nullptr;
     int n = 0;
     if (!cp)
         cp = "";
@@ -496,6 +509,72 @@ static int arrowkey()
     return (c2 >= 'A' && c2 <= 'D') ? c2 : 0;
 }
 
+// The rest of a buffered command read as the words cmtxt takes one by one would read
+// it, when it is only plain words and blanks: true, with *text at its first word and
+// the state as those words leave it (the last word the field); false when the words
+// must be read one by one.
+bool gtrest(char **text)
+{
+    if (xcmdsrc == 0 || askflag || pushc || peekc || ungw || swarg || qstartactive || !np ||
+        bp != np || np < cmdbuf || np >= cmdbuf + CMDBL)
+        return false;
+    const char lb = (cmfldflgs & 1) ? '(' : '{';
+    const char *lim = cmdbuf + CMDBL;
+    auto ends = [](char c) { return !c || c == '\r' || c == '\n'; };
+    char *s = np, *first = nullptr, *last = nullptr;
+    while (s < lim && !ends(*s)) {
+        if (*s == ' ') {
+            s++;
+            continue;
+        }
+        char *w = s;
+        while (s < lim && bytes.word[(unsigned char)*s] && *s != '"')
+            s++;
+        if (s == w || s - w > ATMBL || (s < lim && !ends(*s) && *s != ' '))
+            return false;
+        if (!first)
+            first = w;
+        last = w;
+    }
+    if (s >= lim)
+        return false;
+    if (*s) {
+        // A line end in the text: the command ends there, unless it is continued.
+        const char *e = s;
+        while (e > cmdbuf && (e[-1] == ' ' || e[-1] == '\t'))
+            e--;
+        if (e > cmdbuf && (e[-1] == '-' || e[-1] == lb) && !(e - 1 > cmdbuf && e[-2] == '\\'))
+            return false;
+        *s = 0;
+    }
+    grpat = nullptr;
+    if (kbdtty < 0)
+        kbdtty = is_a_tty(0);
+    bp = s;
+    if (last && bp[-1] != ' ') {
+        pp = last;
+    } else {
+        while (bp > cmdbuf && (bp[-1] == ' ' || bp[-1] == '\t'))
+            *--bp = 0;
+        pp = bp;
+    }
+    cc = (int)(bp - pp);
+    std::memcpy(atmbuf, pp, (size_t)cc);
+    atmbuf[cc] = 0;
+    np = cmbptr = bp;
+    linebegin = 1;
+    inword = 0;
+    crflag = 1;
+    qmflag = esflag = 0;
+    brkchar = 0;
+    current = rlast;
+    cmflgs = 1;
+    if (force_add)
+        addcmd(cmdbuf);
+    *text = first ? first : pp;
+    return true;
+}
+
 int gtword(int mode)
 {
     const char lb = (cmfldflgs & 1) ? '(' : '{';
@@ -519,9 +598,36 @@ int gtword(int mode)
 
     pp = np;
     int n = 0;   // open minus close grouping characters
-    const char group[3] = {lb, rb, '\0'};
-    for (const char *s = np; s && (s = std::strpbrk(s, group)); s++)
-        n += *s == lb ? 1 : -1;
+    if (np && np == grpat && grplb == lb) {
+        n = grpn;
+    } else {
+        const char group[3] = {lb, rb, '\0'};
+        for (const char *s = np; s && (s = std::strpbrk(s, group)); s++)
+            n += *s == lb ? 1 : -1;
+    }
+    grpat = nullptr;
+    const int nfrom = n;
+    int passed = 0;   // the count of the buffered bytes read so far
+    bool fresh = true;   // only buffered text read: nothing in the buffer was changed
+    char *runfrom = nullptr, *runto = nullptr;   // the last run of plain bytes
+    // The word just ended at end: the field, and (more words follow in the buffer) the
+    // count the next word may keep. A word that is one run of plain bytes is the field
+    // as it stands.
+    auto endword = [&](const char *end, int fcode, const char *msg, bool more) {
+        if (fresh && runfrom == pp && runto == end && *pp != '"' && end - pp <= ATMBL) {
+            cc = (int)(end - pp);
+            std::memcpy(atmbuf, pp, (size_t)cc);
+            atmbuf[cc] = 0;
+        } else if (!takefield(pp, fcode, msg)) {
+            return false;
+        }
+        if (more && fresh && np == bp) {
+            grpat = bp;
+            grplb = lb;
+            grpn = nfrom - passed;
+        }
+        return true;
+    };
     bool incomment = false;
     char *comstart = nullptr;
     bool backslash = false;   // a typed backslash waits for the next character
@@ -540,6 +646,8 @@ int gtword(int mode)
             char *s = bp;
             while (s < lim && bytes.word[(unsigned char)*s])
                 s++;
+            runfrom = bp;
+            runto = s;
             bp = s;
             linebegin = 0;
             if (!incomment)
@@ -550,10 +658,12 @@ int gtword(int mode)
         bool typed = false, synth = false;
         if (*bp) {
             c = (unsigned char)*bp;
+            passed += (c == lb) - (c == rb);
         } else if (!kbd && !pushc) {
             c = '\n';   // a command file or macro line ends with its text
             typed = synth = true;
         } else {
+            fresh = false;
             c = cmdgetc(timelimit);
             if (c < -1 && timelimit > 0)
                 return CM_TIMEOUT;
@@ -665,7 +775,7 @@ int gtword(int mode)
             if (*pp == lb && n != 0)
                 continue;
             np = cmbptr = bp;
-            if (!takefield(pp, 0, "?Field too long error 1"))
+            if (!endword(bp - 1, 0, "?Field too long error 1", true))
                 return CM_FAILED;
             brkchar = ' ';
             cmflgs = 0;
@@ -692,7 +802,7 @@ int gtword(int mode)
                 if (echo)
                     cmdecho((char)c, 0);
                 np = cmbptr = bp;
-                if (!takefield(pp, 2, "?Field too long error 1"))
+                if (!endword(bp - 1, 2, "?Field too long error 1", true))
                     return CM_FAILED;
                 cmflgs = 0;
                 inword = 0;
@@ -746,7 +856,7 @@ int gtword(int mode)
                 }
             }
             np = cmbptr = bp;
-            if (!takefield(pp, 0, "?Field too long error 2"))
+            if (!endword(bp, 0, "?Field too long error 2", false))
                 return CM_FAILED;
             inword = 0;
             crflag = 1;

@@ -114,7 +114,7 @@ int cmtxt(const char *xhlp, const char *xdef, char **result, xstrfn f)
         bp = np;   // re-read the text from the current field
     char *text = nullptr;
     int typed = 0;
-    if (cmflgs != 1) {
+    if (cmflgs != 1 && !gtrest(&text)) {
         for (;;) {
             int x = gtword(0);
             if (!text)

@@ -245,6 +245,154 @@ TEST_F(Fields, TextField)
     EXPECT_STREQ(s, "hello   world");
 }
 
+// What reading a command's words leaves behind, to compare two ways of reading them.
+struct ReadState {
+    std::string field, buffer;
+    long pp, np, bp;
+    int cc, flags, brk, cr, inword;
+    bool operator==(const ReadState &) const = default;
+};
+
+ReadState readstate(size_t len)
+{
+    return {atmbuf, std::string(cmdbuf, len + 2), pp - cmdbuf, np - cmdbuf, bp - cmdbuf, cc,
+            cmflgs, brkchar, crflag, inword};
+}
+
+std::ostream &operator<<(std::ostream &os, const ReadState &r)
+{
+    return os << "field \"" << r.field << "\" buffer \"" << qztest::visible(r.buffer) << "\" pp "
+              << r.pp << " np " << r.np << " bp " << r.bp << " cc " << r.cc << " flags " << r.flags
+              << " brk " << r.brk << " cr " << r.cr << " inword " << r.inword;
+}
+
+// The rest of a command taken at once (as a text field of plain words is) against the
+// same rest read word by word, after the words before it: the same text, field, places
+// and buffer, whether or not it can be taken at once.
+TEST_F(Fields, RestOfACommandAtOnceIsReadAsWordByWord)
+{
+    struct {
+        const char *text;
+        int before;   // words read first
+        bool quick;   // taken at once
+    } cases[] = {
+        {"if = \\%i 7 increment \\%e\r", 4, true},
+        {"goto _..bot\r", 1, true},
+        {"goto _..bot", 1, true},
+        {"x  two   words  \r", 1, true},
+        {"x \r", 1, true},
+        {"x", 0, true},
+        {"x   ", 1, true},
+        {"   lead and trail   \r", 0, true},
+        {"x a\rleft over {\r", 1, true},
+        {"x a\nb", 1, true},
+        {"x a\\ b\\\r", 1, true},
+        {"x \xe4\xf6 \xff\r", 1, true},
+        {"x continued -\rnext line\r", 1, false},
+        {"x continued - \r", 1, false},
+        {"x escaped \\-\r", 1, true},
+        {"x {braced, text} after\r", 1, false},
+        {"x (paren) after\r", 1, false},
+        {"x \"quoted words\" end\r", 1, false},
+        {"x a # comment\r", 1, false},
+        {"x a ; comment\r", 1, false},
+        {"x a\tb\r", 1, false},
+        {"x key=value\r", 1, false},
+        {"x a:b\r", 1, false},
+        {"x a\x01" "b\r", 1, false},
+        {"x a {\r b }\r", 1, false},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.text;
+        SCOPED_TRACE(qztest::visible(text));
+        auto start = [&]() {
+            line(text);
+            for (int i = 0; i < c.before; i++)
+                ASSERT_EQ(gtword(0), 0);
+        };
+        start();
+        char *quick = nullptr;
+        bool taken = gtrest(&quick);
+        EXPECT_EQ(taken, c.quick);
+        ReadState once = readstate(text.size());
+
+        start();
+        char *first = nullptr;
+        int x;
+        do {
+            x = gtword(0);
+            if (!first)
+                first = pp;
+        } while (x == 0);
+        EXPECT_EQ(x, 1);
+        if (taken) {
+            EXPECT_EQ(quick - cmdbuf, first - cmdbuf);
+            EXPECT_EQ(once, readstate(text.size()));
+        }
+    }
+    // A word too long for the field is refused as it is word by word.
+    std::string longword = "x " + std::string(ATMBL + 1, 'w') + "\r";
+    line(longword);
+    ASSERT_EQ(gtword(0), 0);
+    char *t = nullptr;
+    EXPECT_FALSE(gtrest(&t));
+}
+
+// Words read with the grouping count kept from word to word, and counted afresh for
+// each word: the same fields, ends and places, and each field as setatm makes it.
+TEST_F(Fields, KeptGroupingCountReadsTheSameWords)
+{
+    const char *texts[] = {
+        "define x {echo a, echo b} now\r",
+        "a } b { c } d\r",
+        "{ a { b } c } { d\r",
+        "f (x y) (z)) w\r",
+        "s /type=binary /k:{a b}=c e\r",
+        "\"two words\" {x \"y\"} z\r",
+        "a # {comment\r",
+        "{ unclosed and more\r",
+        "plain words only\r",
+        "w {x\r y} z\r",
+    };
+    struct Word {
+        int x;
+        std::string field;
+        long np;
+        bool operator==(const Word &) const = default;
+    };
+    for (const char *text : texts) {
+        for (int mode : {0, 1, 4}) {
+            for (int parens : {0, 1}) {
+                SCOPED_TRACE(qztest::visible(text) + " mode " + std::to_string(mode) +
+                             " parens " + std::to_string(parens));
+                std::vector<Word> seen[2];
+                for (int afresh : {0, 1}) {
+                    line(text);
+                    for (int k = 0; k < 40; k++) {
+                        cmfldflgs = parens;
+                        if (afresh)
+                            cmforget();
+                        int x = gtword(mode);
+                        seen[afresh].push_back({x, atmbuf, np - cmdbuf});
+                        if (x != 0 && x != 4)
+                            break;
+                        if (!afresh) {
+                            std::string got = atmbuf;
+                            setatm(pp, x == 4 ? 2 : 0);
+                            EXPECT_EQ(got, atmbuf);
+                        }
+                    }
+                }
+                EXPECT_EQ(seen[0].size(), seen[1].size());
+                for (size_t i = 0; i < seen[0].size() && i < seen[1].size(); i++)
+                    EXPECT_TRUE(seen[0][i] == seen[1][i])
+                        << "word " << i << ": \"" << seen[0][i].field << "\" against \""
+                        << seen[1][i].field << "\"";
+            }
+        }
+    }
+}
+
 struct NumCase {
     const char *text;
     int radix;
