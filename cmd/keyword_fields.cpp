@@ -28,18 +28,22 @@ static int kwevaluate(xstrfn f, const char *dflt)
     if (!f)
         return 0;
     // Text with no backslash evaluates to itself: the field needs no copying back.
-    bool same = f == zzstring && *atmbuf && !std::strchr(atmbuf, '\\');
+    size_t len = std::strlen(atmbuf);
+    bool same = f == zzstring && len && !std::memchr(atmbuf, '\\', len);
     if (cmeval(atmbuf, f) < 0)
         return CM_INVALID;
-    qzstrncpy(ppvnambuf, atmbuf, PPVNAMSIZ - 1);
     if (same) {
-        cc = (int)std::strlen(atmbuf);
+        size_t k = std::min(len, (size_t)PPVNAMSIZ - 2);   // as qzstrncpy would keep it
+        std::memcpy(ppvnambuf, atmbuf, k);
+        ppvnambuf[k] = 0;
+        cc = (int)len;
         if (cc > ATMBL) {
             qzxprintf("Evaluated keyword too long\n");
             return CM_FAILED;
         }
         return 0;
     }
+    qzstrncpy(ppvnambuf, atmbuf, PPVNAMSIZ - 1);
     const char *r = *atxbuf ? atxbuf : dflt;
     if ((int)std::strlen(r) > ATMBL) {
         qzxprintf("Evaluated keyword too long\n");

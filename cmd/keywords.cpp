@@ -12,6 +12,9 @@ int luval[LUCACHE];
 int luidx[LUCACHE];
 int lusize = 0;
 int lucalls = 0, luhits = 0, xxhits = 0, luloop = 0;
+// The first letters of the hot words added so far: most words need not be looked for
+// among them.
+static uint64_t lufirst[4];
 
 // The statistics stop at their largest value: a long-running session must not
 // overflow them.
@@ -98,7 +101,7 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
     unsigned char w = kwfold((unsigned char)*word);
     tally(lucalls);
 
-    for (int j = 0; j < lusize; j++) {
+    for (int j = (lufirst[w >> 6] >> (w & 63)) & 1 ? 0 : lusize; j < lusize; j++) {
         if ((unsigned char)lucmd[j][0] == w && lutab[j] == table && !std::strcmp(word, lucmd[j])) {
             if (idx)
                 *idx = luidx[j];
@@ -238,6 +241,8 @@ int luadd(const kwentry table[], int n, const char *word)
         return -1;
     int x = -1;
     int v = lookup(table, word, n, &x);
+    unsigned char c = (unsigned char)*word;
+    lufirst[c >> 6] |= (uint64_t)1 << (c & 63);
     lucmd[lusize] = word;
     lutab[lusize] = table;
     luval[lusize] = v;

@@ -141,6 +141,7 @@ char *cmgetp();
 void prompt(xstrfn f);         // shows the prompt
 int gtword(int mode);          // next field: 0-4 how it ended, or a status code
 bool gtrest(char **text);      // the rest of a buffered command of plain words at once
+extern int cmquick;            // the reader's shortcuts for plain buffered words (0: none)
 int setatm(char *cp, int fcode);        // one field into atmbuf: length, -1 overflow
 bool plainfield(const char *s);         // no backslash, and setatm copies every byte as is
 int addbuf(const char *cp);    // appends text and a blank to the command

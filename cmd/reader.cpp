@@ -40,6 +40,7 @@ int dpx = 0, echostars = 0, askflag = 0, quoting = 1, cmfldflgs = 0;
 int timelimit = 0, cmdmsk = 255, psetf = 0, tt_bell = 1, keepallchars = 0;
 char *lastfile = nullptr;
 
+int cmquick = 1;
 static int frompushc = 0;   // the last cmdgetc character was the pushed-back one
 // The grouping count of the buffered text from grpat to its end, kept from the word
 // that ended there, so that the next word need not count the rest of the command
@@ -515,7 +516,7 @@ static int arrowkey()
 // must be read one by one.
 bool gtrest(char **text)
 {
-    if (xcmdsrc == 0 || askflag || pushc || peekc || ungw || swarg || qstartactive || !np ||
+    if (!cmquick || xcmdsrc == 0 || askflag || pushc || peekc || ungw || swarg || qstartactive || !np ||
         bp != np || np < cmdbuf || np >= cmdbuf + CMDBL)
         return false;
     const char lb = (cmfldflgs & 1) ? '(' : '{';
@@ -606,6 +607,34 @@ int gtword(int mode)
             n += *s == lb ? 1 : -1;
     }
     grpat = nullptr;
+    // The common word of a script: blanks, a run of plain bytes and the blank after it,
+    // all in the buffer. It ends at that blank as the walk below would end it.
+    if (cmquick && !inword && bp == np && !qstartactive && np >= cmdbuf && np < cmdbuf + CMDBL) {
+        const char *lim = cmdbuf + CMDBL;
+        char *s = np;
+        while (s < lim && *s == ' ')
+            s++;
+        char *w = s;
+        while (s < lim && bytes.word[(unsigned char)*s])
+            s++;
+        if (s > w && s < lim && *s == ' ' && *w != '"' && s - w <= ATMBL) {
+            if (kbdtty < 0)
+                kbdtty = is_a_tty(0);
+            pp = w;
+            np = cmbptr = bp = s + 1;
+            linebegin = 0;
+            cc = (int)(s - w);
+            std::memcpy(atmbuf, w, (size_t)cc);
+            atmbuf[cc] = 0;
+            grpat = bp;
+            grplb = lb;
+            grpn = n;
+            brkchar = ' ';
+            cmflgs = 0;
+            inword = 0;
+            return 0;
+        }
+    }
     const int nfrom = n;
     int passed = 0;   // the count of the buffered bytes read so far
     bool fresh = true;   // only buffered text read: nothing in the buffer was changed

@@ -247,29 +247,38 @@ TEST_F(Fields, TextField)
 
 // What reading a command's words leaves behind, to compare two ways of reading them.
 struct ReadState {
+    int x;
     std::string field, buffer;
     long pp, np, bp;
-    int cc, flags, brk, cr, inword;
+    int cc, flags, brk, cr, inword, linebegin;
     bool operator==(const ReadState &) const = default;
 };
 
-ReadState readstate(size_t len)
+ReadState readstate(int x, size_t len)
 {
-    return {atmbuf, std::string(cmdbuf, len + 2), pp - cmdbuf, np - cmdbuf, bp - cmdbuf, cc,
-            cmflgs, brkchar, crflag, inword};
+    return {x,  atmbuf, std::string(cmdbuf, len + 2), pp - cmdbuf, np - cmdbuf, bp - cmdbuf,
+            cc, cmflgs, brkchar, crflag, inword, linebegin};
 }
 
 std::ostream &operator<<(std::ostream &os, const ReadState &r)
 {
-    return os << "field \"" << r.field << "\" buffer \"" << qztest::visible(r.buffer) << "\" pp "
-              << r.pp << " np " << r.np << " bp " << r.bp << " cc " << r.cc << " flags " << r.flags
-              << " brk " << r.brk << " cr " << r.cr << " inword " << r.inword;
+    return os << "return " << r.x << " field \"" << r.field << "\" buffer \""
+              << qztest::visible(r.buffer) << "\" pp " << r.pp << " np " << r.np << " bp " << r.bp
+              << " cc " << r.cc << " flags " << r.flags << " brk " << r.brk << " cr " << r.cr
+              << " inword " << r.inword << " linebegin " << r.linebegin;
 }
 
+// Sets the reader's shortcuts for plain buffered words for one scope.
+struct Shortcuts {
+    explicit Shortcuts(int on) : saved(cmquick) { cmquick = on; }
+    ~Shortcuts() { cmquick = saved; }
+    int saved;
+};
+
 // The rest of a command taken at once (as a text field of plain words is) against the
-// same rest read word by word, after the words before it: the same text, field, places
+// same rest read byte by byte, after the words before it: the same text, field, places
 // and buffer, whether or not it can be taken at once.
-TEST_F(Fields, RestOfACommandAtOnceIsReadAsWordByWord)
+TEST_F(Fields, RestOfACommandAtOnceIsReadAsByteByByte)
 {
     struct {
         const char *text;
@@ -310,27 +319,27 @@ TEST_F(Fields, RestOfACommandAtOnceIsReadAsWordByWord)
             for (int i = 0; i < c.before; i++)
                 ASSERT_EQ(gtword(0), 0);
         };
-        start();
-        char *quick = nullptr;
-        bool taken = gtrest(&quick);
-        EXPECT_EQ(taken, c.quick);
-        ReadState once = readstate(text.size());
-
-        start();
-        char *first = nullptr;
-        int x;
-        do {
-            x = gtword(0);
-            if (!first)
-                first = pp;
-        } while (x == 0);
-        EXPECT_EQ(x, 1);
-        if (taken) {
-            EXPECT_EQ(quick - cmdbuf, first - cmdbuf);
-            EXPECT_EQ(once, readstate(text.size()));
+        {
+            Shortcuts on(1);
+            start();
+            char *t = nullptr;
+            EXPECT_EQ(gtrest(&t), c.quick);
         }
+        std::string got[2];
+        ReadState after[2];
+        for (int quick : {1, 0}) {
+            Shortcuts set(quick);
+            start();
+            char *s = nullptr;
+            int rc = cmtxt("", "", &s, nullptr);
+            ASSERT_NE(s, nullptr);
+            got[quick] = s;
+            after[quick] = readstate(rc, text.size());
+        }
+        EXPECT_EQ(got[1], got[0]);
+        EXPECT_EQ(after[1], after[0]);
     }
-    // A word too long for the field is refused as it is word by word.
+    // A word too long for the field is refused as it is byte by byte.
     std::string longword = "x " + std::string(ATMBL + 1, 'w') + "\r";
     line(longword);
     ASSERT_EQ(gtword(0), 0);
@@ -338,9 +347,10 @@ TEST_F(Fields, RestOfACommandAtOnceIsReadAsWordByWord)
     EXPECT_FALSE(gtrest(&t));
 }
 
-// Words read with the grouping count kept from word to word, and counted afresh for
-// each word: the same fields, ends and places, and each field as setatm makes it.
-TEST_F(Fields, KeptGroupingCountReadsTheSameWords)
+// Words read with the reader's shortcuts (the grouping count kept from word to word, a
+// plain word taken at once) and byte by byte with the count made afresh for each word:
+// the same fields, ends, places and state, and each field as setatm makes it.
+TEST_F(Fields, WordsReadTheSameWithAndWithoutShortcuts)
 {
     const char *texts[] = {
         "define x {echo a, echo b} now\r",
@@ -350,44 +360,44 @@ TEST_F(Fields, KeptGroupingCountReadsTheSameWords)
         "s /type=binary /k:{a b}=c e\r",
         "\"two words\" {x \"y\"} z\r",
         "a # {comment\r",
+        "x ;c\r",
         "{ unclosed and more\r",
         "plain words only\r",
+        "   lead  and  trail   \r",
         "w {x\r y} z\r",
-    };
-    struct Word {
-        int x;
-        std::string field;
-        long np;
-        bool operator==(const Word &) const = default;
+        "a\tb \tc\r",
+        "cont -\r inued\r",
+        "k\\ l \\{ m\r",
+        "q\x01r s\x7ft \xe9u\r",
+        "if = \\%i 7 increment \\%e\r",
+        "end",
     };
     for (const char *text : texts) {
+        size_t len = std::strlen(text);
         for (int mode : {0, 1, 4}) {
             for (int parens : {0, 1}) {
                 SCOPED_TRACE(qztest::visible(text) + " mode " + std::to_string(mode) +
                              " parens " + std::to_string(parens));
-                std::vector<Word> seen[2];
-                for (int afresh : {0, 1}) {
+                std::vector<ReadState> seen[2];
+                for (int quick : {1, 0}) {
+                    Shortcuts set(quick);
                     line(text);
                     for (int k = 0; k < 40; k++) {
                         cmfldflgs = parens;
-                        if (afresh)
+                        if (!quick)
                             cmforget();
                         int x = gtword(mode);
-                        seen[afresh].push_back({x, atmbuf, np - cmdbuf});
+                        seen[quick].push_back(readstate(x, len));
                         if (x != 0 && x != 4)
                             break;
-                        if (!afresh) {
-                            std::string got = atmbuf;
-                            setatm(pp, x == 4 ? 2 : 0);
-                            EXPECT_EQ(got, atmbuf);
-                        }
+                        std::string got = atmbuf;
+                        setatm(pp, x == 4 ? 2 : 0);
+                        EXPECT_EQ(got, atmbuf);
                     }
                 }
-                EXPECT_EQ(seen[0].size(), seen[1].size());
+                EXPECT_EQ(seen[1].size(), seen[0].size());
                 for (size_t i = 0; i < seen[0].size() && i < seen[1].size(); i++)
-                    EXPECT_TRUE(seen[0][i] == seen[1][i])
-                        << "word " << i << ": \"" << seen[0][i].field << "\" against \""
-                        << seen[1][i].field << "\"";
+                    EXPECT_EQ(seen[1][i], seen[0][i]) << "word " << i;
             }
         }
     }
