@@ -181,14 +181,24 @@ static constexpr bool notin(unsigned char c, const char *set)
             return false;
     return true;
 }
+// A byte of a plain word is one that gtword only adds to the word whatever comes
+// before it, given which pair groups (1: parentheses) and whether ":" and "=" end a
+// word (2): plain bytes, the other pair, ":" and "=" where they do not end it.
 struct byteclass {
     bool word[256] = {};
     bool field[256] = {};
+    bool plain[4][256] = {};
     constexpr byteclass()
     {
         for (int c = 1; c < 256; c++) {
             word[c] = c > 32 && c != 127 && notin((unsigned char)c, "#;{}():=");
             field[c] = notin((unsigned char)c, " \t\r\n{}():=");
+            for (int k = 0; k < 4; k++) {
+                const char *also = (k & 1) ? "{}" : "()";
+                plain[k][c] = word[c] && c != '"';
+                if (!notin((unsigned char)c, also) || (!(k & 2) && (c == ':' || c == '=')))
+                    plain[k][c] = true;
+            }
         }
     }
 };
@@ -510,37 +520,12 @@ static int arrowkey()
     return (c2 >= 'A' && c2 <= 'D') ? c2 : 0;
 }
 
-// The rest of a buffered command read as the words cmtxt takes one by one would read
-// it, when it is only plain words and blanks: true, with *text at its first word and
-// the state as those words leave it (the last word the field); false when the words
-// must be read one by one.
-bool gtrest(char **text)
+// Ends a buffered command at s, a line end or the end of its text, with last the start
+// of its last word (null: none), as gtword ends it there; false, with nothing changed,
+// when the line is continued.
+static bool endline(char *s, char *last, char lb)
 {
-    if (!cmquick || xcmdsrc == 0 || askflag || pushc || peekc || ungw || swarg || qstartactive || !np ||
-        bp != np || np < cmdbuf || np >= cmdbuf + CMDBL)
-        return false;
-    const char lb = (cmfldflgs & 1) ? '(' : '{';
-    const char *lim = cmdbuf + CMDBL;
-    auto ends = [](char c) { return !c || c == '\r' || c == '\n'; };
-    char *s = np, *first = nullptr, *last = nullptr;
-    while (s < lim && !ends(*s)) {
-        if (*s == ' ') {
-            s++;
-            continue;
-        }
-        char *w = s;
-        while (s < lim && bytes.word[(unsigned char)*s] && *s != '"')
-            s++;
-        if (s == w || s - w > ATMBL || (s < lim && !ends(*s) && *s != ' '))
-            return false;
-        if (!first)
-            first = w;
-        last = w;
-    }
-    if (s >= lim)
-        return false;
     if (*s) {
-        // A line end in the text: the command ends there, unless it is continued.
         const char *e = s;
         while (e > cmdbuf && (e[-1] == ' ' || e[-1] == '\t'))
             e--;
@@ -572,6 +557,51 @@ bool gtrest(char **text)
     cmflgs = 1;
     if (force_add)
         addcmd(cmdbuf);
+    return true;
+}
+
+static bool lineend(char c)
+{
+    return !c || c == '\r' || c == '\n';
+}
+
+// The buffered text at np can be read without the walk in gtword: not from the
+// keyboard, nothing pushed back or held over.
+static bool quickable(bool kbd)
+{
+    return cmquick && !kbd && !pushc && !peekc && !ungw && !swarg && !inword && !qstartactive &&
+           !blocklvl &&
+           np && bp == np && np >= cmdbuf && np < cmdbuf + CMDBL;
+}
+
+// The rest of a buffered command read as the words cmtxt takes one by one would read
+// it, when it is only plain words and blanks: true, with *text at its first word and
+// the state as those words leave it (the last word the field); false when the words
+// must be read one by one.
+bool gtrest(char **text)
+{
+    if (!quickable(xcmdsrc == 0 || askflag))
+        return false;
+    const int k = cmfldflgs & 1;
+    const char lb = k ? '(' : '{';
+    const char *lim = cmdbuf + CMDBL;
+    char *s = np, *first = nullptr, *last = nullptr;
+    while (s < lim && !lineend(*s)) {
+        if (*s == ' ') {
+            s++;
+            continue;
+        }
+        char *w = s;
+        while (s < lim && bytes.plain[k][(unsigned char)*s])
+            s++;
+        if (s == w || s - w > ATMBL || (s < lim && !lineend(*s) && *s != ' '))
+            return false;
+        if (!first)
+            first = w;
+        last = w;
+    }
+    if (s >= lim || !endline(s, last, lb))
+        return false;
     *text = first ? first : pp;
     return true;
 }
@@ -609,15 +639,19 @@ int gtword(int mode)
     grpat = nullptr;
     // The common word of a script: blanks, a run of plain bytes and the blank after it,
     // all in the buffer. It ends at that blank as the walk below would end it.
-    if (cmquick && !inword && bp == np && !qstartactive && np >= cmdbuf && np < cmdbuf + CMDBL) {
+    bool kbd = xcmdsrc == 0 || askflag;
+    if (quickable(kbd)) {
         const char *lim = cmdbuf + CMDBL;
+        const bool *plain = bytes.plain[(cmfldflgs & 1) | ((mode == 1 || (mode & 4)) ? 2 : 0)];
         char *s = np;
         while (s < lim && *s == ' ')
             s++;
         char *w = s;
-        while (s < lim && bytes.word[(unsigned char)*s])
+        while (s < lim && plain[(unsigned char)*s])
             s++;
-        if (s > w && s < lim && *s == ' ' && *w != '"' && s - w <= ATMBL) {
+        if (s > w && s < lim && lineend(*s) && s - w <= ATMBL && endline(s, w, lb))
+            return 1;
+        if (s > w && s < lim && *s == ' ' && s - w <= ATMBL) {
             if (kbdtty < 0)
                 kbdtty = is_a_tty(0);
             pp = w;
@@ -660,7 +694,6 @@ int gtword(int mode)
     bool incomment = false;
     char *comstart = nullptr;
     bool backslash = false;   // a typed backslash waits for the next character
-    bool kbd = xcmdsrc == 0 || askflag;
 
     for (;;) {
         if (bp - cmdbuf >= CMDBL) {
