@@ -12,9 +12,10 @@ int luval[LUCACHE];
 int luidx[LUCACHE];
 int lusize = 0;
 int lucalls = 0, luhits = 0, xxhits = 0, luloop = 0;
-// The first letters of the hot words added so far: most words need not be looked for
-// among them.
-static uint64_t lufirst[4];
+// For each first letter, the places in the hot list of the words that begin with it
+// (a word may since have gone): a word is compared only with those.
+static uint32_t luat[256];
+static_assert(LUCACHE <= 32, "one bit a place");
 
 // The statistics stop at their largest value: a long-running session must not
 // overflow them.
@@ -101,7 +102,10 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
     unsigned char w = kwfold((unsigned char)*word);
     tally(lucalls);
 
-    for (int j = (lufirst[w >> 6] >> (w & 63)) & 1 ? 0 : lusize; j < lusize; j++) {
+    for (uint32_t m = luat[w]; m; m &= m - 1) {
+        int j = __builtin_ctz(m);
+        if (j >= lusize)
+            break;
         if ((unsigned char)lucmd[j][0] == w && lutab[j] == table && !std::strcmp(word, lucmd[j])) {
             if (idx)
                 *idx = luidx[j];
@@ -241,8 +245,7 @@ int luadd(const kwentry table[], int n, const char *word)
         return -1;
     int x = -1;
     int v = lookup(table, word, n, &x);
-    unsigned char c = (unsigned char)*word;
-    lufirst[c >> 6] |= (uint64_t)1 << (c & 63);
+    luat[(unsigned char)*word] |= (uint32_t)1 << lusize;
     lucmd[lusize] = word;
     lutab[lusize] = table;
     luval[lusize] = v;

@@ -567,7 +567,7 @@ static bool lineend(char c)
 
 // The buffered text at np can be read without the walk in gtword: not from the
 // keyboard, nothing pushed back or held over.
-static bool quickable(bool kbd)
+static inline bool quickable(bool kbd)
 {
     return cmquick && !kbd && !pushc && !peekc && !ungw && !swarg && !inword && !qstartactive &&
            !blocklvl &&

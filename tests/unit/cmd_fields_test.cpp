@@ -7,6 +7,7 @@
 #include "settings/set.h"
 #include "sys/timers.h"
 #include "tests/support/harness.h"
+#include "tests/unit/interp_fixture.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -407,6 +408,46 @@ TEST_F(Fields, WordsReadTheSameWithAndWithoutShortcuts)
             }
         }
     }
+}
+
+// A word field's evaluated value made the field: a value of plain bytes taken as it
+// stands, against the same value made a field byte by byte.
+class ValueFields : public InterpStack {};
+
+TEST_F(ValueFields, PlainValueIsTheFieldAsByteByByte)
+{
+    const char *values[] = {
+        "1234", "", "plain", "two words", "trailing  ", "  leading", "tab\there",
+        "{braced}", "(paren", "a:b=c", "\"quoted\"", "\"two\" words", "back\\slash",
+        "line\rend", "line\nend", "\xe4\x01\x7f",
+    };
+    int saved = xcmdsrc;
+    xcmdsrc = CMD_TF;
+    for (const char *v : values) {
+        ASSERT_EQ(addmac("\\%v", v), 0);
+        for (int keep : {0, 1}) {
+            SCOPED_TRACE(qztest::visible(v) + (keep ? " keeping all characters" : ""));
+            std::string got[2];
+            int rc[2], len[2];
+            for (int quick : {1, 0}) {
+                Shortcuts set(quick);
+                keepallchars = keep;
+                cmini(0);
+                static const char text[] = "\\%v next\r";
+                std::memcpy(cmdbuf, text, sizeof text);
+                cmres();
+                char *s = nullptr;
+                rc[quick] = cmfld("", "", &s, xxstring);
+                got[quick] = atmbuf;
+                len[quick] = cc;
+                keepallchars = 0;
+            }
+            EXPECT_EQ(rc[1], rc[0]);
+            EXPECT_EQ(got[1], got[0]);
+            EXPECT_EQ(len[1], len[0]);
+        }
+    }
+    xcmdsrc = saved;
 }
 
 struct NumCase {
