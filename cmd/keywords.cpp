@@ -49,16 +49,31 @@ static bool kwprefix(const char *word, int len, const char *text)
 // The tables that never change while the program runs (the command, condition,
 // variable and function tables given to luinit): a word's result there is remembered
 // by its exact text, so a script's words are scanned for once.
-unsigned kwhash(const kwentry *table, const char *word, size_t len)
+static inline uint32_t kwseed(const kwentry *table)
 {
-    uint32_t h = 2166136261u ^ (uint32_t)((uintptr_t)table >> 3);
-    for (size_t i = 0; i < len; i++)
-        h = (h ^ (unsigned char)word[i]) * 16777619u;
+    return 2166136261u ^ (uint32_t)((uintptr_t)table >> 3);
+}
+
+static inline uint32_t kwstep(uint32_t h, char c)
+{
+    return (h ^ (unsigned char)c) * 16777619u;
+}
+
+static inline unsigned kwmix(uint32_t h)
+{
     h ^= h >> 16;   // the bits well mixed, so that any slice of them will do
     h *= 0x85ebca6bu;
     h ^= h >> 13;
     h *= 0xc2b2ae35u;
     return h ^ (h >> 16);
+}
+
+unsigned kwhash(const kwentry *table, const char *word, size_t len)
+{
+    uint32_t h = kwseed(table);
+    for (size_t i = 0; i < len; i++)
+        h = kwstep(h, word[i]);
+    return kwmix(h);
 }
 
 static const kwentry *fixedtab[4];
@@ -115,15 +130,19 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
     }
     if (!fixedtable(table))
         return scan(table, word, n, idx);
-    size_t len = strnlen(word, sizeof memos[0].word);
+    // The length and the hash of kwhash in one pass over the word.
+    uint32_t fnv = kwseed(table);
+    size_t len = 0;
+    for (; len < sizeof memos[0].word && word[len]; len++)
+        fnv = kwstep(fnv, word[len]);
     if (len >= sizeof memos[0].word)
         return scan(table, word, n, idx);
     // Two places a word may be remembered in, so that two words seldom keep pushing
     // each other out.
-    unsigned h = kwhash(table, word, len);
+    unsigned h = kwmix(fnv);
     kwmemo *at[2] = {&memos[h % NMEMO], &memos[(h >> 16) % NMEMO]};
     for (kwmemo *e : at) {
-        if (e->table == table && e->n == n && !std::strcmp(e->word, word)) {
+        if (e->table == table && e->n == n && !std::memcmp(e->word, word, len + 1)) {
             if (idx && e->idx != NOIDX)
                 *idx = e->idx;
             return e->val;
