@@ -628,14 +628,10 @@ int gtword(int mode)
     }
 
     pp = np;
-    int n = 0;   // open minus close grouping characters
-    if (np && np == grpat && grplb == lb) {
-        n = grpn;
-    } else {
-        const char group[3] = {lb, rb, '\0'};
-        for (const char *s = np; s && (s = std::strpbrk(s, group)); s++)
-            n += *s == lb ? 1 : -1;
-    }
+    // Open minus close grouping characters from np to the end of the text: kept from
+    // the last word, else counted when the walk below needs it.
+    const bool known = np && np == grpat && grplb == lb;
+    int n = known ? grpn : 0;
     grpat = nullptr;
     // The common word of a script: blanks, a run of plain bytes and the blank after it,
     // all in the buffer. It ends at that blank as the walk below would end it.
@@ -660,14 +656,21 @@ int gtword(int mode)
             cc = (int)(s - w);
             std::memcpy(atmbuf, w, (size_t)cc);
             atmbuf[cc] = 0;
-            grpat = bp;
-            grplb = lb;
-            grpn = n;
+            if (known) {
+                grpat = bp;
+                grplb = lb;
+                grpn = n;
+            }
             brkchar = ' ';
             cmflgs = 0;
             inword = 0;
             return 0;
         }
+    }
+    if (!known) {
+        const char group[3] = {lb, rb, '\0'};
+        for (const char *s = np; s && (s = std::strpbrk(s, group)); s++)
+            n += *s == lb ? 1 : -1;
     }
     const int nfrom = n;
     int passed = 0;   // the count of the buffered bytes read so far
