@@ -27,15 +27,20 @@ static int kwevaluate(xstrfn f, const char *dflt)
 {
     if (!f)
         return 0;
-    // Text with no backslash evaluates to itself: the field needs no copying back.
-    size_t len = std::strlen(atmbuf);
-    bool same = f == zzstring && len && !std::memchr(atmbuf, '\\', len);
+    // Text with no backslash evaluates to itself: the field needs no copying back. The
+    // word as typed is kept as qzstrncpy would keep it.
+    size_t len = 0;
+    bool slash = false;
+    for (char c; (c = atmbuf[len]); len++) {
+        slash |= c == '\\';
+        if (len < (size_t)PPVNAMSIZ - 2)
+            ppvnambuf[len] = c;
+    }
+    bool same = f == zzstring && len && !slash;
     if (cmeval(atmbuf, f) < 0)
         return CM_INVALID;
     if (same) {
-        size_t k = std::min(len, (size_t)PPVNAMSIZ - 2);   // as qzstrncpy would keep it
-        std::memcpy(ppvnambuf, atmbuf, k);
-        ppvnambuf[k] = 0;
+        ppvnambuf[std::min(len, (size_t)PPVNAMSIZ - 2)] = 0;
         cc = (int)len;
         if (cc > ATMBL) {
             qzxprintf("Evaluated keyword too long\n");

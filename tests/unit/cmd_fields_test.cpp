@@ -410,6 +410,21 @@ TEST_F(Fields, WordsReadTheSameWithAndWithoutShortcuts)
     }
 }
 
+// A keyword field keeps the word as typed, before evaluation, cut to its buffer.
+TEST_F(Fields, KeywordKeepsTheWordAsTyped)
+{
+    for (std::string word : {std::string("s"), std::string("show"), std::string(22, 's'), std::string(23, 's'),
+                             std::string(24, 's'), std::string(40, 's'), std::string("sh\\%z"),
+                             "sh\\%z" + std::string(30, 'w')}) {
+        SCOPED_TRACE(word);
+        line(word + " x\r");
+        testing::internal::CaptureStdout();
+        cmkey(cmds, ncmds, "", "", xxstring);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::string(ppvnambuf), word.substr(0, PPVNAMSIZ - 2));
+    }
+}
+
 // A word field's evaluated value made the field: a value of plain bytes taken as it
 // stands, against the same value made a field byte by byte.
 class ValueFields : public InterpStack {};
