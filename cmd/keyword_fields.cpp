@@ -27,19 +27,28 @@ static int kwevaluate(xstrfn f, const char *dflt)
 {
     if (!f)
         return 0;
-    // Text with no backslash evaluates to itself: the field needs no copying back.
-    bool same = f == zzstring && *atmbuf && !std::strchr(atmbuf, '\\');
+    // Text with no backslash evaluates to itself: the field needs no copying back. The
+    // word as typed is kept as qzstrncpy would keep it.
+    size_t len = 0;
+    bool slash = false;
+    for (char c; (c = atmbuf[len]); len++) {
+        slash |= c == '\\';
+        if (len < (size_t)PPVNAMSIZ - 2)
+            ppvnambuf[len] = c;
+    }
+    bool same = f == zzstring && len && !slash;
     if (cmeval(atmbuf, f) < 0)
         return CM_INVALID;
-    qzstrncpy(ppvnambuf, atmbuf, PPVNAMSIZ - 1);
     if (same) {
-        cc = (int)std::strlen(atmbuf);
+        ppvnambuf[std::min(len, (size_t)PPVNAMSIZ - 2)] = 0;
+        cc = (int)len;
         if (cc > ATMBL) {
             qzxprintf("Evaluated keyword too long\n");
             return CM_FAILED;
         }
         return 0;
     }
+    qzstrncpy(ppvnambuf, atmbuf, PPVNAMSIZ - 1);
     const char *r = *atxbuf ? atxbuf : dflt;
     if ((int)std::strlen(r) > ATMBL) {
         qzxprintf("Evaluated keyword too long\n");

@@ -12,6 +12,10 @@ int luval[LUCACHE];
 int luidx[LUCACHE];
 int lusize = 0;
 int lucalls = 0, luhits = 0, xxhits = 0, luloop = 0;
+// For each first letter, the places in the hot list of the words that begin with it
+// (a word may since have gone): a word is compared only with those.
+static uint32_t luat[256];
+static_assert(LUCACHE <= 32, "one bit a place");
 
 // The statistics stop at their largest value: a long-running session must not
 // overflow them.
@@ -45,16 +49,31 @@ static bool kwprefix(const char *word, int len, const char *text)
 // The tables that never change while the program runs (the command, condition,
 // variable and function tables given to luinit): a word's result there is remembered
 // by its exact text, so a script's words are scanned for once.
-unsigned kwhash(const kwentry *table, const char *word, size_t len)
+static inline uint32_t kwseed(const kwentry *table)
 {
-    uint32_t h = 2166136261u ^ (uint32_t)((uintptr_t)table >> 3);
-    for (size_t i = 0; i < len; i++)
-        h = (h ^ (unsigned char)word[i]) * 16777619u;
+    return 2166136261u ^ (uint32_t)((uintptr_t)table >> 3);
+}
+
+static inline uint32_t kwstep(uint32_t h, char c)
+{
+    return (h ^ (unsigned char)c) * 16777619u;
+}
+
+static inline unsigned kwmix(uint32_t h)
+{
     h ^= h >> 16;   // the bits well mixed, so that any slice of them will do
     h *= 0x85ebca6bu;
     h ^= h >> 13;
     h *= 0xc2b2ae35u;
     return h ^ (h >> 16);
+}
+
+unsigned kwhash(const kwentry *table, const char *word, size_t len)
+{
+    uint32_t h = kwseed(table);
+    for (size_t i = 0; i < len; i++)
+        h = kwstep(h, word[i]);
+    return kwmix(h);
 }
 
 static const kwentry *fixedtab[4];
@@ -98,7 +117,10 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
     unsigned char w = kwfold((unsigned char)*word);
     tally(lucalls);
 
-    for (int j = 0; j < lusize; j++) {
+    for (uint32_t m = luat[w]; m; m &= m - 1) {
+        int j = __builtin_ctz(m);
+        if (j >= lusize)
+            break;
         if ((unsigned char)lucmd[j][0] == w && lutab[j] == table && !std::strcmp(word, lucmd[j])) {
             if (idx)
                 *idx = luidx[j];
@@ -108,15 +130,19 @@ int lookup(const kwentry table[], const char *word, int n, int *idx)
     }
     if (!fixedtable(table))
         return scan(table, word, n, idx);
-    size_t len = strnlen(word, sizeof memos[0].word);
+    // The length and the hash of kwhash in one pass over the word.
+    uint32_t fnv = kwseed(table);
+    size_t len = 0;
+    for (; len < sizeof memos[0].word && word[len]; len++)
+        fnv = kwstep(fnv, word[len]);
     if (len >= sizeof memos[0].word)
         return scan(table, word, n, idx);
     // Two places a word may be remembered in, so that two words seldom keep pushing
     // each other out.
-    unsigned h = kwhash(table, word, len);
+    unsigned h = kwmix(fnv);
     kwmemo *at[2] = {&memos[h % NMEMO], &memos[(h >> 16) % NMEMO]};
     for (kwmemo *e : at) {
-        if (e->table == table && e->n == n && !std::strcmp(e->word, word)) {
+        if (e->table == table && e->n == n && !std::memcmp(e->word, word, len + 1)) {
             if (idx && e->idx != NOIDX)
                 *idx = e->idx;
             return e->val;
@@ -238,6 +264,7 @@ int luadd(const kwentry table[], int n, const char *word)
         return -1;
     int x = -1;
     int v = lookup(table, word, n, &x);
+    luat[(unsigned char)*word] |= (uint32_t)1 << lusize;
     lucmd[lusize] = word;
     lutab[lusize] = table;
     luval[lusize] = v;

@@ -134,11 +134,14 @@ using xstrfn = int (*)(const char *s, char **dest, int *room);
 [[nodiscard]] int cmsetup();   // allocates the buffers once: 0, -1 on failure
 void cmini(int echo);          // starts a new command
 void cmres();                  // resets the field pointers for a (re)parse
+void cmforget();               // the buffer was changed behind the word reader
 void cmsetp(const char *s);    // sets the prompt
 void cmsavp(char *s, int n);   // copies the prompt as set into s (n bytes)
 char *cmgetp();
 void prompt(xstrfn f);         // shows the prompt
 int gtword(int mode);          // next field: 0-4 how it ended, or a status code
+bool gtrest(char **text);      // the rest of a buffered command of plain words at once
+extern int cmquick;            // the reader's shortcuts for plain buffered words (0: none)
 int setatm(char *cp, int fcode);        // one field into atmbuf: length, -1 overflow
 bool plainfield(const char *s);         // no backslash, and setatm copies every byte as is
 int addbuf(const char *cp);    // appends text and a blank to the command

@@ -40,7 +40,14 @@ int dpx = 0, echostars = 0, askflag = 0, quoting = 1, cmfldflgs = 0;
 int timelimit = 0, cmdmsk = 255, psetf = 0, tt_bell = 1, keepallchars = 0;
 char *lastfile = nullptr;
 
+int cmquick = 1;
 static int frompushc = 0;   // the last cmdgetc character was the pushed-back one
+// The grouping count of the buffered text from grpat to its end, kept from the word
+// that ended there, so that the next word need not count the rest of the command
+// again. Forgotten whenever the buffer or the place in it is set anew.
+static const char *grpat = nullptr;
+static char grplb = 0;
+static int grpn = 0;
 static int kbdtty = -1;     // the keyboard is a terminal: asked once per command (cmini)
 static int peekc = 0;       // a key read ahead while telling an arrow key from ESC
 
@@ -84,8 +91,14 @@ int cmsetup()
     return 0;
 }
 
+void cmforget()
+{
+    grpat = nullptr;
+}
+
 void cmres()
 {
+    grpat = nullptr;
     inword = 0;
     cc = 0;
     pp = bp = np = cmbptr = cmdbuf;
@@ -168,14 +181,24 @@ static constexpr bool notin(unsigned char c, const char *set)
             return false;
     return true;
 }
+// A byte of a plain word is one that gtword only adds to the word whatever comes
+// before it, given which pair groups (1: parentheses) and whether ":" and "=" end a
+// word (2): plain bytes, the other pair, ":" and "=" where they do not end it.
 struct byteclass {
     bool word[256] = {};
     bool field[256] = {};
+    bool plain[4][256] = {};
     constexpr byteclass()
     {
         for (int c = 1; c < 256; c++) {
             word[c] = c > 32 && c != 127 && notin((unsigned char)c, "#;{}():=");
             field[c] = notin((unsigned char)c, " \t\r\n{}():=");
+            for (int k = 0; k < 4; k++) {
+                const char *also = (k & 1) ? "{}" : "()";
+                plain[k][c] = word[c] && c != '"';
+                if (!notin((unsigned char)c, also) || (!(k & 2) && (c == ':' || c == '=')))
+                    plain[k][c] = true;
+            }
         }
     }
 };
@@ -250,6 +273,7 @@ int setatm(char *cp, int fcode)
 
 int addbuf(const char *cp)
 {
+    grpat = nullptr;
     int n = 0;
     if (!cp)
         cp = "";
@@ -496,6 +520,92 @@ static int arrowkey()
     return (c2 >= 'A' && c2 <= 'D') ? c2 : 0;
 }
 
+// Ends a buffered command at s, a line end or the end of its text, with last the start
+// of its last word (null: none), as gtword ends it there; false, with nothing changed,
+// when the line is continued.
+static bool endline(char *s, char *last, char lb)
+{
+    if (*s) {
+        const char *e = s;
+        while (e > cmdbuf && (e[-1] == ' ' || e[-1] == '\t'))
+            e--;
+        if (e > cmdbuf && (e[-1] == '-' || e[-1] == lb) && !(e - 1 > cmdbuf && e[-2] == '\\'))
+            return false;
+        *s = 0;
+    }
+    grpat = nullptr;
+    if (kbdtty < 0)
+        kbdtty = is_a_tty(0);
+    bp = s;
+    if (last && bp[-1] != ' ') {
+        pp = last;
+    } else {
+        while (bp > cmdbuf && (bp[-1] == ' ' || bp[-1] == '\t'))
+            *--bp = 0;
+        pp = bp;
+    }
+    cc = (int)(bp - pp);
+    std::memcpy(atmbuf, pp, (size_t)cc);
+    atmbuf[cc] = 0;
+    np = cmbptr = bp;
+    linebegin = 1;
+    inword = 0;
+    crflag = 1;
+    qmflag = esflag = 0;
+    brkchar = 0;
+    current = rlast;
+    cmflgs = 1;
+    if (force_add)
+        addcmd(cmdbuf);
+    return true;
+}
+
+static bool lineend(char c)
+{
+    return !c || c == '\r' || c == '\n';
+}
+
+// The buffered text at np can be read without the walk in gtword: not from the
+// keyboard, nothing pushed back or held over.
+static inline bool quickable(bool kbd)
+{
+    return cmquick && !kbd && !pushc && !peekc && !ungw && !swarg && !inword && !qstartactive &&
+           !blocklvl &&
+           np && bp == np && np >= cmdbuf && np < cmdbuf + CMDBL;
+}
+
+// The rest of a buffered command read as the words cmtxt takes one by one would read
+// it, when it is only plain words and blanks: true, with *text at its first word and
+// the state as those words leave it (the last word the field); false when the words
+// must be read one by one.
+bool gtrest(char **text)
+{
+    if (!quickable(xcmdsrc == 0 || askflag))
+        return false;
+    const int k = cmfldflgs & 1;
+    const char lb = k ? '(' : '{';
+    const char *lim = cmdbuf + CMDBL;
+    char *s = np, *first = nullptr, *last = nullptr;
+    while (s < lim && !lineend(*s)) {
+        if (*s == ' ') {
+            s++;
+            continue;
+        }
+        char *w = s;
+        while (s < lim && bytes.plain[k][(unsigned char)*s])
+            s++;
+        if (s == w || s - w > ATMBL || (s < lim && !lineend(*s) && *s != ' '))
+            return false;
+        if (!first)
+            first = w;
+        last = w;
+    }
+    if (s >= lim || !endline(s, last, lb))
+        return false;
+    *text = first ? first : pp;
+    return true;
+}
+
 int gtword(int mode)
 {
     const char lb = (cmfldflgs & 1) ? '(' : '{';
@@ -518,14 +628,75 @@ int gtword(int mode)
     }
 
     pp = np;
-    int n = 0;   // open minus close grouping characters
-    const char group[3] = {lb, rb, '\0'};
-    for (const char *s = np; s && (s = std::strpbrk(s, group)); s++)
-        n += *s == lb ? 1 : -1;
+    // Open minus close grouping characters from np to the end of the text: kept from
+    // the last word, else counted when the walk below needs it.
+    const bool known = np && np == grpat && grplb == lb;
+    int n = known ? grpn : 0;
+    grpat = nullptr;
+    // The common word of a script: blanks, a run of plain bytes and the blank after it,
+    // all in the buffer. It ends at that blank as the walk below would end it.
+    bool kbd = xcmdsrc == 0 || askflag;
+    if (quickable(kbd)) {
+        const char *lim = cmdbuf + CMDBL;
+        const bool *plain = bytes.plain[(cmfldflgs & 1) | ((mode == 1 || (mode & 4)) ? 2 : 0)];
+        char *s = np;
+        while (s < lim && *s == ' ')
+            s++;
+        char *w = s;
+        while (s < lim && plain[(unsigned char)*s])
+            s++;
+        if (s > w && s < lim && lineend(*s) && s - w <= ATMBL && endline(s, w, lb))
+            return 1;
+        if (s > w && s < lim && *s == ' ' && s - w <= ATMBL) {
+            if (kbdtty < 0)
+                kbdtty = is_a_tty(0);
+            pp = w;
+            np = cmbptr = bp = s + 1;
+            linebegin = 0;
+            cc = (int)(s - w);
+            std::memcpy(atmbuf, w, (size_t)cc);
+            atmbuf[cc] = 0;
+            if (known) {
+                grpat = bp;
+                grplb = lb;
+                grpn = n;
+            }
+            brkchar = ' ';
+            cmflgs = 0;
+            inword = 0;
+            return 0;
+        }
+    }
+    if (!known) {
+        const char group[3] = {lb, rb, '\0'};
+        for (const char *s = np; s && (s = std::strpbrk(s, group)); s++)
+            n += *s == lb ? 1 : -1;
+    }
+    const int nfrom = n;
+    int passed = 0;   // the count of the buffered bytes read so far
+    bool fresh = true;   // only buffered text read: nothing in the buffer was changed
+    char *runfrom = nullptr, *runto = nullptr;   // the last run of plain bytes
+    // The word just ended at end: the field, and (more words follow in the buffer) the
+    // count the next word may keep. A word that is one run of plain bytes is the field
+    // as it stands.
+    auto endword = [&](const char *end, int fcode, const char *msg, bool more) {
+        if (fresh && runfrom == pp && runto == end && *pp != '"' && end - pp <= ATMBL) {
+            cc = (int)(end - pp);
+            std::memcpy(atmbuf, pp, (size_t)cc);
+            atmbuf[cc] = 0;
+        } else if (!takefield(pp, fcode, msg)) {
+            return false;
+        }
+        if (more && fresh && np == bp) {
+            grpat = bp;
+            grplb = lb;
+            grpn = nfrom - passed;
+        }
+        return true;
+    };
     bool incomment = false;
     char *comstart = nullptr;
     bool backslash = false;   // a typed backslash waits for the next character
-    bool kbd = xcmdsrc == 0 || askflag;
 
     for (;;) {
         if (bp - cmdbuf >= CMDBL) {
@@ -540,6 +711,8 @@ int gtword(int mode)
             char *s = bp;
             while (s < lim && bytes.word[(unsigned char)*s])
                 s++;
+            runfrom = bp;
+            runto = s;
             bp = s;
             linebegin = 0;
             if (!incomment)
@@ -550,10 +723,12 @@ int gtword(int mode)
         bool typed = false, synth = false;
         if (*bp) {
             c = (unsigned char)*bp;
+            passed += (c == lb) - (c == rb);
         } else if (!kbd && !pushc) {
             c = '\n';   // a command file or macro line ends with its text
             typed = synth = true;
         } else {
+            fresh = false;
             c = cmdgetc(timelimit);
             if (c < -1 && timelimit > 0)
                 return CM_TIMEOUT;
@@ -665,7 +840,7 @@ int gtword(int mode)
             if (*pp == lb && n != 0)
                 continue;
             np = cmbptr = bp;
-            if (!takefield(pp, 0, "?Field too long error 1"))
+            if (!endword(bp - 1, 0, "?Field too long error 1", true))
                 return CM_FAILED;
             brkchar = ' ';
             cmflgs = 0;
@@ -692,7 +867,7 @@ int gtword(int mode)
                 if (echo)
                     cmdecho((char)c, 0);
                 np = cmbptr = bp;
-                if (!takefield(pp, 2, "?Field too long error 1"))
+                if (!endword(bp - 1, 2, "?Field too long error 1", true))
                     return CM_FAILED;
                 cmflgs = 0;
                 inword = 0;
@@ -746,7 +921,7 @@ int gtword(int mode)
                 }
             }
             np = cmbptr = bp;
-            if (!takefield(pp, 0, "?Field too long error 2"))
+            if (!endword(bp, 0, "?Field too long error 2", false))
                 return CM_FAILED;
             inword = 0;
             crflag = 1;

@@ -232,6 +232,7 @@ int cmpop()
     bp = f.bp;
     pp = f.pp;
     np = f.np;
+    cmforget();
     for (int i = 0; i < 6; i++) {
         if (!f.bufs[i])
             continue;

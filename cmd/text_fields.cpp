@@ -67,11 +67,18 @@ int cmfld(const char *xhlp, const char *xdef, char **result, xstrfn f)
             } else if (f && *atmbuf) {
                 if (cmeval(atmbuf, f) < 0)
                     return CM_INVALID;
-                if ((int)std::strlen(atxbuf) > ATMBL) {
+                int len = (int)std::strlen(atxbuf);
+                if (len > ATMBL) {
                     qzxprintf("Value too long\n");
                     return CM_FAILED;
                 }
-                setatm(atxbuf, keepallchars ? 3 : 1);
+                // A value of plain bytes is the field as it stands.
+                if (cmquick && plainfield(atxbuf)) {
+                    std::memcpy(atmbuf, atxbuf, (size_t)len + 1);
+                    cc = len;
+                } else {
+                    setatm(atxbuf, keepallchars ? 3 : 1);
+                }
             }
             if (!*atmbuf && setfield(cmdefault) == 0 && !*atmbuf)
                 return CM_MISSING;
@@ -114,7 +121,7 @@ int cmtxt(const char *xhlp, const char *xdef, char **result, xstrfn f)
         bp = np;   // re-read the text from the current field
     char *text = nullptr;
     int typed = 0;
-    if (cmflgs != 1) {
+    if (cmflgs != 1 && !gtrest(&text)) {
         for (;;) {
             int x = gtword(0);
             if (!text)

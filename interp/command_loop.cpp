@@ -811,6 +811,13 @@ static void carrier_and_hints()
     interrupted = 0;
 }
 
+// A per-command name set back to its global one; most often both are unset already.
+static inline void backto(char **name, const char *global)
+{
+    if (*name != global)
+        makestr(name, global);
+}
+
 // Resets made before every command is parsed.
 static void percommand()
 {
@@ -919,10 +926,10 @@ int parser(int m)
             autopath = 0;
         }
         remfile = remappd = rempipe = 0;
-        makestr(&snd_move, g_snd_move);
-        makestr(&rcv_move, g_rcv_move);
-        makestr(&snd_rename, g_snd_rename);
-        makestr(&rcv_rename, g_rcv_rename);
+        backto(&snd_move, g_snd_move);
+        backto(&rcv_move, g_rcv_move);
+        backto(&snd_rename, g_snd_rename);
+        backto(&rcv_rename, g_rcv_rename);
         setint();
         if (wasclosed) {
             int x = mlook(mactab, "on_close", nmac);

@@ -489,12 +489,14 @@ int boolexp(int cx)
         boolval[n++] = c;
         boolval[n] = '\0';
     };
+    // The same alternatives for every word of the expression: the field parsers only
+    // read them.
+    fielddesc kw, nu, fl;
+    cmfdbi(&fl, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, nullptr);
+    cmfdbi(&nu, FC_NUW, "", "", "", 10, 0, xxstring, nullptr, &fl);
+    cmfdbi(&kw, FC_KEY, "Number, numeric-valued variable, Boolean expression, or keyword", "",
+           "", nif, 0, xxstring, iftab, &nu);
     for (;;) {
-        fielddesc kw, nu, fl;
-        cmfdbi(&fl, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, nullptr);
-        cmfdbi(&nu, FC_NUW, "", "", "", 10, 0, xxstring, nullptr, &fl);
-        cmfdbi(&kw, FC_KEY, "Number, numeric-valued variable, Boolean expression, or keyword",
-               "", "", nif, 0, xxstring, iftab, &nu);
         if (atxbuf)
             atxbuf[0] = '\0';
         int x = cmfdb(&kw);

@@ -7,6 +7,7 @@
 #include "settings/set.h"
 #include "sys/timers.h"
 #include "tests/support/harness.h"
+#include "tests/unit/interp_fixture.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -243,6 +244,225 @@ TEST_F(Fields, TextField)
     char *s = nullptr;
     EXPECT_EQ(cmtxt("", "", &s, nullptr), 1);
     EXPECT_STREQ(s, "hello   world");
+}
+
+// What reading a command's words leaves behind, to compare two ways of reading them.
+struct ReadState {
+    int x;
+    std::string field, buffer;
+    long pp, np, bp;
+    int cc, flags, brk, cr, inword, linebegin;
+    bool operator==(const ReadState &) const = default;
+};
+
+ReadState readstate(int x, size_t len)
+{
+    return {x,  atmbuf, std::string(cmdbuf, len + 2), pp - cmdbuf, np - cmdbuf, bp - cmdbuf,
+            cc, cmflgs, brkchar, crflag, inword, linebegin};
+}
+
+std::ostream &operator<<(std::ostream &os, const ReadState &r)
+{
+    return os << "return " << r.x << " field \"" << r.field << "\" buffer \""
+              << qztest::visible(r.buffer) << "\" pp " << r.pp << " np " << r.np << " bp " << r.bp
+              << " cc " << r.cc << " flags " << r.flags << " brk " << r.brk << " cr " << r.cr
+              << " inword " << r.inword << " linebegin " << r.linebegin;
+}
+
+// Sets the reader's shortcuts for plain buffered words for one scope.
+struct Shortcuts {
+    explicit Shortcuts(int on) : saved(cmquick) { cmquick = on; }
+    ~Shortcuts() { cmquick = saved; }
+    int saved;
+};
+
+// The rest of a command taken at once (as a text field of plain words is) against the
+// same rest read byte by byte, after the words before it: the same text, field, places
+// and buffer, whether or not it can be taken at once.
+TEST_F(Fields, RestOfACommandAtOnceIsReadAsByteByByte)
+{
+    struct {
+        const char *text;
+        int before;   // words read first
+        bool quick;   // taken at once
+    } cases[] = {
+        {"if = \\%i 7 increment \\%e\r", 4, true},
+        {"goto _..bot\r", 1, true},
+        {"goto _..bot", 1, true},
+        {"x  two   words  \r", 1, true},
+        {"x \r", 1, true},
+        {"x", 0, true},
+        {"x   ", 1, true},
+        {"   lead and trail   \r", 0, true},
+        {"x a\rleft over {\r", 1, true},
+        {"x a\nb", 1, true},
+        {"x a\\ b\\\r", 1, true},
+        {"x \xe4\xf6 \xff\r", 1, true},
+        {"x continued -\rnext line\r", 1, false},
+        {"x continued - \r", 1, false},
+        {"x escaped \\-\r", 1, true},
+        {"x {braced, text} after\r", 1, false},
+        {"x (paren) after\r", 1, true},
+        {"x \"quoted words\" end\r", 1, false},
+        {"x a # comment\r", 1, false},
+        {"x a ; comment\r", 1, false},
+        {"x a\tb\r", 1, false},
+        {"x key=value\r", 1, true},
+        {"x a:b\r", 1, true},
+        {"x ok; #not a comment\r", 1, false},
+        {"x a\x01" "b\r", 1, false},
+        {"x a {\r b }\r", 1, false},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.text;
+        SCOPED_TRACE(qztest::visible(text));
+        auto start = [&]() {
+            line(text);
+            for (int i = 0; i < c.before; i++)
+                ASSERT_EQ(gtword(0), 0);
+        };
+        {
+            Shortcuts on(1);
+            start();
+            char *t = nullptr;
+            EXPECT_EQ(gtrest(&t), c.quick);
+        }
+        std::string got[2];
+        ReadState after[2];
+        for (int quick : {1, 0}) {
+            Shortcuts set(quick);
+            start();
+            char *s = nullptr;
+            int rc = cmtxt("", "", &s, nullptr);
+            ASSERT_NE(s, nullptr);
+            got[quick] = s;
+            after[quick] = readstate(rc, text.size());
+        }
+        EXPECT_EQ(got[1], got[0]);
+        EXPECT_EQ(after[1], after[0]);
+    }
+    // A word too long for the field is refused as it is byte by byte.
+    std::string longword = "x " + std::string(ATMBL + 1, 'w') + "\r";
+    line(longword);
+    ASSERT_EQ(gtword(0), 0);
+    char *t = nullptr;
+    EXPECT_FALSE(gtrest(&t));
+}
+
+// Words read with the reader's shortcuts (the grouping count kept from word to word, a
+// plain word taken at once) and byte by byte with the count made afresh for each word:
+// the same fields, ends, places and state, and each field as setatm makes it.
+TEST_F(Fields, WordsReadTheSameWithAndWithoutShortcuts)
+{
+    const char *texts[] = {
+        "define x {echo a, echo b} now\r",
+        "a } b { c } d\r",
+        "{ a { b } c } { d\r",
+        "f (x y) (z)) w\r",
+        "s /type=binary /k:{a b}=c e\r",
+        "\"two words\" {x \"y\"} z\r",
+        "a # {comment\r",
+        "x ;c\r",
+        "{ unclosed and more\r",
+        "plain words only\r",
+        "   lead  and  trail   \r",
+        "w {x\r y} z\r",
+        "a\tb \tc\r",
+        "cont -\r inued\r",
+        "k\\ l \\{ m\r",
+        "q\x01r s\x7ft \xe9u\r",
+        "if = \\%i 7 increment \\%e\r",
+        "if ( not < \\%i 20000 ) goto _..bot\r",
+        ":_..inc\r",
+        "ab-\rcd\r",
+        "ab\\-\rcd\r",
+        "a=b c:d (e) {f} g\n",
+        "end",
+    };
+    for (const char *text : texts) {
+        size_t len = std::strlen(text);
+        for (int mode : {0, 1, 4}) {
+            for (int parens : {0, 1}) {
+                SCOPED_TRACE(qztest::visible(text) + " mode " + std::to_string(mode) +
+                             " parens " + std::to_string(parens));
+                std::vector<ReadState> seen[2];
+                for (int quick : {1, 0}) {
+                    Shortcuts set(quick);
+                    line(text);
+                    for (int k = 0; k < 40; k++) {
+                        cmfldflgs = parens;
+                        if (!quick)
+                            cmforget();
+                        int x = gtword(mode);
+                        seen[quick].push_back(readstate(x, len));
+                        if (x != 0 && x != 4)
+                            break;
+                        std::string got = atmbuf;
+                        setatm(pp, x == 4 ? 2 : 0);
+                        EXPECT_EQ(got, atmbuf);
+                    }
+                }
+                EXPECT_EQ(seen[1].size(), seen[0].size());
+                for (size_t i = 0; i < seen[0].size() && i < seen[1].size(); i++)
+                    EXPECT_EQ(seen[1][i], seen[0][i]) << "word " << i;
+            }
+        }
+    }
+}
+
+// A keyword field keeps the word as typed, before evaluation, cut to its buffer.
+TEST_F(Fields, KeywordKeepsTheWordAsTyped)
+{
+    for (std::string word : {std::string("s"), std::string("show"), std::string(22, 's'), std::string(23, 's'),
+                             std::string(24, 's'), std::string(40, 's'), std::string("sh\\%z"),
+                             "sh\\%z" + std::string(30, 'w')}) {
+        SCOPED_TRACE(word);
+        line(word + " x\r");
+        testing::internal::CaptureStdout();
+        cmkey(cmds, ncmds, "", "", xxstring);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::string(ppvnambuf), word.substr(0, PPVNAMSIZ - 2));
+    }
+}
+
+// A word field's evaluated value made the field: a value of plain bytes taken as it
+// stands, against the same value made a field byte by byte.
+class ValueFields : public InterpStack {};
+
+TEST_F(ValueFields, PlainValueIsTheFieldAsByteByByte)
+{
+    const char *values[] = {
+        "1234", "", "plain", "two words", "trailing  ", "  leading", "tab\there",
+        "{braced}", "(paren", "a:b=c", "\"quoted\"", "\"two\" words", "back\\slash",
+        "line\rend", "line\nend", "\xe4\x01\x7f",
+    };
+    int saved = xcmdsrc;
+    xcmdsrc = CMD_TF;
+    for (const char *v : values) {
+        ASSERT_EQ(addmac("\\%v", v), 0);
+        for (int keep : {0, 1}) {
+            SCOPED_TRACE(qztest::visible(v) + (keep ? " keeping all characters" : ""));
+            std::string got[2];
+            int rc[2], len[2];
+            for (int quick : {1, 0}) {
+                Shortcuts set(quick);
+                keepallchars = keep;
+                cmini(0);
+                static const char text[] = "\\%v next\r";
+                std::memcpy(cmdbuf, text, sizeof text);
+                cmres();
+                char *s = nullptr;
+                rc[quick] = cmfld("", "", &s, xxstring);
+                got[quick] = atmbuf;
+                len[quick] = cc;
+                keepallchars = 0;
+            }
+            EXPECT_EQ(rc[1], rc[0]);
+            EXPECT_EQ(got[1], got[0]);
+            EXPECT_EQ(len[1], len[0]);
+        }
+    }
+    xcmdsrc = saved;
 }
 
 struct NumCase {
