@@ -222,12 +222,11 @@ int cmdini()
     }
     if (!spdtab)
         buildspdtab();
-    if (inpbuf)
-        std::memset(inpbuf, 0, INPBUFSIZ);
-    else
-        inpbuf = static_cast<char *>(std::calloc(INPBUFSIZ + 8, 1));
+    if (!inpbuf)
+        inpbuf = static_cast<char *>(std::malloc(INPBUFSIZ + 8));
     if (!inpbuf)
         fatal("cmdini: no memory for INPUT buffer");
+    std::memset(inpbuf, 0, INPBUFSIZ);
     inpbp = inpbuf;
     inbufsize = INPBUFSIZ;
     if (cmsetup() < 0)
