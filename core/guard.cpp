@@ -95,6 +95,11 @@ qzhandler qzgetsignal(int sig)
         return SIG_ERR;
     if (old.sa_handler == sigcatch)
         return sigacts[sig];
+    if ((old.sa_handler == SIG_IGN || old.sa_handler == SIG_DFL) && sig != SIGCHLD) {
+        // Setting it again would change nothing the program can tell apart.
+        sigset_known[sig] = true;
+        sigset_h[sig] = old.sa_handler;
+    }
     return old.sa_handler;
 }
 
@@ -102,30 +107,51 @@ qzhandler qzsignal(int sig, qzhandler h)
 {
     if (h == SIG_ERR)
         h = SIG_DFL;
-    if (sig > 0 && sig < NSIG && sigset_known[sig] && sigset_h[sig] == h)
-        return h;   // already in place, as it is before nearly every command
-    qzhandler prev = qzgetsignal(sig);
-    if (prev == SIG_ERR)
+    if (sig <= 0 || sig >= NSIG)
         return SIG_ERR;
-    if (sigset_known[sig] && prev == h)
-        return prev;
-    sigset_known[sig] = true;
-    sigset_h[sig] = h;
+    if (sigset_known[sig] && sigset_h[sig] == h)
+        return h;   // already in place, as it is before nearly every command
+    qzhandler known = sigset_known[sig] ? sigset_h[sig] : SIG_ERR;
+    qzhandler was = sigacts[sig];
+    bool plain = h == SIG_IGN || h == SIG_DFL;
+    if (!plain && known != SIG_ERR && known != SIG_IGN && known != SIG_DFL) {
+        // The system already calls the catcher with these flags; only the program's
+        // handler changes.
+        sigacts[sig] = h;
+        sigset_h[sig] = h;
+        return known;
+    }
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    if (h == SIG_IGN || h == SIG_DFL) {
+    if (plain) {
         sa.sa_handler = h;
-        sigaction(sig, &sa, nullptr);
+    } else {
+        sigpipeopen();
+        sigacts[sig] = h;
+        sa.sa_handler = sigcatch;
+        // Waits must be cut short by these; a window change or a continue only needs noting.
+        sa.sa_flags = (sig == SIGWINCH || sig == SIGCHLD || sig == SIGCONT) ? SA_RESTART : 0;
+    }
+    // One call sets the new action and returns the old one.
+    struct sigaction old {};
+    qzhandler prev = known;
+    if (sigaction(sig, &sa, &old) == 0) {
+        if (prev == SIG_ERR)
+            prev = old.sa_handler == sigcatch ? was : old.sa_handler;
+    } else if (prev == SIG_ERR) {
+        sigacts[sig] = was;
+        prev = qzgetsignal(sig);   // a signal that cannot be caught still reports its action
+        if (prev == SIG_ERR)
+            return SIG_ERR;
+        if (!plain)
+            sigacts[sig] = h;
+    }
+    sigset_known[sig] = true;
+    sigset_h[sig] = h;
+    if (plain) {
         sigacts[sig] = nullptr;
         sigseen[sig] = 0;   // a signal recorded but not yet handled is dropped with it
-        return prev;
     }
-    sigpipeopen();
-    sigacts[sig] = h;
-    sa.sa_handler = sigcatch;
-    // Waits must be cut short by these; a window change or a continue only needs noting.
-    sa.sa_flags = (sig == SIGWINCH || sig == SIGCHLD || sig == SIGCONT) ? SA_RESTART : 0;
-    sigaction(sig, &sa, nullptr);
     return prev;
 }
 

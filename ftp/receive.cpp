@@ -28,13 +28,13 @@ int ftprecvret = 0;
 int out2screen = 0;
 
 // The one receive request.
-static struct {
+constinit static struct {
     int reply, lcs, rcs, recover, xlate, retrieve;
     qzhandler oldintr, oldintp;
     std::string cmd, local, remote, lmode, pipename;
     int64_t localsize;
     int din;
-} ftprecv;
+} ftprecv{};
 
 static qzjmpbuf recvjb = {"ftprecv", 0};
 static constexpr int RCVBUFL = 10240;

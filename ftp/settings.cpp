@@ -78,7 +78,7 @@ static const kwentry ftpset[] = {
     {"unique-server-names", FTS_USN, 0},
     {"verbose-mode", FTS_VBM, 0},
     {"", 0, 0}};
-static const int nftpset = kwrows(ftpset);
+static constexpr int nftpset = (int)(sizeof ftpset / sizeof ftpset[0]) - 1;   // less the end row
 
 const kwentry ftptyp[] = {
     {"ascii", 0, 0}, {"binary", 1, 0}, {"tenex", 6, 0}, {"text", 0, KW_HIDDEN}, {"", 0, 0}};

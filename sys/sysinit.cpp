@@ -174,7 +174,7 @@ int sysinit()
     qzsignal(SIGWINCH, winchh);
     qzsignal(SIGCONT, concont);
 
-    qzhandler tstp = qzsignal(SIGTSTP, SIG_IGN);
+    qzhandler tstp = qzgetsignal(SIGTSTP);
     jcshell = tstp == SIG_IGN ? 0 : tstp == SIG_DFL ? 1 : 3;
     qzsignal(SIGTSTP, tstp == SIG_ERR ? SIG_DFL : tstp);
 

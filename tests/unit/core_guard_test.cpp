@@ -107,6 +107,46 @@ TEST_F(Guard, IgnoringDropsRecordedSignal)
     EXPECT_EQ(usr1_seen, 0);
 }
 
+// A disposition set before the program first touches the signal is reported as the
+// previous one; a second program handler replaces the first while the system's stays.
+int usr2_seen;
+void on_usr2(int sig) { usr2_seen = sig; }
+
+TEST_F(Guard, HandlerChangesReportWhatWasInPlace)
+{
+    struct Case {
+        const char *name;
+        qzhandler inherited;
+    } cases[] = {{"ignored", SIG_IGN}, {"default", SIG_DFL}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            struct sigaction sa {};
+            sa.sa_handler = c.inherited;
+            sigaction(SIGUSR2, &sa, nullptr);
+            bool ok = qzgetsignal(SIGUSR2) == c.inherited;
+            ok = ok && qzsignal(SIGUSR2, SIG_IGN) == c.inherited;
+            ok = ok && qzsignal(SIGUSR2, on_usr1) == SIG_IGN;
+            ok = ok && qzsignal(SIGUSR2, on_usr2) == on_usr1;
+            ok = ok && qzgetsignal(SIGUSR2) == on_usr2;
+            usr1_seen = usr2_seen = 0;
+            raise(SIGUSR2);
+            qzchkjump();
+            ok = ok && usr2_seen == SIGUSR2 && usr1_seen == 0;
+            ok = ok && qzsignal(SIGUSR2, SIG_DFL) == on_usr2;
+            struct sigaction now {};
+            sigaction(SIGUSR2, nullptr, &now);
+            ok = ok && now.sa_handler == SIG_DFL;
+            _exit(ok ? 0 : 1);
+        }
+        int st = 0;
+        ASSERT_EQ(waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    }
+}
+
 void alarm_jumps(int) { qzlongjmp(&testbuf, 1); }
 
 // Waits until the alarm cuts the wait short; qzpoll then runs the handler, which jumps.
