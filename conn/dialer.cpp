@@ -241,7 +241,7 @@ static qzjmpbuf djb{"dialer", 0};
 static volatile int fail_code = 0;
 static int dial_what = 0, xredial = 0, inited = 0;
 static int pending_partial = 0;   // a partial dial is being continued
-constinit static std::string telnbr, xnum;
+static std::string telnbr, xnum;
 static int dialrc = 0;
 
 static void dialtime(int) { fail_code = 1; qzlongjmp(&djb, 1); }

@@ -40,7 +40,7 @@ bool is_tn = false;
 char rseqe[RSEQL + 1];            // the expected text (its last bytes)
 char rseqgot[RSEQL + 1];          // the window of what arrived
 int rseql = 0;
-constinit std::string rseqtrace;
+std::string rseqtrace;
 qzjmpbuf alrmrng = {"alrmrng", 0};
 
 void scrtime(int)

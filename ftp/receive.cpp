@@ -28,7 +28,7 @@ int ftprecvret = 0;
 int out2screen = 0;
 
 // The one receive request.
-constinit static struct {
+static struct {
     int reply, lcs, rcs, recover, xlate, retrieve;
     qzhandler oldintr, oldintp;
     std::string cmd, local, remote, lmode, pipename;

@@ -40,7 +40,7 @@ char guestpass[GUESTPASSL] = "";
 int defumask = 027;
 
 static struct passwd *pw = nullptr;   // private copy of the accepted user's entry
-constinit static std::string pwstore;          // the texts it points into
+static std::string pwstore;          // the texts it points into
 static char wtmpline[32] = "";
 static int wtmpfd = -1;
 

@@ -32,7 +32,7 @@ int typ_page = -1, typ_wid = -1;
 int typ_lines = 0, typ_mtchs = 0;
 
 // Translated text collects here until a line end is in it.
-constinit static std::string tybuf;
+static std::string tybuf;
 static int typut(char c)
 {
     if (tybuf.size() >= 49156)

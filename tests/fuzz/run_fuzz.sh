@@ -28,19 +28,19 @@ if [ ! -f "$out/qz/build.ninja" ] || [ "$(cat "$out/flags" 2>/dev/null)" != "$fl
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DQZ_TESTS=OFF >"$out/configure.log"
     echo "$flags" >"$out/flags"
 fi
-# The main build is g++'s; a clang-only build problem skips the run (loudly) rather than
-# failing everyone's tests.
+# Code that only g++ takes is a fault like any other: a skip here would quietly drop
+# every fuzz target from the suite.
 if ! cmake --build "$out/qz" --target qzlib -j 4 >"$out/build.log" 2>&1; then
     tail -40 "$out/build.log"
-    echo "the library does not build with clang (see $out/build.log): skipped"
-    exit 77
+    echo "the library does not build with clang (see $out/build.log)"
+    exit 1
 fi
 if ! clang++ -std=c++20 -fsanitize=fuzzer $sanitize -g -O1 -I"$src" -I"$out/qz/generated" \
     "$src/tests/fuzz/${target}_fuzz.cpp" "$out/qz/libqzlib.a" \
     -lncurses -ltinfo -lcrypt -lutil -lresolv -lm -o "$out/${target}_fuzz" 2>"$out/link.log"; then
     tail -40 "$out/link.log"
-    echo "the fuzz target does not link (see $out/link.log): skipped"
-    exit 77
+    echo "the fuzz target does not link (see $out/link.log)"
+    exit 1
 fi
 corpus="$out/${target}_corpus"
 mkdir -p "$corpus"
