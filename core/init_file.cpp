@@ -38,8 +38,17 @@ char *inpbuf = nullptr, *inpbp = nullptr;
 int inbufsize = 0;
 char *apcbuf = nullptr;
 char *line = nullptr, *tmpbuf = nullptr;
-kwentry *spdtab = nullptr;
-int nspd = 0;
+// The SET SPEED keywords: the speeds of ttspdlist in byte order of their texts, each
+// standing for its rate in characters per second. Held as constants, so that no start
+// has to build them.
+static constexpr kwentry speedkw[] = {
+    {"110", 11, 0},     {"115200", 11520, 0}, {"1200", 120, 0},     {"134.5", 13, 0},
+    {"150", 15, 0},     {"1800", 180, 0},     {"19200", 1920, 0},   {"200", 20, 0},
+    {"230400", 23040, 0}, {"2400", 240, 0},   {"300", 30, 0},       {"38400", 3840, 0},
+    {"460800", 46080, 0}, {"4800", 480, 0},   {"50", 5, 0},         {"57600", 5760, 0},
+    {"600", 60, 0},     {"75", 7, 0},         {"921600", 92160, 0}, {"9600", 960, 0}};
+const kwentry *const spdtab = speedkw;
+const int nspd = (int)(sizeof speedkw / sizeof speedkw[0]);
 
 static constexpr const char *marker = "qzubwr.txt";
 
@@ -106,41 +115,6 @@ static void findinfodir()
         // A directory that cannot take its slash is no directory to look in.
         bool fits = qzjoinfit(d, sizeof d, q_info_dir, "/", nullptr, nullptr);
         makestr(&q_info_dir, fits ? d : nullptr);
-    }
-}
-
-// The SET SPEED keywords, in byte order of their texts.
-static void buildspdtab()
-{
-    int *sp = ttspdlist();
-    int n = sp ? sp[0] : 0;
-    if (n <= 0)
-        return;
-    spdtab = static_cast<kwentry *>(std::calloc((size_t)n, sizeof(kwentry)));
-    if (!spdtab)
-        return;
-    for (int i = 1; i <= n; i++) {
-        int s = sp[i];
-        if (s <= 0)
-            continue;
-        char txt[QZ_NUMBUF];
-        if (s == 8880)
-            qzstrncpy(txt, "75/1200", sizeof txt);
-        else if (s == 134)
-            qzstrncpy(txt, "134.5", sizeof txt);
-        else
-            qzstrncpy(txt, qzitoa(s), sizeof txt);
-        char *kw = nullptr;
-        makestr(&kw, txt);
-        if (!kw)
-            continue;
-        int at = 0;
-        while (at < nspd && std::strcmp(spdtab[at].kwd, kw) < 0)
-            at++;
-        for (int j = nspd; j > at; j--)
-            spdtab[j] = spdtab[j - 1];
-        spdtab[at] = kwentry{kw, s / 10, 0};
-        nspd++;
     }
 }
 
@@ -220,8 +194,6 @@ int cmdini()
         if (x > -1)
             fcharset = x;
     }
-    if (!spdtab)
-        buildspdtab();
     if (!inpbuf)
         inpbuf = static_cast<char *>(std::malloc(INPBUFSIZ + 8));
     if (!inpbuf)

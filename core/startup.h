@@ -180,6 +180,6 @@ constexpr int LINBUFSIZ = 32774;
 extern char *apcbuf;
 extern char *line, *tmpbuf;    // general command work buffers
 struct kwentry;
-extern kwentry *spdtab;        // SET SPEED keywords
-extern int nspd;
+extern const kwentry *const spdtab;   // SET SPEED keywords
+extern const int nspd;
 

@@ -29,8 +29,9 @@ static int namecmp(const char *a, const char *b) { return qzstrcmp(a, b, -1, 0);
 // The argument vectors of all levels (about 1 MB) live in zero-filled static
 // storage: a page costs nothing until a macro level first writes to it.
 static char *xargstore[MACLEVEL][MAXARGLIST + 2];
-// Set while the vectors are known empty because nothing has run since macini
-// hooked them up, so the first initmac need not read every page of them.
+// Set while the vectors, the macro arguments and the return values are known empty
+// because nothing has run since macini hooked them up, so the first initmac need not
+// touch every page of them.
 static bool xargs_unused = false;
 
 int macini()
@@ -58,18 +59,18 @@ void initmac()
         mactab[i] = macrec{nullptr, nullptr, 0};
     }
     nmac = 0;
-    for (int i = 0; i < MACLEVEL; i++) {
+    for (int i = 0; !xargs_empty && i < MACLEVEL; i++) {
         for (int j = 0; j < 10; j++) {
             std::free(m_arg[i][j]);
             m_arg[i][j] = nullptr;
         }
-        for (int j = 0; !xargs_empty && j <= MAXARGLIST; j++) {
+        for (int j = 0; j <= MAXARGLIST; j++) {
             std::free(m_xarg[i][j]);
             m_xarg[i][j] = nullptr;
         }
         n_xarg[i] = macargc[i] = 0;
     }
-    for (int i = 0; i <= MACLEVEL; i++) {
+    for (int i = 0; !xargs_empty && i <= MACLEVEL; i++) {
         std::free(mrval[i]);
         mrval[i] = nullptr;
     }

@@ -355,6 +355,25 @@ TEST(Startup, SpeedKeywordsInByteOrder)
     EXPECT_EQ(spdtab[at("9600")].kwval, 960);
 }
 
+// The keywords are the speeds the line can be set to: one each, its text the speed
+// (134 shown as 134.5), its value the speed in characters per second.
+TEST(Startup, SpeedKeywordsAreTheLineSpeeds)
+{
+    const int *list = ttspdlist();
+    ASSERT_EQ(nspd, list[0]);
+    for (int i = 1; i <= list[0]; i++) {
+        std::string txt = list[i] == 134 ? "134.5" : std::to_string(list[i]);
+        int found = 0;
+        for (int k = 0; k < nspd; k++)
+            if (txt == spdtab[k].kwd) {
+                found++;
+                EXPECT_EQ(spdtab[k].kwval, list[i] / 10) << txt;
+                EXPECT_EQ(spdtab[k].flgs, 0) << txt;
+            }
+        EXPECT_EQ(found, 1) << txt;
+    }
+}
+
 // Extended options: phase, value rules, abbreviations and their effects.
 TEST(ExtendedOptions, PhaseAndValueRules)
 {
