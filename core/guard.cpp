@@ -83,6 +83,7 @@ void qzsigdrain()
 // changed only through qzsignal.
 static qzhandler sigset_h[NSIG];
 static bool sigset_known[NSIG];
+unsigned qzsigchanges = 0;
 
 qzhandler qzgetsignal(int sig)
 {
@@ -99,6 +100,7 @@ qzhandler qzgetsignal(int sig)
         // Setting it again would change nothing the program can tell apart.
         sigset_known[sig] = true;
         sigset_h[sig] = old.sa_handler;
+        qzsigchanges++;
     }
     return old.sa_handler;
 }
@@ -119,6 +121,7 @@ qzhandler qzsignal(int sig, qzhandler h)
         // handler changes.
         sigacts[sig] = h;
         sigset_h[sig] = h;
+        qzsigchanges++;
         return known;
     }
     struct sigaction sa {};
@@ -148,6 +151,7 @@ qzhandler qzsignal(int sig, qzhandler h)
     }
     sigset_known[sig] = true;
     sigset_h[sig] = h;
+    qzsigchanges++;
     if (plain) {
         sigacts[sig] = nullptr;
         sigseen[sig] = 0;   // a signal recorded but not yet handled is dropped with it

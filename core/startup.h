@@ -47,6 +47,9 @@ inline void qzchkjump()
 qzhandler qzsignal(int sig, qzhandler h);
 // The disposition qzsignal would return, without changing it.
 qzhandler qzgetsignal(int sig);
+// Moves on whenever qzsignal changes what it knows of a disposition, so that a caller
+// can tell that nothing changed since it last looked.
+extern unsigned qzsigchanges;
 // The read end of the self-pipe that every recorded signal writes a byte to (-1 before
 // the first handler is installed): a wait that watches it cannot miss a signal that
 // came just before it began. qzsigdrain empties it.

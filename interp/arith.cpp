@@ -270,11 +270,15 @@ int varval(const char *name, int64_t *value)
 {
     if (!name || !value)
         return -1;
-    char src[4096 + 8];
-    if (*name != '\\')
-        qzmakmsg(src, sizeof src, "\\m(", name, ")", nullptr);
-    else
-        qzstrncpy(src, name, sizeof src);
+    char wrap[4096 + 8];
+    const char *src = name;   // a name that fits is used in place
+    if (*name != '\\') {
+        qzmakmsg(wrap, sizeof wrap, "\\m(", name, ")", nullptr);
+        src = wrap;
+    } else if (strnlen(name, sizeof wrap) == sizeof wrap) {
+        qzstrncpy(wrap, name, sizeof wrap);
+        src = wrap;
+    }
     char buf[32];
     char *bp = buf;
     int room = (int)sizeof buf - 1;

@@ -260,6 +260,22 @@ int zzstring(const char *s, char **dest, int *room)
             *room -= (int)n;
             return 0;
         }
+        // A lone scalar variable holding plain text, a loop's counter for one: its value,
+        // copied as the walk below would copy it.
+        if (s[0] == '\\' && s[1] == '%' && s[2] && !s[3] && depth + 1 < EVAL_DEPTH) {
+            int x = (unsigned char)s[2];
+            const char *v = x < 128 && x != '*' && !std::isdigit(x) ? g_var[std::tolower(x)] : nullptr;
+            n = v ? (long)std::strlen(v) : -1;
+            if (n >= 0 && n <= *room && !std::strchr(v, '\\')) {
+                if (depth == 0)
+                    toodeep = false;
+                std::memcpy(*dest, v, (size_t)n);
+                (*dest)[n] = '\0';
+                *dest += n;
+                *room -= (int)n;
+                return 0;
+            }
+        }
     }
     // The count goes back to its value at entry however this call ends (an interrupt
     // may leave through a function call), so it is always the real nesting depth.

@@ -310,11 +310,32 @@ void conbgt(int flag)
     bgstate(flag, true);
 }
 
+// Everything conint reads and writes, apart from what constale and the debug log stand for.
+struct intstate {
+    void (*handler)(int), (*stophandler)(int);
+    int jc, backgrd, sigint_ign, jcshell, inserver;
+    unsigned sigs;
+    bool operator==(const intstate &) const = default;
+};
+
+static intstate intnow(void (*handler)(int), void (*stophandler)(int))
+{
+    return {handler, stophandler, jc, backgrd, sigint_ign, jcshell, inserver, qzsigchanges};
+}
+
+// What the last conint left, when it left things as it found them: called again on the
+// same state it would do the same again, which is the case before nearly every command.
+static intstate intlast {};
+static bool intsteady = false;
+
 void conint(void (*handler)(int), void (*stophandler)(int))
 {
+    intstate in = intnow(handler, stophandler);
+    if (intsteady && !constale && !deblog && in == intlast)
+        return;
+    intsteady = false;
     bgstate(0, false);
-    // Before every command the same handlers are asked for again; qzsignal makes no
-    // system call for a handler already in place.
+    // qzsignal makes no system call for a handler already in place.
     qzsignal(SIGTERM, handler);
     if (!backgrd || jc) {
         qzsignal(SIGINT, handler);
@@ -326,6 +347,8 @@ void conint(void (*handler)(int), void (*stophandler)(int))
         qzsignal(SIGINT, SIG_IGN);
         sigint_ign = 1;
     }
+    intlast = intnow(handler, stophandler);
+    intsteady = intlast == in;
 }
 
 void connoi()

@@ -55,6 +55,10 @@ const Case cases[] = {
     {"variable_upper", "\\%A", "xy"},
     {"variable_undefined", "<\\%z>", "<>"},
     {"variable_at_end", "a\\%", "a"},
+    {"variable_alone", "\\%b", "y"},
+    {"variable_alone_upper", "\\%B", "y"},
+    {"variable_alone_undefined", "\\%z", ""},
+    {"variable_alone_evaluated", "\\%a", "xy"},
     {"macro_literal", "\\m(lit)", "\\%a"},
     {"macro_name_expanded", "\\m(\\%n)", "abcdef"},
     {"macro_missing", "<\\m(nosuch)>", "<>"},
@@ -109,6 +113,16 @@ TEST_F(Evaluator, RoomIsCountedExactly)
     EXPECT_EQ(zzstring("abc", &p, &room), -1);
     EXPECT_EQ(p, buf);
     EXPECT_EQ(room, 2);
+}
+
+TEST_F(Evaluator, LoneVariableNeedsRoomForItsValue)
+{
+    EXPECT_EQ(eval("\\%b", 1), "y");
+    EXPECT_EQ(eval("\\%b", 0), "(fail)");
+    EXPECT_EQ(eval("\\%z", 0), "");
+    ASSERT_GE(addmac("\\%l", "0123456789"), 0);
+    EXPECT_EQ(eval("\\%l", 10), "0123456789");
+    EXPECT_EQ(eval("\\%l", 9), "(fail)");
 }
 
 TEST_F(Evaluator, AppendsAtTheWritePosition)

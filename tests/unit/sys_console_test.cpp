@@ -3,6 +3,7 @@
 #include "sys/console.h"
 #include "core/startup.h"
 #include "net/telnet.h"
+#include "sys/sysinit.h"
 #include "tests/unit/cmd_stdin.h"
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -104,6 +105,50 @@ TEST(ConsoleSignals, InterruptRecordedBeforeTheNextCommandIsKept)
     qzsignal(SIGTERM, sterm);
     qzsignal(SIGTSTP, ststp);
     inserver = was;
+}
+
+// Asking again for what is in place is skipped; anything that moved since the last
+// command, elsewhere in the program or in what is asked for, is put right.
+void on_int2(int) {}
+void on_stop(int) {}
+
+TEST(ConsoleSignals, HandlersFollowWhatChangedBetweenCommands)
+{
+    int was = inserver, wasjc = jcshell;
+    qzhandler sint = qzgetsignal(SIGINT), sterm = qzgetsignal(SIGTERM), ststp = qzgetsignal(SIGTSTP);
+    inserver = 1;
+    jcshell = 1;   // job control: the stop handler is wanted
+    struct Case {
+        const char *what;
+        void (*change)();
+        qzhandler h, stop, want_int, want_tstp;
+    } cases[] = {
+        {"nothing changed", [] {}, on_int, on_stop, on_int, on_stop},
+        {"SIGINT reset elsewhere", [] { qzsignal(SIGINT, SIG_DFL); }, on_int, on_stop, on_int, on_stop},
+        {"SIGTSTP reset elsewhere", [] { qzsignal(SIGTSTP, SIG_DFL); }, on_int, on_stop, on_int, on_stop},
+        {"another handler asked for", [] {}, on_int2, on_stop, on_int2, on_stop},
+        {"no job control", [] { jcshell = 0; }, on_int2, on_stop, on_int2, SIG_IGN},
+        {"job control again", [] { jcshell = 1; }, on_int2, on_stop, on_int2, on_stop},
+        {"interrupts off", [] {}, SIG_IGN, on_stop, SIG_IGN, on_stop},
+    };
+    conint(on_int, on_stop);
+    conint(on_int, on_stop);
+    for (const Case &c : cases) {
+        c.change();
+        conint(c.h, c.stop);
+        EXPECT_EQ(qzgetsignal(SIGINT), c.want_int) << c.what;
+        EXPECT_EQ(qzgetsignal(SIGTERM), c.h) << c.what;
+        EXPECT_EQ(qzgetsignal(SIGTSTP), c.want_tstp) << c.what;
+        EXPECT_EQ(sigint_ign, c.h == SIG_IGN ? 1 : 0) << c.what;
+        struct sigaction sa {};
+        ASSERT_EQ(sigaction(SIGINT, nullptr, &sa), 0);
+        EXPECT_EQ(sa.sa_handler == SIG_IGN, c.want_int == SIG_IGN) << c.what;   // the kernel agrees
+    }
+    qzsignal(SIGINT, sint);
+    qzsignal(SIGTERM, sterm);
+    qzsignal(SIGTSTP, ststp);
+    inserver = was;
+    jcshell = wasjc;
 }
 
 // Standard input on a pseudo-terminal: the three states and their transitions.
