@@ -120,16 +120,13 @@ int cmtxt(const char *xhlp, const char *xdef, char **result, xstrfn f)
     if (cmflgs == -1 && np)
         bp = np;   // re-read the text from the current field
     char *text = nullptr;
-    int typed = 0;
     if (cmflgs != 1 && !gtrest(&text)) {
         for (;;) {
             int x = gtword(0);
             if (!text)
                 text = pp;
-            typed += cc;
             switch (x) {
             case 0:
-                typed++;
                 continue;
             case 1:
                 break;

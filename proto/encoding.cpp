@@ -215,6 +215,16 @@ specials bspec;
     }
     return a;
 }
+
+// Of the 16-byte steps below: the bytes c, in[0] .. in[14] (returned) and in[0] ..
+// in[15] (nx, the byte after each), all under the mask fm.
+[[gnu::always_inline]] inline __m128i window16(int c, const unsigned char *in, int fm, __m128i &nx)
+{
+    nx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    if (fm != 0xFF)
+        nx = _mm_and_si128(nx, _mm_set1_epi8(static_cast<char>(fm)));
+    return _mm_or_si128(_mm_slli_si128(nx, 1), _mm_cvtsi32_si128(c));
+}
 #endif
 
 void mkspecials(const enctab &t, specials &sp)
@@ -234,10 +244,7 @@ void mkspecials(const enctab &t, specials &sp)
                                               const specials &sp, bool repeats, int fm)
 {
 #if defined(__SSE2__)
-    __m128i nx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-    if (fm != 0xFF)
-        nx = _mm_and_si128(nx, _mm_set1_epi8(static_cast<char>(fm)));
-    __m128i v = _mm_or_si128(_mm_slli_si128(nx, 1), _mm_cvtsi32_si128(c));
+    __m128i nx, v = window16(c, in, fm, nx);
     __m128i bad = anyof(sp, v);
     if (repeats)
         bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, nx));
@@ -271,10 +278,7 @@ void mkspecials(const enctab &t, specials &sp)
                                             const specials &sp, const enctab &t, bool repeats, int fm, bool roomy)
 {
 #if defined(__SSE2__)
-    __m128i nx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-    if (fm != 0xFF)
-        nx = _mm_and_si128(nx, _mm_set1_epi8(static_cast<char>(fm)));
-    __m128i v = _mm_or_si128(_mm_slli_si128(nx, 1), _mm_cvtsi32_si128(c));
+    __m128i nx, v = window16(c, in, fm, nx);
     __m128i spec = anyof(sp, v);
     unsigned rep = repeats ? static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nx))) : 0;
     unsigned m = static_cast<unsigned>(_mm_movemask_epi8(spec));

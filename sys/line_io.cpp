@@ -97,8 +97,8 @@ static bool lineonly(int fd)
     return ttpipe ? fd == fdout || fd == fdin : fd == ttyfd;
 }
 
-// Sets fd non-blocking: its flags before, -1 when it could not be done (or it was
-// non-blocking already and so stays).
+// Sets fd non-blocking: its flags before (O_NONBLOCK among them when it was so
+// already), -1 when it could not be done.
 static int setnb(int fd)
 {
     int fl = fcntl(fd, F_GETFL, 0);
