@@ -20,26 +20,35 @@ namespace {
 using qzbench::run_once;
 using qzbench::Sample;
 
-// Median of n runs after one warm-up run; reports the last status seen.
-Sample measure(const std::vector<std::string> &args, const std::string &input, char **envp, int n)
-{
-    run_once(args, input, true, envp);
+struct Contender {
+    std::vector<std::string> args;
+    std::string input;
     std::vector<double> t;
     Sample last;
-    for (int i = 0; i < n; i++) {
-        last = run_once(args, input, true, envp);
-        t.push_back(last.ms);
+};
+
+// n rounds after one warm-up round, each contender run once a round in turn, so that
+// both meet the same state of the machine; each gets the median of its times and
+// the last status it ended with.
+void measure(std::vector<Contender> &cs, char **envp, int n)
+{
+    for (int i = -1; i < n; i++)
+        for (auto &c : cs) {
+            c.last = run_once(c.args, c.input, true, envp);
+            if (i >= 0)
+                c.t.push_back(c.last.ms);
+        }
+    for (auto &c : cs) {
+        std::sort(c.t.begin(), c.t.end());
+        c.last.ms = c.t[c.t.size() / 2];
     }
-    std::sort(t.begin(), t.end());
-    last.ms = t[t.size() / 2];
-    return last;
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    int n = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 30;
+    int n = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 100;
 
     qzbench::Home home;
     if (home.dir.empty()) {
@@ -48,10 +57,12 @@ int main(int argc, char **argv)
     }
     char **envp = home.envp.data();
 
-    Sample qz = measure({QZ_BINARY, "-Y"}, "exit\n", envp, n);
-    Sample sh = measure({"/bin/sh", "-c", "exit"}, "", envp, n);
+    std::vector<Contender> cs = {{{QZ_BINARY, "-Y"}, "exit\n", {}, {}},
+                                 {{"/bin/sh", "-c", "exit"}, "", {}, {}}};
+    measure(cs, envp, n);
+    const Sample &qz = cs[0].last, &sh = cs[1].last;
 
-    std::printf("startup (median of %d runs)\n", n);
+    std::printf("startup (median of %d runs each, in turns)\n", n);
     std::printf("  quenzo -Y, \"exit\" on stdin: %8.3f ms (exit status %d)\n", qz.ms, qz.status);
     std::printf("  /bin/sh -c exit:             %8.3f ms (exit status %d)\n", sh.ms, sh.status);
     if (sh.ms > 0)

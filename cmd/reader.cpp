@@ -17,6 +17,7 @@
 #include "sys/line.h"
 #include <cstdlib>
 #include <initializer_list>
+#include <algorithm>
 #include <cstring>
 #include <poll.h>
 #include "sys/timers.h"
@@ -50,6 +51,12 @@ static char grplb = 0;
 static int grpn = 0;
 static int kbdtty = -1;     // the keyboard is a terminal: asked once per command (cmini)
 static int peekc = 0;       // a key read ahead while telling an arrow key from ESC
+// cmini clears the text that is in cmdbuf and atmbuf and what the parser's places in
+// them reach, not the whole buffers, so a short command touches only the first page
+// of each. The buffers are read as strings: what a shorter string leaves behind its
+// end is never read (a command cut short or Ctrl-U leaves the same). Before cmsetup
+// fills them from zeroed storage nothing is known, and the first clear is whole.
+static size_t cmdhigh = CMDBUFSIZ, atmhigh = ATMBUFSIZ;
 
 void bleep()
 {
@@ -81,6 +88,7 @@ int cmsetup()
     // Zero-filled static storage: a page of a buffer costs nothing until written.
     static char cmdstore[CMDBUFSIZ], savstore[CMDBUFSIZ], atxstore[CMDBUFSIZ];
     static char atmstore[ATMBUFSIZ], atystore[ATMBUFSIZ], filstore[ATMBUFSIZ];
+    cmdhigh = atmhigh = 0;
     cmdbuf = cmdstore;
     savbuf = savstore;
     atmbuf = atmstore;
@@ -107,12 +115,22 @@ void cmres()
     ungw = 0;
 }
 
+// The offset just past p in buf, when p points into it; else 0.
+static size_t reach(const char *buf, const char *p)
+{
+    return p >= buf && p < buf + CMDBUFSIZ ? (size_t)(p - buf) + 1 : 0;
+}
+
 void cmini(int echo)
 {
     if (!cmdbuf && cmsetup() < 0)
         fatal("fatal error: unable to allocate command buffers");
-    std::memset(cmdbuf, 0, CMDBL);
-    std::memset(atmbuf, 0, ATMBL);
+    cmdhigh = std::max({cmdhigh, reach(cmdbuf, bp), reach(cmdbuf, np), reach(cmdbuf, pp),
+                        reach(cmdbuf, cmbptr), std::strlen(cmdbuf) + 1});
+    atmhigh = std::max({atmhigh, (size_t)cc + 1, std::strlen(atmbuf) + 1});
+    std::memset(cmdbuf, 0, std::min(cmdhigh, (size_t)CMDBL));
+    std::memset(atmbuf, 0, std::min(atmhigh, (size_t)ATMBL));
+    cmdhigh = atmhigh = 0;
     filbuf[0] = atybuf[0] = atxbuf[0] = savbuf[0] = 0;
     blocklvl = 0;
     linebegin = 1;
