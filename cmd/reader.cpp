@@ -131,7 +131,11 @@ void cmini(int echo)
     std::memset(cmdbuf, 0, std::min(cmdhigh, (size_t)CMDBL));
     std::memset(atmbuf, 0, std::min(atmhigh, (size_t)ATMBL));
     cmdhigh = atmhigh = 0;
-    filbuf[0] = atybuf[0] = atxbuf[0] = savbuf[0] = 0;
+    // Emptied only when they hold something: a page read for the first time costs a
+    // third of one written.
+    for (char *b : {filbuf, atybuf, atxbuf, savbuf})
+        if (*b)
+            *b = 0;
     blocklvl = 0;
     linebegin = 1;
     pushc = 0;

@@ -431,10 +431,14 @@ struct cutcmd {
     std::string seen;           // the bytes passed over and the one after them
 };
 constexpr int NCUTS = 64;
-cutcmd cuts[NCUTS];
+// Made when the first macro runs: a run that only reads commands never builds (or,
+// at exit, destroys) the table's strings, nor touches its pages.
+cutcmd *cuts = nullptr;
 
 cutcmd &cutslot(const char *p)
 {
+    if (!cuts)
+        cuts = new cutcmd[NCUTS];
     auto h = (uintptr_t)p;
     return cuts[(h ^ (h >> 6) ^ (h >> 12)) % NCUTS];
 }
