@@ -4,12 +4,22 @@
 #include "core/logs.h"
 #include <array>
 #include <cctype>
-#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 double floatval = 0.0;
+
+// The C locale, for conversions that must not follow the user's.
+static locale_t clocale()
+{
+    static locale_t c = newlocale(LC_NUMERIC_MASK, "C", (locale_t)0);
+    return c;
+}
 
 // The shared result ring: a result of length L goes right after the previous one, or
 // back at the start when it would not end within NUMBUFLEN bytes.
@@ -186,7 +196,7 @@ int isfloat(const char *s, int partial)
             return 0;
         break;
     }
-    // Parsed without the locale so that "." is the decimal point whatever LC_NUMERIC says.
+    // Parsed in the C locale so that "." is the decimal point whatever LC_NUMERIC says.
     double v = 0.0;
     if (!dot && s - start <= 15) {
         // A whole number this short is exact in a double: no conversion needed.
@@ -195,7 +205,11 @@ int isfloat(const char *s, int partial)
             w = w * 10 + (*d - '0');
         v = (double)w;
     } else if (s > start && !(s - start == 1 && dot)) {
-        std::from_chars(start, s, v, std::chars_format::fixed);
+        // The digits alone, so that nothing after them (an exponent, in a partial
+        // parse) is read; a value beyond the range of a double is infinite.
+        std::string digits(start, s);
+        locale_t c = clocale();
+        v = c ? strtod_l(digits.c_str(), nullptr, c) : std::strtod(digits.c_str(), nullptr);
     }
     floatval = neg ? -v : v;
     return dot ? 2 : 1;

@@ -4,6 +4,7 @@
 #include "interp/functions.h"
 #include "interp/vars.h"
 #include "core/strings.h"
+#include "sys/mathlib.h"
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
@@ -74,9 +75,9 @@ char *fpformat(double v, int places, int rounding)
     int D = fp_digits ? fp_digits : 6;
     int prec = places > 0 ? places : D;
     if ((!fp_rounding && places > 0) || (places == 0 && rounding))
-        v += 0.5 / std::pow(10.0, places);
+        v += 0.5 / qzmath::pow(10.0, places);
     double a = std::fabs(v);
-    int intdigits = a < 1.0 ? 1 : (int)std::log10(a) + 1;
+    int intdigits = a < 1.0 ? 1 : (int)qzmath::log10(a) + 1;
     int need = prec + intdigits + 3 + (v < 0);
     if (need >= FPFMTBUFL)
         need = FPFMTBUFL - 1;
@@ -210,7 +211,7 @@ int fn_float(fncall &f)
     bool checked = false;
     double r = 0;
     errno = 0;
-    std::feclearexcept(FE_ALL_EXCEPT);
+    qzmath::feclearexcept(FE_ALL_EXCEPT);
     switch (f.code) {
     case FN_FPADD: r = a + b; break;
     case FN_FPSUBTRACT: r = a - b; break;
@@ -223,42 +224,42 @@ int fn_float(fncall &f)
     case FN_FPMODULUS:
         if (b == 0)
             return fnfail(f, "DIVIDE_BY_ZERO");
-        r = std::fmod(a, b);
+        r = qzmath::fmod(a, b);
         checked = true;
         break;
     case FN_FPRAISE:
         if ((a == 0 && b <= 0) || (a < 0 && b != std::floor(b)))
             return fnfail(f, "ARG_OUT_OF_RANGE");
-        r = std::pow(a, b);
+        r = qzmath::pow(a, b);
         checked = true;
         break;
     case FN_FPMAXIMUM: r = a > b ? a : b; break;
     case FN_FPMINIMUM: r = a < b ? a : b; break;
     case FN_FPEXP:
-        r = std::exp(a);
+        r = qzmath::exp(a);
         checked = true;
         break;
     case FN_FPLOGN:
     case FN_FPLOG10:
         if (a < 0)
             return fnfail(f, "ARG_OUT_OF_RANGE");
-        r = f.code == FN_FPLOGN ? std::log(a) : std::log10(a);
+        r = f.code == FN_FPLOGN ? qzmath::log(a) : qzmath::log10(a);
         checked = true;
         break;
     case FN_FPSQRT:
         if (a < 0)
             return fnfail(f, "ARG_OUT_OF_RANGE");
-        r = std::sqrt(a);
+        r = qzmath::sqrt(a);
         checked = true;
         break;
     case FN_FPABSOLUTE: r = std::fabs(a); break;
-    case FN_FPSINE: r = std::sin(a); break;
-    case FN_FPCOSINE: r = std::cos(a); break;
-    case FN_FPTANGENT: r = std::tan(a); break;
+    case FN_FPSINE: r = qzmath::sin(a); break;
+    case FN_FPCOSINE: r = qzmath::cos(a); break;
+    case FN_FPTANGENT: r = qzmath::tan(a); break;
     case FN_FPROUND: r = a; break;
     default: return fnfail(f, "INTERNAL_ERROR");
     }
-    if (checked && (errno != 0 || std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)))
+    if (checked && (errno != 0 || qzmath::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)))
         return fnfail(f, "FLOATING-POINT-OP");
     return fnset(f, fpformat(r, (int)places, f.code == FN_FPROUND));
 }

@@ -12,6 +12,7 @@
 #include "core/strings.h"
 #include "settings/set.h"
 #include "sys/console.h"
+#include "sys/mathlib.h"
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -899,19 +900,19 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
             case SX_SQRT: case SX_LOG: case SX_LOG10:
                 if (x.d < 0.0 || (op != SX_SQRT && x.d == 0.0))
                     return fail("?Argument out of range - \"%s\"\n", std::string(whole).c_str());
-                ad = op == SX_SQRT ? std::sqrt(x.d) : op == SX_LOG ? std::log(x.d) : std::log10(x.d);
+                ad = op == SX_SQRT ? qzmath::sqrt(x.d) : op == SX_LOG ? qzmath::log(x.d) : qzmath::log10(x.d);
                 break;
-            case SX_EXP: ad = std::exp(x.d); break;
-            case SX_SIN: ad = std::sin(x.d); break;
-            case SX_COS: ad = std::cos(x.d); break;
-            case SX_TAN: ad = std::tan(x.d); break;
-            case SX_FLOAT: ad = std::trunc(x.d); break;
+            case SX_EXP: ad = qzmath::exp(x.d); break;
+            case SX_SIN: ad = qzmath::sin(x.d); break;
+            case SX_COS: ad = qzmath::cos(x.d); break;
+            case SX_TAN: ad = qzmath::tan(x.d); break;
+            case SX_FLOAT: ad = qzmath::trunc(x.d); break;
             case SX_TRUNC: ad = x.d; break;
             case SX_FLOOR:
-                ad = x.d < 0.0 && x.d != std::trunc(x.d) ? x.d - 1.0 : x.d;
+                ad = x.d < 0.0 && x.d != qzmath::trunc(x.d) ? x.d - 1.0 : x.d;
                 break;
             case SX_CEIL:
-                ad = x.d > 0.0 && x.d != std::trunc(x.d) ? x.d + 1.0 : x.d;
+                ad = x.d > 0.0 && x.d != qzmath::trunc(x.d) ? x.d + 1.0 : x.d;
                 break;
             case SX_ROUND:
                 ad = x.d > 0.0 ? x.d + 0.5 : x.d < 0.0 ? x.d - 0.5 : 0.0;
@@ -948,7 +949,7 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
                     return fail("?Divide by zero - \"%s\"\n", std::string(whole).c_str());
                 if (!fl && x.i != 0)
                     ai = x.i == -1 ? 0 : ai % x.i;
-                ad = std::fmod(ad, x.d);
+                ad = qzmath::fmod(ad, x.d);
                 break;
             case SX_POW: {
                 if (ad == 0.0 && x.d <= 0.0)
@@ -958,7 +959,7 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
                     ad = 1.0;
                     break;
                 }
-                if (ad < 0.0 && x.d != std::trunc(x.d))
+                if (ad < 0.0 && x.d != qzmath::trunc(x.d))
                     return fail("?Domain error - \"%s\"\n", std::string(whole).c_str());
                 if (!fl) {
                     // Repeated squaring; a negative exponent is 1 divided by the
@@ -978,7 +979,7 @@ bool arith(int op, int flags, const std::string_view *ops, int n, std::string_vi
                         ai = r;
                     }
                 }
-                ad = std::pow(ad, x.d);
+                ad = qzmath::pow(ad, x.d);
                 break;
             }
             case SX_MAX: case SX_MIN: {

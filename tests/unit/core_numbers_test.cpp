@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ TEST(CoreNumbers, Isfloat)
         {"+.25", 0, 2, 0.25},
         {"1.2.3", 0, 0, -99},
         {"1.2.3", 1, 2, 1.2},
+        {"2.5e3", 1, 2, 2.5},   // the exponent is not read
+        {"1234567890123456789.75", 0, 2, 1234567890123456789.75},
         {"   ", 0, 1, 0},
         {"-", 0, 1, 0},
         {".", 0, 2, 0},
@@ -99,6 +102,17 @@ TEST(CoreNumbers, Isfloat)
         floatval = -99;
         EXPECT_EQ(isfloat(c.s, c.partial), c.want) << (c.s ? c.s : "null");
         EXPECT_DOUBLE_EQ(floatval, c.value) << (c.s ? c.s : "null");
+    }
+}
+
+// A number beyond the range of a double is infinite, not 0.
+TEST(CoreNumbers, IsfloatBeyondRangeIsInfinite)
+{
+    for (const std::string &s : {std::string(400, '9'), "-" + std::string(320, '1') + ".5"}) {
+        floatval = 0;
+        EXPECT_GT(isfloat(s.c_str(), 0), 0);
+        EXPECT_TRUE(std::isinf(floatval)) << s.substr(0, 12);
+        EXPECT_EQ(floatval < 0, s[0] == '-');
     }
 }
 
