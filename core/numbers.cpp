@@ -207,9 +207,19 @@ int isfloat(const char *s, int partial)
     } else if (s > start && !(s - start == 1 && dot)) {
         // The digits alone, so that nothing after them (an exponent, in a partial
         // parse) is read; a value beyond the range of a double is infinite.
-        std::string digits(start, s);
+        size_t n = (size_t)(s - start);
+        char room[64];
+        std::string longer;
+        const char *digits = room;
+        if (n < sizeof room) {
+            std::memcpy(room, start, n);
+            room[n] = 0;
+        } else {
+            longer.assign(start, n);
+            digits = longer.c_str();
+        }
         locale_t c = clocale();
-        v = c ? strtod_l(digits.c_str(), nullptr, c) : std::strtod(digits.c_str(), nullptr);
+        v = c ? strtod_l(digits, nullptr, c) : std::strtod(digits, nullptr);
     }
     floatval = neg ? -v : v;
     return dot ? 2 : 1;
