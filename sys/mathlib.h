@@ -1,6 +1,6 @@
 // The C maths library, loaded when a floating-point function is first called. Most
 // runs compute nothing in floating point, and loading and binding the library at start
-// was a twentieth of the time from exec to the end of a one-line command file.
+// was about 4% of the time from exec to the end of a one-line command file.
 // Each function is the library's own: same results, same errno, same exception flags.
 #pragma once
 
