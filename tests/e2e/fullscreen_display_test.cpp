@@ -290,8 +290,11 @@ void PrintTo(const KeyCase &c, std::ostream *os) { *os << c.name; }
 const KeyCase key_cases[] = {
     {"x_cancels_file", "x", {"^ {8}Last Message: Canceling file\\.\\.\\.", "^ {10}Last Error: Transfer interrupted$"}, false},
     {"z_cancels_group", "z", {"^ {8}Last Message: Canceling batch\\.\\.\\.", "^ {10}Last Error: Transfer interrupted$"}, false},
-    {"e_sends_error", "e", {"^ {10}Last Error: FAILURE: User cancelled\\.$", "^ {9}Packet Type: E$"}, false},
-    {"c_sends_error", "c", {"^ {10}Last Error: FAILURE: User cancelled\\.$"}, false},
+    // The engine words the cancel "User cancelled" when the key is seen while a data
+    // packet goes out and "User cancelled." when it is seen while an answer is read:
+    // which comes first is up to the timing.
+    {"e_sends_error", "e", {"^ {10}Last Error: FAILURE: User cancelled\\.?$", "^ {9}Packet Type: E$"}, false},
+    {"c_sends_error", "c", {"^ {10}Last Error: FAILURE: User cancelled\\.?$"}, false},
     {"ctrl_c_quits", "C-c", {"^ {13}SENDING: data\\.bin"}, false},
     // A repaint redraws the form with every field it had; the transfer goes on.
     {"ctrl_l_repaints", "C-l", {"^ {13}SENDING: data\\.bin", "^ {11}File Size: 200000$", "SUCCESS\\.  Files: 1"}, true},
