@@ -51,12 +51,6 @@ static char grplb = 0;
 static int grpn = 0;
 static int kbdtty = -1;     // the keyboard is a terminal: asked once per command (cmini)
 static int peekc = 0;       // a key read ahead while telling an arrow key from ESC
-// cmini clears the text that is in cmdbuf and atmbuf and what the parser's places in
-// them reach, not the whole buffers, so a short command touches only the first page
-// of each. The buffers are read as strings: what a shorter string leaves behind its
-// end is never read (a command cut short or Ctrl-U leaves the same). Before cmsetup
-// fills them from zeroed storage nothing is known, and the first clear is whole.
-static size_t cmdhigh = CMDBUFSIZ, atmhigh = ATMBUFSIZ;
 
 void bleep()
 {
@@ -88,7 +82,6 @@ int cmsetup()
     // Zero-filled static storage: a page of a buffer costs nothing until written.
     static char cmdstore[CMDBUFSIZ], savstore[CMDBUFSIZ], atxstore[CMDBUFSIZ];
     static char atmstore[ATMBUFSIZ], atystore[ATMBUFSIZ], filstore[ATMBUFSIZ];
-    cmdhigh = atmhigh = 0;
     cmdbuf = cmdstore;
     savbuf = savstore;
     atmbuf = atmstore;
@@ -125,12 +118,15 @@ void cmini(int echo)
 {
     if (!cmdbuf && cmsetup() < 0)
         fatal("fatal error: unable to allocate command buffers");
-    cmdhigh = std::max({cmdhigh, reach(cmdbuf, bp), reach(cmdbuf, np), reach(cmdbuf, pp),
-                        reach(cmdbuf, cmbptr), std::strlen(cmdbuf) + 1});
-    atmhigh = std::max({atmhigh, (size_t)cc + 1, std::strlen(atmbuf) + 1});
-    std::memset(cmdbuf, 0, std::min(cmdhigh, (size_t)CMDBL));
-    std::memset(atmbuf, 0, std::min(atmhigh, (size_t)ATMBL));
-    cmdhigh = atmhigh = 0;
+    // Cleared as far as their text and the parser's places in them reach, not whole, so
+    // a short command touches only the first page of each. The buffers are read as
+    // strings: what a shorter string leaves behind its end is never read (a command
+    // cut short or Ctrl-U leaves the same).
+    size_t cmdn = std::max({reach(cmdbuf, bp), reach(cmdbuf, np), reach(cmdbuf, pp),
+                            reach(cmdbuf, cmbptr), std::strlen(cmdbuf) + 1});
+    size_t atmn = std::max((size_t)cc + 1, std::strlen(atmbuf) + 1);
+    std::memset(cmdbuf, 0, std::min(cmdn, (size_t)CMDBL));
+    std::memset(atmbuf, 0, std::min(atmn, (size_t)ATMBL));
     // Emptied only when they hold something: a page read for the first time costs a
     // third of one written.
     for (char *b : {filbuf, atybuf, atxbuf, savbuf})

@@ -4,7 +4,6 @@
 #include "core/logs.h"
 #include <array>
 #include <cctype>
-#include <clocale>
 #include <cstdlib>
 #include <locale.h>
 #include <string>
