@@ -157,6 +157,11 @@ int bgchk();
 char *qz_time();
 void qzhost(char *buf, int n);   // this host's name, qualified when it can be
 const char *qz_errstr();
+const char *qz_errstr_of(int e);
+// The error number of the last file call that failed, kept where later calls cannot
+// overwrite it; cleared when a transfer starts, so the failure hints name the call that
+// failed and not whatever ran after it. 0 none.
+extern int keptoserr;
 
 // ---- Transfer-switch restore and automatic flow control ---------------------------
 void ftreset();

@@ -32,9 +32,13 @@ char *qz_time()
     return tbuf;
 }
 
-const char *qz_errstr()
+int keptoserr = 0;
+
+const char *qz_errstr_of(int e)
 {
     if (qzrooterr)
         return "Off limits";
-    return std::strerror(errno);
+    return std::strerror(e);
 }
+
+const char *qz_errstr() { return qz_errstr_of(errno); }

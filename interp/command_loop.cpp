@@ -682,8 +682,8 @@ static void sendhints()
         qzxprintf(" Fatal Quenzo Protocol Error: %s\n", epktmsg);
         msgs++;
     }
-    if (errno) {
-        qzxprintf(" Most recent local OS error: \"%s\"\n", qz_errstr());
+    if (keptoserr) {
+        qzxprintf(" Most recent local OS error: \"%s\"\n", qz_errstr_of(keptoserr));
         msgs++;
     }
     qzxprintf("\nHINTS... If the preceding error message%s not explain the failure:\n",
@@ -737,8 +737,8 @@ static void gethints()
         qzxprintf(" Transfer canceled by sender.\n");
         qzxprintf(" Sender's message: \"%s\"\n", epktmsg);
     }
-    if (errno)
-        qzxprintf(" Most recent local error: \"%s\"\n", qz_errstr());
+    if (keptoserr)
+        qzxprintf(" Most recent local error: \"%s\"\n", qz_errstr_of(keptoserr));
     qzxprintf("\nHINTS... If the preceding error message%s not explain the failure:\n",
               epktrcvd ? "s do" : " does");
     if (local) {

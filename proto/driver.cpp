@@ -286,6 +286,7 @@ lfail:
         debug(F110, "proto", lineerr, 0);
 
 done:
+    nodelay_restore();   // the line may stay in packet mode, but SET TCP NODELAY holds again
     xferstat = success;
     qactive = 0;
     patterns = pat_save;

@@ -54,6 +54,7 @@ int tinit(int flag)
 {
     epktmsg[0] = '\0';
     epktrcvd = epktsent = 0;
+    keptoserr = 0;
     ofperms[0] = '\0';
     diractive = 0;
     interrupted = 0;

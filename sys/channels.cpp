@@ -129,6 +129,7 @@ int zopeni(int n, const char *name)
         getfullname(name);
     if (!fp[n]) {
         debug(F111, "zopeni failed", name, e);
+        keptoserr = e;
         errno = e;
         if (logit)
             syslog(LOG_INFO, "file[%d] %s: open failed (%m)", n, fullname);
@@ -203,6 +204,7 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
             syslog(LOG_INFO, "file[%d] %s: %s ok", n, fullname, append ? "append" : "create");
     } else {
         debug(F111, "zopeno failed", name, e);
+        keptoserr = e;
         errno = e;
         if (logit)
             syslog(LOG_INFO, "file[%d] %s: %s failed (%m)", n, fullname, append ? "append" : "create");
@@ -320,6 +322,8 @@ int zinfill()
     }
     if (count < 0) {
         zincnt = 0;
+        if (errno != EAGAIN)
+            keptoserr = errno;
         return errno == EAGAIN ? -3 : -2;
     }
     zin_end = 1;
@@ -630,8 +634,10 @@ int zoutdump()
     }
     std::fflush(fp[ZOFILE]);
     int rc = writeall(fileno(fp[ZOFILE]), zoutbuffer, (size_t)zoutcnt);
-    if (rc < 0)
+    if (rc < 0) {
+        keptoserr = errno;
         debug(F101, "zoutdump write error", "", errno);
+    }
     zoutcnt = 0;
     return rc;
 }

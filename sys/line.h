@@ -65,6 +65,7 @@ extern int tvtflg;       // terminal mode is in force
 extern int ttcarr;       // carrier watching: 0 off, 1 on, 2 automatic
 extern int nodelay_sav;  // TCP no-delay saved while packet mode forces it, -1 none
 int ttpkt(long speed, int flow, int parity);
+void nodelay_restore();   // the user's TCP no-delay back after packet mode forced it
 int ttvt(long speed, int flow);
 int ttres();
 int ttsspd(int cps);     // 1 set, 0 nothing to do, -1 failure or unsupported

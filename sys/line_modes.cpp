@@ -169,6 +169,17 @@ static void rawbits(struct termios *t)
     t->c_cc[VTIME] = 0;
 }
 
+void nodelay_restore()
+{
+    if (nodelay_sav < 0)
+        return;
+    if (tcpline())
+        no_delay(ttyfd, nodelay_sav);
+    else
+        tcp_nodelay = nodelay_sav;   // the connection went meanwhile: the setting alone
+    nodelay_sav = -1;
+}
+
 int ttpkt(long xspeed, int xflow, int parity)
 {
     if (ttyfd < 0)
@@ -178,7 +189,8 @@ int ttpkt(long xspeed, int xflow, int parity)
     needpchk = parity ? 0 : 1;
     if (netconn && !pipeorpty()) {
         if (tcpline()) {
-            nodelay_sav = tcp_nodelay;
+            if (nodelay_sav < 0)   // packet mode again: the user's setting is the one saved
+                nodelay_sav = tcp_nodelay;
             no_delay(ttyfd, 1);
         }
         if (istncomport()) {
@@ -224,10 +236,7 @@ int ttvt(long xspeed, int xflow)
     if (pipeorpty())
         return 0;
     if (netconn) {
-        if (tcpline() && nodelay_sav >= 0) {
-            no_delay(ttyfd, nodelay_sav);
-            nodelay_sav = -1;
-        }
+        nodelay_restore();
         if (istncomport()) {
             int r;
             if (tvtflg && xspeed == ttspeed) {
@@ -271,10 +280,7 @@ int ttres()
         return 0;
     if (netconn && !pipeorpty()) {
         tvtflg = 0;
-        if (tcpline() && nodelay_sav >= 0) {
-            no_delay(ttyfd, nodelay_sav);
-            nodelay_sav = -1;
-        }
+        nodelay_restore();
         if (istncomport()) {
             int r = tnsetflow(ttflow);
             if (r < 0)

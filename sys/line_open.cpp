@@ -68,8 +68,13 @@ static bool alldigits(const char *s)
 int do_open(const char *path)
 {
     int flags = O_RDWR;
-    if (xlocal && ttcarr != 1)
-        flags |= O_NONBLOCK;   // do not wait for the carrier
+    if (xlocal) {
+        // A line we drive never becomes our controlling terminal: its hang-up is carrier
+        // loss to be handled, not a SIGHUP that would end the program.
+        flags |= O_NOCTTY;
+        if (ttcarr != 1)
+            flags |= O_NONBLOCK;   // do not wait for the carrier
+    }
     for (;;) {
         int fd = priv_opn(path, flags);
         if (fd >= 0 || errno != EINTR)

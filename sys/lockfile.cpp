@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +113,23 @@ static bool lockname(char *buf, int n, const char *dir, const char *dev)
     return len >= 0 && len < n;
 }
 
+// Serialises stale-lock take-overs among copies of the program: an exclusive flock on the
+// lock directory itself, so no further file appears there. -1 when it cannot be had; the
+// take-over then rests on reading the owner again alone.
+static int lockguard(const char *dir)
+{
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    while (flock(fd, LOCK_EX) < 0) {
+        if (errno != EINTR) {
+            close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
 int ttlock(const char *ttdev)
 {
     haslock = 0;
@@ -174,42 +192,67 @@ int ttlock(const char *ttdev)
         return -1;
     }
 
-    for (int attempt = 1; attempt <= 2; attempt++) {
+    // A stale lock is taken over only under the directory's guard, and only after reading
+    // its owner again there: a copy that read the same stale owner a moment ago must not
+    // remove the live lock another copy has linked in its place meanwhile.
+    int result = -1;
+    for (int attempt = 1; attempt <= 3 && result == -1; attempt++) {
         if (link(tmpnam, flfnam) == 0) {
-            haslock = 1;
-            if (lock2[0])
-                (void)link(flfnam, lock2);
+            result = 0;
             break;
         }
         priv_off();
         int pid = ttrpid(flfnam);
-        if (pid < 0 || ttchkpid(pid)) {
-            priv_on();
-            unlink(tmpnam);
-            priv_off();
-            return -2;
-        }
-        if (!backgrd)
-            qzxprintf("Removing stale lock %s (pid %d terminated)\n", flfnam, pid);
         priv_on();
-        int r = unlink(flfnam);
-        int e = errno;
-        priv_off();
-        if (r < 0) {
-            if (!backgrd) {
-                errno = e;
-                qzxperror(flfnam);
+        if (pid >= 0 && ttchkpid(pid)) {
+            result = -2;
+            break;
+        }
+        int guard = lockguard(dir);
+        if (link(tmpnam, flfnam) == 0) {
+            result = 0;
+        } else {
+            priv_off();
+            pid = ttrpid(flfnam);
+            priv_on();
+            if (pid < 0 && access(flfnam, F_OK) < 0 && errno == ENOENT) {
+                // Gone since the link failed: link again.
+            } else if (pid < 0 || ttchkpid(pid)) {
+                result = -2;
+            } else {
+                if (!backgrd)
+                    qzxprintf("Removing stale lock %s (pid %d terminated)\n", flfnam, pid);
+                if (unlink(flfnam) < 0) {
+                    int e = errno;
+                    if (!backgrd) {
+                        errno = e;
+                        qzxperror(flfnam);
+                    }
+                    result = -2;
+                } else if (link(tmpnam, flfnam) == 0) {
+                    result = 0;
+                }
             }
-            priv_on();
-            unlink(tmpnam);
-            priv_off();
-            return -2;
         }
+        if (guard >= 0)
+            close(guard);   // releases the guard
+    }
+    // The lock must name this process before the line counts as ours.
+    if (result == 0) {
+        priv_off();
+        int owner = ttrpid(flfnam);
         priv_on();
+        if (owner == (int)getpid()) {
+            haslock = 1;
+            if (lock2[0])
+                (void)link(flfnam, lock2);
+        } else {
+            result = -2;
+        }
     }
     unlink(tmpnam);
     priv_off();
-    return haslock ? 0 : -1;
+    return result == 0 ? 0 : (result == -2 ? -2 : -1);
 }
 
 int ttlockrpt()

@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace qztest;
 
@@ -244,12 +246,9 @@ TEST(CommandLineLine, LockedWhileOpenAndReleasedAtExit)
     EXPECT_NE(access(lockname.c_str(), F_OK), 0) << "the lock goes when the line closes";
 }
 
-TEST(CommandLineLine, StaleLockIsRemoved)
+// A lock for the device named base that names a process that has ended; its pid.
+pid_t stale_lock(const TempDir &locks, const std::string &base)
 {
-    TempDir d, locks;
-    PtyLine line;
-    ASSERT_TRUE(line.open());
-    std::string base = line.slave_name.substr(line.slave_name.rfind('/') + 1);
     pid_t p = fork();
     if (p == 0)
         _exit(0);
@@ -258,6 +257,16 @@ TEST(CommandLineLine, StaleLockIsRemoved)
     char text[16];
     std::snprintf(text, sizeof text, "%10d\n", (int)p);
     locks.write("LCK.." + base, text);
+    return p;
+}
+
+TEST(CommandLineLine, StaleLockIsRemoved)
+{
+    TempDir d, locks;
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    std::string base = line.slave_name.substr(line.slave_name.rfind('/') + 1);
+    pid_t p = stale_lock(locks, base);
     RunOptions o = in(d, {"-l", line.slave_name, "-C", "set exit warning off, exit 0"});
     o.env.push_back({"QZ_LOCKDIR", locks.path});
     Pty t(o);   // in the background the removal is silent
@@ -267,6 +276,98 @@ TEST(CommandLineLine, StaleLockIsRemoved)
         << t.text();
     EXPECT_EQ(t.wait_exit(), 0) << t.text();
     EXPECT_NE(access(locks.file("LCK.." + base).c_str(), F_OK), 0);
+}
+
+// Whether the process has the device open: a link to it among its descriptors.
+bool has_open(pid_t pid, const std::string &dev)
+{
+    std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    for (int fd = 0; fd < 64; fd++) {
+        char target[256];
+        ssize_t n = readlink((dir + "/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, (size_t)n) == dev)
+            return true;
+    }
+    return false;
+}
+
+// Ten copies asking for one line at the same moment, against a stale lock and against a
+// free line: exactly one holds it each round, and the others are told who does.
+TEST(CommandLineLine, OneHolderAmongManyCopies)
+{
+    TempDir d, locks;
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    std::string base = line.slave_name.substr(line.slave_name.rfind('/') + 1);
+    std::string lockname = locks.file("LCK.." + base);
+    for (int round = 0; round < 6; round++) {
+        bool stale = round % 2 == 0;
+        if (stale)
+            stale_lock(locks, base);
+        RunOptions o = in(d, {});
+        o.env.push_back({"QZ_LOCKDIR", locks.path});
+        std::vector<std::unique_ptr<Proc>> ps;
+        for (int i = 0; i < 10; i++) {
+            ps.push_back(std::make_unique<Proc>());
+            ASSERT_TRUE(ps.back()->start(o));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));   // all started
+        for (auto &p : ps)
+            p->send("set line " + line.slave_name + "\nif fail exit 3\necho QZ-HELD\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        int holders = 0;
+        pid_t holder = -1;
+        for (auto &p : ps) {
+            p->send("exit 0\n");
+            p->close_input();
+        }
+        for (auto &p : ps) {
+            int st = p->wait_exit();
+            if (st == 0) {
+                holders++;
+                holder = p->pid();
+                EXPECT_NE(p->out().find("QZ-HELD"), std::string::npos) << p->out();
+                EXPECT_EQ(p->out().find("seized"), std::string::npos) << p->out();
+            } else {
+                EXPECT_EQ(st, 3) << p->out() << p->err();
+            }
+        }
+        EXPECT_EQ(holders, 1) << "round " << round << (stale ? " (stale lock)" : " (free line)");
+        for (auto &p : ps) {
+            if (p->pid() != holder) {
+                EXPECT_NE(p->out().find("Locked by process " + std::to_string(holder)), std::string::npos)
+                    << p->out() << p->err();
+            }
+        }
+        EXPECT_NE(access(lockname.c_str(), F_OK), 0) << "the holder's lock goes with it";
+    }
+}
+
+// Started with no controlling terminal (as by cron), the program drives a line without
+// taking it as its controlling terminal: the line's hang-up is no SIGHUP for it.
+TEST(CommandLineLine, HangUpOfTheLineDoesNotEndTheProgram)
+{
+    TempDir d, locks;
+    auto line = std::make_unique<PtyLine>();
+    ASSERT_TRUE(line->open());
+    std::string dev = line->slave_name;
+    RunOptions o = in(d, {});
+    o.env.push_back({"QZ_LOCKDIR", locks.path});
+    Proc p;
+    ASSERT_TRUE(p.start(o));
+    p.send("set line " + dev + "\nif fail exit 3\n");
+    bool open = false;
+    for (int i = 0; i < 500 && !(open = has_open(p.pid(), dev)); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(open);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // past the open's set-up
+    line.reset();   // both sides of the pty go: a hang-up of the line
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    p.send("echo QZ-STILL-HERE\nexit 0\n");
+    p.close_input();
+    EXPECT_EQ(p.wait_exit(), 0) << p.out() << p.err();
+    EXPECT_EQ(p.termsig(), 0);
+    EXPECT_NE(p.out().find("QZ-STILL-HERE"), std::string::npos) << p.out() << p.err();
 }
 
 }  // namespace

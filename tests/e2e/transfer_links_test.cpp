@@ -100,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Links, TransferOverLink,
                          [](const testing::TestParamInfo<LinkCase> &i) { return std::string(i.param.name); });
 
 // Streamed files over TCP, several in one command: each arrives, and whichever no-delay
-// setting the user has, the line is left with the one packet mode forces (the data of
-// each file may go out under the user's, but what follows it must not wait).
-TEST(TransferLinks, StreamedFilesOverTcpEndWithPacketModesNoDelay)
+// setting the user has holds again after the transfer (packet mode forces it on only
+// while the transfer runs).
+TEST(TransferLinks, StreamedFilesOverTcpEndWithTheUsersNoDelay)
 {
     for (const char *nodelay : {"off", "on"}) {
         SCOPED_TRACE(nodelay);
@@ -119,7 +119,7 @@ TEST(TransferLinks, StreamedFilesOverTcpEndWithPacketModesNoDelay)
                                                     "pause 1, send /binary *.dat, show tcp, exit"})));
         EXPECT_EQ(snd.wait_exit(60000), 0) << snd.out() << snd.err();
         EXPECT_EQ(rcv.wait_exit(60000), 0) << rcv.out() << rcv.err();
-        EXPECT_NE(snd.out().find(" Nodelay: on\n"), std::string::npos) << snd.out();
+        EXPECT_NE(snd.out().find(std::string(" Nodelay: ") + nodelay + "\n"), std::string::npos) << snd.out();
         same_file(from, to, "one.dat", one);
         same_file(from, to, "two.dat", two);
     }
@@ -163,27 +163,6 @@ TEST(TransferLinks, StandardOutputAndACommandAsTheDestination)
         EXPECT_NE(access(to.file("f.dat").c_str(), F_OK), 0);
     }
 }
-
-// A small file system of its own for the receiver, mounted for the test.
-struct SmallDisk {
-    TempDir dir;
-    bool mounted = false;
-    std::string why;
-    SmallDisk()
-    {
-        if (geteuid() != 0)
-            why = "mounting a small tmpfs needs root";
-        else if (mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=512k") != 0)
-            why = std::string("cannot mount a tmpfs: ") + strerror(errno);
-        else
-            mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (mounted)
-            umount2(dir.path.c_str(), MNT_DETACH);
-    }
-};
 
 TEST(TransferLinks, AFullDiskFailsTheFileWithItsMessage)
 {

@@ -193,6 +193,34 @@ TEST(Transfer, ADeadLinkWithoutStreamingEndsAtTheRetryLimit)
     EXPECT_NE(said.find("Too many retries"), std::string::npos) << said;
 }
 
+// The failure hints name the error of the call that failed (the receiver's write to a
+// full disk), and none where no call failed (a sender nobody answers), never whatever a
+// later call left in the system's error number.
+TEST(Transfer, HintsNameTheErrorOfTheCallThatFailed)
+{
+    {
+        Pair p;
+        ASSERT_TRUE(p.start());
+        ASSERT_TRUE(p.both("set retry-limit 2"));
+        ASSERT_TRUE(p.both("set send timeout 1"));
+        p.sdir.write("data.bin", random_bytes(3000, 4));
+        p.snd->send("send data.bin\r");
+        EXPECT_TRUE(p.snd->expect("SEND-class command failed.", 60000)) << p.snd->text();
+        ASSERT_TRUE(p.snd->expect("(Use SET HINTS OFF to suppress hints.)"));
+        EXPECT_EQ(p.snd->text().find("Most recent local OS error"), std::string::npos) << p.snd->text();
+    }
+    SmallDisk disk("64k");
+    if (!disk.mounted)
+        GTEST_SKIP() << disk.why;
+    Pair p;
+    ASSERT_TRUE(p.start());
+    p.sdir.write("data.bin", random_bytes(300000, 4));
+    ASSERT_TRUE(p.run("receive " + disk.dir.file("data.bin"), "send data.bin", {}, {}, 60000));
+    std::string said = p.said();
+    EXPECT_NE(said.find("RECEIVE- or GET-class command failed."), std::string::npos) << said;
+    EXPECT_NE(said.find(" Most recent local error: \"No space left on device\""), std::string::npos) << said;
+}
+
 // The sender, streaming, finds out within a bounded time that nothing comes back.
 struct DeadCase {
     const char *name;

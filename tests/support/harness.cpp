@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +61,23 @@ TempDir::~TempDir()
     std::error_code ec;
     if (path != "/tmp")
         std::filesystem::remove_all(path, ec);
+}
+
+SmallDisk::SmallDisk(const char *size)
+{
+    std::string opts = std::string("size=") + size;
+    if (geteuid() != 0)
+        why = "mounting a small tmpfs needs root";
+    else if (mount("tmpfs", dir.path.c_str(), "tmpfs", 0, opts.c_str()) != 0)
+        why = std::string("cannot mount a tmpfs: ") + strerror(errno);
+    else
+        mounted = true;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted)
+        umount2(dir.path.c_str(), MNT_DETACH);
 }
 
 void TempDir::write(const std::string &name, const std::string &text) const

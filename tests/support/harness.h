@@ -30,6 +30,19 @@ struct TempDir {
     std::string read(const std::string &name) const;
 };
 
+// A small file system of its own (a tmpfs of the given size) mounted on a temporary
+// directory, for what a full disk does; mounted is false, and why says why, where it
+// cannot be had (mounting needs root).
+struct SmallDisk {
+    TempDir dir;
+    bool mounted = false;
+    std::string why;
+    explicit SmallDisk(const char *size = "512k");
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+};
+
 // Keys as a terminal sends them.
 namespace key {
 inline constexpr std::string_view Tab = "\t";
