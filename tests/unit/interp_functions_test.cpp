@@ -299,6 +299,7 @@ const Case failing_cases[] = {
     {"ip2hex_dots", "ip2hex(10.0.1)", "<ERROR:ARG_OUT_OF_RANGE:\\fip2hex()>"},
     {"radix_missing", "radix(ff,16)", "<ERROR:MISSING_ARG:\\fradix()>"},
     {"radix_base", "radix(ff,x,8)", "<ERROR:ARG_NOT_NUMERIC:\\fradix()>"},
+    {"radix_base_beyond_int", "radix(ff,4294967312,8)", "<ERROR:ARG_OUT_OF_RANGE:\\fradix()>"},
     {"substitute_range", "substitute(abc,[a-)", "<ERROR:BAD_RANGE:\\fsubstitute()>"},
     {"contents_empty", "contents()", "<ERROR:MISSING_ARG:\\fcontents()>"},
     {"contents_not_variable", "contents(abc)", "<ERROR:ARG_NOT_VARIABLE:\\fcontents()>"},
