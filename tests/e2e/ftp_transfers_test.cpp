@@ -4,10 +4,13 @@
 // files are compared byte for byte.
 #include "tests/support/ftp_server.h"
 #include "tests/support/harness.h"
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <termios.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -339,6 +342,49 @@ TEST(FtpRecursive, PutMakesTheTreeAndReturns)
     EXPECT_EQ(slurp(srv.file("a.txt")), "top") << r.out;
     EXPECT_EQ(slurp(srv.file("sub/b.txt")), "deep") << r.out;
     EXPECT_EQ(slurp(work.file("back/a.txt")), "top") << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// At the prompt the console has the modes it had at the prompt before a download, after
+// a GET that completes and after one interrupted with Ctrl-C (the full-screen display
+// must not leave its own modes behind, where bare line feeds would step down the screen).
+TEST(FtpAtPrompt, ConsoleModesComeBackAfterGet)
+{
+    FtpServer srv;
+    std::string why;
+    if (!srv.start("local_max_rate=20000\n", &why))
+        GTEST_SKIP() << why;
+    put(srv.file("small.bin"), kHalf);
+    put(srv.file("slow.bin"), bytes(2000000, 3));
+    TempDir work;
+    RunOptions o;
+    o.cwd = work.path;
+    o.home = work.path;
+    Pty t(o, 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
+           " /password:" + srv.pass + "\r");
+    ASSERT_TRUE(t.expect("Default transfer mode")) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    termios before = t.modes();
+    t.send("ftp get /binary small.bin\r");
+    ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
+    EXPECT_TRUE(same_modes(t.modes(), before)) << "after a whole GET" << t.raw();
+    t.send("ftp get /binary slow.bin\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    t.send(key::CtrlC);
+    ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
+    termios after = t.modes();
+    EXPECT_TRUE(same_modes(after, before)) << std::hex << "iflag " << after.c_iflag << " for "
+                                           << before.c_iflag << ", oflag " << after.c_oflag
+                                           << " for " << before.c_oflag;
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
+    EXPECT_EQ(sanitizer_report(t.text()), "");
+    EXPECT_TRUE(slurp(work.file("small.bin")) == kHalf);
 }
 
 }  // namespace
