@@ -303,6 +303,13 @@ int ftpopen(const char *host, const char *service, int secure)
         ftpcode = -1;
         return 0;
     }
+    // No TLS is built in: a session asked to be secure is refused before connecting, so
+    // that no login goes out in the clear.
+    if (secure || !strcasecmp(svc, "ftps") || port == 990) {
+        qzxprintf("?Sorry, secure FTP (ftps) connections not supported\n");
+        ftpcode = -1;
+        return 0;
+    }
     if (!ftp_hookup(hostb, (int)port)) {
         qzxprintf("?Can't FTP connect to %s:%s\n", hostb, svc);
         ftpcode = -1;

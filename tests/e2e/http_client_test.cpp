@@ -366,3 +366,35 @@ TEST(HttpRequests, HeadersIntoAnArrayAndIndex)
     EXPECT_EQ(d.read("idx.txt"), "list\n");
     EXPECT_NE(r.out.find("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n"), std::string::npos) << r.out;
 }
+
+// This build has no TLS: whatever asks for a secure connection is refused before
+// anything is sent, so that no request and no password goes out in the clear.
+TEST(HttpSecure, RefusedBeforeAnythingIsSent)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}}});
+    std::string hp = "127.0.0.1:" + std::to_string(peer.port());
+    TempDir d;
+    RunOptions o;
+    o.cwd = d.path;
+    o.home = d.path;
+    o.args = {"https://alice:secret@" + hp + "/x.txt"};
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("?Sorry, https URLs not supported\n"), std::string::npos) << r.out;
+    const std::string cases[] = {
+        "http /user:alice /password:secret get https://" + hp + "/x.txt x.txt",
+        "http /user:alice /password:secret open https://" + hp,
+        "http /user:alice /password:secret open 127.0.0.1 https",
+        "http /user:alice /password:secret open 127.0.0.1 443",
+    };
+    for (const std::string &cmd : cases) {
+        RunResult q = commands(d, cmd + "\necho [\\v(status)]\n");
+        EXPECT_EQ(problems(q), "");
+        EXPECT_NE(q.out.find("?Sorry, secure HTTP (https) connections not supported"),
+                  std::string::npos) << cmd << "\n" << q.out;
+        EXPECT_NE(q.out.find("[1]"), std::string::npos) << cmd << "\n" << q.out;
+    }
+    EXPECT_TRUE(peer.requests().empty());
+    EXPECT_FALSE(exists(d.file("x.txt")));
+}
