@@ -584,14 +584,18 @@ int doftpren()
     int x = cmfld("Remote filename", "", &s, xxstring);
     if (x < 0)
         return x;
-    qzstrncpy(from, s, sizeof from);
+    qzstrncpy(from, brstrip(s), sizeof from);
     x = cmfld("New name for remote file", "", &s, xxstring);
     if (x < 0)
         return x;
     char to[QZ_PATHBUF];
-    qzstrncpy(to, s, sizeof to);
+    qzstrncpy(to, brstrip(s), sizeof to);
     if ((x = cmcfm()) < 0)
         return x;
+    if (!*from || !*to) {
+        qzxprintf("?Filename required but not given\n");
+        return -9;
+    }
     if (!connected) {
         qzxprintf("?No FTP control connection\n");
         return -9;

@@ -120,6 +120,8 @@ const Case unconnected[] = {
      "?Sorry, secure FTP (ftps) connections not supported\n FAILURE\n", "Can't FTP connect"},
     {"OpenPort990Refused", "ftp open 127.0.0.1 990\n",
      "?Sorry, secure FTP (ftps) connections not supported\n", "Can't FTP connect"},
+    {"DeleteNeedsName", "ftp delete\n", "?Filename required but not given\n", ""},
+    {"RenameNeedsNames", "ftp rename {} b\n", "?Filename required but not given\n", ""},
     {"EnableDisableNeedNoServer", "ftp disable mlsd\nftp disable size\nshow ftp\n",
      " enabled:                       AUTH FEAT MDTM\n disabled:                      MLST SIZE\n", ""},
 };

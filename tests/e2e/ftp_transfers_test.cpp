@@ -161,6 +161,12 @@ const SrvCase cases[] = {
      {{"r.bin", kBin}}, {}},
     {"DeleteOne", {{"d.txt", "x"}, {"e.txt", "y"}}, {}, "ftp delete d.txt\n", "", "",
      {{"d.txt", ""}, {"e.txt", "y"}}, {}},
+    // Without a name DELETE would list, and so delete, the whole directory.
+    {"DeleteWithoutNameRefused", {{"d1.txt", "x"}, {"d2.txt", "y"}}, {},
+     "ftp delete\nftp mdelete {}\nset get-put-remote ftp\nremote delete\nshow status\n",
+     "?Filename required but not given\n", "SUCCESS", {{"d1.txt", "x"}, {"d2.txt", "y"}}, {}},
+    {"RenameBracedNames", {{"r old.txt", "x"}}, {}, "ftp rename {r old.txt} {r new.txt}\nshow status\n",
+     " SUCCESS", "", {{"r old.txt", ""}, {"r new.txt", "x"}}, {}},
     {"MdeletePattern", {{"k1.tmp", "1"}, {"k2.tmp", "2"}, {"keep.txt", "3"}}, {},
      "ftp mdelete *.tmp\n", "", "", {{"k1.tmp", ""}, {"k2.tmp", ""}, {"keep.txt", "3"}}, {}},
     {"MkdirCdPwd", {}, {}, "ftp mkdir sub\nftp cd sub\nftp pwd\nftp cdup\nftp directory\n", "sub", "",
