@@ -25,7 +25,7 @@ int http_code = 0;
 char http_reply_str[1024] = "";
 
 static constexpr size_t HTTP_LINEMAX = 1024;    // one reply line as kept
-static constexpr size_t HTTP_HDRMAX = 65536;    // all header lines of one reply
+static constexpr size_t HTTP_HDRMAX = 1048576;  // all header lines of one reply
 static constexpr int HTTP_KEEPMAX = 64;         // header lines kept for an array
 static constexpr int HTTP_BLOCK = 1024;         // a block of a file sent
 static constexpr int HTTP_CHUNKLINE = 24;       // a chunk size line this long is refused
@@ -77,8 +77,12 @@ static int http_line(std::string &out, size_t *budget)
         if (c < 0)
             return c == -2 ? -2 : -1;
         if (budget) {
-            if (*budget == 0)
+            if (*budget == 0) {
+                if (!quiet)
+                    qzxprintf("?HTTP reply headers too long: more than %zu bytes\n",
+                              HTTP_HDRMAX);
                 return -1;
+            }
             (*budget)--;
         }
         if (c == '\n')

@@ -202,6 +202,16 @@ static std::string pattern(size_t n)
     return s;
 }
 static const std::string big = pattern(100003), big2 = pattern(40001), both = big + big2;
+// n header lines, each len bytes before its CR LF.
+static std::string headers(int n, size_t len)
+{
+    std::string s;
+    for (int i = 0; i < n; i++) {
+        std::string name = "X-H" + std::to_string(i) + ": ";
+        s += name + std::string(len - name.size(), 'v') + "\r\n";
+    }
+    return s;
+}
 INSTANTIATE_TEST_SUITE_P(
     Scripted, HttpReplies,
     ::testing::Values(
@@ -236,7 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         ReplyCase{"BadContentLength",
                   "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc", nullptr},
-        ReplyCase{"NoStatusLine", "hello\r\n\r\n", nullptr}),
+        ReplyCase{"NoStatusLine", "hello\r\n\r\n", nullptr},
+        // 128 header lines of 511 bytes: more than 64 KB of headers in all.
+        ReplyCase{"ManyLongHeaders",
+                  "HTTP/1.1 200 OK\r\n" + headers(128, 511) + "Content-Length: 2\r\n\r\nok",
+                  "ok"}),
     [](const ::testing::TestParamInfo<ReplyCase> &i) { return std::string(i.param.name); });
 
 // What goes out: the request line, the Host line with host and port, the Basic
@@ -365,6 +379,21 @@ TEST(HttpRequests, HeadersIntoAnArrayAndIndex)
         EXPECT_NE(q.find("Authorization: Basic dTpw\r\n"), std::string::npos) << q;
     EXPECT_EQ(d.read("idx.txt"), "list\n");
     EXPECT_NE(r.out.find("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n"), std::string::npos) << r.out;
+}
+
+// Headers past the limit kept for one reply: the request fails with a message that says
+// why, and leaves no file.
+TEST(HttpRequests, HeadersPastTheLimitFailWithAMessage)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\n" + headers(2100, 511) + "Content-Length: 2\r\n\r\nok"}}});
+    TempDir d;
+    RunResult r = commands(d, openp(peer.port()) + "http get /f out.txt\n"
+                                                   "echo [\\v(status)]\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("?HTTP reply headers too long: more than 1048576 bytes\n"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[1]"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(d.file("out.txt")));
 }
 
 // This build has no TLS: whatever asks for a secure connection is refused before
