@@ -4,8 +4,11 @@
 #include "tests/support/harness.h"
 #include "tests/support/http_peers.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <csignal>
 #include <sys/stat.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qztest;
@@ -426,4 +429,34 @@ TEST(HttpSecure, RefusedBeforeAnythingIsSent)
     }
     EXPECT_TRUE(peer.requests().empty());
     EXPECT_FALSE(exists(d.file("x.txt")));
+}
+
+// Ctrl-C while a body is still coming: back at the prompt with the console's modes as
+// they were, and no part of the body left as if it were the file.
+TEST(HttpRequests, InterruptedGetLeavesNoFile)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly some"}, false}});
+    TempDir d;
+    RunOptions o;
+    o.cwd = d.path;
+    o.home = d.path;
+    Pty t(o, 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    termios before = t.modes();
+    std::string open = openp(peer.port());
+    open.back() = '\r';
+    t.send(open);
+    ASSERT_TRUE(t.expect("Connected to")) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("http get /f out.txt\r");
+    ASSERT_TRUE(t.expect("http get /f out.txt")) << t.text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    t.send(key::CtrlC);
+    ASSERT_TRUE(t.expect("^C...", 5000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    EXPECT_TRUE(same_modes(t.modes(), before));
+    EXPECT_FALSE(exists(d.file("out.txt")));
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
+    EXPECT_EQ(sanitizer_report(t.text()), "");
 }
