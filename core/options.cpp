@@ -818,7 +818,8 @@ static const char *httplocal(const char *path)
 static void httpconnect(const char *host, const char *svc, bool secure)
 {
     char rdns[QZ_HOSTNAMEBUF] = "";
-    if (http_open(host, svc, secure || http_issecure(svc), rdns, (int)sizeof rdns, "C-Quenzo") < 0) {
+    if (http_open(host, svc, secure || http_issecure(svc), rdns, (int)sizeof rdns,
+                  "C-Quenzo") < 0) {
         if (!quiet)
             qzxprintf("?HTTP Connection failed.\r\n");
         doexit(1, -1);

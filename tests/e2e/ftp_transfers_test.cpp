@@ -354,10 +354,10 @@ TEST(FtpRecursive, PutMakesTheTreeAndReturns)
 
 namespace {
 
-// At the prompt the console has the modes it had at the prompt before a download, after
-// a GET that completes and after one interrupted with Ctrl-C (the full-screen display
-// must not leave its own modes behind, where bare line feeds would step down the screen).
-TEST(FtpAtPrompt, ConsoleModesComeBackAfterGet)
+// At the prompt the console has the modes it had at the prompt before a transfer, after a
+// GET and a PUT that complete and after a GET interrupted with Ctrl-C (the full-screen
+// display must not leave its own modes behind, where bare line feeds step down the screen).
+TEST(FtpAtPrompt, ConsoleModesComeBackAfterTransfers)
 {
     FtpServer srv;
     std::string why;
@@ -378,7 +378,10 @@ TEST(FtpAtPrompt, ConsoleModesComeBackAfterGet)
     termios before = t.modes();
     t.send("ftp get /binary small.bin\r");
     ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
-    EXPECT_TRUE(same_modes(t.modes(), before)) << "after a whole GET" << t.raw();
+    EXPECT_TRUE(same_modes(t.modes(), before)) << "after a whole GET";
+    t.send("ftp put /binary small.bin up.bin\r");
+    ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
+    EXPECT_TRUE(same_modes(t.modes(), before)) << "after a PUT";
     t.send("ftp get /binary slow.bin\r");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     t.send(key::CtrlC);
@@ -391,6 +394,7 @@ TEST(FtpAtPrompt, ConsoleModesComeBackAfterGet)
     EXPECT_EQ(t.wait_exit(), 0) << t.text();
     EXPECT_EQ(sanitizer_report(t.text()), "");
     EXPECT_TRUE(slurp(work.file("small.bin")) == kHalf);
+    EXPECT_TRUE(slurp(srv.file("up.bin")) == kHalf);
 }
 
 }  // namespace
