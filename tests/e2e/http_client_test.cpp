@@ -414,6 +414,13 @@ TEST(HttpSecure, RefusedBeforeAnythingIsSent)
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("?Sorry, https URLs not supported\n"), std::string::npos) << r.out;
+    o.personality = "http";
+    o.args = {"-u", "alice", "-P", "secret", "-g", "/x.txt", "127.0.0.1", "443"};
+    r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("?Sorry, secure HTTP (https) connections not supported"),
+              std::string::npos) << r.out;
     const std::string cases[] = {
         "http /user:alice /password:secret get https://" + hp + "/x.txt x.txt",
         "http /user:alice /password:secret open https://" + hp,
