@@ -12,6 +12,7 @@
 #include "xfercmd/display.h"
 #include "conn/connections.h"
 #include "conn/scripts.h"
+#include "ftp/ftp.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
 #include "interp/eval.h"
@@ -315,8 +316,12 @@ void trap(int sig)
         doexit(1, -1);
     }
     if (ft_win) {
+        // The window goes with the terminal modes it set; in remote mode only the FTP
+        // client opens it, and closes it through its own display entry.
         if (local && !backgrd && fdispla)
             qzscreen(SCR_CW, 0, 0L, "");
+        else if (!local && !backgrd)
+            ftscreen(SCR_CW, 0, 0, "");
         qzxprintf("^C...");
     } else {
         qzxprintf("^C...\n");

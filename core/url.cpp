@@ -128,7 +128,7 @@ static std::string urlshown()
 void urlcheck()
 {
     const char *scheme = g_url.url_scheme ? g_url.url_scheme : "";
-    for (const char *s : {"ftps", "telnets", "ssh"})
+    for (const char *s : {"ftps", "https", "telnets", "ssh"})
         if (!qzstrcmp(scheme, s, -1, 0)) {
             qzxprintf("?Sorry, %s URLs not supported\n", scheme);
             doexit(1, 1);

@@ -181,11 +181,19 @@ int ftscreen(int object, char code, int64_t number, const char *text)
 {
     if (!displa || !fdispla || backgrd || quiet || out2screen)
         return 0;
+    // A receive or send clears its activity bits when it ends, but the display's
+    // closing calls come after that: without the FTP bit a console that is no line
+    // (remote mode) would miss them, and the full-screen window would stay open with
+    // its terminal modes.
+    int was = what;
+    what |= W_FTP;
     if (!dpyactive) {
         qzscreen(7, 'S', 0, "");
         dpyactive = 1;
     }
-    return qzscreen(object, code, number, text ? text : "");
+    int r = qzscreen(object, code, number, text ? text : "");
+    what = was;
+    return r;
 }
 
 // ---- Translation of reply text -------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "sys/files.h"
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -591,6 +592,11 @@ int doftpget(int cx, int who)
         makestr(&rcv_rename, pv[FSW_REN].s);
     }
     if (!listcmd && !*workline && pv[FSW_LIS].n <= 0)
+        return ftpfail("?Filename required but not given\n");
+    // A delete without a name would list, and so delete, the whole server directory.
+    if (deleting && pv[FSW_LIS].n <= 0 &&
+        (names.empty() ||
+         std::any_of(names.begin(), names.end(), [](const std::string &n) { return n.empty(); })))
         return ftpfail("?Filename required but not given\n");
     if ((*workline || !names.empty()) && pv[FSW_LIS].n > 0)
         return ftpfail("?You can't give both /LISTFILE and a remote filename\n");

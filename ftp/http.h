@@ -17,6 +17,8 @@ long long http_get_chunk_len();   // the size of the next chunk; -1 on a bad siz
 #include <ctime>
 time_t http_date(const char *date);   // seconds of an HTTP date header value, 0 unreadable
 
+// 1 when the service asks for a secure connection (https, 443), which http_open refuses.
+int http_issecure(const char *svc);
 int http_open(const char *host, const char *svc, int secure, char *rdns, int rdnslen, const char *agent);
 int http_reopen();
 int http_get(const char *agent, char **hdrlist, const char *user, const char *pwd, char array,

@@ -53,6 +53,20 @@ int http_isconnected() { return httpfd != -1; }
 const char *http_host() { return httpfd != -1 ? http_server : ""; }
 const char *http_security() { return "NULL"; }
 
+int http_issecure(const char *svc)
+{
+    return svc && (!qzstrcmp(svc, "https", -1, 0) || !std::strcmp(svc, "443"));
+}
+
+// No TLS is built in: a connection asked to be secure is refused before anything is
+// sent, so that no request or password goes out in the clear.
+static int http_refuse_secure()
+{
+    if (!quiet)
+        qzxprintf("?Sorry, secure HTTP (https) connections not supported\r\n");
+    return -1;
+}
+
 int http_close()
 {
     http_count = http_bufp = 0;
@@ -77,6 +91,8 @@ int http_open(const char *hostname, const char *svc, int ssl, char *namebuf, int
         namebuf[0] = '\0';
     if (!hostname || !*hostname || !svc || !*svc)
         return -1;
+    if (ssl || http_issecure(svc))
+        return http_refuse_secure();
     http_close();
     char host[NAMECPYL], service[80];
     if (!qzjoinfit(host, (int)sizeof host, hostname, nullptr, nullptr, nullptr) ||
@@ -90,6 +106,8 @@ int http_open(const char *hostname, const char *svc, int ssl, char *namebuf, int
             qzxprintf("?Invalid service: %s\r\n", service);
         return -1;
     }
+    if (ntohs((uint16_t)port) == 443)
+        return http_refuse_secure();
     if (srvhost[0])
         qzstrncpy(http_ip, srvhost, sizeof http_ip);
     char portstr[16];

@@ -25,7 +25,7 @@ int http_code = 0;
 char http_reply_str[1024] = "";
 
 static constexpr size_t HTTP_LINEMAX = 1024;    // one reply line as kept
-static constexpr size_t HTTP_HDRMAX = 65536;    // all header lines of one reply
+static constexpr size_t HTTP_HDRMAX = 1048576;  // all header lines of one reply
 static constexpr int HTTP_KEEPMAX = 64;         // header lines kept for an array
 static constexpr int HTTP_BLOCK = 1024;         // a block of a file sent
 static constexpr int HTTP_CHUNKLINE = 24;       // a chunk size line this long is refused
@@ -77,8 +77,12 @@ static int http_line(std::string &out, size_t *budget)
         if (c < 0)
             return c == -2 ? -2 : -1;
         if (budget) {
-            if (*budget == 0)
+            if (*budget == 0) {
+                if (!quiet)
+                    qzxprintf("?HTTP reply headers too long: more than %zu bytes\n",
+                              HTTP_HDRMAX);
                 return -1;
+            }
             (*budget)--;
         }
         if (c == '\n')
@@ -223,14 +227,43 @@ long long http_get_chunk_len()
 
 // Where the body goes.
 struct httpsink {
-    bool file = false;    // channel 3 is open for it
+    bool file = false;    // channel 3 was opened for it
+    bool isopen = false;  // and is not closed yet
     bool show = false;
     bool bad = false;     // a write to the file failed
+    char made[QZ_MAXPATH + 1] = "";   // the file channel 3 made for this reply
+    httpsink() = default;
+    httpsink(const httpsink &) = delete;
+    httpsink &operator=(const httpsink &) = delete;
+    bool open(const char *name)
+    {
+        if (!zopeno(ZOFILE, name, nullptr, nullptr))
+            return false;
+        file = isopen = true;
+        qzstrncpy(made, zofmade, (int)sizeof made);
+        return true;
+    }
+    // Closes channel 3; a file made for this reply that is not complete is removed.
+    int close(bool complete)
+    {
+        int rc = zclose(ZOFILE);
+        if ((!complete || rc < 0) && made[0])
+            zdelet(made);
+        isopen = false;
+        made[0] = '\0';
+        return rc < 0 ? -1 : 0;
+    }
+    // Left by an interrupt with the file still open: part of a body is no file.
+    ~httpsink()
+    {
+        if (isopen)
+            close(false);
+    }
     // Through channel 3's own buffer, written out a buffer full at a time and at the
     // close, which reports a failed write: a stream call per byte cost most of a download.
     void put(const char *s, int n)
     {
-        if (file && zmchoutn(s, n) < 0)
+        if (isopen && zmchoutn(s, n) < 0)
             bad = true;
         if (show)
             for (int i = 0; i < n; i++)
@@ -294,17 +327,6 @@ static int http_body(httpreply &r, httpsink &out, bool get)
             return -1;
         out.put(buf, k);
     }
-}
-
-// Closes channel 3; a file made for this reply that is not complete is removed.
-static int closeout(bool complete)
-{
-    char made[QZ_MAXPATH + 1];
-    qzstrncpy(made, zofmade, (int)sizeof made);
-    int rc = zclose(ZOFILE);
-    if ((!complete || rc < 0) && made[0])
-        zdelet(made);
-    return rc < 0 ? -1 : 0;
 }
 
 // Sends the request and, for PUT and POST, the file: 0, or -1 when a write failed.
@@ -386,11 +408,10 @@ static int http_xreq(int kind, const char *agent, char **hdrlist, const char *mi
     httpsink out;
     out.show = stdio != 0;
     if (kind == HR_HEAD && local && *local) {
-        if (!zopeno(ZOFILE, local, nullptr, nullptr)) {
+        if (!out.open(local)) {
             explicit_bzero(req.data(), req.size());
             return -1;
         }
-        out.file = true;
     }
     time_t sent = time(nullptr);
     httpreply r;
@@ -421,7 +442,7 @@ static int http_xreq(int kind, const char *agent, char **hdrlist, const char *mi
     int rc = 0;
     if (x < 0 || !r.status) {
         if (out.file)
-            closeout(false);
+            out.close(false);
         http_mkarray(r.kept.data(), (int)r.kept.size(), array);
         r.kept.clear();
         http_close();
@@ -437,7 +458,7 @@ static int http_xreq(int kind, const char *agent, char **hdrlist, const char *mi
             if (zsout(ZOFILE, r.lines[i].c_str()) < 0 || zsout(ZOFILE, "\r\n") < 0)
                 out.bad = true;
         }
-        if (out.file && closeout(!out.bad && !r.failed) < 0)
+        if (out.file && out.close(!out.bad && !r.failed) < 0)
             rc = -1;
         if (out.bad || r.failed)
             rc = -1;
@@ -450,9 +471,7 @@ static int http_xreq(int kind, const char *agent, char **hdrlist, const char *mi
         const char *ofile = kind == HR_GET || kind == HR_INDEX ? local : dest;
         bool openfail = false;
         if (keep && ofile && *ofile) {
-            if (zopeno(ZOFILE, ofile, nullptr, nullptr))
-                out.file = true;
-            else
+            if (!out.open(ofile))
                 openfail = true;
         }
         if (!keep)
@@ -465,7 +484,7 @@ static int http_xreq(int kind, const char *agent, char **hdrlist, const char *mi
                 qzxprintf("?Incomplete reply from server\n");
             r.close = true;
         }
-        if (out.file && closeout(b == 0 && !out.bad) < 0)
+        if (out.file && out.close(b == 0 && !out.bad) < 0)
             rc = -1;
         if (b < 0 || out.bad || openfail || r.failed)
             rc = -1;

@@ -303,6 +303,13 @@ int ftpopen(const char *host, const char *service, int secure)
         ftpcode = -1;
         return 0;
     }
+    // No TLS is built in: a session asked to be secure is refused before connecting, so
+    // that no login goes out in the clear.
+    if (secure || !strcasecmp(svc, "ftps") || port == 990) {
+        qzxprintf("?Sorry, secure FTP (ftps) connections not supported\n");
+        ftpcode = -1;
+        return 0;
+    }
     if (!ftp_hookup(hostb, (int)port)) {
         qzxprintf("?Can't FTP connect to %s:%s\n", hostb, svc);
         ftpcode = -1;
@@ -577,14 +584,18 @@ int doftpren()
     int x = cmfld("Remote filename", "", &s, xxstring);
     if (x < 0)
         return x;
-    qzstrncpy(from, s, sizeof from);
+    qzstrncpy(from, brstrip(s), sizeof from);
     x = cmfld("New name for remote file", "", &s, xxstring);
     if (x < 0)
         return x;
     char to[QZ_PATHBUF];
-    qzstrncpy(to, s, sizeof to);
+    qzstrncpy(to, brstrip(s), sizeof to);
     if ((x = cmcfm()) < 0)
         return x;
+    if (!*from || !*to) {
+        qzxprintf("?Filename required but not given\n");
+        return -9;
+    }
     if (!connected) {
         qzxprintf("?No FTP control connection\n");
         return -9;

@@ -61,7 +61,9 @@ static int cvtdate(fncall &f)
         const char *fmt = f.a(1) ? f.a(1) : "";
         if (*fmt && !chknum(fmt))
             return fnfail(f, "ARG_NOT_NUMERIC");
-        r = shuffledate(r, *fmt ? (int)std::strtol(fmt, nullptr, 10) : 0);
+        // A number past the formats is none of them, however many digits it has.
+        long long form = *fmt ? std::strtoll(fmt, nullptr, 10) : 0;
+        r = shuffledate(r, form < 0 || form > 4 ? 0 : (int)form);
     }
     if (f.code == FN_CVTDATE)
         return fnset(f, r);

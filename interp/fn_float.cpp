@@ -20,6 +20,7 @@ char math_pi[34] = "3.1415926535897932384626433832795";
 char math_e[34] = "2.7182818284590452353602874713527";
 
 constexpr int FPFMTBUFL = 1024;
+constexpr int FPEXACT = 400;   // decimals formatted; with 309 integer digits still in the ring
 static char fpfmtbuf[FPFMTBUFL];   // the ring the results are written into
 static int fpfbufpos = 0;
 
@@ -73,14 +74,18 @@ char *fpformat(double v, int places, int rounding)
 {
     fpready();
     int D = fp_digits ? fp_digits : 6;
-    int prec = places > 0 ? places : D;
     if ((!fp_rounding && places > 0) || (places == 0 && rounding))
         v += 0.5 / qzmath::pow(10.0, places);
     double a = std::fabs(v);
-    int intdigits = a < 1.0 ? 1 : (int)qzmath::log10(a) + 1;
+    // "inf" and "nan" have no digits to count; a finite double has at most 309 before
+    // the point.
+    int intdigits = !std::isfinite(a) ? 4 : a < 1.0 ? 1 : (int)qzmath::log10(a) + 1;
+    // The text must fit the ring: decimals that would not are left off.
+    int most = FPFMTBUFL - 1 - (intdigits + 3 + 1);
+    if (places > most)
+        places = most;
+    int prec = places > 0 ? places : D;
     int need = prec + intdigits + 3 + (v < 0);
-    if (need >= FPFMTBUFL)
-        need = FPFMTBUFL - 1;
     if (fpfbufpos + need + 1 > FPFMTBUFL)
         fpfbufpos = 0;
     char *out = fpfmtbuf + fpfbufpos;
@@ -208,6 +213,10 @@ int fn_float(fncall &f)
             return fnevalfail(f);
         places = qzatofs(t);
     }
+    // Past FPEXACT decimals every one is an insignificant "0": the formatter writes that
+    // many and the rest are put on here, as far as a result may go.
+    long long zeros = places > FPEXACT ? places - FPEXACT : 0;
+    int fplaces = places < 0 ? -1 : (int)(places - zeros);
     bool checked = false;
     double r = 0;
     errno = 0;
@@ -261,5 +270,13 @@ int fn_float(fncall &f)
     }
     if (checked && (errno != 0 || qzmath::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)))
         return fnfail(f, "FLOATING-POINT-OP");
-    return fnset(f, fpformat(r, (int)places, f.code == FN_FPROUND));
+    fnset(f, fpformat(r, fplaces, f.code == FN_FPROUND));
+    if (zeros > 0 && std::strchr(fnval, '.')) {
+        size_t n = std::strlen(fnval);
+        size_t add = (size_t)FNRESMAX - n < (unsigned long long)zeros ? (size_t)FNRESMAX - n
+                                                                     : (size_t)zeros;
+        std::memset(fnval + n, '0', add);
+        fnval[n + add] = '\0';
+    }
+    return 0;
 }

@@ -103,8 +103,12 @@ int fn_integer(fncall &f)
             return fnfail(f, "MISSING_ARG");
         if (!rdigits(f.arg[1]) || !rdigits(f.arg[2]))
             return fnfail(f, "ARG_NOT_NUMERIC");
-        const char *r = qzradix(s, (int)std::strtol(f.arg[1], nullptr, 10),
-                                (int)std::strtol(f.arg[2], nullptr, 10));
+        // A base past an int is out of range, not the base its low bits make.
+        auto base = [](const char *t) {
+            long long b = std::strtoll(t, nullptr, 10);
+            return b > 36 ? 0 : (int)b;
+        };
+        const char *r = qzradix(s, base(f.arg[1]), base(f.arg[2]));
         if (!r)
             return fnfail(f, "ARG_OUT_OF_RANGE");
         qzstrncpy(fnval, r, FNVALSIZ);

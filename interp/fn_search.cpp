@@ -50,7 +50,7 @@ static int dofind(fncall &f)
     }
     long long n = f.code == FN_COUNT ? 1 : countarg(f, 3);
     bool pattern = f.code == FN_SEARCH || f.code == FN_RSEARCH;
-    if (!pattern && L2 < n * L1)
+    if (!pattern && n > 0 && n > L2 / L1)   // s2 shorter than n times s1, without overflow
         return fnsetnum(0);
     int cs = fncase();
 
@@ -192,8 +192,15 @@ static int dowords(fncall &f)
             v = std::strtoll(f.arg[i], nullptr, 10);
         }
     }
+    // Kept in an int: a negative mask other than -1 stays negative, a positive one
+    // keeps its low bits.
     if (group == -1)
         group = 127;
+    else if (group < 0)
+        group = -2;
+    else
+        group &= 0x7fffffff;
+    emptyf = emptyf != 0;
     bool all = f.code == FN_SPLIT;
     if (all && !*s)
         n = 0;

@@ -13,6 +13,7 @@
 #include "sys/shell.h"
 #include "xfercmd/xfer.h"
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,8 @@ static int dochannel(fncall &f)
             }
             e = std::strtoll(f.arg[0], nullptr, 10);
         }
-        return fnset(f, qzferror((int)e));
+        // A number past an int is no code, not the code its low bits make.
+        return fnset(f, qzferror(e < INT_MIN || e > INT_MAX ? INT_MIN : (int)e));
     }
     if (f.code == FN_ZSTATUS && !f.has(0))
         return fnsetnum(0);
@@ -138,7 +140,8 @@ int fn_system(fncall &f)
         if (!rdigits(f.a(0)))
             return fnfail(f, "ARG_NOT_NUMERIC");
         int saved = errno;
-        errno = (int)std::strtol(f.arg[0], nullptr, 10);
+        long long e = std::strtoll(f.arg[0], nullptr, 10);
+        errno = e > INT_MAX ? INT_MAX : (int)e;   // an unknown number, not its low bits
         const char *t = qz_errstr();
         errno = saved;
         return fnset(f, t);

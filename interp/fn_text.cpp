@@ -3,6 +3,7 @@
 #include "interp/functions.h"
 #include "core/strings.h"
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,9 +41,10 @@ static long long lopcount(const char *t)
     if (!t || !*t)
         return 1;
     long long n;
-    if (std::strchr(t, '.'))
-        n = (long long)std::strtod(t, nullptr);
-    else
+    if (std::strchr(t, '.')) {
+        double d = std::strtod(t, nullptr);
+        n = d >= 9.2e18 ? LLONG_MAX : d > 0 ? (long long)d : 0;   // kept within a long long
+    } else
         n = std::strtol(t, nullptr, 10);
     return n < 0 ? 0 : n;
 }
@@ -241,7 +243,7 @@ int fn_text(fncall &f)
             return fnset(f, "");
         if ((long long)L >= n)
             return fnset(f, s);
-        if ((long long)L + n > FNRESMAX)
+        if (n > FNRESMAX - (long long)L)   // length(s) + n above the limit, without overflow
             return fnset(f, "");
         char c = f.has(2) ? f.arg[2][0] : ' ';
         size_t pad = (size_t)n - L;

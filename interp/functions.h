@@ -8,8 +8,9 @@ void fpready();     // makes a deferred probe now; fp_digits, math_pi and math_e
 extern int fp_digits;     // significant digits the formatted output gives correctly
 extern int fp_rounding;   // the formatted output rounds its last digit
 extern char math_pi[34], math_e[34];
-// The text of v in a ring of recent results: places > 0 exactly that many decimals,
-// < 0 none, 0 as many as are significant (none when rounding).
+// The text of v in a ring of recent results: places > 0 exactly that many decimals
+// (at most as many as the 1024-byte ring holds beside the integer digits), < 0 none,
+// 0 as many as are significant (none when rounding).
 char *fpformat(double v, int places, int rounding);
 
 // ---------------------------------------------------------------- the calendar

@@ -126,12 +126,13 @@ static int fromurl(httpargs &a)
     }
     makestr(&a.host, http_url.url_host);
     makestr(&a.svc, http_url.url_port && *http_url.url_port ? http_url.url_port : sch);
+    a.secure = !qzstrcmp(sch, "https", -1, 0);   // whatever port the URL names
     return 0;
 }
 
 static void setsecure(httpargs &a)
 {
-    a.secure = a.svc && (!qzstrcmp(a.svc, "https", -1, 0) || !std::strcmp(a.svc, "443"));
+    a.secure = a.secure || http_issecure(a.svc);
 }
 
 // HTTP OPEN after its fields: 1 connected, 0 not.

@@ -37,6 +37,22 @@ const ScriptCase cases[] = {
     {"log_negative", "echo \\ffplogn(-1)\n", "?<ERROR:ARG_OUT_OF_RANGE:\\ffplogn()>\n"},
     {"not_float", "echo \\ffpadd(xyz,1)\n", "?<ERROR:ARG_NOT_FLOAT:\\ffpadd()>\n"},
     {"int_not_float", "echo \\ffpint(abc)\n", "?<ERROR:ARG_NOT_FLOAT:\\ffpint()>\n"},
+
+    // Places far past what a result holds: the result stops at its limit.
+    {"places_past_the_result_limit",
+     "echo \\flength(\\ffpadd(1,2,10000000)) \\flength(\\ffpadd(1,2,9223372036854775807)) "
+     "\\flength(\\ffpcosine(1,2147483647))\n",
+     "32763 32763 32763\n"},
+    {"places_negative_beyond_an_int", "echo [\\ffpcosine(1,-2147483649)] [\\ffpround(2.5,-4294967296)]\n",
+     "[0] [2]\n"},
+    {"places_more_than_are_formatted",
+     "echo \\flength(\\ffpadd(1,2,1000)) \\fright(\\ffpadd(1,2,1000),3) "
+     "\\fsubstring(\\ffpdivide(1,3,1000),1,20)\n",
+     "1002 000 0.333333333333333000\n"},
+    {"places_with_many_integer_digits",
+     "echo \\flength(\\ffpmultiply(1\\frepeat(0,300),1,1000)) "
+     "\\fsubstring(\\ffpmultiply(1\\frepeat(0,300),1,1000),300,5)\n",
+     "1302 00.00\n"},
 };
 
 class FloatFunctions : public ::testing::TestWithParam<ScriptCase> {};
@@ -45,5 +61,33 @@ TEST_P(FloatFunctions, Result) { expect_script(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Functions, FloatFunctions, ::testing::ValuesIn(cases),
                          [](const auto &i) { return std::string(i.param.name); });
+
+// Lines found by generated scripts, each after SET TAKE ERROR OFF in a command file: a
+// huge places argument once wrote past the formatter's ring, and the program ran on
+// into the next commands and died at exit.
+TEST(FloatFunctionsInTake, HugePlacesLeaveTheProgramWhole)
+{
+    const char *const lines[] = {
+        "( \\fn2octal(0,\\fn2octal(\\fsplit(),1024)) \\frepeat({,},1022)\n"
+        "echo \\ffpmodulus(\\m(2147483648),-0.5,\\v(version))\n",
+        "(= 4294967296 (log10 (|| (not 2147483647 007 1e308) (quote "
+        "1000000000000000000000000000000 -0 2147483647) 0)) (. (min ) (log (++ -0))) (if "
+        "-9999999999999999999999999999999999999999 (tan (+ 1024 0008 --1) (. ) (exp b 65535 "
+        "18446744073709551616) -2147483649)))\n"
+        ".\\%b := \\ffpsine(\\f(),\\fhex2n(\\ftod2secs(7,32764)),\\f)\n",
+        "echo \\ffpadd(1,2,10000) \\ffpsine(1,2147483647)\n",
+    };
+    for (const char *text : lines) {
+        TempDir d;
+        d.write("gen.qz", std::string("set take error off\n") + text + "echo after\n");
+        RunOptions o;
+        o.cwd = d.path;
+        o.home = d.path;
+        RunResult r = run_script("take gen.qz\necho done\nexit\n", o);
+        EXPECT_EQ(problems(r), "") << text;
+        EXPECT_EQ(r.status, 0) << text;
+        EXPECT_NE(r.out.find("after\ndone\n"), std::string::npos) << text << r.out.substr(0, 300);
+    }
+}
 
 }  // namespace

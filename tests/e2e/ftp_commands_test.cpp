@@ -115,6 +115,13 @@ const Case unconnected[] = {
     {"RemoteUnknownOverFtp", "set get-put-remote ftp\nremote space\n",
      "?Not usable with FTP - \"space\"\n", ""},
     {"TopLevelSite", "site help\n", "?FTP connection is not open\n", ""},
+    // No TLS in this build: a secure session is refused, never opened in the clear.
+    {"OpenFtpsRefused", "ftp open 127.0.0.1 ftps /user:u /password:pw\nshow status\n",
+     "?Sorry, secure FTP (ftps) connections not supported\n FAILURE\n", "Can't FTP connect"},
+    {"OpenPort990Refused", "ftp open 127.0.0.1 990\n",
+     "?Sorry, secure FTP (ftps) connections not supported\n", "Can't FTP connect"},
+    {"DeleteNeedsName", "ftp delete\n", "?Filename required but not given\n", ""},
+    {"RenameNeedsNames", "ftp rename {} b\n", "?Filename required but not given\n", ""},
     {"EnableDisableNeedNoServer", "ftp disable mlsd\nftp disable size\nshow ftp\n",
      " enabled:                       AUTH FEAT MDTM\n disabled:                      MLST SIZE\n", ""},
 };
@@ -160,6 +167,8 @@ const ArgCase personality[] = {
     {"GetBundled", {"host.example", "-gb", "x"}, "invalid argument bundling after -g", 1},
     {"UnknownLetter", {"-x"}, "unknown command-line option, type \"ftp -h\" for help", 1},
     {"UserTooLong", {"-u", std::string(64, 'u'), "host.example"}, "username too long", 1},
+    {"FtpsRefused", {"-u", "u", "-P", "pw", "127.0.0.1", "ftps"},
+     "?Sorry, secure FTP (ftps) connections not supported\n", 1},
 };
 INSTANTIATE_TEST_SUITE_P(CommandLine, FtpPersonality, ::testing::ValuesIn(personality),
                          [](const auto &i) { return std::string(i.param.name); });

@@ -4,10 +4,13 @@
 // files are compared byte for byte.
 #include "tests/support/ftp_server.h"
 #include "tests/support/harness.h"
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <termios.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -158,6 +161,12 @@ const SrvCase cases[] = {
      {{"r.bin", kBin}}, {}},
     {"DeleteOne", {{"d.txt", "x"}, {"e.txt", "y"}}, {}, "ftp delete d.txt\n", "", "",
      {{"d.txt", ""}, {"e.txt", "y"}}, {}},
+    // Without a name DELETE would list, and so delete, the whole directory.
+    {"DeleteWithoutNameRefused", {{"d1.txt", "x"}, {"d2.txt", "y"}}, {},
+     "ftp delete\nftp mdelete {}\nset get-put-remote ftp\nremote delete\nshow status\n",
+     "?Filename required but not given\n", "SUCCESS", {{"d1.txt", "x"}, {"d2.txt", "y"}}, {}},
+    {"RenameBracedNames", {{"r old.txt", "x"}}, {}, "ftp rename {r old.txt} {r new.txt}\nshow status\n",
+     " SUCCESS", "", {{"r old.txt", ""}, {"r new.txt", "x"}}, {}},
     {"MdeletePattern", {{"k1.tmp", "1"}, {"k2.tmp", "2"}, {"keep.txt", "3"}}, {},
      "ftp mdelete *.tmp\n", "", "", {{"k1.tmp", ""}, {"k2.tmp", ""}, {"keep.txt", "3"}}, {}},
     {"MkdirCdPwd", {}, {}, "ftp mkdir sub\nftp cd sub\nftp pwd\nftp cdup\nftp directory\n", "sub", "",
@@ -339,6 +348,53 @@ TEST(FtpRecursive, PutMakesTheTreeAndReturns)
     EXPECT_EQ(slurp(srv.file("a.txt")), "top") << r.out;
     EXPECT_EQ(slurp(srv.file("sub/b.txt")), "deep") << r.out;
     EXPECT_EQ(slurp(work.file("back/a.txt")), "top") << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// At the prompt the console has the modes it had at the prompt before a transfer, after a
+// GET and a PUT that complete and after a GET interrupted with Ctrl-C (the full-screen
+// display must not leave its own modes behind, where bare line feeds step down the screen).
+TEST(FtpAtPrompt, ConsoleModesComeBackAfterTransfers)
+{
+    FtpServer srv;
+    std::string why;
+    if (!srv.start("local_max_rate=20000\n", &why))
+        GTEST_SKIP() << why;
+    put(srv.file("small.bin"), kHalf);
+    put(srv.file("slow.bin"), bytes(2000000, 3));
+    TempDir work;
+    RunOptions o;
+    o.cwd = work.path;
+    o.home = work.path;
+    Pty t(o, 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
+           " /password:" + srv.pass + "\r");
+    ASSERT_TRUE(t.expect("Default transfer mode")) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    termios before = t.modes();
+    t.send("ftp get /binary small.bin\r");
+    ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
+    EXPECT_TRUE(same_modes(t.modes(), before)) << "after a whole GET";
+    t.send("ftp put /binary small.bin up.bin\r");
+    ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
+    EXPECT_TRUE(same_modes(t.modes(), before)) << "after a PUT";
+    t.send("ftp get /binary slow.bin\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    t.send(key::CtrlC);
+    ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
+    termios after = t.modes();
+    EXPECT_TRUE(same_modes(after, before)) << std::hex << "iflag " << after.c_iflag << " for "
+                                           << before.c_iflag << ", oflag " << after.c_oflag
+                                           << " for " << before.c_oflag;
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
+    EXPECT_EQ(sanitizer_report(t.text()), "");
+    EXPECT_TRUE(slurp(work.file("small.bin")) == kHalf);
+    EXPECT_TRUE(slurp(srv.file("up.bin")) == kHalf);
 }
 
 }  // namespace

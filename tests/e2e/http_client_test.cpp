@@ -4,8 +4,11 @@
 #include "tests/support/harness.h"
 #include "tests/support/http_peers.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <csignal>
 #include <sys/stat.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qztest;
@@ -202,6 +205,16 @@ static std::string pattern(size_t n)
     return s;
 }
 static const std::string big = pattern(100003), big2 = pattern(40001), both = big + big2;
+// n header lines, each len bytes before its CR LF.
+static std::string headers(int n, size_t len)
+{
+    std::string s;
+    for (int i = 0; i < n; i++) {
+        std::string name = "X-H" + std::to_string(i) + ": ";
+        s += name + std::string(len - name.size(), 'v') + "\r\n";
+    }
+    return s;
+}
 INSTANTIATE_TEST_SUITE_P(
     Scripted, HttpReplies,
     ::testing::Values(
@@ -236,7 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         ReplyCase{"BadContentLength",
                   "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc", nullptr},
-        ReplyCase{"NoStatusLine", "hello\r\n\r\n", nullptr}),
+        ReplyCase{"NoStatusLine", "hello\r\n\r\n", nullptr},
+        // 128 header lines of 511 bytes: more than 64 KB of headers in all.
+        ReplyCase{"ManyLongHeaders",
+                  "HTTP/1.1 200 OK\r\n" + headers(128, 511) + "Content-Length: 2\r\n\r\nok",
+                  "ok"}),
     [](const ::testing::TestParamInfo<ReplyCase> &i) { return std::string(i.param.name); });
 
 // What goes out: the request line, the Host line with host and port, the Basic
@@ -365,4 +382,88 @@ TEST(HttpRequests, HeadersIntoAnArrayAndIndex)
         EXPECT_NE(q.find("Authorization: Basic dTpw\r\n"), std::string::npos) << q;
     EXPECT_EQ(d.read("idx.txt"), "list\n");
     EXPECT_NE(r.out.find("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n"), std::string::npos) << r.out;
+}
+
+// Headers past the limit kept for one reply: the request fails with a message that says
+// why, and leaves no file.
+TEST(HttpRequests, HeadersPastTheLimitFailWithAMessage)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\n" + headers(2100, 511) + "Content-Length: 2\r\n\r\nok"}}});
+    TempDir d;
+    RunResult r = commands(d, openp(peer.port()) + "http get /f out.txt\n"
+                                                   "echo [\\v(status)]\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("?HTTP reply headers too long: more than 1048576 bytes\n"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[1]"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(d.file("out.txt")));
+}
+
+// This build has no TLS: whatever asks for a secure connection is refused before
+// anything is sent, so that no request and no password goes out in the clear.
+TEST(HttpSecure, RefusedBeforeAnythingIsSent)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}}});
+    std::string hp = "127.0.0.1:" + std::to_string(peer.port());
+    TempDir d;
+    RunOptions o;
+    o.cwd = d.path;
+    o.home = d.path;
+    o.args = {"https://alice:secret@" + hp + "/x.txt"};
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("?Sorry, https URLs not supported\n"), std::string::npos) << r.out;
+    o.personality = "http";
+    o.args = {"-u", "alice", "-P", "secret", "-g", "/x.txt", "127.0.0.1", "443"};
+    r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("?Sorry, secure HTTP (https) connections not supported"),
+              std::string::npos) << r.out;
+    const std::string cases[] = {
+        "http /user:alice /password:secret get https://" + hp + "/x.txt x.txt",
+        "http /user:alice /password:secret open https://" + hp,
+        "http /user:alice /password:secret open 127.0.0.1 https",
+        "http /user:alice /password:secret open 127.0.0.1 443",
+    };
+    for (const std::string &cmd : cases) {
+        RunResult q = commands(d, cmd + "\necho [\\v(status)]\n");
+        EXPECT_EQ(problems(q), "");
+        EXPECT_NE(q.out.find("?Sorry, secure HTTP (https) connections not supported"),
+                  std::string::npos) << cmd << "\n" << q.out;
+        EXPECT_NE(q.out.find("[1]"), std::string::npos) << cmd << "\n" << q.out;
+    }
+    EXPECT_TRUE(peer.requests().empty());
+    EXPECT_FALSE(exists(d.file("x.txt")));
+}
+
+// Ctrl-C while a body is still coming: back at the prompt with the console's modes as
+// they were, and no part of the body left as if it were the file.
+TEST(HttpRequests, InterruptedGetLeavesNoFile)
+{
+    HttpPeer peer({{{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly some"}, false}});
+    TempDir d;
+    RunOptions o;
+    o.cwd = d.path;
+    o.home = d.path;
+    Pty t(o, 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    termios before = t.modes();
+    std::string open = openp(peer.port());
+    open.back() = '\r';
+    t.send(open);
+    ASSERT_TRUE(t.expect("Connected to")) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("http get /f out.txt\r");
+    ASSERT_TRUE(t.expect("http get /f out.txt")) << t.text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    t.send(key::CtrlC);
+    ASSERT_TRUE(t.expect("^C...", 5000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    EXPECT_TRUE(same_modes(t.modes(), before));
+    EXPECT_FALSE(exists(d.file("out.txt")));
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
+    EXPECT_EQ(sanitizer_report(t.text()), "");
 }

@@ -1,8 +1,9 @@
 // Fuzz target: text that reaches the backslash evaluator and the arithmetic evaluator
 // (a stored value from a file or a peer is expanded when it is referenced). The first
 // byte picks the room of the destination; a NUL splits the value of \%a from the text
-// evaluated. Function calls and built-in variables are turned into unknown escapes:
-// their families have their own checks and some of them reach the network.
+// evaluated. Calls of the functions that only compute (fuzz::purefn) run; other calls
+// and built-in variables are turned into unknown escapes, as some of them reach files,
+// the clock or the network.
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -15,25 +16,11 @@
 #include "interp/eval.h"
 #include "interp/loop.h"
 #include "interp/vars.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 constexpr size_t MAXINPUT = 4000;
-
-void require(bool ok)
-{
-    if (!ok)
-        abort();
-}
-
-std::string tame(const uint8_t *p, size_t n)
-{
-    std::string s(reinterpret_cast<const char *>(p), n);
-    for (size_t i = 0; i + 1 < s.size(); i++)
-        if (s[i] == '\\' && std::strchr("fFvV", s[i + 1]))
-            s[i + 1] = 'q';
-    return s;
-}
 
 }  // namespace
 
@@ -48,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
         initmac();
         return true;
     }();
-    require(ready);
+    fuzz::require(ready);
     if (n < 1)
         return 0;
     int room0 = in[0] < 200 ? in[0] : 32000;
@@ -56,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
     if (n > MAXINPUT)
         n = MAXINPUT;
     const uint8_t *nul = static_cast<const uint8_t *>(std::memchr(in, 0, n));
-    std::string value = nul ? tame(in, (size_t)(nul - in)) : std::string();
-    std::string text = nul ? tame(nul + 1, n - (size_t)(nul - in) - 1) : tame(in, n);
+    std::string value = nul ? fuzz::tame(in, (size_t)(nul - in)) : std::string();
+    std::string text = nul ? fuzz::tame(nul + 1, n - (size_t)(nul - in) - 1) : fuzz::tame(in, n);
 
-    // Nothing in the text can define anything (no function runs), so these are all
-    // that changes from one input to the next.
+    // Nothing in the text can define anything (the functions that run define nothing),
+    // so these are all that changes from one input to the next.
     addmac("\\%a", value.c_str());
     addmac("m", value.c_str());
     dclarray('b', 3);
@@ -70,19 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
     char *p = buf.data();
     int room = room0;
     int r = zzstring(text.c_str(), &p, &room);
-    require(r == 0 || r == -1);
+    fuzz::require(r == 0 || r == -1);
     if (r == 0) {
-        require(p >= buf.data() && room >= 0 && room == room0 - (int)(p - buf.data()));
-        require(*p == '\0');
+        fuzz::require(p >= buf.data() && room >= 0 && room == room0 - (int)(p - buf.data()));
+        fuzz::require(*p == '\0');
     } else {
-        require(p == buf.data() && room == room0);
+        fuzz::require(p == buf.data() && room == room0);
     }
     const char *v = evala(text.c_str());
-    require(v && (!*v || chknum(v) || std::strcmp(v, "OVERFLOW") == 0));
+    fuzz::require(v && (!*v || chknum(v) || std::strcmp(v, "OVERFLOW") == 0));
     // The nesting count is back where it started: a plain text still evaluates.
     char small[8];
     char *q = small;
     int sroom = 7;
-    require(zzstring("ok", &q, &sroom) == 0 && std::strcmp(small, "ok") == 0);
+    fuzz::require(zzstring("ok", &q, &sroom) == 0 && std::strcmp(small, "ok") == 0);
     return 0;
 }

@@ -1,9 +1,8 @@
 // Fuzz target: the S-expression evaluator, which \fsexpression runs on text that may
 // come from a file or a peer. The selector byte picks the depth limit and truncation;
 // a NUL splits the value of the variable v from the expression. Macros cannot run
-// (the macro stack is kept full, so a function call is refused), and function calls
-// and built-in variables in names are turned into unknown escapes, as in the
-// evaluator target.
+// (the macro stack is kept full, so a function call is refused); in names, only the
+// calls that fuzz::purefn lets through run, as in the evaluator target.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,15 +19,6 @@
 namespace {
 
 constexpr size_t MAXINPUT = 12000;
-
-std::string tame(const uint8_t *p, size_t n)
-{
-    std::string s(reinterpret_cast<const char *>(p), n);
-    for (size_t i = 0; i + 1 < s.size(); i++)
-        if (s[i] == '\\' && std::strchr("fFvV", s[i + 1]))
-            s[i + 1] = 'q';
-    return s;
-}
 
 }  // namespace
 
@@ -50,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *in, size_t n)
     sexpmaxdep = (sel & 0x7f) * 16;
     sexptrunc = (sel & 0x80) != 0;
     const uint8_t *nul = static_cast<const uint8_t *>(std::memchr(in, 0, n));
-    std::string value = nul ? tame(in, (size_t)(nul - in)) : std::string();
-    std::string text = nul ? tame(nul + 1, n - (size_t)(nul - in) - 1) : tame(in, n);
+    std::string value = nul ? fuzz::tame(in, (size_t)(nul - in)) : std::string();
+    std::string text = nul ? fuzz::tame(nul + 1, n - (size_t)(nul - in) - 1) : fuzz::tame(in, n);
 
     // Only v and what the expression itself assigns change from input to input.
     while (nmac > 0)

@@ -136,6 +136,8 @@ const Case plain_cases[] = {
     {"split_count", "split(a b c)", "3"},
     {"split_empty", "split()", "0"},
     {"split_break", "split(a:b::c,,:)", "3"},
+    {"split_empty_fields", "split(a::b,,:,,,1)", "3"},
+    {"split_empty_fields_beyond_int", "split(a::b,,:,,,4294967296)", "3"},
     {"ipaddress", "ipaddress(host 10.1.2.3 up)", "10.1.2.3"},
     {"ipaddress_short", "ipaddress(1.2.3)", ""},
     {"ipaddress_fourth_digit", "ipaddress(1234.5.6.7.8)", "5.6.7.8"},
@@ -174,6 +176,10 @@ const Case plain_cases[] = {
     {"getpidinfo_bad", "getpidinfo(x)", "-1"},
     {"zstatus_empty", "_status()", "0"},
     {"errmsg_bad_code", "_errmsg(x)", "<ERROR:ARG_NOT_NUMERIC:\\f_errmsg()>"},
+    // Numbers past an int are no codes, not the codes their low 32 bits make.
+    {"errmsg_code_beyond_int", "_errmsg(4294967295)", "Error number out of range"},
+    {"errstring_beyond_int", "errstring(4294967298)", "Unknown error 2147483647"},
+    {"cvtdate_format_beyond_int", "cvtdate(20240101,4294967297)", "20240101 00:00:00"},
 };
 INSTANTIATE_TEST_SUITE_P(Functions, Plain, testing::ValuesIn(plain_cases), label);
 
@@ -201,6 +207,12 @@ const Case arith_cases[] = {
     {"lpad_zeros", "lpad(7,3,0)", "007"},
     {"rpad_stars", "rpad(ab,5,*)", "ab***"},
     {"lpad_long_enough", "lpad(abcdef,3)", "abcdef"},
+    // A length past the limit gives the empty result, however near the top of 64 bits.
+    {"lpad_past_limit", "lpad(x,4294967295)", ""},
+    {"lpad_largest", "lpad(x,9223372036854775807)", ""},
+    {"rpad_largest", "rpad(x,9223372036854775807)", ""},
+    {"rpad_near_largest", "rpad(abc,9223372036854775806)", ""},
+    {"lpad_largest_fill", "lpad(abc,9223372036854775807,*)", ""},
     {"repeat", "repeat(ab,3)", "ababab"},
     {"repeat_zero", "repeat(ab,0)", ""},
     {"repeat_too_long", "repeat(x,40000)", "<ERROR:RESULT_TOO_LONG:\\frepeat()>"},
@@ -214,6 +226,9 @@ const Case arith_cases[] = {
     {"index_start", "index(b,abcb,3)", "4"},
     {"index_second", "index(b,abcb,1,2)", "4"},
     {"index_none", "index(x,abc)", "0"},
+    {"index_largest_count", "index(ab,abab,1,9223372036854775807)", "0"},
+    {"index_most_negative_count", "index(ab,abab,1,-9223372036854775807)", "1"},
+    {"rindex_largest_count", "rindex(ab,abab,,9223372036854775807)", "0"},
     {"index_empty", "index(,abc)", "0"},
     {"rindex", "rindex(b,abcb)", "4"},
     {"rindex_second", "rindex(b,abcb,,2)", "2"},
@@ -284,6 +299,7 @@ const Case failing_cases[] = {
     {"ip2hex_dots", "ip2hex(10.0.1)", "<ERROR:ARG_OUT_OF_RANGE:\\fip2hex()>"},
     {"radix_missing", "radix(ff,16)", "<ERROR:MISSING_ARG:\\fradix()>"},
     {"radix_base", "radix(ff,x,8)", "<ERROR:ARG_NOT_NUMERIC:\\fradix()>"},
+    {"radix_base_beyond_int", "radix(ff,4294967312,8)", "<ERROR:ARG_OUT_OF_RANGE:\\fradix()>"},
     {"substitute_range", "substitute(abc,[a-)", "<ERROR:BAD_RANGE:\\fsubstitute()>"},
     {"contents_empty", "contents()", "<ERROR:MISSING_ARG:\\fcontents()>"},
     {"contents_not_variable", "contents(abc)", "<ERROR:ARG_NOT_VARIABLE:\\fcontents()>"},
