@@ -10,6 +10,7 @@
 #include "interp/loop.h"
 #include "sys/auth.h"
 #include "sys/console.h"
+#include "sys/files.h"
 #include "sys/timers.h"
 #include <cstdio>
 #include <cstdlib>
@@ -155,15 +156,19 @@ void cmhistory()
 
 int savhistory(const char *name, int append)
 {
-    FILE *f = name ? std::fopen(name, append ? "a" : "w") : nullptr;
-    if (!f) {
+    // Every entry or none: a failed write leaves the old file as it was.
+    zwhole w;
+    if (zwopen(w, name, append) < 0) {
         qzxperror(name ? name : "");
         return 0;
     }
     for (int i = 0; recall && i <= current && i < cm_recall; i++)
-        if (recall[i])
-            std::fprintf(f, "%s\n", recall[i]);
-    std::fclose(f);
+        if (recall[i] && zwputl(w, recall[i]) < 0)
+            break;
+    if (zwclose(w) < 0) {
+        qzxperror(name);
+        return 0;
+    }
     return 1;
 }
 
