@@ -24,6 +24,9 @@ TEST_F(Learn, RecordsTypedCommandsAfterItsHeader)
     EXPECT_NE(t.text().find("Recording to "), std::string::npos) << t.text();
     run("echo one");
     run("http /password:hunter2 get x");
+    run("set login userid olga");
+    run("set login password hunter3");
+    run("set login prompt {Name:}");
     run("learn /close");
     run("echo after-close");
     std::string text = dir.read("rec.qz");
@@ -33,6 +36,9 @@ TEST_F(Learn, RecordsTypedCommandsAfterItsHeader)
     EXPECT_EQ(l[1].rfind("; Directory:  ", 0), 0u) << text;
     EXPECT_EQ(l[2].rfind("; Recorded:   ", 0), 0u) << text;
     EXPECT_EQ(l[3], "echo one");
+    ASSERT_EQ(l.size(), 6u) << text;
+    EXPECT_EQ(l[4], "set login userid olga");
+    EXPECT_EQ(l[5], "set login prompt {Name:}");
     EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
     EXPECT_EQ(text.find("learn"), std::string::npos) << text;
     EXPECT_EQ(text.find("after-close"), std::string::npos) << text;

@@ -331,6 +331,8 @@ TEST(Save, CommandHistoryAndDebugLogLeaveOutPasswords)
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     for (const char *c : {"set debug on", "echo one", "set login password hunter2",
                           "set server login olga s3cret", "set tcp http-proxy /password:pw9 h:1",
+                          "set login userid olga", "set login prompt {Name:}",
+                          "set login pa pw10", "http get http://olga:pw11@127.0.0.1:1/x",
                           "echo two", "save command history h.txt"}) {
         t.send(std::string(c) + "\r");
         ASSERT_TRUE(t.expect(kPrompt)) << c << t.since_mark();
@@ -343,9 +345,12 @@ TEST(Save, CommandHistoryAndDebugLogLeaveOutPasswords)
     EXPECT_EQ(h.find("hunter2"), std::string::npos) << h;
     EXPECT_EQ(h.find("s3cret"), std::string::npos) << h;
     EXPECT_EQ(h.find("pw9"), std::string::npos) << h;
+    EXPECT_EQ(h.find("pw1"), std::string::npos) << h;
+    EXPECT_NE(h.find("set login userid olga\n"), std::string::npos) << h;
+    EXPECT_NE(h.find("set login prompt {Name:}\n"), std::string::npos) << h;
     std::string log = d.read("debug.log");
     EXPECT_FALSE(log.empty());
-    for (const char *secret : {"hunter2", "s3cret", "pw9"})
+    for (const char *secret : {"hunter2", "s3cret", "pw9", "pw10"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
