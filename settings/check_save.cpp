@@ -250,7 +250,8 @@ int dosave(int x)
     return savkeys(name, disp);
 }
 
-// The scratch macro in which a key-map file builds a definition too long for one line.
+// The scratch macro in which a key-map file builds a definition too long for one line,
+// and the longest piece of it one line adds (well inside a field of the reader).
 static const char savkeyvar[] = "_savekey";
 static constexpr size_t KEYPIECE = 4000;
 
