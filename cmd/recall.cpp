@@ -10,10 +10,12 @@
 #include "interp/loop.h"
 #include "sys/auth.h"
 #include "sys/console.h"
+#include "sys/files.h"
 #include "sys/timers.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 char **recall = nullptr;
@@ -40,16 +42,42 @@ int cmrini(int n)
     return 0;
 }
 
+// A URL whose user part holds a password ("scheme://user:password@host"), read as the
+// URL parser reads it.
+static bool urlsecret(const char *w, size_t n)
+{
+    std::string_view v(w, n);
+    size_t colon = v.find("://");
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    v.remove_prefix(colon + 1);
+    while (!v.empty() && v.front() == '/')
+        v.remove_prefix(1);
+    size_t at = v.find('@');
+    if (at == std::string_view::npos)
+        return false;
+    size_t pw = v.substr(0, at).find(':');
+    return pw != std::string_view::npos && pw + 1 < at;
+}
+
 // A command that carries a password: LOGIN or USER among its first three words (REMOTE
-// LOGIN, FTP USER, SET SERVER LOGIN), a /PASSWORD switch or a PASSWORD keyword anywhere. Checked on the
-// text as typed, so that a table lacking its recall flag cannot leak the secret.
+// LOGIN, FTP USER, SET SERVER LOGIN), a /PASSWORD switch or a PASSWORD keyword anywhere,
+// or a URL with a password in it. SET LOGIN USERID and SET LOGIN PROMPT carry none and
+// are recorded as any SET command is; the value after them is not looked at. Checked on
+// the text as typed, so that a table lacking its recall flag cannot leak the secret.
 bool cmsecret(const char *s)
 {
     int word = 0;
-    bool remote = false;
+    bool remote = false, set = false, setlogin = false;
     for (const char *p = s; *p;) {
         while (*p == ' ' || *p == '\t')
             p++;
+        const char *b = p;
+        while (*p && *p != ' ' && *p != '\t')
+            p++;
+        if (p > b && urlsecret(b, (size_t)(p - b)))
+            return true;
+        p = b;
         const char *w = p;
         while (*p && *p != ' ' && *p != '\t' && *p != ':' && *p != '=')
             p++;
@@ -62,19 +90,29 @@ bool cmsecret(const char *s)
         auto is = [&](const char *kw, size_t min) {
             return n >= min && n <= std::strlen(kw) && strncasecmp(w, kw, n) == 0;
         };
+        if (word == 3 && setlogin) {
+            if (is("userid", 1) || is("prompt", 2))
+                return false;   // its value may be anything, a URL or "Password:" too
+            return true;        // PASSWORD, or a word that may become it
+        }
         if (*w == '/' && n >= 5 && strncasecmp(w, "/password", n < 9 ? n : 9) == 0)
             return true;
         if (is("password", 8))
             return true;
+        if (word == 2 && set && is("login", 3)) {
+            setlogin = true;
+            continue;
+        }
         if (word <= 3 && (is("login", 4) || is("user", 4)))
             return true;
         // REMOTE LOGIN has the short forms L, LO and LOG.
-        if (word == 1)
+        if (word == 1) {
             remote = is("remote", 3);
-        else if (word == 2 && remote && is("login", 1))
+            set = n == 3 && strncasecmp(w, "set", 3) == 0;
+        } else if (word == 2 && remote && is("login", 1))
             return true;
     }
-    return false;
+    return false;   // SET LOGIN alone sets the user name
 }
 
 void addcmd(const char *s)
@@ -155,15 +193,19 @@ void cmhistory()
 
 int savhistory(const char *name, int append)
 {
-    FILE *f = name ? std::fopen(name, append ? "a" : "w") : nullptr;
-    if (!f) {
+    // Every entry or none: a failed write leaves the old file as it was.
+    zwhole w;
+    if (zwopen(w, name, append) < 0) {
         qzxperror(name ? name : "");
         return 0;
     }
     for (int i = 0; recall && i <= current && i < cm_recall; i++)
-        if (recall[i])
-            std::fprintf(f, "%s\n", recall[i]);
-    std::fclose(f);
+        if (recall[i] && zwputl(w, recall[i]) < 0)
+            break;
+    if (zwclose(w) < 0) {
+        qzxperror(name);
+        return 0;
+    }
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 int learning = 0;
 FILE *learnfp = nullptr;
@@ -22,12 +23,41 @@ enum { LRN_OFF = 0, LRN_ON = 1, LRN_CLOSE = 2 };
 static constexpr kwentry learnswi[] = {
     {"/close", LRN_CLOSE, 0}, {"/off", LRN_OFF, 0}, {"/on", LRN_ON, 0}, {"", 0, 0}};
 
-static void learnclose()
+// Closes the script: 0, or -1 after naming the file and the system's error when what
+// was written did not all reach it.
+static int learnclose()
 {
-    if (learnfp)
-        std::fclose(learnfp);
+    int rc = 0;
+    if (learnfp && std::fclose(learnfp) == EOF) {
+        qzxperror(learnfile);
+        rc = -1;
+    }
     learnfp = nullptr;
     learnfile[0] = '\0';
+    return rc;
+}
+
+static long learnkept = 0;   // the script's length after the last whole command
+
+// A script that lost a command would run differently from what was typed, so a write
+// that fails ends the recording there, with the file and the system's error named, and
+// the part of the command that did reach the file is cut off again. rc is the write's.
+static int learnwrote(int rc)
+{
+    if (rc >= 0 && std::fflush(learnfp) != EOF) {
+        learnkept = std::ftell(learnfp);
+        return 0;
+    }
+    int e = errno ? errno : EIO;
+    std::fclose(learnfp);
+    learnfp = nullptr;
+    learning = 0;
+    if (learnkept >= 0 && truncate(learnfile, learnkept) != 0)
+        debug(F111, "LEARN cut back failed", learnfile, errno);
+    errno = e;
+    qzxperror(learnfile);
+    learnfile[0] = '\0';
+    return -1;
 }
 
 int docmd_learn(int)
@@ -62,10 +92,11 @@ int docmd_learn(int)
         }
         name = cmresult.sresult ? cmresult.sresult : "";
     }
+    int closed = 0;
     if (close)
-        learnclose();
+        closed = learnclose();
     if (!name.empty()) {
-        learnclose();
+        closed |= learnclose();
         FILE *f = std::fopen(name.c_str(), "w");
         if (!f) {
             int e = errno;
@@ -75,6 +106,7 @@ int docmd_learn(int)
             return CM_FAILED;
         }
         learnfp = f;
+        learnkept = 0;
         char full[QZ_MAXPATH + 1];
         zfnqfp(name.c_str(), sizeof full, full);
         qzstrncpy(learnfile, fnfp.fpath && *full ? full : name.c_str(), sizeof learnfile);
@@ -90,16 +122,17 @@ int docmd_learn(int)
         while (!w.empty() && (w.back() == '\n' || w.back() == '\r'))
             w.pop_back();
         const char *dir = zgtdir();
-        std::fprintf(learnfp, "; Scriptfile: %s\n; Directory:  %s\n; Recorded:   %s\n",
-                     learnfile, dir ? dir : "", w.c_str());
-        std::fflush(learnfp);
+        errno = 0;
+        if (learnwrote(std::fprintf(learnfp, "; Scriptfile: %s\n; Directory:  %s\n; Recorded:   %s\n",
+                                    learnfile, dir ? dir : "", w.c_str())) < 0)
+            return CM_FAILED;
         if (on < 0)
             on = 1;
     }
     if (on >= 0)
         learning = on;
     debug(F101, "LEARN learning", "", learning);
-    return success = 1;
+    return success = closed == 0;
 }
 
 int learncmd(const char *s)
@@ -120,12 +153,11 @@ int learncmd(const char *s)
     const char *rest = s;
     while (*rest && (unsigned char)*rest > ' ')
         rest++;
-    if (cx == XXTEL)
-        std::fprintf(learnfp,
-                     "SET HOST /NETWORK:TCP%s TELNET /TELNET\nIF FAIL STOP 1 Connection failed\n",
-                     rest);
-    else
-        std::fprintf(learnfp, "%s\n", s);
-    std::fflush(learnfp);
-    return 0;
+    errno = 0;
+    int rc = cx == XXTEL ? std::fprintf(learnfp,
+                                        "SET HOST /NETWORK:TCP%s TELNET /TELNET\nIF FAIL STOP 1 "
+                                        "Connection failed\n",
+                                        rest)
+                         : std::fprintf(learnfp, "%s\n", s);
+    return learnwrote(rc);
 }

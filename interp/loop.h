@@ -95,6 +95,8 @@ extern int unkmacro;    // the "on_unknown_command" macro is running
 extern int learning;
 extern FILE *learnfp;
 extern char learnfile[];   // the LEARN file's name, empty when none was opened
-int learncmd(const char *s);   // one command typed at the prompt into the script (0)
+// One command typed at the prompt into the script: 0, or -1 when it could not be
+// written (recording then ends).
+int learncmd(const char *s);
 // Texts of the flow-control driver macros, each a list of lines ended by an empty one.
 extern const char *forx_def[], *forz_def[], *xif_def[], *while_def[], *switx_def[];

@@ -250,13 +250,59 @@ int dosave(int x)
     return savkeys(name, disp);
 }
 
-// Writes one key-map line per mapped key; set key reads it back.
+// The scratch macro in which a key-map file builds a definition too long for one line,
+// and the longest piece of it one line adds (well inside a field of the reader).
+static const char savkeyvar[] = "_savekey";
+static constexpr size_t KEYPIECE = 4000;
+
+// One character of a key macro as SET KEY reads it: a printable character as itself,
+// any other one (and those the reader gives a meaning) as a backslash, "{", its code
+// and "}".
+static void keychar(std::string &t, unsigned char c)
+{
+    if (c > 32 && c < 127 && !strchr("-,{};?.'\\/#", c))
+        t += (char)c;
+    else
+        t += "\\{" + std::to_string(c) + "}";
+}
+
+// One key's lines. The definition is one field when read back, so one too long for a
+// field is built up in a scratch macro, a piece of at most KEYPIECE characters a line,
+// and the key is set from that.
+static void keylines(zwhole &w, int k, const char *macro)
+{
+    std::string key = "set key \\" + std::to_string(k) + " ", def;
+    for (const unsigned char *p = (const unsigned char *)macro; *p; p++)
+        keychar(def, *p);
+    if (def.size() <= (size_t)ATMBL) {
+        zwputl(w, (key + def).c_str());
+        return;
+    }
+    const std::string head = std::string("assign ") + savkeyvar + " ";
+    const std::string more = head + "\\m(" + savkeyvar + ")";
+    std::string line = head, piece, c;
+    for (const unsigned char *p = (const unsigned char *)macro; *p; p++) {
+        c.clear();
+        keychar(c, *p);
+        if (piece.size() + c.size() > KEYPIECE) {
+            zwputl(w, (line + piece).c_str());
+            line = more;
+            piece.clear();
+        }
+        piece += c;
+    }
+    zwputl(w, (line + piece).c_str());
+    zwputl(w, (key + "\\m(" + savkeyvar + ")").c_str());
+    zwputl(w, (std::string("undefine ") + savkeyvar).c_str());
+}
+
+// Writes one key-map line per mapped key; set key reads it back. The file replaces the
+// old one (or is added to it) only when every line is written.
 int savkeys(const char *name, int disp)
 {
-    zclose(ZMFILE);
-    zfcb fcb{};
-    fcb.dsp = disp ? XYFZ_A : 0;
-    if (zopeno(ZMFILE, name, nullptr, &fcb) <= 0) {
+    zwhole w;
+    if (zwopen(w, name, disp) < 0) {
+        qzxperror(name);
         success = 0;
         return 0;
     }
@@ -266,28 +312,25 @@ int savkeys(const char *name, int disp)
     snprintf(buf, sizeof buf, "; C-Quenzo SAVE KEYMAP file: %s", now ? now : "");
     for (size_t n = strlen(buf); n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r');)
         buf[--n] = 0;
-    zsoutl(ZMFILE, buf);
-    zsoutl(ZMFILE, "; Clear previous keyboard mappings ");
-    zsoutl(ZMFILE, "set key clear");
-    zsoutl(ZMFILE, "");
+    zwputl(w, buf);
+    zwputl(w, "; Clear previous keyboard mappings ");
+    zwputl(w, "set key clear");
+    zwputl(w, "");
     for (int k = 0; k < 256; k++) {
         if (macrotab && macrotab[k]) {
-            std::string line = "set key \\" + std::to_string(k) + " ";
-            for (const unsigned char *p = (const unsigned char *)macrotab[k]; *p; p++) {
-                if (*p > 32 && *p < 127 && !strchr("-,{};?.'\\/#", *p))
-                    line += (char)*p;
-                else
-                    line += "\\{" + std::to_string(*p) + "}";
-            }
-            zsoutl(ZMFILE, line.c_str());
+            keylines(w, k, macrotab[k]);
         } else if (keymap && keymap[k] != k) {
             snprintf(buf, sizeof buf, "set key \\%d \\{%d}", k, keymap[k]);
-            zsoutl(ZMFILE, buf);
+            zwputl(w, buf);
         }
     }
-    zsoutl(ZMFILE, "");
-    zsoutl(ZMFILE, "; End");
-    zclose(ZMFILE);
+    zwputl(w, "");
+    zwputl(w, "; End");
+    if (zwclose(w) < 0) {
+        qzxperror(name);
+        success = 0;
+        return 0;
+    }
     success = 1;
     return 1;
 }

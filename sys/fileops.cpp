@@ -19,6 +19,7 @@
 #include <syslog.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -531,4 +532,174 @@ int zprint(const char *options, const char *file)
         return -2;
     zsyscmd(cmd);
     return 0;
+}
+
+// ---- Files written whole ------------------------------------------------------------
+
+// The file beside w.target that will replace it, with the old file's owner and
+// permissions (a new file gets those the umask leaves): its stream, or null.
+static FILE *besidefile(zwhole &w, const struct stat *old)
+{
+    size_t slash = w.target.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : w.target.substr(0, slash + 1);
+    std::string base = w.target.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string t = dir + "." + base.substr(0, 200) + ".XXXXXX";   // room under NAME_MAX
+    int fd = mkstemp(t.data());
+    if (fd < 0)
+        return nullptr;
+    mode_t mode;
+    if (old) {
+        mode = old->st_mode & 07777;
+        if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+            // Only the superuser may give a file away; anyone else's file stays theirs.
+        }
+    } else {
+        mode_t u = umask(0);
+        umask(u);
+        mode = 0666 & ~u;
+    }
+    if (isguest)
+        mode = (mode_t)qzxperms;
+    (void)fchmod(fd, mode);
+    FILE *f = fdopen(fd, "w");
+    if (!f) {
+        int e = errno;
+        close(fd);
+        unlink(t.c_str());
+        errno = e;
+        return nullptr;
+    }
+    w.temp = t;
+    return f;
+}
+
+// Takes back what an unfinished save did; the stream is already closed.
+static void zwundo(zwhole &w)
+{
+    if (!w.temp.empty())
+        unlink(w.temp.c_str());
+    else if (w.made)
+        unlink(w.target.c_str());
+    else if (w.keep >= 0 && truncate(w.target.c_str(), w.keep) != 0)
+        debug(F111, "zwhole cut back failed", w.target.c_str(), errno);
+    w.temp.clear();
+    w.made = false;
+    w.keep = -1;
+}
+
+int zwopen(zwhole &w, const char *name, int append)
+{
+    if (w.fp) {
+        errno = EBUSY;
+        return -1;
+    }
+    w.err = 0;
+    w.temp.clear();
+    w.keep = -1;
+    w.made = false;
+    if (!name || !*name) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (!zinroot(name)) {
+        errno = EACCES;
+        return -1;
+    }
+    w.target = name;
+    struct stat st {};
+    bool there = lstat(name, &st) == 0;
+    bool dangling = false;
+    if (there && S_ISLNK(st.st_mode)) {
+        // The file the link names is replaced; the link stays.
+        char *real = realpath(name, nullptr);
+        if (real) {
+            w.target = real;
+            std::free(real);
+            there = stat(w.target.c_str(), &st) == 0;
+        } else {
+            there = false;
+            dangling = true;   // written through the link, in place
+        }
+    }
+    bool regular = there && S_ISREG(st.st_mode);
+    if (!append && !dangling && (regular || !there)) {
+        w.fp = besidefile(w, there ? &st : nullptr);
+        if (w.fp)
+            return 0;
+        // A directory that may not be written can still hold a file that may be.
+        if (errno != EACCES && errno != EPERM && errno != ENAMETOOLONG)
+            return -1;
+    }
+    w.made = !there && !dangling;
+    w.fp = std::fopen(w.target.c_str(), append ? "a" : "w");
+    if (!w.fp) {
+        w.made = false;
+        return -1;
+    }
+    struct stat now {};
+    if (append && !w.made && fstat(fileno(w.fp), &now) == 0 && S_ISREG(now.st_mode))
+        w.keep = now.st_size;
+    if (isguest)
+        (void)fchmod(fileno(w.fp), (mode_t)qzxperms);
+    return 0;
+}
+
+int zwputl(zwhole &w, const char *s)
+{
+    if (w.err)
+        return -1;
+    if (!w.fp) {
+        w.err = EBADF;
+        return -1;
+    }
+    errno = 0;
+    if (std::fputs(s ? s : "", w.fp) == EOF || std::fputc('\n', w.fp) == EOF) {
+        w.err = errno ? errno : EIO;
+        return -1;
+    }
+    return 0;
+}
+
+int zwclose(zwhole &w)
+{
+    if (!w.fp) {
+        errno = w.err ? w.err : EBADF;
+        return -1;
+    }
+    int e = w.err;
+    errno = 0;
+    if (!e && std::fflush(w.fp) == EOF)
+        e = errno ? errno : EIO;
+    // On the disk before it replaces the old file; a file system that cannot sync
+    // has nothing more to give.
+    if (!e && !w.temp.empty() && fsync(fileno(w.fp)) < 0 && errno != EINVAL && errno != ENOTSUP &&
+        errno != ENOSYS)
+        e = errno;
+    errno = 0;
+    if (std::fclose(w.fp) == EOF && !e)
+        e = errno ? errno : EIO;
+    w.fp = nullptr;
+    if (!e && !w.temp.empty() && rename(w.temp.c_str(), w.target.c_str()) < 0)
+        e = errno;
+    if (e) {
+        zwundo(w);
+        w.err = e;
+        errno = e;
+        return -1;
+    }
+    w.temp.clear();
+    w.made = false;
+    w.keep = -1;
+    return 0;
+}
+
+zwhole::~zwhole()
+{
+    if (!fp)
+        return;
+    int e = errno;
+    std::fclose(fp);
+    fp = nullptr;
+    zwundo(*this);
+    errno = e;
 }

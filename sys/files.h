@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <sys/types.h>
 
 // File channels.
@@ -158,6 +159,31 @@ int zprint(const char *options, const char *file);
 int isdir(const char *name);
 int islink(const char *name);
 int zchkspa(const char *name, int64_t size);
+
+// A file written whole or not at all. A new file is written beside the old one and
+// renamed over it only when complete; an appended file is cut back to its old length
+// when a write fails. So a save that fails leaves the old file as it was. Where no
+// file can be made beside it (a device, a directory that may not be written) the file
+// is written in place and a failure is still reported.
+struct zwhole {
+    FILE *fp = nullptr;
+    int err = 0;          // the first error (an errno value), 0 while all is well
+    std::string target;   // the file to replace or extend (links resolved)
+    std::string temp;     // the file written beside it, empty when writing in place
+    off_t keep = -1;      // the length to cut back to when appending, -1 none
+    bool made = false;    // the file was not there before
+    zwhole() = default;
+    zwhole(const zwhole &) = delete;
+    zwhole &operator=(const zwhole &) = delete;
+    ~zwhole();            // a file not closed with zwclose is undone
+};
+// Opens the file (append non-zero: add to it): 0, or -1 with errno set.
+[[nodiscard]] int zwopen(zwhole &w, const char *name, int append);
+// Writes s and a newline: 0, or -1 once any write has failed.
+int zwputl(zwhole &w, const char *s);
+// Ends the file: 0 when all of it is in place, else -1 with errno set and the old file
+// left as it was.
+[[nodiscard]] int zwclose(zwhole &w);
 constexpr const char *PRINTCMD = "lp";   // print command when no printer is set
 
 // ---- Wildcard expansion -----------------------------------------------------------

@@ -257,6 +257,71 @@ TEST(Save, DirectoryIsRefused)
     EXPECT_NE(r.out.find("is a directory name"), std::string::npos) << r.out << r.err;
 }
 
+// Commands on standard input (so that they are recalled) with writes to any file
+// failing past 4,096 bytes, as on a full disk.
+RunResult withfulldisk(const TempDir &dir, const std::string &input)
+{
+    RunOptions o;
+    o.cwd = o.home = dir.path;
+    o.file_size_limit = 4096;
+    o.input = input;
+    return run(o);
+}
+
+// A save that cannot write every line fails, names the file and the error, and leaves
+// the old file as it was, whether it was to replace the file or add to it.
+TEST(Save, FullDiskFailsAndKeepsTheOldFile)
+{
+    std::string keys, history;
+    for (int k = 65; k < 125; k++)
+        keys += "set key " + std::to_string(k) + " {" + std::string(98, 'x') + "}\n";
+    for (int i = 0; i < 10; i++)
+        history += "echo " + std::string(600, (char)('0' + i)) + "\n";
+    struct {
+        const char *name, *file;
+        std::string setup, save;
+    } cases[] = {
+        {"keymap", "k.qsc", keys, "save keymap k.qsc"},
+        {"keymap append", "k.qsc", keys, "save keymap k.qsc append"},
+        {"history", "h.txt", history, "save command history h.txt"},
+        {"history append", "h.txt", history, "save command history h.txt append"},
+    };
+    for (const auto &c : cases) {
+        TempDir d;
+        d.write(c.file, "old line\n");
+        RunResult r = withfulldisk(d, c.setup + c.save + "\necho status=\\v(status)\nexit\n");
+        EXPECT_EQ(problems(r), "") << c.name;
+        auto l = all_lines(r);
+        EXPECT_TRUE(has_line(l, d.file(c.file) + ": File too large")) << c.name << "\n" << r.out;
+        EXPECT_TRUE(has_line(l, "status=1")) << c.name << "\n" << r.out;
+        EXPECT_EQ(d.read(c.file), "old line\n") << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1)
+            << c.name << ": a file was left beside it";
+    }
+}
+
+// A key definition too long for one field of the reader is built up in pieces, and the
+// file reads back to the same map in a fresh copy; one that fits stays on one line.
+TEST(Save, LongKeyDefinitionReadsBack)
+{
+    TempDir d;
+    RunResult r = inside(d, "assign big \\frepeat(\\{1},3000)\nset key 66 \\m(big)\n"
+                            "assign fits \\frepeat(x,10238)\nset key 67 \\m(fits)\n"
+                            "set key 68 {a-b c}\nsave keymap k.qsc\nexit\n");
+    ASSERT_EQ(problems(r), "");
+    std::string k = d.read("k.qsc");
+    for (const std::string &line : lines(k))
+        EXPECT_LE(line.size(), 10238u + 12) << line.substr(0, 40);
+    EXPECT_TRUE(has_line(lines(k), "set key \\67 " + std::string(10238, 'x')));
+    r = inside(d, "take k.qsc\nsave keymap k2.qsc\necho [\\fdefinition(_savekey)]\nexit\n");
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[]\n") << r.out.substr(0, 400);   // no error, no scratch macro left
+    auto a = lines(k), b = lines(d.read("k2.qsc"));
+    ASSERT_GT(a.size(), 8u) << k.substr(0, 400);
+    EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()),
+              std::vector<std::string>(b.begin() + 1, b.end()));
+}
+
 TEST(Save, CommandHistoryAndDebugLogLeaveOutPasswords)
 {
     TempDir d;
@@ -266,6 +331,8 @@ TEST(Save, CommandHistoryAndDebugLogLeaveOutPasswords)
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     for (const char *c : {"set debug on", "echo one", "set login password hunter2",
                           "set server login olga s3cret", "set tcp http-proxy /password:pw9 h:1",
+                          "set login userid olga", "set login prompt {Name:}",
+                          "set login pa pw10", "http get http://olga:pw11@127.0.0.1:1/x",
                           "echo two", "save command history h.txt"}) {
         t.send(std::string(c) + "\r");
         ASSERT_TRUE(t.expect(kPrompt)) << c << t.since_mark();
@@ -278,9 +345,12 @@ TEST(Save, CommandHistoryAndDebugLogLeaveOutPasswords)
     EXPECT_EQ(h.find("hunter2"), std::string::npos) << h;
     EXPECT_EQ(h.find("s3cret"), std::string::npos) << h;
     EXPECT_EQ(h.find("pw9"), std::string::npos) << h;
+    EXPECT_EQ(h.find("pw1"), std::string::npos) << h;
+    EXPECT_NE(h.find("set login userid olga\n"), std::string::npos) << h;
+    EXPECT_NE(h.find("set login prompt {Name:}\n"), std::string::npos) << h;
     std::string log = d.read("debug.log");
     EXPECT_FALSE(log.empty());
-    for (const char *secret : {"hunter2", "s3cret", "pw9"})
+    for (const char *secret : {"hunter2", "s3cret", "pw9", "pw10"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 

@@ -20,6 +20,7 @@
 #include <pty.h>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -101,6 +102,7 @@ struct Launch {
     std::vector<std::string> argv, envv;
     std::vector<char *> argp, envp;
     std::vector<std::pair<int, int>> fds;
+    long fsize = 0;
 };
 
 static bool prepare(const RunOptions &opt, const char *term,
@@ -123,6 +125,7 @@ static bool prepare(const RunOptions &opt, const char *term,
             a0 = link;
     }
     l.cwd = opt.cwd.empty() ? home : opt.cwd;
+    l.fsize = opt.file_size_limit;
     l.argv.push_back(a0);
     for (auto &a : opt.args)
         l.argv.push_back(a);
@@ -171,6 +174,14 @@ static bool prepare(const RunOptions &opt, const char *term,
             close(fd);
     }
     signal(SIGPIPE, SIG_DFL);
+    if (l.fsize > 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl {};
+        getrlimit(RLIMIT_FSIZE, &rl);
+        rl.rlim_cur = (rlim_t)l.fsize;
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            _exit(126);
+    }
     if (chdir(l.cwd.c_str()) != 0)
         _exit(126);
     execve(l.exe.c_str(), l.argp.data(), l.envp.data());

@@ -84,6 +84,9 @@ struct RunOptions {
     std::string personality;
     // Descriptors the child inherits: {descriptor number in the child, parent's descriptor}.
     std::vector<std::pair<int, int>> fds;
+    // Above 0: a write past this many bytes of any file fails (EFBIG, its signal
+    // ignored), as on a full disk.
+    long file_size_limit = 0;
     int timeout_ms = 20000;
 };
 

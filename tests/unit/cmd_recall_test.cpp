@@ -60,6 +60,14 @@ const Secret secret_cases[] = {
     {"send /pa x", false},          {"copy a b c d login", false},
     {"rem l joe pw", true},           {"remote log joe pw", true},
     {"remote delete l", false},
+    {"set login userid olga", false},  {"set login u olga", false},
+    {"set login prompt {Password:}", false}, {"SET LOGIN PR http://a:b@c", false},
+    {"set login", false},             {"set login password pw", true},
+    {"set login pa pw", true},        {"set login p pw", true},
+    {"set login \\%a pw", true},       {"set server login olga pw", true},
+    {"http get http://olga:pw@host/x", true}, {"ftp open ftp://olga:pw@host", true},
+    {"http get http://olga@host/x", false},   {"http get http://host/a:b@c", true},
+    {"http get http://olga:@host/x", false},  {"echo a:b@c", false},
 };
 
 TEST(Secrets, CommandsThatCarryAPassword)

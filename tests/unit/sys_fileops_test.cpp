@@ -8,7 +8,10 @@
 #include "xfercmd/xfer.h"
 #include "tests/unit/sys_tempcwd.h"
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -155,6 +158,63 @@ TEST_F(FileOps, RenameDeleteAndChangeDirectory)
     EXPECT_EQ(zchkspa("x", 1LL << 40), 1);
 }
 
+// A file saved whole: it replaces the old one (through a link, keeping the link and
+// the permissions) or is added to it only when every line is written; a save that is
+// not finished leaves the old file as it was and nothing beside it.
+TEST_F(FileOps, SavedFileReplacesTheOldOneOnlyWhenComplete)
+{
+    dir.write("f", "old\n");
+    chmod(at("f").c_str(), 0640);
+    symlink("f", at("ln").c_str());
+    auto names = [&] {
+        std::string all;
+        for (const auto &e : std::filesystem::directory_iterator(base))
+            all += e.path().filename().string() + " ";
+        return all;
+    };
+    {
+        zwhole w;
+        ASSERT_EQ(zwopen(w, "ln", 0), 0);
+        EXPECT_EQ(zwputl(w, "a"), 0);
+        EXPECT_EQ(dir.read("f"), "old\n");   // not yet
+        EXPECT_EQ(zwputl(w, "b"), 0);
+        EXPECT_EQ(zwclose(w), 0);
+    }
+    EXPECT_EQ(dir.read("f"), "a\nb\n");
+    EXPECT_EQ(islink("ln"), 1);
+    struct stat st;
+    ASSERT_EQ(stat(at("f").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    {
+        zwhole w;
+        ASSERT_EQ(zwopen(w, "f", 1), 0);
+        EXPECT_EQ(zwputl(w, "c"), 0);
+        EXPECT_EQ(zwclose(w), 0);
+    }
+    EXPECT_EQ(dir.read("f"), "a\nb\nc\n");
+    for (int append = 0; append < 2; append++) {
+        for (const char *name : {"f", "new"}) {
+            zwhole w;   // left unfinished, as by an interrupt
+            ASSERT_EQ(zwopen(w, name, append), 0);
+            EXPECT_EQ(zwputl(w, "lost"), 0);
+            std::fflush(w.fp);
+        }
+    }
+    EXPECT_EQ(dir.read("f"), "a\nb\nc\n");
+    EXPECT_EQ(names().size(), std::string("f ln ").size()) << names();
+    struct stat full;
+    if (lstat("/dev/full", &full) == 0 && S_ISCHR(full.st_mode)) {
+        zwhole w;
+        ASSERT_EQ(zwopen(w, "/dev/full", 0), 0);   // a device is written in place
+        zwputl(w, "x");
+        EXPECT_EQ(zwclose(w), -1);
+        EXPECT_EQ(errno, ENOSPC);
+    }
+    zwhole w;
+    EXPECT_EQ(zwopen(w, "nodir/x", 0), -1);
+    EXPECT_EQ(zwclose(w), -1);
+}
+
 // An anonymous guest of the service may read but not delete, rename, copy, make or
 // remove directories, change permissions or print.
 TEST_F(FileOps, GuestsMayNotChangeFiles)
@@ -277,6 +337,8 @@ TEST_F(FileOps, RootConfinesEveryOperation)
         {"rename out", [&] { return zrename("a.txt", "../outside/a.txt") == 0; }, false},
         {"rename in", [&] { return zrename((out + "/secret.txt").c_str(), "stolen") == 0; }, false},
         {"copy out", [&] { return zcopy("a.txt", "link_out/copy") == 0; }, false},
+        {"save through a link out", [&] { zwhole w; return zwopen(w, "file_out", 0) == 0; }, false},
+        {"save below a link out", [&] { zwhole w; return zwopen(w, "link_out/new", 1) == 0; }, false},
         {"copy in", [&] { return zcopy("file_out", "copy") == 0; }, false},
         {"copy into a directory onto a link out", [&] { return zcopy("a.txt", "drop") == 0; }, false},
         {"change permissions", [&] { return zsetperm("file_out", 0666) == 1; }, false},
