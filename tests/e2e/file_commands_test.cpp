@@ -1158,6 +1158,14 @@ TEST(FileCommands, TouchSetsTheTimeStatReads)
     dirtree(d);
     std::string base = realdir(d);
     time_t before = time(nullptr);
+    // Now, also where daylight-saving time (here all the year) is half an hour.
+    RunOptions o = at(base);
+    o.env = {{"TZ", "LHST-10:30LHDT-11,J1/0,J365/25"}};
+    o.input = "touch small.txt\nexit\n";
+    ASSERT_EQ(problems(run(o)), "");
+    long lh = std::stol(statof(base + "/small.txt", "%Y"));
+    EXPECT_GE(lh, (long)before - 1);
+    EXPECT_LE(lh, (long)time(nullptr) + 1);
     RunResult r = indir(base, "touch small.txt\ntouch fresh.txt\necho S \\v(status)\n");
     EXPECT_EQ(problems(r), "");
     EXPECT_TRUE(has_line(all_lines(r), "S 0")) << r.out;
