@@ -203,6 +203,35 @@ TEST(FileCommands, DeleteRecursiveFilesOnly)
     EXPECT_TRUE(exists(base + "/t/.dot"));  // so do dot files
 }
 
+// A link to a directory outside the tree is deleted as a link, as rm -r does: what it
+// points to is neither walked nor touched, whether the link is named or met in the walk.
+TEST(FileCommands, DeleteTakesALinkToADirectoryAsTheLink)
+{
+    const char *cmds[] = {"delete /tree t/dl", "delete /recursive t/dl", "delete /tree t",
+                          "delete /recursive /directories t/*"};
+    for (const char *cmd : cmds) {
+        TempDir d;
+        std::string base = realdir(d);
+        maketree(base);
+        mkdir((base + "/out").c_str(), 0755);
+        mkdir((base + "/out/od").c_str(), 0755);
+        mkdir((base + "/out/od/sub").c_str(), 0755);
+        d.write("out/od/keep.txt", "keep\n");
+        d.write("out/od/sub/deep.txt", "deep\n");
+        ASSERT_EQ(symlink("../out/od", (base + "/t/dl").c_str()), 0);
+        std::string rest = std::string(cmd).substr(std::string(cmd).find(' '));
+        RunResult r = in(base, "delete /simulate /list" + rest + "\n" + cmd + "\n");
+        EXPECT_EQ(problems(r), "");
+        auto sel = listed(r, "SELECTED");
+        EXPECT_TRUE(sel.count("t/dl")) << cmd << "\n" << r.out;
+        for (auto &n : sel)
+            EXPECT_EQ(n.find("t/dl/"), std::string::npos) << cmd << ": " << n;
+        EXPECT_FALSE(exists(base + "/t/dl")) << cmd << "\n" << r.out;
+        EXPECT_EQ(d.read("out/od/keep.txt"), "keep\n") << cmd;
+        EXPECT_EQ(d.read("out/od/sub/deep.txt"), "deep\n") << cmd;
+    }
+}
+
 // Each message as a command ends: a failed command ends a command stream, so one run
 // per case.
 struct DelMsg {
