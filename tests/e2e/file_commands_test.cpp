@@ -423,6 +423,61 @@ TEST(FileCommands, TypeCountAndOutputFile)
     EXPECT_EQ(d.read("out.txt"), "two\nthree\n");
 }
 
+// Every byte of a line is shown: a NUL as it is, a line longer than 16384 bytes in
+// pieces of that size, each counted as a line, in each of TYPE's modes.
+struct TypeBytesCase {
+    const char *name, *sw;
+    std::string text, out;   // the file, and what TYPE shows of it
+    int lines;               // \v(ty_ln) after it (a head reads the line past its count)
+};
+
+std::vector<TypeBytesCase> typebytes()
+{
+    std::string a(16384, 'a'), rest(3616, 'a'), longfile = a + rest + "\nend\n";
+    std::string nul("ab\0cd\nxy\n", 9);
+    std::string e9(20000, '\xe9'), utf;
+    for (int i = 0; i < 20000; i++)
+        utf += "\xc3\xa9";
+    return {
+        {"LongLine", "/transparent", longfile, a + "\n" + rest + "\nend\n", 3},
+        {"LongLineHead", "/head:2", longfile, a + "\n" + rest + "\n", 3},
+        {"LongLineTail", "/tail:2", longfile, rest + "\nend\n", 3},
+        {"LongLineTailOfOne", "/tail:1", longfile, "end\n", 3},
+        {"LongLineNumbered", "/number /head:2", longfile, "   1. " + a + "\n   2. " + rest + "\n", 3},
+        {"LongLineMatch", "/match:end", longfile, "end\n", 3},
+        {"LongLineTranslated", "/character-set:utf8 /translate-to:latin1-iso", utf + "\r\nend\n",
+         e9.substr(0, 16384) + "\n" + e9.substr(16384) + "\nend\n", 3},
+        {"LineOfAPieceAndCrLf", "", a + "\r\nb\n", a + "\nb\n", 2},
+        {"Nul", "", nul, nul, 2},
+        {"NulTranslated", "/character-set:utf8 /translate-to:latin1-iso", nul, nul, 2},
+        {"NulMatchedPastIt", "/match:cd", nul, std::string("ab\0cd\n", 6), 2},
+        {"NulTail", "/tail:1 /prefix:{> }", nul, "> xy\n", 2},
+    };
+}
+
+void PrintTo(const TypeBytesCase &c, std::ostream *os) { *os << c.name; }
+
+class TypeBytes : public ::testing::TestWithParam<TypeBytesCase> {};
+
+TEST_P(TypeBytes, AllShown)
+{
+    const TypeBytesCase &c = GetParam();
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("f", c.text);
+    std::string type = std::string("type ") + c.sw + " ";
+    RunResult r = in(base, type + "f\necho @@ \\v(ty_ln)\n" + type + "/output:o.txt f\n");
+    ASSERT_EQ(problems(r), "");
+    size_t e = r.out.find("@@ ");
+    ASSERT_NE(e, std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(r.out.substr(0, e) == c.out) << visible(r.out.substr(0, e).substr(0, 200));
+    EXPECT_EQ(r.out.substr(e, r.out.find('\n', e) - e), "@@ " + std::to_string(c.lines));
+    EXPECT_TRUE(d.read("o.txt") == c.out) << visible(d.read("o.txt").substr(0, 200));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, TypeBytes, ::testing::ValuesIn(typebytes()),
+                         [](const auto &i) { return std::string(i.param.name); });
+
 TEST(FileCommands, TypeMessages)
 {
     TempDir d;
@@ -444,8 +499,8 @@ TEST(FileCommands, TypeMessages)
 
 // TYPE /TAIL beside tail over files whose ends are where reading back from the end can
 // slip: no final line end, none at all, long lines, a CR LF split where a read may
-// split, other line ends, a Ctrl-Z that ends the text. TYPE shows a line cut at 16384
-// bytes without the CR before its LF; \v(ty_ln) and \v(ty_lm) count the file's lines.
+// split, other line ends, a Ctrl-Z that ends the text. TYPE shows a line without the CR
+// before its LF, a long one in 16384-byte pieces; \v(ty_ln) and \v(ty_lm) count them.
 struct TailFile {
     const char *name;
     std::string text;
@@ -478,6 +533,11 @@ std::vector<TailFile> tailfiles()
         {"ManyShortLines", many, {20000, 29999, 30000, 30001}},
         {"LongLines",
          std::string(70000, 'a') + "\n" + std::string(140000, 'b') + "\nend\n" + std::string(100000, 'c'),
+         {3, 4, 5, 8, 15, 16, 17}},
+        // A piece ends just before the CR of a CR LF, or just before a bare CR.
+        {"CrJustPastAPiece",
+         std::string(16384, 'd') + "\r\n" + std::string(16384, 'e') + "\rx\n" +
+             std::string(32768, 'f') + "\r\nlast\n",
          {3, 4, 5}},
         // The LF of one CR LF begins the last 65536 bytes; 4369 lines of 15 bytes follow it.
         {"CrLfAcrossTheEndBlock", front + "straddle\r\n" + crlflines(4369, 13),
@@ -491,6 +551,8 @@ std::vector<TailFile> tailfiles()
          "", "iconv -f UTF-16 -t ASCII f"},
     };
 }
+
+void PrintTo(const TailFile &c, std::ostream *os) { *os << c.name; }
 
 class TailVsTool : public ::testing::TestWithParam<TailFile> {};
 
@@ -507,15 +569,16 @@ TEST_P(TailVsTool, SameLinesAndCounts)
         cmds += "type /tail:" + std::to_string(n) + " f\necho @@ \\v(ty_ln) \\v(ty_lm)\n";
     RunResult r = in(base, cmds);
     ASSERT_EQ(problems(r), "");
-    std::string src = "cd '" + base + "' && " + (c.source.empty() ? "cat f" : c.source);
+    // TYPE shows a line longer than 16384 bytes in pieces of that size, each a line.
+    std::string src = "cd '" + base + "' && " + (c.source.empty() ? "cat f" : c.source) +
+                      " | sed 's/\\r$//' | fold -b -w 16384 | awk 1";
     std::string lines = tool(src + " | awk 'END{print NR}'");
     lines.pop_back();
     size_t at = 0;
     for (int n : counts) {
         size_t e = r.out.find("@@ ", at);
         ASSERT_NE(e, std::string::npos) << "tail " << n << "\n" << r.out << r.err;
-        std::string want =
-            tool(src + " | tail -n " + std::to_string(n) + " | sed 's/\\r$//' | cut -b1-16384");
+        std::string want = tool(src + " | tail -n " + std::to_string(n));
         EXPECT_EQ(r.out.substr(at, e - at), want) << "tail " << n;
         size_t nl = r.out.find('\n', e);
         EXPECT_EQ(r.out.substr(e, nl - e), "@@ " + lines + " " + lines) << "tail " << n;
