@@ -1410,6 +1410,87 @@ TEST(FileCommands, TypeTranslatesAsIconvDoes)
     EXPECT_TRUE(has_line(all_lines(r), "END 3")) << r.out;
 }
 
+// The descriptors a process holds now.
+int openfds(pid_t pid)
+{
+    int n = 0;
+    std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    for (auto &l : lines(tool("ls '" + dir + "'")))
+        if (!l.empty())
+            n++;
+    return n;
+}
+
+// A FIFO fed slowly, for a bounded time, so that a command reading it runs until it is
+// interrupted.
+void slowfifo(const std::string &path)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::string cmd = "timeout 15 sh -c 'while :; do echo xyz; sleep 0.05; done > \"" + path +
+                      "\"' >/dev/null 2>&1 &";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+// Ctrl-C ends a COPY: it says so, the part written does not stay as the copy, and the
+// source and the destination are closed; a copy that ran to its end is a success.
+TEST(FileCommands, CopyEndsAtCtrlC)
+{
+    for (const char *sw : {"", "/swap-bytes ", "/append "}) {
+        TempDir d;
+        std::string base = realdir(d);
+        slowfifo(base + "/p");
+        d.write("small.txt", "small\n");
+        if (std::string(sw) == "/append ")
+            d.write("c.bin", "before\n");
+        Pty t(at(base), 24, 80);
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        t.send("set match fifo on\r");
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        int fds = openfds(t.pid());
+        t.send(std::string("copy ") + sw + "p c.bin\r");
+        // Some of it is written before the interrupt.
+        for (int i = 0; i < 200 && !(exists(base + "/c.bin") && d.read("c.bin").size() > 7); i++)
+            usleep(20000);
+        t.send("\x03");
+        ASSERT_TRUE(t.expect("^C...")) << sw << t.text();
+        ASSERT_TRUE(t.expect(kPrompt)) << sw << t.text();
+        if (std::string(sw) == "/append ")
+            EXPECT_EQ(d.read("c.bin"), "before\n");
+        else
+            EXPECT_FALSE(exists(base + "/c.bin")) << sw;
+        EXPECT_EQ(openfds(t.pid()), fds) << sw;
+        t.send(std::string("copy ") + sw + "small.txt whole.txt\r");
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        t.send("echo STATUS \\v(status)\r");
+        ASSERT_TRUE(t.expect("STATUS 0")) << sw << t.since_mark();
+        t.send("exit\r");
+        EXPECT_EQ(t.wait_exit(), 0);
+    }
+}
+
+// Ctrl-C during GREP closes the file searched, and the output file.
+TEST(FileCommands, GrepClosesItsFilesAtCtrlC)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    slowfifo(base + "/p");
+    Pty t(at(base), 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("set match fifo on\r");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    int fds = openfds(t.pid());
+    for (const char *cmd : {"grep /count nomatch p", "grep /output:o.txt xyz p", "grep x*z p"}) {
+        t.send(std::string(cmd) + "\r");
+        usleep(300000);
+        t.send("\x03");
+        ASSERT_TRUE(t.expect("^C...")) << cmd << t.text();
+        ASSERT_TRUE(t.expect(kPrompt)) << cmd << t.text();
+        EXPECT_EQ(openfds(t.pid()), fds) << cmd;
+    }
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 TEST(FileCommands, TypeEndsAtCtrlC)
 {
     TempDir d;
