@@ -30,7 +30,7 @@
 #include "xfercmd/xfer.h"
 
 int typ_page = -1, typ_wid = -1;
-int typ_lines = 0, typ_mtchs = 0;
+int64_t typ_lines = 0, typ_mtchs = 0;
 
 // Translated text collects here until a line end is in it.
 static std::string tybuf;
@@ -120,8 +120,8 @@ void typ_settle()
         }
         at += k;
     }
-    typ_lines += (int)n;
-    typ_mtchs += (int)n;
+    typ_lines += n;
+    typ_mtchs += n;
     skipdrop();
 }
 
@@ -240,7 +240,8 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     // The tail ring grows to its n slots as lines come, so that a count far beyond the
     // file's lines costs nothing.
     std::vector<std::string> ring;
-    int &lines = typ_lines, &mtchs = typ_mtchs, rows = first;
+    int64_t &lines = typ_lines, &mtchs = typ_mtchs;
+    int rows = first;
     lines = mtchs = 0;
     int result = 1;
     bool ended = false;
@@ -394,7 +395,7 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
                 line = pfx + line;
         } else if (number) {
             char nb[24];
-            snprintf(nb, sizeof nb, "%4d. ", lines);
+            snprintf(nb, sizeof nb, "%4lld. ", (long long)lines);
             line = nb + line;
         }
         if (width > 0 && width <= (int)TYPLINE)
@@ -423,15 +424,15 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     }
     if (!ended && counting) {
         char b[QZ_MAXPATH + 64];
-        snprintf(b, sizeof b, "%s: %d line%s", file, lines, lines == 1 ? "" : "s");
+        snprintf(b, sizeof b, "%s: %lld line%s", file, (long long)lines, lines == 1 ? "" : "s");
         typeline(out, b);
         if (pattern && *pattern) {
-            snprintf(b, sizeof b, "%s: %d match%s", pattern, mtchs, mtchs == 1 ? "" : "es");
+            snprintf(b, sizeof b, "%s: %lld match%s", pattern, (long long)mtchs, mtchs == 1 ? "" : "es");
             typeline(out, b);
         }
     } else if (!ended && tailn && mtchs > 0) {
-        int have = mtchs < tailn ? mtchs : tailn;
-        int from = mtchs < tailn ? 0 : mtchs % tailn;
+        int have = mtchs < tailn ? (int)mtchs : tailn;
+        int from = mtchs < tailn ? 0 : (int)(mtchs % tailn);
         for (int i = 0; i < have; i++) {
             if (typ_int) {
                 typ_int = 0;
