@@ -1,5 +1,6 @@
 // COPY: local files copied whole by the file layer, or byte by byte here when
 // appending, swapping byte pairs, or converting to or from Base64.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include "cmd/parser.h"
 #include "conn/connections.h"
+#include "core/logs.h"
 #include "core/service.h"
 #include "core/startup.h"
 #include "core/strings.h"
@@ -202,10 +204,8 @@ static int bytecopy(const char *src, const char *dst, bool append, bool swap, bo
         // Interrupted: the destination goes back to what it was, or goes.
         outf.reset();
         std::string full = zexpname(dst);
-        if (before >= 0)
-            (void)truncate(full.c_str(), before);
-        else
-            (void)unlink(full.c_str());
+        if ((before >= 0 ? truncate(full.c_str(), before) : unlink(full.c_str())) < 0)
+            debug(F111, "copy: interrupted copy not undone", full.c_str(), errno);
         throw;
     }
 }
