@@ -238,8 +238,8 @@ int rcvfil(char *n)
                     opnerr = discard = 1;
                     return 0;
                 }
+                // Logged when the backup is made: a recovery makes none.
                 znewn(ofn1, &ofn2);
-                vtlog(" backup:", ofn2);
                 break;
             case 3:
                 ofperms[0] = '\0';
@@ -335,6 +335,7 @@ int opena(char *f, fileattr *zz)
             seterr("Can't create backup file");
             return 0;
         }
+        vtlog(" backup:", ofn2);
     }
     if (app)
         fcb.dsp = XYFZ_A;
