@@ -391,7 +391,9 @@ int gattr(unsigned char *s, fileattr *yy)
             } else if (dispos == 'R') {
                 dispos = 0;
                 recover = true;
-                rs_len = zgetfs(cmpname);   // in rename mode the file that was there
+                // In rename mode the file that was there; a file refused by its
+                // name is left as it is.
+                rs_len = discard ? 0 : zgetfs(cmpname);
                 if (rs_len > 0) {
                     if (!mayrecover()) {
                         rp.refuse('+', "recovery not permitted");
@@ -467,7 +469,7 @@ int gattr(unsigned char *s, fileattr *yy)
     } else if (rp.refused()) {
         result = -1;
     } else if (recover && !binary) {
-        qzstrncpy(replybuf, "N+", sizeof replybuf);
+        rp.refuse('+', "recovery in text mode");
         result = -1;
     } else if (recover) {
         discard = 0;

@@ -237,7 +237,7 @@ bool ownstop()
     return cxseen && !czseen && !discard && !(rdatap && rdatap[0] == 'D');
 }
 
-int eofack(bool ownstop) { return ownstop ? ack1("X") : ack(); }
+int eofack(bool stopped) { return stopped ? ack1("X") : ack(); }
 
 int skipfile()
 {
