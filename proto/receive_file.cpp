@@ -227,10 +227,8 @@ int rcvfil(char *n)
                     seterr("Can't overwrite existing directory");
                     vtlog(ofn1, " error - can't overwrite directory");
                     opnerr = discard = 1;
-                } else {
-                    vtlog("overwriting", ofn1);
                 }
-                break;
+                break;   // logged when the file is opened: a recovery appends instead
             case 2:
                 if (isd) {
                     seterr("Can't rename existing directory");
@@ -336,6 +334,8 @@ int opena(char *f, fileattr *zz)
             return 0;
         }
         vtlog(" backup:", ofn2);
+    } else if (fncact == 1 && ofn1x && !isdir(ofn1)) {
+        vtlog("overwriting", ofn1);
     }
     if (app)
         fcb.dsp = XYFZ_A;

@@ -507,6 +507,7 @@ TEST_P(Recovery, CompletesAPartialFileOrSaysWhyNot)
     std::string rlog = p.rdir.read("t.log"), slog = p.sdir.read("t.log");
     SCOPED_TRACE(p.said() + "\nreceiver's log:\n" + rlog + "\nsender's log:\n" + slog);
     EXPECT_EQ(rlog.find(" backup:"), std::string::npos) << "no backup is made";
+    EXPECT_EQ(rlog.find("overwriting"), std::string::npos) << "nothing is overwritten";
     EXPECT_EQ(files_in(p.rdir.path), (std::set<std::string>{"data.bin", "t.log"}));
     // What \v(xferstatus) and \v(xfermsg) say on one side.
     auto status = [](Pty &t, const std::string &want) {
