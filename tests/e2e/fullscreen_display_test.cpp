@@ -181,8 +181,9 @@ TEST(FullscreenDisplay, PacketFieldsMoveDuringTheTransfer)
         long pct = field_number(scr, "Percent Done");
         if (pct >= 0 && pct < 90)
             errors = std::max(errors, field_number(scr, "Error Count"));
-        if (pct >= 50 && pct < 90)
-            late.insert(field_number(scr, "Packet Count"));
+        long n = field_number(scr, "Packet Count");
+        if (pct >= 50 && pct < 90 && n >= 0)
+            late.insert(n);
         usleep(100000);
     }
     SCOPED_TRACE(scr);
