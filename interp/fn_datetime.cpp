@@ -4,6 +4,7 @@
 #include "interp/functions.h"
 #include "cmd/dates.h"
 #include "core/strings.h"
+#include "sys/files.h"
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <ctime>
 
 // Argument i, or dflt when it is absent or empty.
 static const char *argor(const fncall &f, int i, const char *dflt)
@@ -72,22 +74,19 @@ static int cvtdate(fncall &f)
     return fnsetnum(3600LL * two(r, 9) + 60 * two(r, 12) + two(r, 15));
 }
 
-// \futcdate: the local date-time moved by the offset between local time and UTC.
+// \futcdate: the local date-time as seconds, through the C library, and those seconds
+// in UTC; right on both sides of a change of the zone's offset.
 static int utcdate(fncall &f)
 {
     const char *r = cmcvtdate(argor(f, 0, ""), 1);
-    if (!r)
+    time_t t;
+    struct tm u;
+    if (!r || !zmklocal(r, &t) || !gmtime_r(&t, &u) || u.tm_year + 1900 < 0 || u.tm_year + 1900 > 9999)
         return fnfail(f, "BAD_DATE");
-    std::string t = r;
-    r = cmcvtdate((t + "Z").c_str(), 1);   // the same clock time read as UTC
-    std::string u = r ? r : t;
-    const char *d = cmdiffdate(t.c_str(), u.c_str());
-    if (!d)
-        return fnfail(f, "BAD_DATE");
-    r = cmcvtdate((t + " " + d).c_str(), 1);
-    if (!r)
-        return fnfail(f, "BAD_DATE");
-    return fnset(f, r);
+    char out[72];
+    snprintf(out, sizeof out, "%04d%02d%02d %02d:%02d:%02d", u.tm_year + 1900, u.tm_mon + 1,
+             u.tm_mday, u.tm_hour, u.tm_min, u.tm_sec);
+    return fnset(f, out);
 }
 
 static int cmpdates(fncall &f)

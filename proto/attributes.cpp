@@ -116,6 +116,8 @@ struct reply {
 
     void refuse(int letter, const char *why)
     {
+        if (n == 1 && !discard)
+            qzstrncpy(rf_err, why, EPKTMSGSIZ);   // what the end of the file reports
         if (n <= REPLYMAX) {
             replybuf[n++] = static_cast<char>(letter);
             replybuf[n] = '\0';
@@ -164,11 +166,11 @@ int bydesignator(const char *d)
     return -1;
 }
 
-// Recovery appends to an existing file only where the collision setting would let the
-// file be replaced or appended to anyway.
+// Recovery completes a partial file, so it appends under any collision setting but
+// the two that never change an existing file: rename and discard.
 bool mayrecover()
 {
-    return fncact == 1 || fncact == 3;
+    return fncact != 0 && fncact != 4;
 }
 
 } // namespace
@@ -389,7 +391,9 @@ int gattr(unsigned char *s, fileattr *yy)
             } else if (dispos == 'R') {
                 dispos = 0;
                 recover = true;
-                rs_len = zgetfs(filnam);
+                // In rename mode the file that was there; a file refused by its
+                // name is left as it is.
+                rs_len = discard ? 0 : zgetfs(cmpname);
                 if (rs_len > 0) {
                     if (!mayrecover()) {
                         rp.refuse('+', "recovery not permitted");
@@ -434,6 +438,12 @@ int gattr(unsigned char *s, fileattr *yy)
             break;
         }
     }
+    if (recover && rs_len > 0 && yy->length >= 0 && rs_len > yy->length) {
+        // Longer than the whole file sent: the local file is not its start.
+        rp.refuse('+', "recovery: local file is longer");
+        rs_len = 0;
+        recover = false;
+    }
     bool before = rp.refused();
     if (atleni && !calibrate) {
         if (yy->length >= 0) {
@@ -459,7 +469,7 @@ int gattr(unsigned char *s, fileattr *yy)
     } else if (rp.refused()) {
         result = -1;
     } else if (recover && !binary) {
-        qzstrncpy(replybuf, "N+", sizeof replybuf);
+        rp.refuse('+', "recovery in text mode");
         result = -1;
     } else if (recover) {
         discard = 0;

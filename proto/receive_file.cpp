@@ -227,10 +227,8 @@ int rcvfil(char *n)
                     seterr("Can't overwrite existing directory");
                     vtlog(ofn1, " error - can't overwrite directory");
                     opnerr = discard = 1;
-                } else {
-                    vtlog("overwriting", ofn1);
                 }
-                break;
+                break;   // logged when the file is opened: a recovery appends instead
             case 2:
                 if (isd) {
                     seterr("Can't rename existing directory");
@@ -238,8 +236,8 @@ int rcvfil(char *n)
                     opnerr = discard = 1;
                     return 0;
                 }
+                // Logged when the backup is made: a recovery makes none.
                 znewn(ofn1, &ofn2);
-                vtlog(" backup:", ofn2);
                 break;
             case 3:
                 ofperms[0] = '\0';
@@ -335,6 +333,9 @@ int opena(char *f, fileattr *zz)
             seterr("Can't create backup file");
             return 0;
         }
+        vtlog(" backup:", ofn2);
+    } else if (fncact == 1 && ofn1x && !isdir(ofn1)) {
+        vtlog("overwriting", ofn1);
     }
     if (app)
         fcb.dsp = XYFZ_A;

@@ -38,6 +38,25 @@ namespace {
 
 int lastvcmd = 0;     // the command type of the I exchange, for a repeat
 bool zreplied = false;   // a cancelled group's end of file was answered once
+char refusal[EPKTMSGSIZ];   // why the last file failed by being refused, or empty
+
+// After each file: a file that failed because it was refused leaves its reason for
+// the end of the transaction, where \v(xfermsg) and the log take it when the
+// transaction failed with nothing else to say.
+void noterefusal(bool refused, const char *prefix, const char *why)
+{
+    if (refused && !success)
+        snprintf(refusal, sizeof refusal, "%s%s", prefix, why && *why ? why : "unknown");
+    else
+        refusal[0] = '\0';
+}
+
+void saywhy()
+{
+    if (!success && !epktmsg[0] && refusal[0])
+        qzstrncpy(epktmsg, refusal, EPKTMSGSIZ);
+    refusal[0] = '\0';
+}
 
 void record(int activity, const char *a, const char *b, const char *c)
 {
@@ -209,6 +228,16 @@ int datastep()
     state = ST_SSDATA;
     return -1;
 }
+
+// This side stopped the file (the X key) and the sender does not know it yet: its
+// end of file had no "D". The sender then hears it from the acknowledgement, so
+// that it does not take the file for sent.
+bool ownstop()
+{
+    return cxseen && !czseen && !discard && !(rdatap && rdatap[0] == 'D');
+}
+
+int eofack(bool stopped) { return stopped ? ack1("X") : ack(); }
 
 int skipfile()
 {
@@ -617,6 +646,7 @@ int a_eot()
 {
     ack();
     reot();
+    saywhy();
     tmpdir_back("qzcpro.w B tmpdir restoring");
     return resume();
 }
@@ -648,10 +678,11 @@ int a_data()
 
 int a_eofnodata()
 {
-    qzstrncpy(rf_err, "Can't create file", EPKTMSGSIZ);
     timint = s_timint;
     bool skipped = false;
+    bool wasrefused = discard != 0;
     if (!discard) {
+        qzstrncpy(rf_err, "Can't create file", EPKTMSGSIZ);
         bool calib;
         int x = openout(&calib);
         if (x == -17) {
@@ -662,11 +693,13 @@ int a_eofnodata()
             return fail(rf_err);
         }
     }
+    bool mine = ownstop();
     if (reof(filnam, &iattr) < 0)
         return fail(rf_err);
+    noterefusal(wasrefused, "Refused: ", rf_err);
     if (skipped && dshown())
         qzscreen(5, 3, 9, "");
-    ack();
+    eofack(mine);
     state = ST_RFILE;
     return -1;
 }
@@ -683,7 +716,10 @@ int a_rcv_interrupt()
 
 int a_eof()
 {
+    bool mine = ownstop();
+    bool wasrefused = discard != 0;
     int x = reof(filnam, &iattr);
+    noterefusal(wasrefused, "Refused: ", rf_err);
     switch (x) {
     case 2:
     case 3:
@@ -704,7 +740,7 @@ int a_eof()
         zreplied = true;
         ack1("Z");
     } else {
-        ack();
+        eofack(mine);
     }
     state = ST_RFILE;
     return -1;
@@ -816,13 +852,15 @@ int a_eof_ack()
         success = 0;
     bool group = czseen != 0;
     cxseen = 0;
-    if (success) {
-        if (dshown())
-            qzscreen(5, 0, 0, "");
-        if (!was_discarded) {
-            qzstrncpy(sfspec, psfspec, QZ_MAXPATH + 1);
-            qzstrncpy(srfspec, psrfspec, QZ_MAXPATH + 1);
-        }
+    noterefusal(was_discarded, "Refused by receiver: ",
+                sendmode == 2 && rejection == '+' ? "recovery" : refused);
+    if (success && dshown())
+        qzscreen(5, 0, 0, "");
+    // A file the receiver refused was not sent, whatever the batch counts it as:
+    // it is neither deleted, moved nor renamed.
+    if (success && !was_discarded) {
+        qzstrncpy(sfspec, psfspec, QZ_MAXPATH + 1);
+        qzstrncpy(srfspec, psrfspec, QZ_MAXPATH + 1);
         if (moving && zchki(psfspec) >= 0) {
             if (zdelet(psfspec) == 0)
                 vtlog(" deleted", psfspec);
@@ -862,6 +900,7 @@ int a_eof_ack()
     }
     tsecs = gtimer();
     fptsecs = gftimer();
+    saywhy();
     seot();
     state = ST_SSEOT;
     return -1;

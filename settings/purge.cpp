@@ -220,7 +220,8 @@ int dopurge()
         qzxprintf("Purging %s, keeping %d...%s\n", name.empty() ? "*" : name.c_str(), o.keep,
                   o.simulate ? " (SIMULATION)" : "");
     matchdot = o.dots;
-    int opts = ZX_FILONLY | (o.recursive ? ZX_RECURSE : 0) | (o.dots ? ZX_MATCHDOT : 0);
+    // Links to directories are not walked: the backups found there are not this tree's.
+    int opts = ZX_FILONLY | ZX_NOLINKS | (o.recursive ? ZX_RECURSE : 0) | (o.dots ? ZX_MATCHDOT : 0);
     int n = nzxpand(pattern.c_str(), opts);
     std::vector<std::string> files;
     char buf[QZ_MAXPATH + 1];

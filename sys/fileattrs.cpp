@@ -68,16 +68,36 @@ static time_t utcsecs(const char *s, int len)
     return (time_t)((days + day - 1) * 86400 + hour * 3600 + min * 60 + sec);
 }
 
+bool zmklocal(const char *text, time_t *t)
+{
+    if (!text || (int)strnlen(text, 18) != 17 || text[8] != ' ' || text[11] != ':' || text[14] != ':')
+        return false;
+    struct tm tm {};
+    tm.tm_year = digits(text, 4) - 1900;
+    tm.tm_mon = digits(text + 4, 2) - 1;
+    tm.tm_mday = digits(text + 6, 2);
+    tm.tm_hour = digits(text + 9, 2);
+    tm.tm_min = digits(text + 12, 2);
+    tm.tm_sec = digits(text + 15, 2);
+    if (tm.tm_year < -1900 || tm.tm_mon < 0 || tm.tm_mday < 0 || tm.tm_hour < 0 || tm.tm_min < 0 ||
+        tm.tm_sec < 0)
+        return false;
+    // The C library knows the zone's offset at that date, summer time of any length
+    // included; a weekday left as it was tells a failure from the second before 1970.
+    tm.tm_isdst = -1;
+    tm.tm_wday = -1;
+    time_t r = mktime(&tm);
+    if (r == (time_t)-1 && tm.tm_wday < 0)
+        return false;
+    *t = r;
+    return true;
+}
+
 time_t zstrdt(const char *text, int len)
 {
     time_t t = utcsecs(text, len);
-    if (t < 0)
+    if (t < 0 || !zmklocal(text, &t))
         return -1;
-    tzset();
-    t += timezone;
-    struct tm *tm = localtime(&t);
-    if (tm && tm->tm_isdst > 0)
-        t -= 3600;
     return t;
 }
 

@@ -7,6 +7,7 @@
 #include "core/options.h"
 #include "core/service.h"
 #include "sys/auth.h"
+#include "sys/owners.h"
 #include "sys/shell.h"
 #include "conn/connections.h"
 #include "net/tcp.h"
@@ -395,35 +396,40 @@ int zcopy(const char *source, const char *destination)
     auto openfail = [](int e) {
         return e == ENOENT ? -3 : e == EIO ? -6 : e == EACCES ? -4 : -1;
     };
-    int in = open(src, O_RDONLY);
-    if (in < 0)
+    fdowner in(open(src, O_RDONLY));
+    if (in.fd < 0)
         return openfail(errno);
     mode_t m = (sst.st_mode & 0111) | 0666;   // the umask takes its share
-    int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, m);
-    if (out < 0) {
-        int e = errno;
-        close(in);
-        return openfail(e);
-    }
+    fdowner out(open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, m));
+    if (out.fd < 0)
+        return openfail(errno);
     char buf[1024];
     int rc = 0;
-    for (;;) {
-        ssize_t r = read(in, buf, sizeof buf);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0) {
-            rc = -6;
-            break;
+    try {
+        for (;;) {
+            qzchkjump();   // an interrupt ends the copy here
+            ssize_t r = read(in.fd, buf, sizeof buf);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0) {
+                rc = -6;
+                break;
+            }
+            if (r == 0)
+                break;
+            if (writeall(out.fd, buf, (size_t)r) < 0) {
+                rc = -6;
+                break;
+            }
         }
-        if (r == 0)
-            break;
-        if (writeall(out, buf, (size_t)r) < 0) {
-            rc = -6;
-            break;
-        }
+    } catch (const qzjump &) {
+        // A part of the file is not left where the whole is expected.
+        (void)out.reset();
+        (void)unlink(target.c_str());
+        throw;
     }
-    close(in);
-    if (close(out) < 0)
+    in.reset();
+    if (out.reset() < 0)
         rc = -6;
     if (rc == 0 && syslogging())
         syslog(LOG_INFO, "file[] %s: copy to %s ok", fullname, dfull);

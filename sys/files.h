@@ -223,6 +223,8 @@ extern char linkname[QZ_MAXPATH + 1];
 
 char *zdtstr(time_t t);
 time_t zstrdt(const char *text, int len);
+// The moment a "yyyymmdd hh:mm:ss" text names in local time; false when it names none.
+bool zmklocal(const char *text, time_t *t);
 char *zlocaltime(const char *text);
 char *zfcdat(const char *name);
 int zsattr(struct fileattr *record);

@@ -519,8 +519,13 @@ int nzxpand(const char *pattern, int options)
         reset_options();
         return 0;
     }
-    bool onedir = false;
-    if (work[n - 1] == '/') {
+    bool onedir = false, linkself = false;
+    struct stat lst;
+    if (xnolinks && !hasmeta(work) && lstat(work, &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        // A link named as it stands is not a directory here: the link is the one name,
+        // and what it points to is not walked (a walk that deletes would reach outside).
+        linkself = true;
+    } else if (work[n - 1] == '/') {
         work[n++] = '*';
         work[n] = '\0';
         onedir = !xfilonly;
@@ -532,7 +537,12 @@ int nzxpand(const char *pattern, int options)
         onedir = !xfilonly && !patlast;
     }
     int result;
-    if (onedir && !diractive) {
+    if (linkself) {
+        numfnd = 0;
+        result = initspace(mtchs, ssplen) < 0 ? -1 : 0;
+        if (result == 0)
+            result = addresult(pattern, 0) < 0 ? -1 : numfnd;
+    } else if (onedir && !diractive) {
         numfnd = 0;
         result = initspace(mtchs, ssplen) < 0 ? -1 : 0;
         if (result == 0)

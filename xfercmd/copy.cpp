@@ -1,12 +1,16 @@
 // COPY: local files copied whole by the file layer, or byte by byte here when
 // appending, swapping byte pairs, or converting to or from Base64.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "cmd/parser.h"
 #include "conn/connections.h"
+#include "core/logs.h"
 #include "core/service.h"
 #include "core/startup.h"
 #include "core/strings.h"
@@ -18,6 +22,7 @@
 #include "settings/set.h"
 #include "sys/console.h"
 #include "sys/files.h"
+#include "sys/owners.h"
 #include "xfercmd/filecmds.h"
 #include "xfercmd/xfer.h"
 
@@ -52,32 +57,12 @@ struct copyout {
     }
 };
 
-// The byte-level copy of one file: 1 done, 0 failed (reported).
-static int bytecopy(const char *src, const char *dst, bool append, bool swap, bool tob64,
-                    bool fromb64, const copyout &o)
+// The copying of bytecopy between its open streams: 1 done, 0 failed (reported). Closes
+// the output, whose close is where a write error may show.
+static int copybytes(FILE *in, fileowner &outf, const char *src, const char *dst, bool swap,
+                     bool tob64, bool fromb64, const copyout &o)
 {
-    FILE *in = fopen(zexpname(src), "rb");
-    if (!in) {
-        std::string e = qz_errstr();
-        if (o.list)
-            qzxprintf("(FAILED: %s)\n", e.c_str());
-        else if (!o.quiet)
-            qzxprintf("?%s - %s\n", e.c_str(), src);
-        return 0;
-    }
-    if (zcmpfn(src, dst)) {
-        fclose(in);
-        o.fail("Source and destination identical",
-               std::string("Source and destination identical - ") + src);
-        return 0;
-    }
-    FILE *out = zinroot(dst) ? fopen(zexpname(dst), append ? "ab" : "wb") : nullptr;
-    if (!out) {
-        std::string e = qz_errstr();
-        fclose(in);
-        o.fail(std::string(dst) + " - " + e, std::string(dst) + " - " + e);
-        return 0;
-    }
+    FILE *out = outf.get();
     int rc = 1;
     auto wfail = [&]() {
         std::string e = qz_errstr();
@@ -92,6 +77,7 @@ static int bytecopy(const char *src, const char *dst, bool append, bool swap, bo
         char ib[54], ob[181];
         size_t n, prev = 0;
         while ((n = fread(ib, 1, sizeof ib, in)) > 0) {
+            qzchkjump();
             if (prev % 3) {
                 o.fail("Phase error at " + std::to_string(prev), "Phase error at " + std::to_string(prev));
                 rc = 0;
@@ -123,6 +109,7 @@ static int bytecopy(const char *src, const char *dst, bool append, bool swap, bo
         size_t n;
         (void)b64tob8(nullptr, 0, nullptr, 0);
         while ((n = fread(ib, 1, sizeof ib, in)) > 0) {
+            qzchkjump();
             int k = b64tob8(ib, (int)n, ob, 80);
             if (k < 0) {
                 o.fail("Decoding error", "Decoding error");
@@ -146,6 +133,7 @@ static int bytecopy(const char *src, const char *dst, bool append, bool swap, bo
         char b[2];
         size_t n;
         while ((n = fread(b, 1, 2, in)) > 0) {
+            qzchkjump();
             if (n == 1) {
                 qzxprintf("(WARNING: Odd byte count)%s", o.list ? "" : "\n");
                 b[1] = '\0';
@@ -160,19 +148,66 @@ static int bytecopy(const char *src, const char *dst, bool append, bool swap, bo
     } else {
         int c;
         while ((c = getc(in)) != EOF) {
+            qzchkjump();
             if (putc(c, out) == EOF) {
                 wfail();
                 break;
             }
         }
     }
-    fclose(in);
-    if (fclose(out) != 0 && rc) {
-        wfail();
+    // A read cut short by an interrupt is the interrupt's; any other is a failure, not
+    // the end of the source.
+    qzchkjump();
+    if (rc && ferror(in)) {
+        std::string e = qz_errstr();
+        o.fail(e, e + " - " + src);
+        rc = 0;
     }
+    if (fclose(outf.release()) != 0 && rc)
+        wfail();
     if (rc && o.list)
         qzxprintf("(OK)\n");
     return rc;
+}
+
+// The byte-level copy of one file: 1 done, 0 failed (reported).
+static int bytecopy(const char *src, const char *dst, bool append, bool swap, bool tob64,
+                    bool fromb64, const copyout &o)
+{
+    fileowner inf(fopen(zexpname(src), "rb"));
+    FILE *in = inf.get();
+    if (!in) {
+        std::string e = qz_errstr();
+        if (o.list)
+            qzxprintf("(FAILED: %s)\n", e.c_str());
+        else if (!o.quiet)
+            qzxprintf("?%s - %s\n", e.c_str(), src);
+        return 0;
+    }
+    if (zcmpfn(src, dst)) {
+        o.fail("Source and destination identical",
+               std::string("Source and destination identical - ") + src);
+        return 0;
+    }
+    // What an appended file held before, so that an interrupted append can be undone.
+    struct stat was;
+    off_t before = append && stat(zexpname(dst), &was) == 0 ? was.st_size : -1;
+    fileowner outf(zinroot(dst) ? fopen(zexpname(dst), append ? "ab" : "wb") : nullptr);
+    if (!outf) {
+        std::string e = qz_errstr();
+        o.fail(std::string(dst) + " - " + e, std::string(dst) + " - " + e);
+        return 0;
+    }
+    try {
+        return copybytes(in, outf, src, dst, swap, tob64, fromb64, o);
+    } catch (const qzjump &) {
+        // Interrupted: the destination goes back to what it was, or goes.
+        outf.reset();
+        std::string full = zexpname(dst);
+        if ((before >= 0 ? truncate(full.c_str(), before) : unlink(full.c_str())) < 0)
+            debug(F111, "copy: interrupted copy not undone", full.c_str(), errno);
+        throw;
+    }
 }
 
 // The final name component: after the last "/", or the whole name.

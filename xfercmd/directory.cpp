@@ -24,6 +24,7 @@
 #include "settings/set.h"
 #include "sys/console.h"
 #include "sys/files.h"
+#include "sys/owners.h"
 #include "sys/shell.h"
 #include "sys/timers.h"
 #include "xfercmd/filecmds.h"
@@ -413,18 +414,11 @@ static int domydir(int cx)
     dirmsglen = dirmsg ? (int)strlen(dirmsg) : 0;
 
     FILE *out = stdout;
-    struct outclose {
-        FILE *&f;
-        ~outclose()
-        {
-            if (f && f != stdout)
-                fclose(f);
-        }
-    } oc{out};
+    fileowner outf;
     if (!outname.empty()) {
-        out = fopen(outname.c_str(), "w");
-        if (!out) {
-            out = stdout;
+        outf.reset(fopen(outname.c_str(), "w"));
+        out = outf ? outf.get() : stdout;
+        if (!outf) {
             qzxprintf("?Can't open output file %s: %s\n", outname.c_str(), qz_errstr());
             return finish(CM_FAILED);
         }

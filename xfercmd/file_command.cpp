@@ -319,8 +319,9 @@ int64_t z_line(int n, int64_t target)
         if (target == -2) {
             if (z_seek(n, before) < 0)
                 return z_error;
-            // With fewer than two line ends this is the end of the file, after every line.
-            c->line = before < 0 ? count : count - 1;
+            // With fewer than two line ends this is the end of the file; the line number
+            // is still that of the last line (0 when there is no line end at all).
+            c->line = count > 0 ? count - 1 : 0;
         } else {
             c->line = count;
         }

@@ -3,6 +3,7 @@
 #pragma once
 #include "sys/timers.h"   // cmd_rows, cmd_cols
 #include "cmd/parser.h"
+#include <cstdint>
 #include <string>
 
 // TYPE switches (typetab values).
@@ -15,8 +16,8 @@ extern const int ntypetab;
 
 extern int typ_page;   // SET OPTIONS TYPE paging: 1 page, 0 do not, -1 not set
 extern int typ_wid;    // column for /WIDTH without a value, -1 not set
-extern int typ_lines;  // lines read by the last display
-extern int typ_mtchs;  // of those, the ones that matched its pattern
+extern int64_t typ_lines;  // lines read by the last display
+extern int64_t typ_mtchs;  // of those, the ones that matched its pattern
 // Completes typ_lines and typ_mtchs of a display that read only the end of its file.
 void typ_settle();
 

@@ -59,10 +59,12 @@ constexpr size_t TRMBUFL = 16384;
 static char cur_cls[32], cur_cleol[32], cur_cm[64];
 
 // Packets come far faster than anyone reads: data and acknowledgement packets
-// update the form at most this often, so that the display costs the transfer little.
-// A data packet inside the gap still moves the percent and the rate (fieldsmoved).
+// update the packet fields at most this often, so that the display costs the
+// transfer little. A data packet inside the gap still moves the percent and the
+// rate (fieldsmoved); their refreshes do not restart the gap, else a percent that
+// moves more often than the gap would keep the packet fields where they were.
 constexpr double REDRAW_GAP = 0.2;
-static double lastdraw = -1.0;
+static double lastpkt = -1.0;   // when the packet fields were last written
 static bool fieldsmoved = false;   // the percent or the rate was written since the last refresh
 
 constexpr int W_DELETE = 64;
@@ -114,7 +116,6 @@ static void clearfield(int row, int col = VAL)
 static void refresh_now()
 {
     wrefresh(stdscr);
-    lastdraw = now();
     fieldsmoved = false;
 }
 
@@ -598,7 +599,7 @@ int screenc(int f, int c, int64_t n, const char *s)
     if (cendw)
         drawform();
 
-    if (f == 7 && (c == 'D' || c == 'Y') && spackets > 4 && now() - lastdraw < REDRAW_GAP) {
+    if (f == 7 && (c == 'D' || c == 'Y') && spackets > 4 && now() - lastpkt < REDRAW_GAP) {
         // When the acknowledgements take the redraws, the data packets must still be
         // counted: else the percent and the rate could stay where they were for good.
         if (c == 'D') {
@@ -679,7 +680,10 @@ int screenc(int f, int c, int64_t n, const char *s)
         field(7, "%s", s);
         break;
     case 5: status(c, n, s); break;
-    case 7: packet(c, s); break;
+    case 7:
+        lastpkt = now();
+        packet(c, s);
+        break;
     case 8:
         transaction_end();
         return 0;

@@ -21,6 +21,7 @@
 #include "settings/set.h"
 #include "sys/console.h"
 #include "sys/files.h"
+#include "sys/owners.h"
 #include "sys/timers.h"
 #include "xfercmd/filecmds.h"
 #include "xfercmd/xfer.h"
@@ -276,20 +277,13 @@ int dogrep()
         }
     }
     FILE *out = stdout;
-    struct outclose {
-        FILE *&f;
-        ~outclose()
-        {
-            if (f && f != stdout)
-                fclose(f);
-        }
-    } oc{out};
+    fileowner outf;
     if (!outname.empty()) {
         if (outname.size() > QZ_MAXPATH)
             return xferfail("?Name too long");
-        out = fopen(outname.c_str(), "w");
-        if (!out) {
-            out = stdout;
+        outf.reset(fopen(outname.c_str(), "w"));
+        out = outf ? outf.get() : stdout;
+        if (!outf) {
             qzxprintf("?Can't open output file %s: %s\n", outname.c_str(), qz_errstr());
             return CM_FAILED;
         }
@@ -370,7 +364,9 @@ int dogrep()
             if (k >= 0 && ((ftype == 0 && k > 4) || (ftype == 1 && k != 5)))
                 continue;
         }
-        FILE *f = fopen(zexpname(name.c_str()), "r");
+        // Owned, so that an interrupt back to the prompt closes it too.
+        fileowner fo(fopen(zexpname(name.c_str()), "r"));
+        FILE *f = fo.get();
         if (!f)
             continue;
         long count = 0;
@@ -424,8 +420,9 @@ int dogrep()
                 if (!take(lineno))
                     break;
             }
+            qzchkjump();   // a read cut short by an interrupt does not end the file
         }
-        fclose(f);
+        fo.reset();
         if (!nolist && !stop) {
             std::string t;
             if (counting)

@@ -24,12 +24,13 @@
 #include "settings/set.h"
 #include "sys/console.h"
 #include "sys/files.h"
+#include "sys/owners.h"
 #include "sys/timers.h"
 #include "xfercmd/filecmds.h"
 #include "xfercmd/xfer.h"
 
 int typ_page = -1, typ_wid = -1;
-int typ_lines = 0, typ_mtchs = 0;
+int64_t typ_lines = 0, typ_mtchs = 0;
 
 // Translated text collects here until a line end is in it.
 static std::string tybuf;
@@ -41,17 +42,38 @@ static int typut(char c)
     return 1;
 }
 
-static constexpr size_t TYPLINE = 16384;   // longest line shown; the rest is dropped
+static constexpr size_t TYPLINE = 16384;   // a longer line is shown in pieces of this size
 static volatile sig_atomic_t typ_int = 0;
 static void tytrap(int) { typ_int = 1; }
 
-// Writes one line to the display's output.
+// Writes one line to the display's output, every byte as it is (a NUL too).
 static void typeline(FILE *out, const std::string &s)
 {
-    if (out == stdout)
-        qzxprintf("%s\n", s.c_str());
-    else
-        fprintf(out, "%s\n", s.c_str());
+    if (out != stdout) {
+        fwrite(s.data(), 1, s.size(), out);
+        fputc('\n', out);
+        return;
+    }
+    // The output helper formats C strings, so each NUL goes out on its own.
+    const char *p = s.data(), *e = p + s.size();
+    for (;;) {
+        auto *z = static_cast<const char *>(memchr(p, 0, (size_t)(e - p)));
+        if (!z) {
+            qzxprintf("%.*s\n", (int)(e - p), p);
+            return;
+        }
+        if (z > p)
+            qzxprintf("%.*s", (int)(z - p), p);
+        qzxprintf("%c", 0);
+        p = z + 1;
+    }
+}
+
+// The lines the display reads from a line of len bytes (its line end not counted):
+// one, or a piece for every TYPLINE bytes of a longer line.
+static int64_t pieces(size_t len)
+{
+    return len <= TYPLINE ? 1 : (int64_t)((len + TYPLINE - 1) / TYPLINE);
 }
 
 // A tail that seeks reads only its own lines; those before its start are counted when the
@@ -73,6 +95,8 @@ void typ_settle()
         return;
     std::vector<char> b(1 << 16);
     int64_t n = 0;
+    size_t run = 0;    // bytes of the line so far
+    bool cr = false;   // its last byte is a CR, which an LF end drops
     for (off_t at = 0; at < skipto;) {
         size_t want = skipto - at < (off_t)b.size() ? (size_t)(skipto - at) : b.size();
         ssize_t k = pread(skipfd, b.data(), want, at);
@@ -80,12 +104,24 @@ void typ_settle()
             continue;
         if (k <= 0)
             break;
-        for (const char *p = b.data(), *e = p + k; (p = (const char *)memchr(p, skipeol, e - p)); p++)
-            n++;
+        for (const char *p = b.data(), *e = p + k; p < e;) {
+            auto *q = static_cast<const char *>(memchr(p, skipeol, (size_t)(e - p)));
+            const char *end = q ? q : e;
+            if (end > p) {
+                run += (size_t)(end - p);
+                cr = end[-1] == '\r';
+            }
+            if (!q)
+                break;
+            n += pieces(run - (skipeol == '\n' && cr ? 1 : 0));
+            run = 0;
+            cr = false;
+            p = q + 1;
+        }
         at += k;
     }
-    typ_lines += (int)n;
-    typ_mtchs += (int)n;
+    typ_lines += n;
+    typ_mtchs += n;
     skipdrop();
 }
 
@@ -126,6 +162,19 @@ static off_t tailstart(int fd, off_t size, int n, int eol)
     return 0;
 }
 
+// The pattern against the whole line: the matcher reads C strings, so a NUL in the
+// line is given to it as a byte that no pattern character names.
+static bool matches(const char *pattern, const std::string &line)
+{
+    if (!memchr(line.data(), 0, line.size()))
+        return qzmatch(pattern, line.c_str(), 1, QZM_SEARCH);
+    std::string t = line;
+    for (char &c : t)
+        if (!c)
+            c = '\x01';
+    return qzmatch(pattern, t.c_str(), 1, QZM_SEARCH);
+}
+
 // Tabs to the next multiple of 8, then the line cut to w bytes.
 static std::string cutwidth(const std::string &s, int w)
 {
@@ -152,21 +201,15 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     if (!file || !*file)
         return CM_INVALID;
     FILE *out = stdout;
+    fileowner outf;
     if (outfile && *outfile) {
-        out = fopen(outfile, "w");
-        if (!out) {
+        outf.reset(fopen(outfile, "w"));
+        if (!outf) {
             qzxprintf("?Can't open output file %s: %s\n", outfile, qz_errstr());
             return CM_FAILED;
         }
+        out = outf.get();
     }
-    struct outclose {
-        FILE *&f;
-        ~outclose()
-        {
-            if (f && f != stdout)
-                fclose(f);
-        }
-    } oc{out};
     if (number)
         prefix = nullptr;
     getwinsize();
@@ -197,7 +240,8 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     // The tail ring grows to its n slots as lines come, so that a count far beyond the
     // file's lines costs nothing.
     std::vector<std::string> ring;
-    int &lines = typ_lines, &mtchs = typ_mtchs, rows = first;
+    int64_t &lines = typ_lines, &mtchs = typ_mtchs;
+    int rows = first;
     lines = mtchs = 0;
     int result = 1;
     bool ended = false;
@@ -249,13 +293,18 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
         }
     }
     bool xeof = false;
-    std::string line;
+    std::string line, carry;   // carry: bytes read past a piece, the next line's start
+    bool lfend = !feol || feol == 10;
     for (;;) {
-        line.clear();
-        bool got = false, eof = false;
+        line.assign(carry);
+        carry.clear();
+        bool got = !line.empty(), eof = false;
         if (xlat) {
-            size_t lf;
-            while ((lf = tybuf.find('\n')) == std::string::npos && !xeof) {
+            size_t lf = tybuf.find('\n');
+            // Enough is collected for a line end, or for a piece with its next byte,
+            // which tells a piece from a line that ends in CR LF just past it.
+            while (lf == std::string::npos && tybuf.size() <= TYPLINE + 1 && !xeof) {
+                size_t was = tybuf.size();
                 int b = xgnbyte(FC_UCS2, incs, nullptr);
                 if (b < 0) {
                     xeof = true;
@@ -266,35 +315,56 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
                     xeof = true;
                     break;
                 }
+                lf = tybuf.find('\n', was);
             }
-            if (lf == std::string::npos) {
+            size_t body = lf != std::string::npos ? lf : tybuf.size();
+            if (lf != std::string::npos && body > 0 && tybuf[body - 1] == '\r')
+                body--;
+            if (body > TYPLINE) {
+                got = true;
+                line.assign(tybuf, 0, TYPLINE);
+                tybuf.erase(0, TYPLINE);
+            } else if (lf != std::string::npos) {
+                got = true;
+                line.assign(tybuf, 0, body);
+                tybuf.erase(0, lf + 1);
+            } else {
                 got = !tybuf.empty();
                 eof = true;
-                line = tybuf.substr(0, TYPLINE);
+                line.swap(tybuf);
                 tybuf.clear();
-            } else {
+            }
+        } else {
+            for (;;) {
+                int c;
+                if (zchin(ZIFILE, &c) < 0) {
+                    eof = true;
+                    break;
+                }
                 got = true;
-                line = tybuf.substr(0, lf < TYPLINE ? lf : TYPLINE);
-                if (lf <= TYPLINE && !line.empty() && line.back() == '\r')
-                    line.pop_back();
-                tybuf.erase(0, lf + 1);
-            }
-        } else for (;;) {
-            int c;
-            if (zchin(ZIFILE, &c) < 0) {
-                eof = true;
-                break;
-            }
-            got = true;
-            if (feol && feol != 10 && c == feol)
-                break;
-            if (c == '\n' && (!feol || feol == 10)) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                break;
-            }
-            if (line.size() < TYPLINE)
+                if (!lfend && c == feol)
+                    break;
+                if (c == '\n' && lfend) {
+                    if (!line.empty() && line.back() == '\r')
+                        line.pop_back();
+                    break;
+                }
+                // A full line ends as a piece; a CR just past it is held to see
+                // whether an LF follows, which would make it the line's own end.
+                if (line.size() >= TYPLINE && !(lfend && c == '\r' && line.size() == TYPLINE)) {
+                    carry.assign(line, TYPLINE);
+                    line.resize(TYPLINE);
+                    carry += (char)c;
+                    break;
+                }
                 line += (char)c;
+            }
+            if (line.size() > TYPLINE) {   // the held CR ended the input
+                carry.insert(0, line, TYPLINE);
+                line.resize(TYPLINE);
+            }
+            if (!carry.empty())
+                eof = false;
         }
         if (eof && !got)
             break;
@@ -306,7 +376,7 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
             break;
         }
         lines++;
-        if (pattern && *pattern && !qzmatch(pattern, line.c_str(), 1, QZM_SEARCH))
+        if (pattern && *pattern && !matches(pattern, line))
             continue;
         mtchs++;
         if (count > 0 && mtchs > count)
@@ -325,7 +395,7 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
                 line = pfx + line;
         } else if (number) {
             char nb[24];
-            snprintf(nb, sizeof nb, "%4d. ", lines);
+            snprintf(nb, sizeof nb, "%4lld. ", (long long)lines);
             line = nb + line;
         }
         if (width > 0 && width <= (int)TYPLINE)
@@ -354,15 +424,15 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     }
     if (!ended && counting) {
         char b[QZ_MAXPATH + 64];
-        snprintf(b, sizeof b, "%s: %d line%s", file, lines, lines == 1 ? "" : "s");
+        snprintf(b, sizeof b, "%s: %lld line%s", file, (long long)lines, lines == 1 ? "" : "s");
         typeline(out, b);
         if (pattern && *pattern) {
-            snprintf(b, sizeof b, "%s: %d match%s", pattern, mtchs, mtchs == 1 ? "" : "es");
+            snprintf(b, sizeof b, "%s: %lld match%s", pattern, (long long)mtchs, mtchs == 1 ? "" : "es");
             typeline(out, b);
         }
     } else if (!ended && tailn && mtchs > 0) {
-        int have = mtchs < tailn ? mtchs : tailn;
-        int from = mtchs < tailn ? 0 : mtchs % tailn;
+        int have = mtchs < tailn ? (int)mtchs : tailn;
+        int from = mtchs < tailn ? 0 : (int)(mtchs % tailn);
         for (int i = 0; i < have; i++) {
             if (typ_int) {
                 typ_int = 0;

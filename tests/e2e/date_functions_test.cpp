@@ -110,6 +110,28 @@ TEST(DateFunctionsZone, UtcdateMovesByTheOffset)
     }
 }
 
+// Within an hour of a change of the offset, and where daylight-saving time is half an
+// hour: the zone's real offset at that moment.
+TEST(DateFunctionsZone, UtcdateAtAChangeOfTheOffset)
+{
+    struct {
+        const char *tz, *in, *out;
+    } cases[] = {
+        {"EST5EDT,M3.2.0,M11.1.0", "20240310 03:30:00", "20240310 07:30:00"},
+        {"EST5EDT,M3.2.0,M11.1.0", "20240310 01:30:00", "20240310 06:30:00"},
+        {"EST5EDT,M3.2.0,M11.1.0", "20241103 03:30:00", "20241103 08:30:00"},
+        {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", "20240115 12:00:00", "20240115 01:00:00"},
+        {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", "20240715 12:00:00", "20240715 01:30:00"},
+    };
+    for (const auto &c : cases) {
+        RunOptions opt;
+        opt.env = {{"TZ", c.tz}};
+        RunResult r = run_script(std::string("echo \\futcdate(") + c.in + ")\nexit\n", opt);
+        EXPECT_EQ(problems(r), "");
+        EXPECT_EQ(r.out, std::string(c.out) + "\n") << c.tz << " " << c.in;
+    }
+}
+
 // The program directory is where the program was started from.
 TEST(DateFunctionsCalendar, ExedirIsTheProgramsDirectory)
 {

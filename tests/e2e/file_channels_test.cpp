@@ -29,6 +29,7 @@ struct DataDir {
         dir.write("tabs.txt", "a\tbc\tx  \n");
         dir.write("nolf.txt", "x\ny");
         dir.write("single.txt", "only\n");
+        dir.write("crs.txt", "a\rb\rc\nd\re");
     }
 };
 
@@ -172,11 +173,15 @@ const ScriptCase cases[] = {
      "fseek /line \\%a 9\necho \\v(status) \\v(f_error)\n"
      "fseek /line \\%a +1\n"
      "fseek \\%a 5\nfseek /line \\%a +1\n"
-     "fopen /read \\%s single.txt\nfseek /line \\%s last\necho \\f_pos(\\%s) \\f_line(\\%s)\n",
+     "fopen /read \\%s single.txt\nfseek /line \\%s last\necho \\f_pos(\\%s) \\f_line(\\%s)\n"
+     // Fewer than two line feeds: the end of the file, numbered as the last line.
+     "fopen /read \\%c crs.txt\nfseek /line \\%c last\necho \\f_pos(\\%c) \\f_line(\\%c)\n"
+     "fopen /read \\%z nolf.txt\nfread \\%z x\nfseek /line \\%z last\n"
+     "echo \\f_pos(\\%z) \\f_line(\\%z)\n",
      "[   ] 3\n[two]\n[last line] 4\n4 22\n1 -2\n"
      "?Relative SEEK failed: Current line number unknown\n"
      "?Relative SEEK failed: Current line number unknown\n"
-     "5 1\n"},
+     "5 0\n9 0\n3 0\n"},
     {"SeekFind",
      "fopen /read \\%a lines.txt\n"
      "fseek /find:two \\%a 0\necho \\v(status) \\f_line(\\%a) \\f_pos(\\%a)\n"

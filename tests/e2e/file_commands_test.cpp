@@ -203,6 +203,35 @@ TEST(FileCommands, DeleteRecursiveFilesOnly)
     EXPECT_TRUE(exists(base + "/t/.dot"));  // so do dot files
 }
 
+// A link to a directory outside the tree is deleted as a link, as rm -r does: what it
+// points to is neither walked nor touched, whether the link is named or met in the walk.
+TEST(FileCommands, DeleteTakesALinkToADirectoryAsTheLink)
+{
+    const char *cmds[] = {"delete /tree t/dl", "delete /recursive t/dl", "delete /tree t",
+                          "delete /recursive /directories t/*"};
+    for (const char *cmd : cmds) {
+        TempDir d;
+        std::string base = realdir(d);
+        maketree(base);
+        mkdir((base + "/out").c_str(), 0755);
+        mkdir((base + "/out/od").c_str(), 0755);
+        mkdir((base + "/out/od/sub").c_str(), 0755);
+        d.write("out/od/keep.txt", "keep\n");
+        d.write("out/od/sub/deep.txt", "deep\n");
+        ASSERT_EQ(symlink("../out/od", (base + "/t/dl").c_str()), 0);
+        std::string rest = std::string(cmd).substr(std::string(cmd).find(' '));
+        RunResult r = in(base, "delete /simulate /list" + rest + "\n" + cmd + "\n");
+        EXPECT_EQ(problems(r), "");
+        auto sel = listed(r, "SELECTED");
+        EXPECT_TRUE(sel.count("t/dl")) << cmd << "\n" << r.out;
+        for (auto &n : sel)
+            EXPECT_EQ(n.find("t/dl/"), std::string::npos) << cmd << ": " << n;
+        EXPECT_FALSE(exists(base + "/t/dl")) << cmd << "\n" << r.out;
+        EXPECT_EQ(d.read("out/od/keep.txt"), "keep\n") << cmd;
+        EXPECT_EQ(d.read("out/od/sub/deep.txt"), "deep\n") << cmd;
+    }
+}
+
 // Each message as a command ends: a failed command ends a command stream, so one run
 // per case.
 struct DelMsg {
@@ -394,6 +423,61 @@ TEST(FileCommands, TypeCountAndOutputFile)
     EXPECT_EQ(d.read("out.txt"), "two\nthree\n");
 }
 
+// Every byte of a line is shown: a NUL as it is, a line longer than 16384 bytes in
+// pieces of that size, each counted as a line, in each of TYPE's modes.
+struct TypeBytesCase {
+    const char *name, *sw;
+    std::string text, out;   // the file, and what TYPE shows of it
+    int lines;               // \v(ty_ln) after it (a head reads the line past its count)
+};
+
+std::vector<TypeBytesCase> typebytes()
+{
+    std::string a(16384, 'a'), rest(3616, 'a'), longfile = a + rest + "\nend\n";
+    std::string nul("ab\0cd\nxy\n", 9);
+    std::string e9(20000, '\xe9'), utf;
+    for (int i = 0; i < 20000; i++)
+        utf += "\xc3\xa9";
+    return {
+        {"LongLine", "/transparent", longfile, a + "\n" + rest + "\nend\n", 3},
+        {"LongLineHead", "/head:2", longfile, a + "\n" + rest + "\n", 3},
+        {"LongLineTail", "/tail:2", longfile, rest + "\nend\n", 3},
+        {"LongLineTailOfOne", "/tail:1", longfile, "end\n", 3},
+        {"LongLineNumbered", "/number /head:2", longfile, "   1. " + a + "\n   2. " + rest + "\n", 3},
+        {"LongLineMatch", "/match:end", longfile, "end\n", 3},
+        {"LongLineTranslated", "/character-set:utf8 /translate-to:latin1-iso", utf + "\r\nend\n",
+         e9.substr(0, 16384) + "\n" + e9.substr(16384) + "\nend\n", 3},
+        {"LineOfAPieceAndCrLf", "", a + "\r\nb\n", a + "\nb\n", 2},
+        {"Nul", "", nul, nul, 2},
+        {"NulTranslated", "/character-set:utf8 /translate-to:latin1-iso", nul, nul, 2},
+        {"NulMatchedPastIt", "/match:cd", nul, std::string("ab\0cd\n", 6), 2},
+        {"NulTail", "/tail:1 /prefix:{> }", nul, "> xy\n", 2},
+    };
+}
+
+void PrintTo(const TypeBytesCase &c, std::ostream *os) { *os << c.name; }
+
+class TypeBytes : public ::testing::TestWithParam<TypeBytesCase> {};
+
+TEST_P(TypeBytes, AllShown)
+{
+    const TypeBytesCase &c = GetParam();
+    TempDir d;
+    std::string base = realdir(d);
+    d.write("f", c.text);
+    std::string type = std::string("type ") + c.sw + " ";
+    RunResult r = in(base, type + "f\necho @@ \\v(ty_ln)\n" + type + "/output:o.txt f\n");
+    ASSERT_EQ(problems(r), "");
+    size_t e = r.out.find("@@ ");
+    ASSERT_NE(e, std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(r.out.substr(0, e) == c.out) << visible(r.out.substr(0, e).substr(0, 200));
+    EXPECT_EQ(r.out.substr(e, r.out.find('\n', e) - e), "@@ " + std::to_string(c.lines));
+    EXPECT_TRUE(d.read("o.txt") == c.out) << visible(d.read("o.txt").substr(0, 200));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, TypeBytes, ::testing::ValuesIn(typebytes()),
+                         [](const auto &i) { return std::string(i.param.name); });
+
 TEST(FileCommands, TypeMessages)
 {
     TempDir d;
@@ -415,8 +499,8 @@ TEST(FileCommands, TypeMessages)
 
 // TYPE /TAIL beside tail over files whose ends are where reading back from the end can
 // slip: no final line end, none at all, long lines, a CR LF split where a read may
-// split, other line ends, a Ctrl-Z that ends the text. TYPE shows a line cut at 16384
-// bytes without the CR before its LF; \v(ty_ln) and \v(ty_lm) count the file's lines.
+// split, other line ends, a Ctrl-Z that ends the text. TYPE shows a line without the CR
+// before its LF, a long one in 16384-byte pieces; \v(ty_ln) and \v(ty_lm) count them.
 struct TailFile {
     const char *name;
     std::string text;
@@ -449,6 +533,11 @@ std::vector<TailFile> tailfiles()
         {"ManyShortLines", many, {20000, 29999, 30000, 30001}},
         {"LongLines",
          std::string(70000, 'a') + "\n" + std::string(140000, 'b') + "\nend\n" + std::string(100000, 'c'),
+         {3, 4, 5, 8, 15, 16, 17}},
+        // A piece ends just before the CR of a CR LF, or just before a bare CR.
+        {"CrJustPastAPiece",
+         std::string(16384, 'd') + "\r\n" + std::string(16384, 'e') + "\rx\n" +
+             std::string(32768, 'f') + "\r\nlast\n",
          {3, 4, 5}},
         // The LF of one CR LF begins the last 65536 bytes; 4369 lines of 15 bytes follow it.
         {"CrLfAcrossTheEndBlock", front + "straddle\r\n" + crlflines(4369, 13),
@@ -462,6 +551,8 @@ std::vector<TailFile> tailfiles()
          "", "iconv -f UTF-16 -t ASCII f"},
     };
 }
+
+void PrintTo(const TailFile &c, std::ostream *os) { *os << c.name; }
 
 class TailVsTool : public ::testing::TestWithParam<TailFile> {};
 
@@ -478,15 +569,16 @@ TEST_P(TailVsTool, SameLinesAndCounts)
         cmds += "type /tail:" + std::to_string(n) + " f\necho @@ \\v(ty_ln) \\v(ty_lm)\n";
     RunResult r = in(base, cmds);
     ASSERT_EQ(problems(r), "");
-    std::string src = "cd '" + base + "' && " + (c.source.empty() ? "cat f" : c.source);
+    // TYPE shows a line longer than 16384 bytes in pieces of that size, each a line.
+    std::string src = "cd '" + base + "' && " + (c.source.empty() ? "cat f" : c.source) +
+                      " | sed 's/\\r$//' | fold -b -w 16384 | awk 1";
     std::string lines = tool(src + " | awk 'END{print NR}'");
     lines.pop_back();
     size_t at = 0;
     for (int n : counts) {
         size_t e = r.out.find("@@ ", at);
         ASSERT_NE(e, std::string::npos) << "tail " << n << "\n" << r.out << r.err;
-        std::string want =
-            tool(src + " | tail -n " + std::to_string(n) + " | sed 's/\\r$//' | cut -b1-16384");
+        std::string want = tool(src + " | tail -n " + std::to_string(n));
         EXPECT_EQ(r.out.substr(at, e - at), want) << "tail " << n;
         size_t nl = r.out.find('\n', e);
         EXPECT_EQ(r.out.substr(e, nl - e), "@@ " + lines + " " + lines) << "tail " << n;
@@ -1158,6 +1250,14 @@ TEST(FileCommands, TouchSetsTheTimeStatReads)
     dirtree(d);
     std::string base = realdir(d);
     time_t before = time(nullptr);
+    // Now, also where daylight-saving time (here all the year) is half an hour.
+    RunOptions o = at(base);
+    o.env = {{"TZ", "LHST-10:30LHDT-11,J1/0,J365/25"}};
+    o.input = "touch small.txt\nexit\n";
+    ASSERT_EQ(problems(run(o)), "");
+    long lh = std::stol(statof(base + "/small.txt", "%Y"));
+    EXPECT_GE(lh, (long)before - 1);
+    EXPECT_LE(lh, (long)time(nullptr) + 1);
     RunResult r = indir(base, "touch small.txt\ntouch fresh.txt\necho S \\v(status)\n");
     EXPECT_EQ(problems(r), "");
     EXPECT_TRUE(has_line(all_lines(r), "S 0")) << r.out;
@@ -1308,6 +1408,87 @@ TEST(FileCommands, TypeTranslatesAsIconvDoes)
     ASSERT_NE(e, std::string::npos) << r.out << r.err;
     EXPECT_EQ(r.out.substr(0, e), want + "\n");
     EXPECT_TRUE(has_line(all_lines(r), "END 3")) << r.out;
+}
+
+// The descriptors a process holds now.
+int openfds(pid_t pid)
+{
+    int n = 0;
+    std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    for (auto &l : lines(tool("ls '" + dir + "'")))
+        if (!l.empty())
+            n++;
+    return n;
+}
+
+// A FIFO fed slowly, for a bounded time, so that a command reading it runs until it is
+// interrupted.
+void slowfifo(const std::string &path)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::string cmd = "timeout 15 sh -c 'while :; do echo xyz; sleep 0.05; done > \"" + path +
+                      "\"' >/dev/null 2>&1 &";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+// Ctrl-C ends a COPY: it says so, the part written does not stay as the copy, and the
+// source and the destination are closed; a copy that ran to its end is a success.
+TEST(FileCommands, CopyEndsAtCtrlC)
+{
+    for (const char *sw : {"", "/swap-bytes ", "/append "}) {
+        TempDir d;
+        std::string base = realdir(d);
+        slowfifo(base + "/p");
+        d.write("small.txt", "small\n");
+        if (std::string(sw) == "/append ")
+            d.write("c.bin", "before\n");
+        Pty t(at(base), 24, 80);
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        t.send("set match fifo on\r");
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        int fds = openfds(t.pid());
+        t.send(std::string("copy ") + sw + "p c.bin\r");
+        // Some of it is written before the interrupt.
+        for (int i = 0; i < 200 && !(exists(base + "/c.bin") && d.read("c.bin").size() > 7); i++)
+            usleep(20000);
+        t.send("\x03");
+        ASSERT_TRUE(t.expect("^C...")) << sw << t.text();
+        ASSERT_TRUE(t.expect(kPrompt)) << sw << t.text();
+        if (std::string(sw) == "/append ")
+            EXPECT_EQ(d.read("c.bin"), "before\n");
+        else
+            EXPECT_FALSE(exists(base + "/c.bin")) << sw;
+        EXPECT_EQ(openfds(t.pid()), fds) << sw;
+        t.send(std::string("copy ") + sw + "small.txt whole.txt\r");
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        t.send("echo STATUS \\v(status)\r");
+        ASSERT_TRUE(t.expect("STATUS 0")) << sw << t.since_mark();
+        t.send("exit\r");
+        EXPECT_EQ(t.wait_exit(), 0);
+    }
+}
+
+// Ctrl-C during GREP closes the file searched, and the output file.
+TEST(FileCommands, GrepClosesItsFilesAtCtrlC)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    slowfifo(base + "/p");
+    Pty t(at(base), 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("set match fifo on\r");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    int fds = openfds(t.pid());
+    for (const char *cmd : {"grep /count nomatch p", "grep /output:o.txt xyz p", "grep x*z p"}) {
+        t.send(std::string(cmd) + "\r");
+        usleep(300000);
+        t.send("\x03");
+        ASSERT_TRUE(t.expect("^C...")) << cmd << t.text();
+        ASSERT_TRUE(t.expect(kPrompt)) << cmd << t.text();
+        EXPECT_EQ(openfds(t.pid()), fds) << cmd;
+    }
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
 }
 
 TEST(FileCommands, TypeEndsAtCtrlC)

@@ -1,8 +1,10 @@
 // The full-screen transfer display as the user sees it: a client copy in a terminal
 // of tmux sends to a server copy over a pty pair, and the screen is read back.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -33,13 +35,15 @@ struct Screen {
     std::unique_ptr<Tmux> term;
 
     // False with the reason in `why` when something could not start.
-    // `rate` limits the bytes a second the line carries each way (0: no limit).
+    // `rate` limits the bytes a second the line carries each way (0: no limit);
+    // `c2s` adds faults to what goes from the client to the server.
     bool start(std::string &why, std::vector<std::string> client_args = {}, size_t rate = 0,
-               std::vector<std::pair<std::string, std::string>> client_env = {})
+               std::vector<std::pair<std::string, std::string>> client_env = {}, Fault c2s = {})
     {
         Fault slow;
         slow.rate = rate;
-        if (!sline.open() || !cline.open() || !relay.start(cline.master, sline.master, slow, slow)) {
+        c2s.rate = rate;
+        if (!sline.open() || !cline.open() || !relay.start(cline.master, sline.master, c2s, slow)) {
             why = "no pty pair";
             return false;
         }
@@ -133,6 +137,60 @@ TEST(FullscreenDisplay, FormShowsTheFileAndTheOutcome)
     EXPECT_NE(line_like(scr, "^ {8}Last Message: SUCCESS\\.  Files: 1, Bytes: 120000, [1-9][0-9]* CPS$"), "");
     // The key hints go with the form.
     EXPECT_EQ(scr.find("X to cancel file"), std::string::npos);
+    EXPECT_EQ(s.srv.read("data.bin"), data);
+}
+
+// The number in the field with this label, or -1 when the screen does not show one.
+long field_number(const std::string &screen, const std::string &label)
+{
+    std::smatch m;
+    for (const std::string &l : lines(screen))
+        if (std::regex_search(l, m, std::regex("^ *" + label + ": ([0-9]+)")))
+            return std::stol(m[1]);
+    return -1;
+}
+
+// The packet fields move while the file goes, also when the percent and the rate
+// change more often than the packet fields are redrawn: short packets one at a
+// time on a slow line that damages a few of them early on (a damaged packet is
+// redrawn at once). In the second half, with no more damage, the packet count
+// still moves.
+TEST(FullscreenDisplay, PacketFieldsMoveDuringTheTransfer)
+{
+    NEED_TMUX();
+    Screen s;
+    std::string why;
+    Fault damage;
+    damage.after = 20000;
+    damage.flip_every = 9000;
+    damage.max_faults = 4;
+    ASSERT_TRUE(s.start(why, {}, 30000, {}, damage)) << why;
+    std::string data = randbytes(240000);
+    s.cli.write("data.bin", data);
+    s.command("set window 1");
+    s.command("set send packet-length 500");
+    s.command("send /binary data.bin");
+    std::set<long> late;   // packet counts seen between 50 and 90 percent
+    long errors = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string scr;
+    while (std::chrono::steady_clock::now() < deadline) {
+        scr = s.term->screen();
+        if (scr.find("SUCCESS.") != std::string::npos || scr.find("FAILURE") != std::string::npos)
+            break;
+        long pct = field_number(scr, "Percent Done");
+        if (pct >= 0 && pct < 90)
+            errors = std::max(errors, field_number(scr, "Error Count"));
+        long n = field_number(scr, "Packet Count");
+        if (pct >= 50 && pct < 90 && n >= 0)
+            late.insert(n);
+        usleep(100000);
+    }
+    SCOPED_TRACE(scr);
+    ASSERT_TRUE(s.term->wait_screen("SUCCESS.", 30000));
+    EXPECT_GE(late.size(), 3u);
+    EXPECT_GT(late.empty() ? 0 : *late.begin(), 4);
+    EXPECT_GT(errors, 0) << "the error count moved before the end";
     EXPECT_EQ(s.srv.read("data.bin"), data);
 }
 

@@ -179,6 +179,29 @@ TEST_F(Purge, SimulateHeadingAndKeepZero)
     EXPECT_TRUE(has_line(l, "Files purged: 5 (not really)")) << r.out;
 }
 
+// The walk does not follow a link to a directory elsewhere: its backups are not this tree's.
+TEST_F(Purge, RecursiveLeavesWhatALinkPointsTo)
+{
+    fs::create_directories(d.file("t/sub"));
+    fs::create_directories(d.file("out/od"));
+    for (int i = 1; i <= 3; i++) {
+        d.write("t/sub/c.txt.~" + std::to_string(i) + "~", "x");
+        d.write("out/od/o.txt.~" + std::to_string(i) + "~", "x");
+    }
+    fs::create_directory_symlink("../out/od", d.file("t/dl"));
+    RunOptions o;
+    o.cwd = d.file("t");
+    o.home = d.path;
+    o.input = "purge /recursive /keep:0\nexit\n";
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    for (int i = 1; i <= 3; i++) {
+        EXPECT_FALSE(has("t/sub/c.txt.~" + std::to_string(i) + "~")) << i << r.out;
+        EXPECT_TRUE(has("out/od/o.txt.~" + std::to_string(i) + "~")) << i << r.out;
+    }
+    EXPECT_TRUE(fs::is_symlink(d.file("t/dl")));
+}
+
 TEST_F(Purge, TooFewAndBadSwitches)
 {
     RunResult r = inside(d, "purge /keep:9 /list a.txt\npurge /keep:33\npurge /list:x\n"

@@ -193,6 +193,56 @@ INSTANTIATE_TEST_SUITE_P(
                     AfterCase{"RenameToATemplate", "send /rename-to:\\v(filename).sent a.txt", "a.txt.sent"}),
     [](const testing::TestParamInfo<AfterCase> &i) { return std::string(i.param.name); });
 
+// A file the receiver refuses was not sent: the sender deletes, moves or renames
+// only what went. The receiver already holds its own, newer a.txt; b.txt is new
+// to it.
+struct RefusedSourceCase {
+    const char *name;
+    const char *receiver;   // the receiver's settings, separated by ";"
+    const char *receive;
+    const char *send;
+    bool b_sent;            // b.txt is in the command and goes
+};
+
+class RefusedSource : public testing::TestWithParam<RefusedSourceCase> {};
+
+TEST_P(RefusedSource, StaysWithTheSender)
+{
+    const RefusedSourceCase &c = GetParam();
+    TransferPair p;
+    p.rdir.write("a.txt", "theirs\n");
+    set_mtime(p.rdir.file("a.txt"), kNew);
+    p.sdir.write("a.txt", "mine\n");
+    set_mtime(p.sdir.file("a.txt"), kOld);
+    p.sdir.write("b.txt", "bee\n");
+    ASSERT_EQ(mkdir(p.sdir.file("sent").c_str(), 0755), 0);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.rcv, c.receiver));
+    ASSERT_TRUE(p.run(c.receive, c.send)) << p.said();
+    EXPECT_EQ(p.rdir.read("a.txt"), "theirs\n") << p.said();
+    EXPECT_EQ(p.sdir.read("a.txt"), "mine\n") << p.said();
+    EXPECT_EQ(files_in(p.sdir.file("sent")), std::set<std::string>{}) << p.said();
+    if (c.b_sent) {
+        EXPECT_EQ(p.rdir.read("b.txt"), "bee\n") << p.said();
+        EXPECT_EQ(access(p.sdir.file("b.txt").c_str(), F_OK), -1) << "b.txt went, so it goes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, RefusedSource,
+    testing::Values(
+        RefusedSourceCase{"MoveOntoDiscard", "set file collision discard", "receive", "move a.txt", false},
+        RefusedSourceCase{"SendDeleteOntoNewer", "set file collision update", "receive", "send /delete a.txt", false},
+        RefusedSourceCase{"MsendDeleteOntoDiscard", "set file collision discard", "receive",
+                          "msend /delete a.txt b.txt", true},
+        RefusedSourceCase{"MoveToOntoDiscard", "set file collision discard", "receive", "send /move-to:sent a.txt",
+                          false},
+        RefusedSourceCase{"RenameToOntoNewer", "set file collision update", "receive",
+                          "send /rename-to:sent/a.old a.txt", false},
+        RefusedSourceCase{"MsendDeleteOntoTheExceptionList", "", "receive /except:a.txt",
+                          "msend /delete a.txt b.txt", true}),
+    [](const testing::TestParamInfo<RefusedSourceCase> &i) { return std::string(i.param.name); });
+
 }  // namespace
 
 namespace {
@@ -425,38 +475,71 @@ INSTANTIATE_TEST_SUITE_P(
         DispositionCase{"PrintWithADashIsRefused", "send /print:{-o evil} a.txt", "", ""}),
     [](const testing::TestParamInfo<DispositionCase> &i) { return std::string(i.param.name); });
 
-// RESEND continues a partial file only where the receiver lets an existing file be
-// changed; elsewhere the partial file is left exactly as it was.
+// RESEND completes a partial file under every collision setting but the two that
+// never change an existing file; a local file longer than the one sent is not its
+// start and is not added to. Where the file is not completed it is left exactly as
+// it was, and where that fails the transfer both sides say why.
 struct RecoveryCase {
     const char *name;
-    const char *collision;
+    const char *collision;   // "" the default
+    size_t local;            // bytes of the file the receiver has
     bool completed;
+    const char *refusal;     // the receiver's reason for a failure, "" none
 };
 
 class Recovery : public testing::TestWithParam<RecoveryCase> {};
 
-TEST_P(Recovery, AppendsOnlyWhereOverwritingIsAllowed)
+TEST_P(Recovery, CompletesAPartialFileOrSaysWhyNot)
 {
+    const RecoveryCase &c = GetParam();
     TransferPair p;
     std::string data = random_bytes(40000, 8);
+    std::string local = c.local <= data.size() ? data.substr(0, c.local) : data + std::string(c.local - data.size(), 'x');
     p.sdir.write("data.bin", data);
-    p.rdir.write("data.bin", data.substr(0, 15000));
+    p.rdir.write("data.bin", local);
     ASSERT_TRUE(p.start());
-    ASSERT_TRUE(give(*p.rcv, std::string("set file collision ") + GetParam().collision));
-    ASSERT_TRUE(p.run("receive", "resend data.bin")) << p.said();
-    if (GetParam().completed) {
-        EXPECT_TRUE(p.rdir.read("data.bin") == data) << p.said();
-    } else {
-        EXPECT_TRUE(p.rdir.read("data.bin") == data.substr(0, 15000)) << p.said();
+    if (*c.collision) {
+        ASSERT_TRUE(give(*p.rcv, std::string("set file collision ") + c.collision));
     }
+    ASSERT_TRUE(p.both("log transactions t.log"));
+    ASSERT_TRUE(p.run("receive", "resend data.bin")) << p.said();
+    ASSERT_TRUE(p.both("close transaction-log"));
+    std::string rlog = p.rdir.read("t.log"), slog = p.sdir.read("t.log");
+    SCOPED_TRACE(p.said() + "\nreceiver's log:\n" + rlog + "\nsender's log:\n" + slog);
+    EXPECT_EQ(rlog.find(" backup:"), std::string::npos) << "no backup is made";
+    EXPECT_EQ(rlog.find("overwriting"), std::string::npos) << "nothing is overwritten";
+    EXPECT_EQ(files_in(p.rdir.path), (std::set<std::string>{"data.bin", "t.log"}));
+    // What \v(xferstatus) and \v(xfermsg) say on one side.
+    auto status = [](Pty &t, const std::string &want) {
+        t.mark();
+        t.send("echo [\\v(xferstatus)|\\v(xfermsg)]\r");
+        EXPECT_TRUE(t.expect("\n[" + want + "]")) << t.since_mark();
+        EXPECT_TRUE(t.expect(kPrompt));
+    };
+    EXPECT_TRUE(p.rdir.read("data.bin") == (c.completed ? data : local));
+    if (!*c.refusal) {
+        status(*p.snd, "0|");
+        status(*p.rcv, "0|");
+        return;
+    }
+    std::string why = std::string("Refused: ") + c.refusal;
+    EXPECT_NE(rlog.find(std::string(" refused: ") + c.refusal), std::string::npos);
+    EXPECT_NE(rlog.find(" failed: " + why), std::string::npos);
+    EXPECT_NE(slog.find(" failed: Refused by receiver: recovery"), std::string::npos);
+    status(*p.rcv, "1|" + why);
+    status(*p.snd, "1|Refused by receiver: recovery");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfer, Recovery,
-                         testing::Values(RecoveryCase{"Overwrite", "overwrite", true},
-                                         RecoveryCase{"Append", "append", true},
-                                         RecoveryCase{"Backup", "backup", false},
-                                         RecoveryCase{"Discard", "discard", false},
-                                         RecoveryCase{"Rename", "rename", false}),
+                         testing::Values(RecoveryCase{"Default", "", 15000, true, ""},
+                                         RecoveryCase{"Backup", "backup", 15000, true, ""},
+                                         RecoveryCase{"Overwrite", "overwrite", 15000, true, ""},
+                                         RecoveryCase{"Append", "append", 15000, true, ""},
+                                         // Refused by its name, as any file onto an existing one.
+                                         RecoveryCase{"Discard", "discard", 15000, false, ""},
+                                         RecoveryCase{"Rename", "rename", 15000, false, "recovery not permitted"},
+                                         RecoveryCase{"LocalFileLonger", "", 40001, false,
+                                                      "recovery: local file is longer"}),
                          [](const testing::TestParamInfo<RecoveryCase> &i) { return std::string(i.param.name); });
 
 // A file received by appending to an existing one is never deleted when the

@@ -298,7 +298,8 @@ TEST(Transfer, AnExistingFileIsBackedUpByDefault)
 namespace {
 
 // A transfer cut short leaves its partial file as SET FILE INCOMPLETE says, and
-// RESEND then sends only the part that is missing.
+// RESEND then sends only the part that is missing, under the default collision
+// setting: the partial file is completed, not backed up.
 TEST(Transfer, ResendContinuesAnInterruptedFile)
 {
     Pair p;
@@ -309,7 +310,6 @@ TEST(Transfer, ResendContinuesAnInterruptedFile)
     ASSERT_TRUE(p.both("set send timeout 1"));
     ASSERT_TRUE(p.both("set receive timeout 1"));
     ASSERT_TRUE(p.both("set file incomplete keep"));
-    ASSERT_TRUE(p.both("set file collision overwrite"));   // recovery changes the existing file
     std::string data = random_bytes(300000, 21);
     p.sdir.write("data.bin", data);
     Fault cut;
@@ -321,6 +321,7 @@ TEST(Transfer, ResendContinuesAnInterruptedFile)
     EXPECT_EQ(part, data.substr(0, part.size()));
     ASSERT_TRUE(p.run("receive", "resend data.bin", {}, {}, 60000));
     EXPECT_TRUE(p.rdir.read("data.bin") == data) << p.relay().chatter(0) << p.relay().chatter(1);
+    EXPECT_NE(access(p.rdir.file("data.bin.~1~").c_str(), F_OK), 0);
 }
 
 TEST(Transfer, AnIncompleteTextFileIsDiscardedWhenSetSo)

@@ -263,22 +263,42 @@ TEST_F(Attributes, ReceivedValues)
     EXPECT_EQ(binary, 1);
 }
 
-TEST_F(Attributes, RecoveryAnswersTheSizeOnlyWhereOverwritingIsAllowed)
+// Recovery completes the partial file under every collision setting but rename and
+// discard, which never change an existing file; a local file longer than the one
+// coming is not its start.
+TEST_F(Attributes, RecoveryAnswersTheSizeUnlessTheExistingFileMustStay)
 {
     dir.write("part", std::string(5000, 'p'));
     qzstrncpy(filnam, dir.file("part").c_str(), 4096);
-    fileattr a;
-    fncact = 1;   // overwrite
-    EXPECT_EQ(receive("\"\"B8+!R", a), 0);
-    EXPECT_EQ(std::string(a.reply.val), "1$5000");
-    EXPECT_EQ(fncact, 3);   // append
-    EXPECT_EQ(fncsav, 1);
-    fncact = 2;   // backup: the existing file must stay as it is
+    struct {
+        int action;
+        const char *attrs;
+        const char *reply;
+    } cases[] = {
+        {1, "\"\"B8+!R", "1$5000"},            // overwrite
+        {2, "\"\"B8+!R", "1$5000"},            // backup, the default
+        {3, "\"\"B8+!R", "1$5000"},            // append
+        {2, "\"\"B81$9000+!R", "1$5000"},      // the whole file is longer
+        {2, "\"\"B81$5000+!R", "1$5000"},      // as long: nothing is missing
+        {4, "\"\"B8+!R", "N+"},                // discard
+        {0, "\"\"B8+!R", "N+"},                // rename
+        {2, "\"\"B81$4999+!R", "N+"},          // shorter than what is here
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.attrs) + " under " + std::to_string(c.action));
+        fncact = c.action;
+        fncsav = -1;
+        discard = 0;
+        fileattr a;
+        bool takes = c.reply[0] == '1';
+        EXPECT_EQ(receive(c.attrs, a), takes ? 0 : -1);
+        EXPECT_EQ(std::string(a.reply.val), c.reply);
+        EXPECT_EQ(fncact, takes ? 3 : c.action);   // appending while it recovers
+        EXPECT_EQ(fncsav, takes ? c.action : -1);
+    }
+    fncact = 2;
     fncsav = -1;
     discard = 0;
-    EXPECT_EQ(receive("\"\"B8+!R", a), -1);
-    EXPECT_EQ(std::string(a.reply.val), "N+");
-    EXPECT_EQ(fncact, 2);
 }
 
 TEST_F(Attributes, UpdateRefusesAFileNotNewer)

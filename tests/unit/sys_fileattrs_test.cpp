@@ -82,6 +82,10 @@ TEST_F(Attrs, DateTextToTimeAcrossZones)
         {"XST+5", "20240115 07:00:00", 1705320000},
         {"EST5EDT,M3.2.0,M11.1.0", "20240115 12:00:00", 1705338000},   // standard time
         {"EST5EDT,M3.2.0,M11.1.0", "20240701 12:00:00", 1719849600},   // daylight-saving time
+        {"EST5EDT,M3.2.0,M11.1.0", "20240310 03:30:00", 1710055800},   // just after the change
+        // Half an hour of daylight-saving time: the zone's own offset, not one hour.
+        {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", "20240115 12:00:00", 1705280400},
+        {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", "20240715 12:00:00", 1721007000},
         {"UTC0", "19691231 23:59:59", -1},
         {"UTC0", "2024010100:00:00", -1},
         {"UTC0", "20240101 00:00:000", -1},

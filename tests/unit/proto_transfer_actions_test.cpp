@@ -1,0 +1,85 @@
+// The state machine's receiving actions as the sender hears them: what the
+// acknowledgement of an end-of-file packet says, read off a socket that stands in
+// for the line.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include "conn/connections.h"
+#include "core/startup.h"
+#include "core/strings.h"
+#include "proto/packets.h"
+#include "proto/protocol.h"
+#include "settings/set.h"
+#include "sys/files.h"
+#include "sys/line.h"
+#include "xfercmd/display.h"
+#include "xfercmd/xfer.h"
+
+namespace {
+
+// The data field of the one packet waiting on fd (normal form, type-1 check).
+std::string field_of(int fd)
+{
+    char b[200];
+    ssize_t n = read(fd, b, sizeof b);
+    if (n < 6 || b[0] != 1)
+        return "?";
+    int len = b[1] - 32;   // SEQ, TYPE, the data and the check
+    return std::string(b + 4, static_cast<size_t>(len - 3));
+}
+
+// The end of a file that this side stopped with the X key before the sender knew:
+// the sender learns it from the answer, and does not take the file for sent (and
+// so never deletes its source). Otherwise the answer is as before.
+TEST(ReceiverEndOfFile, AFileStoppedHereIsAnsweredWithX)
+{
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int s_fd = ttyfd, s_mdm = ttmdm, s_net = nettype;
+    ttyfd = sv[0], ttmdm = -1, nettype = 0;
+    struct {
+        const char *name;
+        int cxseen, czseen;
+        const char *zdata;   // the end-of-file packet's data
+        const char *answer;
+    } cases[] = {
+        {"stopped here", 1, 0, "", "X"},
+        {"the sender knew", 1, 0, "D", ""},
+        {"not stopped", 0, 0, "", ""},
+        {"group stopped", 0, 1, "", "Z"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(inibufs(2000, 2000), 0);
+        ASSERT_EQ(window(1), 0);
+        bctu = bctl = 1;
+        parity = 0;
+        streaming = 0;
+        dontsend = 0;
+        npad = 0;
+        local = 0;
+        fdispla = 0;
+        what = W_RECV;
+        winlo = 7;
+        o_isopen = 0;
+        discard = 0;
+        filnam[0] = '\0';
+        cxseen = c.cxseen;
+        czseen = c.czseen;
+        static unsigned char z[4];
+        qzstrncpy(reinterpret_cast<char *>(z), c.zdata, sizeof z);
+        rdatap = z;
+        rln = static_cast<int>(strlen(c.zdata));
+        a_eof();
+        EXPECT_EQ(field_of(sv[1]), c.answer);
+    }
+    cxseen = czseen = 0;
+    dontsend = 0;
+    ttyfd = s_fd, ttmdm = s_mdm, nettype = s_net;
+    close(sv[0]);
+    close(sv[1]);
+}
+
+} // namespace
