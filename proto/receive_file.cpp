@@ -498,6 +498,10 @@ int clsof(int disp)
                 if (dshown())
                     qzscreen(5, 4, 0, "Can't close file");
                 fileresult(-1, filnam, fsize, 1, "Can't close file");
+                // What could not be written out leaves the file incomplete: it is kept
+                // or discarded as such, never counted or logged as complete.
+                qzstrncpy(epktmsg, "Can't close file", EPKTMSGSIZ);
+                disp = 1;
             }
         }
         bool intransfer = (what & W_RECV) != 0;

@@ -190,6 +190,34 @@ TEST(TransferLinks, AFullDiskFailsTheFileWithItsMessage)
     }
 }
 
+// The disk fills at the last write, made when the file is closed: the file fails as
+// incomplete, and neither side logs it as complete.
+TEST(TransferLinks, AFullDiskAtTheLastWriteFailsTheFile)
+{
+    SmallDisk disk("32k");
+    if (!disk.mounted)
+        GTEST_SKIP() << disk.why;
+    TempDir from, logs;
+    std::string data = randbytes(40000, 9);
+    from.write("f.dat", data);
+    Linked l;
+    ASSERT_TRUE(l.start(copy(disk.dir, {"-l", "3", "-C", "log transactions " + logs.file("r.log") + ", receive, exit"}),
+                        copy(from, {"-l", "3", "-C", "log transactions " + logs.file("s.log") + ", send /binary f.dat, exit"})));
+    int sst = l.b.wait_exit(60000), rst = l.a.wait_exit(60000);
+    EXPECT_GT(sst, 0) << "the sender hung or succeeded";
+    EXPECT_GT(rst, 0) << "the receiver hung or succeeded";
+    std::string r = logs.read("r.log");
+    EXPECT_NE(r.find(" failed: Can't close file"), std::string::npos) << r;
+    EXPECT_EQ(r.find(" complete, size"), std::string::npos) << r;
+    EXPECT_NE(r.find(" incomplete: "), std::string::npos) << r;
+    std::string s = logs.read("s.log");
+    EXPECT_NE(s.find(" failed: Can't close file"), std::string::npos) << s;
+    struct stat st {};
+    if (stat(disk.dir.file("f.dat").c_str(), &st) == 0) {
+        EXPECT_LT(st.st_size, static_cast<off_t>(data.size()));
+    }
+}
+
 // The receiver dies in the middle: its end of the socket pair closes, and the sender
 // ends with its message well within its time-out.
 TEST(TransferLinks, APeerKilledMidTransferEndsTheTransfer)
