@@ -10,6 +10,7 @@
 #include "sys/timers.h"
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 // "?" in a field: its help (or the field type's own), then the command so far again.
@@ -197,8 +198,10 @@ static int numstore(const char *s, int radix, int64_t *result)
         if (!s)
             return CM_INVALID;
     }
+    // strtoll, not the wrapping qzatofs: a number too large for 64 bits is an error,
+    // not some other number.
     errno = 0;
-    int64_t v = qzatofs(s);
+    int64_t v = std::strtoll(s, nullptr, 10);
     if (errno) {
         qzxperror(s);
         return CM_FAILED;
