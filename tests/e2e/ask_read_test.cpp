@@ -201,6 +201,7 @@ TEST_F(AskAtPrompt, KeyEndsWaitEarly)
     ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
     run("echo \\v(status)");
     ASSERT_TRUE(t.expect("1")) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();   // the next command starts after it
     // A terminal has no modem signals to read: the wait fails at its first look.
     run("wait 20 modem-signals cd");
     ASSERT_TRUE(t.expect(kPrompt, 3000)) << t.text();
