@@ -266,18 +266,24 @@ int cmnumw(const char *xhlp, const char *xdef, int radix, int64_t *result, xstrf
     return numstore(r, 10, result);
 }
 
+int cmnumfit(int64_t v, int *result)
+{
+    if (v > INT_MAX || v < INT_MIN) {
+        qzxprintf("?Magnitude of result too large for integer - %s\n", qzfstoa(v));
+        return CM_FAILED;
+    }
+    *result = (int)v;
+    return 0;
+}
+
 int cmnum(const char *xhlp, const char *xdef, int radix, int *result, xstrfn f)
 {
     int64_t v = 0;
     int x = cmnumw(xhlp, xdef, radix, &v, f);
     if (x < 0)
         return x;
-    if (v > INT_MAX || v < INT_MIN) {
-        qzxprintf("?Magnitude of result too large for integer - %s\n", qzfstoa(v));
-        return CM_FAILED;
-    }
-    *result = (int)v;
-    return x;
+    int y = cmnumfit(v, result);
+    return y < 0 ? y : x;
 }
 
 int cmcfm()

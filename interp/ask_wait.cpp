@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "interp/vars.h"
 #include "settings/set.h"
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include "sys/line.h"
@@ -364,7 +365,8 @@ int dopaus(int cx)
     }
     fielddesc nf, wf;
     cmfdbi(&wf, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, nullptr);
-    cmfdbi(&nf, FC_NUM, help, dflt, "", 10, 0, xxstring, nullptr, &wf);
+    // 64-bit, so that a number too big is refused here, not read as a time of day
+    cmfdbi(&nf, FC_NUW, help, dflt, "", 10, 0, xxstring, nullptr, &wf);
     int x = cmfdb(&nf);
     if (x < 0) {
         if (x == CM_INVALID || x == CM_NOALT) {
@@ -374,8 +376,11 @@ int dopaus(int cx)
         return x;
     }
     long n;
-    if (cmresult.fcode == FC_NUM) {
-        n = cmresult.nresult;
+    if (cmresult.fcode == FC_NUW) {
+        int v = 0;
+        if (cmnumfit(cmresult.wresult, &v) < 0)
+            return CM_FAILED;
+        n = v;
     } else {
         n = untiltod(cmresult.sresult);
         if (n < 0) {
@@ -434,7 +439,9 @@ int dopaus(int cx)
         return success = 1;
     }
     if (cx != XXWAI && !sleepcan) {
-        msleep((int)(n * 1000));
+        // in parts: a long pause in milliseconds does not fit msleep's int
+        for (; n > 0; n -= 1000000)
+            msleep((int)std::min(n, 1000000L) * 1000);
         return success = 1;
     }
     std::string moddate;

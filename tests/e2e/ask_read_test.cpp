@@ -154,6 +154,11 @@ const Case wait_cases[] = {
     {"BadTime", "pause xyz\n", "?Number, expression, or time of day required"},
     {"PlainWaitZeroFails", "wait 0\necho \\v(status)\n", "1"},
     {"MsleepDefault", "msleep\necho \\v(status)\n", "0"},
+    {"TimeTooBigFails",   // refused as a number, never read as a time of day
+     "pause 999999999999\nwait 999999999999\nmsleep 99999999999\necho status=\\v(status)\n",
+     "status=1"},
+    {"HugeTimeOfDayRefused", "pause 99999999999999999999:00\n",
+     "?Number, expression, or time of day required"},
 };
 
 class WaitObjects : public ::testing::TestWithParam<Case> {};
@@ -175,6 +180,18 @@ TEST_P(WaitObjects, EndAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitObjects, ::testing::ValuesIn(wait_cases),
                          [](const auto &i) { return std::string(i.param.name); });
+
+// A pause longer than an int of milliseconds still sleeps; it is stopped here.
+TEST(WaitObjectsLong, PauseBeyondAnIntOfMillisecondsSleeps)
+{
+    TempDir dir;
+    RunOptions opt;
+    opt.cwd = dir.path;
+    opt.timeout_ms = 1500;
+    RunResult r = run_script("set sleep cancellation off\npause 2147484\necho woke\nexit\n", opt);
+    EXPECT_TRUE(r.timed_out) << r.out << r.err;
+    EXPECT_EQ(r.out.find("woke"), std::string::npos) << r.out;
+}
 
 // A pseudo-terminal opened as the line has no modem signals either: the wait fails at
 // once, not after its time.
