@@ -924,8 +924,8 @@ static void droprest()
         cmini(qzxech);   // an overlong line: on to its end
 }
 
-// Keys typed or pasted ahead of a failed keyboard command: they are read as they were
-// typed, as without retry, rather than joined onto the text a retry would keep.
+// Keys typed or pasted ahead of a failed keyboard command: never joined onto the text
+// a retry would keep.
 static bool typedahead()
 {
     return cmdconchk() > 0;
@@ -1078,9 +1078,13 @@ int parser(int m)
                 if (!pflag && tlevel < 0)
                     fatal("Quenzo command error in background execution");
                 // A service client cannot see an offer: there every line runs as sent.
-                if (cm_retry && !inserver && xcmdsrc == CMD_KB && !typedahead() && retrykeep())
+                // Text typed ahead is the rest of this line, never a command of its
+                // own; at a terminal where nothing waits the next line is a new one.
+                bool ahead = xcmdsrc == CMD_KB && typedahead();
+                if (cm_retry && !inserver && xcmdsrc == CMD_KB && !ahead && retrykeep())
                     continue;
-                droprest();
+                if (inserver || ahead)
+                    droprest();
                 cmderr();
                 cmini(qzxech);
             }
