@@ -327,6 +327,26 @@ TEST(ServiceMode, AnonymousGuestIsConfinedToItsRoot)
     EXPECT_EQ(s.proc.wait_exit(10000), 0) << s.proc.err();
 }
 
+// With the debug log on, the login's password stays out of it.
+TEST(ServiceMode, LoginPasswordStaysOutOfTheDebugLog)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    Service s;
+    ASSERT_TRUE(s.start({"-d"}));
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.send(u.name);
+    ASSERT_TRUE(s.expect("Password: ")) << s.got;
+    s.send(u.password);
+    ASSERT_TRUE(s.expect("IQSD>")) << s.got;
+    s.send("exit");
+    EXPECT_EQ(s.proc.wait_exit(10000), 0);
+    std::string log = s.dir.read("debug.log");
+    EXPECT_NE(log.find(u.name), std::string::npos) << log;
+    EXPECT_EQ(log.find(u.password), std::string::npos) << log;
+}
+
 // A client sends whole lines: each runs as it was sent. A failed or refused command
 // is not offered again with its words kept, and what is left of its line does not run
 // as a command of its own.
