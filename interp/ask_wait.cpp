@@ -12,6 +12,7 @@
 #include "interp/vars.h"
 #include "settings/set.h"
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include "sys/line.h"
@@ -352,6 +353,19 @@ long untiltod(const char *t)
     return target >= cur ? target - cur : target + 86400 - cur;
 }
 
+// Seconds as milliseconds, a far time of day kept from overflowing.
+static long tomsec(long s)
+{
+    return s > LONG_MAX / 1000 ? LONG_MAX : s * 1000;
+}
+
+// Sleeps ms milliseconds in parts: a long sleep does not fit msleep's int.
+static void longsleep(long ms)
+{
+    for (; ms > 0; ms -= 1000000)
+        msleep((int)std::min(ms, 1000000L));
+}
+
 // PAUSE, SLEEP, MSLEEP and WAIT for a number of seconds (milliseconds for MSLEEP) or
 // until a time of day; WAIT also for modem signals or a file event.
 int dopaus(int cx)
@@ -388,7 +402,7 @@ int dopaus(int cx)
             return CM_FAILED;
         }
         if (cx == XXMSL)
-            n *= 1000;
+            n = tomsec(n);
     }
     int signals = 0, fileevent = 0;
     std::string file;
@@ -435,13 +449,11 @@ int dopaus(int cx)
     if (sleepcan)
         concb((char)escape);
     if (cx == XXMSL) {
-        msleep((int)n);
+        longsleep(n);
         return success = 1;
     }
     if (cx != XXWAI && !sleepcan) {
-        // in parts: a long pause in milliseconds does not fit msleep's int
-        for (; n > 0; n -= 1000000)
-            msleep((int)std::min(n, 1000000L) * 1000);
+        longsleep(tomsec(n));
         return success = 1;
     }
     std::string moddate;

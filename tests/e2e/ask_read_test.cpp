@@ -181,16 +181,20 @@ TEST_P(WaitObjects, EndAtOnce)
 INSTANTIATE_TEST_SUITE_P(Cases, WaitObjects, ::testing::ValuesIn(wait_cases),
                          [](const auto &i) { return std::string(i.param.name); });
 
-// A pause longer than an int of milliseconds still sleeps; it is stopped here.
-TEST(WaitObjectsLong, PauseBeyondAnIntOfMillisecondsSleeps)
+// A sleep longer than an int of milliseconds still sleeps; it is stopped here.
+TEST(WaitObjectsLong, SleepBeyondAnIntOfMillisecondsSleeps)
 {
-    TempDir dir;
-    RunOptions opt;
-    opt.cwd = dir.path;
-    opt.timeout_ms = 1500;
-    RunResult r = run_script("set sleep cancellation off\npause 2147484\necho woke\nexit\n", opt);
-    EXPECT_TRUE(r.timed_out) << r.out << r.err;
-    EXPECT_EQ(r.out.find("woke"), std::string::npos) << r.out;
+    for (const char *sleep : {"set sleep cancellation off\npause 2147484\n",
+                              "msleep 3000000000000:00\n"}) {
+        TempDir dir;
+        RunOptions opt;
+        opt.cwd = dir.path;
+        opt.timeout_ms = 1500;
+        RunResult r = run_script(std::string(sleep) + "echo woke\nexit\n", opt);
+        EXPECT_TRUE(r.timed_out) << sleep << r.out << r.err;
+        EXPECT_EQ(r.out.find("woke"), std::string::npos) << sleep << r.out;
+        EXPECT_EQ(sanitizer_report(r.err), "") << sleep;
+    }
 }
 
 // A pseudo-terminal opened as the line has no modem signals either: the wait fails at
