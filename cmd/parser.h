@@ -202,6 +202,7 @@ int cmfld(const char *help, const char *dflt, char **result, xstrfn f);
 int cmtxt(const char *help, const char *dflt, char **result, xstrfn f);
 int cmnumw(const char *help, const char *dflt, int radix, int64_t *result, xstrfn f);
 int cmnum(const char *help, const char *dflt, int radix, int *result, xstrfn f);
+int cmnumfit(int64_t v, int *result);   // v as an int: 0, or -9 after cmnum's message
 int cmcfm();
 int xxesc(char **s);
 int unhex(char c);

@@ -72,6 +72,9 @@ int cmeval(const char *s, xstrfn f)
     char *dest = atxbuf;
     int room = CMDBL;
     atxbuf[0] = 0;
+    // The evaluator traces what it reads and makes: every field of a command that
+    // carries a password is evaluated off the debug log, whichever command it is.
+    secretfield off(deblog && cmsecret(cmdbuf));
     return (*f)(s, &dest, &room);
 }
 

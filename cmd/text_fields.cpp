@@ -10,6 +10,7 @@
 #include "sys/timers.h"
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 // "?" in a field: its help (or the field type's own), then the command so far again.
@@ -197,8 +198,10 @@ static int numstore(const char *s, int radix, int64_t *result)
         if (!s)
             return CM_INVALID;
     }
+    // strtoll, not the wrapping qzatofs: a number too large for 64 bits is an error,
+    // not some other number.
     errno = 0;
-    int64_t v = qzatofs(s);
+    int64_t v = std::strtoll(s, nullptr, 10);
     if (errno) {
         qzxperror(s);
         return CM_FAILED;
@@ -266,18 +269,24 @@ int cmnumw(const char *xhlp, const char *xdef, int radix, int64_t *result, xstrf
     return numstore(r, 10, result);
 }
 
+int cmnumfit(int64_t v, int *result)
+{
+    if (v > INT_MAX || v < INT_MIN) {
+        qzxprintf("?Magnitude of result too large for integer - %s\n", qzfstoa(v));
+        return CM_FAILED;
+    }
+    *result = (int)v;
+    return 0;
+}
+
 int cmnum(const char *xhlp, const char *xdef, int radix, int *result, xstrfn f)
 {
     int64_t v = 0;
     int x = cmnumw(xhlp, xdef, radix, &v, f);
     if (x < 0)
         return x;
-    if (v > INT_MAX || v < INT_MIN) {
-        qzxprintf("?Magnitude of result too large for integer - %s\n", qzfstoa(v));
-        return CM_FAILED;
-    }
-    *result = (int)v;
-    return x;
+    int y = cmnumfit(v, result);
+    return y < 0 ? y : x;
 }
 
 int cmcfm()

@@ -253,7 +253,8 @@ int doinput(int timo, char *ms[], int mp[], int flags, int count)
         burst = conchk();
     }
     bool anychar = (!ms || !ms[0] || !*ms[0]) && count < 2 && !nomatch;
-    if (timo <= 0 && !anychar && burst <= 0)
+    // A time limit of 0 looks only at what has arrived; a negative one never ends.
+    if (timo == 0 && !anychar && burst <= 0)
         return 0;
     if (is_tn) {
         telopt_state &q = telopt_states[TELOPT_QUENZO];
@@ -290,7 +291,7 @@ int doinput(int timo, char *ms[], int mp[], int flags, int count)
 
     while (!done) {
         runapc();
-        if (timo <= 0 && burst <= 0) {
+        if (timo == 0 && burst <= 0) {
             instatus = 1;
             break;
         }
@@ -400,8 +401,9 @@ int doinput(int timo, char *ms[], int mp[], int flags, int count)
                                 mi[i] = strmatch(strs[i], mi[i], fc);
                                 if (mi[i] < (int)strs[i].size())
                                     continue;
+                                // the string as matched: folded when case is ignored
                                 if (matchbuf) {
-                                    qzstrncpy(matchbuf, ms[i], MATCHBUFSIZ);
+                                    qzstrncpy(matchbuf, strs[i].c_str(), MATCHBUFSIZ);
                                     matchlen = (int)std::strlen(matchbuf);
                                 }
                                 matchindex = 0;
@@ -495,8 +497,8 @@ int doreinp(int, const char *s, int pat)
             pos = strmatch(want, pos, inpcas[cmdlvl] ? c : std::tolower(c));
             if (pos >= (int)want.size()) {
                 if (matchbuf)
-                    qzstrncpy(matchbuf, s, MATCHBUFSIZ);
-                setmatch(s);
+                    qzstrncpy(matchbuf, want.c_str(), MATCHBUFSIZ);
+                setmatch(want.c_str());
                 return 1;
             }
         }

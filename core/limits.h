@@ -65,3 +65,6 @@ constexpr int QZ_SEXPBUF = 32773;
 constexpr int QZ_SEXPOPS = 1024;
 constexpr int QZ_SEXPDEPTH = 1000;
 constexpr long QZ_SEXPSTACK = 4L << 20;
+// Arrays: the highest dimension one may have (elements 0 to it), so that its element
+// vector is a size the program can hold, and walk through when it is released.
+constexpr int QZ_MAXARRAYDIM = 16777216;

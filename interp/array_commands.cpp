@@ -3,6 +3,7 @@
 #include "interp/eval.h"
 #include "interp/loop.h"
 #include "interp/vars.h"
+#include "core/limits.h"
 #include "core/logs.h"
 #include "core/strings.h"
 #include "settings/set.h"
@@ -86,19 +87,12 @@ int dodcl(int cx)
     int y = arrayname("Array name", name);
     if (y < 0)
         return y;
-    int lo = -1, hi = -1;
-    int x = arraybounds(name.c_str(), &lo, &hi);
+    int64_t lo = -1, hi = -1;   // as typed, so that a far-out dimension is not cut
+    int x = arraybounds64(name.c_str(), &lo, &hi);
     if (x < 0) {
         // A name that comes from a variable: evaluated once and read again.
-        std::string t(name);
-        if (t.size() > 1 && t[0] == '\\' && t[1] == '&')
-            t.erase(0, 1);
         char buf[64];
-        char *p = buf;
-        int room = sizeof buf;
-        buf[0] = '\0';
-        if (zzstring(t.c_str(), &p, &room) >= 0)
-            x = arraybounds(buf, &lo, &hi);
+        x = arraybounds64(arrayvarname(name.c_str(), buf, sizeof buf), &lo, &hi);
         if (x < 0) {
             qzxprintf("?Bad array name - \"%s\"\n", name.c_str());
             return CM_FAILED;
@@ -110,7 +104,7 @@ int dodcl(int cx)
         qzxprintf("?Segment notation not allowed in array declarations\n");
         return CM_FAILED;
     }
-    int dim = lo;
+    int64_t dim = lo;
     if (dim < -1) {
         qzxprintf("?Dimension underflow\n");
         return CM_FAILED;
@@ -125,7 +119,7 @@ int dodcl(int cx)
         return success ? 0 : CM_FAILED;
     }
     std::vector<std::string> vals;
-    int limit = dim < 0 ? MAXDCLVALS : dim;
+    int64_t limit = dim < 0 ? MAXDCLVALS : dim;
     int savkeep = keepallchars;
     keepallchars = 1;
     for (int i = 1; i <= limit; i++) {
@@ -152,8 +146,9 @@ int dodcl(int cx)
     if (x == 1)
         return readonly();
     if (dim < 0)
-        dim = (int)vals.size();
-    if (dclarray(c, dim) < 0) {
+        dim = (int64_t)vals.size();
+    // A dimension past the limit is refused as any declaration the store cannot hold.
+    if (dim > QZ_MAXARRAYDIM || dclarray(c, (int)dim) < 0) {
         qzxprintf("?Declare failed\n");
         success = 0;
         return CM_FAILED;
@@ -196,7 +191,9 @@ static int arraycopy()
         return y;
     if (dx == 1)
         return readonly();
-    int sfrom, sto, dfrom, dto;
+    // 64-bit: a destination start near the top of an int plus the source's length
+    // must not wrap.
+    int64_t sfrom, sto, dfrom, dto;
     if (slo < 0 && shi < 0 && dlo < 0 && dhi < 0) {
         sfrom = dfrom = 0;
         sto = dto = a_dim[sx];
@@ -206,22 +203,22 @@ static int arraycopy()
         dfrom = dlo >= 0 ? dlo : 1;
         dto = dhi >= 0 ? dhi : dfrom + (sto - sfrom);
     }
-    sto = std::min(sto, a_dim[sx]);
+    sto = std::min<int64_t>(sto, a_dim[sx]);
     // The source's elements are taken first: the two may be one array.
     std::vector<std::string> v;
     std::vector<bool> has;
-    for (int i = sfrom; i <= sto && i >= 0; i++) {
+    for (int64_t i = sfrom; i <= sto && i >= 0; i++) {
         has.push_back(a_ptr[sx][i] != nullptr);
         v.emplace_back(a_ptr[sx][i] ? a_ptr[sx][i] : "");
     }
     if (a_ptr[dx])
-        dto = std::min(dto, a_dim[dx]);
-    else if (dclarray(arrayitoa(dx), std::max(dto, 0)) < 0) {
+        dto = std::min<int64_t>(dto, a_dim[dx]);
+    else if (dto > QZ_MAXARRAYDIM || dclarray(arrayitoa(dx), (int)std::max<int64_t>(dto, 0)) < 0) {
         qzxprintf("?Declare failed\n");
         return CM_FAILED;
     }
-    for (size_t k = 0; k < v.size() && dfrom + (int)k <= dto; k++) {
-        int d = dfrom + (int)k;
+    for (size_t k = 0; k < v.size() && dfrom + (int64_t)k <= dto; k++) {
+        int64_t d = dfrom + (int64_t)k;
         if (d < 0)
             continue;
         if (has[k])
@@ -276,20 +273,29 @@ static int arrayresize()
         dclarray(arrayitoa(x), 0);
         return success = 1;
     }
-    char **v = static_cast<char **>(std::calloc((size_t)size + 1, sizeof(char *)));
+    // A size past the limit is refused as a block the store cannot have.
+    char **v = size > QZ_MAXARRAYDIM
+                   ? nullptr
+                   : static_cast<char **>(std::calloc((size_t)size + 1, sizeof(char *)));
     if (!v) {
         qzxprintf("?Memory allocation failure\n");
         return CM_FAILED;
     }
     char **old = a_ptr[x];
     int odim = a_dim[x];
+    // The macro levels own their argument vectors (\&_[]): those are copied, never
+    // taken or freed.
+    bool owned = !argvector(old);
     for (int i = 0; i <= odim; i++) {
-        if (i <= size)
+        if (!owned)
+            v[i] = i <= size && old[i] ? strdup(old[i]) : nullptr;
+        else if (i <= size)
             v[i] = old[i];
         else
             std::free(old[i]);
     }
-    std::free(old);
+    if (owned)
+        std::free(old);
     for (int i = 0; i < ASLOTS; i++)
         if (i == x || a_link[i] == x) {
             a_ptr[i] = v;
@@ -383,10 +389,7 @@ static int arraylink()
     target = s;
     if (xarray(target.c_str()) < 0) {
         char buf[64];
-        char *p = buf;
-        int room = sizeof buf;
-        buf[0] = '\0';
-        if (zzstring(target.c_str(), &p, &room) >= 0)
+        if (*arrayvarname(target.c_str(), buf, sizeof buf))
             target = buf;
     }
     if ((y = cmcfm()) < 0)

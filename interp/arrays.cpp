@@ -6,6 +6,7 @@
 #include "interp/commands.h"
 #include "core/strings.h"
 #include "core/startup.h"
+#include "core/limits.h"
 #include "sys/console.h"
 #include <cctype>
 #include <cstdlib>
@@ -47,19 +48,6 @@ int slotof(int c)
     if (c == '_' || (c >= 'a' && c <= 'z'))
         return c - 95;
     return -1;
-}
-
-// True when v is an argument vector that the macro levels own.
-bool argvector(char **v)
-{
-    if (!v)
-        return false;
-    if (v == toparg)
-        return true;
-    for (int i = 0; i < MACLEVEL; i++)
-        if (m_xarg[i] == v)
-            return true;
-    return false;
 }
 
 void freevector(char **v, int dim)
@@ -104,6 +92,18 @@ void numtext(char *buf, int size, bool quiet)
 }
 
 }  // namespace
+
+bool argvector(char **v)
+{
+    if (!v)
+        return false;
+    if (v == toparg)
+        return true;
+    for (int i = 0; i < MACLEVEL; i++)
+        if (m_xarg[i] == v)
+            return true;
+    return false;
+}
 
 int xarray(const char *s)
 {
@@ -214,7 +214,11 @@ int arraynam(const char *ss, int *c, int *n)
     return -9;
 }
 
-int boundspair(char *s, const char *sep, int *lo, int *hi, char *zsep)
+namespace {
+
+// boundspair with the bounds as typed, as 64-bit values: a number too large even for
+// that is held at the 64-bit limit on its side, so that it never wraps.
+int bounds64(char *s, const char *sep, int64_t *lo, int64_t *hi, char *zsep)
 {
     *lo = *hi = -1;
     if (zsep)
@@ -245,7 +249,7 @@ int boundspair(char *s, const char *sep, int *lo, int *hi, char *zsep)
     if (bd != 0)
         return -1;
     char *bounds[2] = {first, second};
-    int *outs[2] = {lo, hi};
+    int64_t *outs[2] = {lo, hi};
     for (int i = 0; i < 2; i++) {
         if (!bounds[i] || !*bounds[i])
             continue;   // absent: -1
@@ -257,12 +261,25 @@ int boundspair(char *s, const char *sep, int *lo, int *hi, char *zsep)
         numtext(buf, (int)sizeof buf, true);
         if (!chknum(buf))
             return -1;
-        *outs[i] = (int)qzatofs(buf);
+        *outs[i] = std::strtoll(buf, nullptr, 10);
     }
     return 0;
 }
 
-int arraybounds(const char *s, int *lo, int *hi)
+// Narrows two bounds for callers that keep them in an int: one past what an int
+// holds names nothing and is refused rather than cut.
+bool narrow(int64_t lo, int64_t hi, int *ilo, int *ihi)
+{
+    if (lo < -INT32_MAX || lo > INT32_MAX || hi < -INT32_MAX || hi > INT32_MAX)
+        return false;
+    *ilo = (int)lo;
+    *ihi = (int)hi;
+    return true;
+}
+
+}  // namespace
+
+int arraybounds64(const char *s, int64_t *lo, int64_t *hi)
 {
     *lo = *hi = -1;
     int x = xarray(s);
@@ -273,7 +290,38 @@ int arraybounds(const char *s, int *lo, int *hi)
         return x;
     char buf[ARREFL + 1];
     qzstrncpy(buf, br, sizeof buf);
-    if (boundspair(buf, ":", lo, hi, nullptr) < 0)
+    if (bounds64(buf, ":", lo, hi, nullptr) < 0)
+        return -1;
+    return x;
+}
+
+const char *arrayvarname(const char *name, char *buf, int size)
+{
+    if (name[0] == '\\' && name[1] == '&')
+        name++;
+    char *p = buf;
+    int room = size - 1;
+    buf[0] = '\0';
+    if (zzstring(name, &p, &room) < 0)
+        buf[0] = '\0';
+    return buf;
+}
+
+int boundspair(char *s, const char *sep, int *lo, int *hi, char *zsep)
+{
+    int64_t l, h;
+    *lo = *hi = -1;
+    if (bounds64(s, sep, &l, &h, zsep) < 0 || !narrow(l, h, lo, hi))
+        return -1;
+    return 0;
+}
+
+int arraybounds(const char *s, int *lo, int *hi)
+{
+    int64_t l, h;
+    *lo = *hi = -1;
+    int x = arraybounds64(s, &l, &h);
+    if (x < 0 || !narrow(l, h, lo, hi))
         return -1;
     return x;
 }
@@ -291,7 +339,7 @@ int chkarray(int c, int n)
 int dclarray(char c, int n)
 {
     int x = slotof((unsigned char)c);
-    if (x < 0 || n < 0)
+    if (x < 0 || n < 0 || n > QZ_MAXARRAYDIM)
         return -1;
     if (a_link[x] >= 0) {
         if (n == 0) {

@@ -11,6 +11,8 @@
 #include "core/strings.h"
 #include "interp/vars.h"
 #include "settings/set.h"
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include "sys/line.h"
@@ -351,6 +353,19 @@ long untiltod(const char *t)
     return target >= cur ? target - cur : target + 86400 - cur;
 }
 
+// Seconds as milliseconds, a far time of day kept from overflowing.
+static long tomsec(long s)
+{
+    return s > LONG_MAX / 1000 ? LONG_MAX : s * 1000;
+}
+
+// Sleeps ms milliseconds in parts: a long sleep does not fit msleep's int.
+static void longsleep(long ms)
+{
+    for (; ms > 0; ms -= 1000000)
+        msleep((int)std::min(ms, 1000000L));
+}
+
 // PAUSE, SLEEP, MSLEEP and WAIT for a number of seconds (milliseconds for MSLEEP) or
 // until a time of day; WAIT also for modem signals or a file event.
 int dopaus(int cx)
@@ -364,7 +379,8 @@ int dopaus(int cx)
     }
     fielddesc nf, wf;
     cmfdbi(&wf, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, nullptr);
-    cmfdbi(&nf, FC_NUM, help, dflt, "", 10, 0, xxstring, nullptr, &wf);
+    // 64-bit, so that a number too big is refused here, not read as a time of day
+    cmfdbi(&nf, FC_NUW, help, dflt, "", 10, 0, xxstring, nullptr, &wf);
     int x = cmfdb(&nf);
     if (x < 0) {
         if (x == CM_INVALID || x == CM_NOALT) {
@@ -374,8 +390,11 @@ int dopaus(int cx)
         return x;
     }
     long n;
-    if (cmresult.fcode == FC_NUM) {
-        n = cmresult.nresult;
+    if (cmresult.fcode == FC_NUW) {
+        int v = 0;
+        if (cmnumfit(cmresult.wresult, &v) < 0)
+            return CM_FAILED;
+        n = v;
     } else {
         n = untiltod(cmresult.sresult);
         if (n < 0) {
@@ -383,7 +402,7 @@ int dopaus(int cx)
             return CM_FAILED;
         }
         if (cx == XXMSL)
-            n *= 1000;
+            n = tomsec(n);
     }
     int signals = 0, fileevent = 0;
     std::string file;
@@ -430,11 +449,11 @@ int dopaus(int cx)
     if (sleepcan)
         concb((char)escape);
     if (cx == XXMSL) {
-        msleep((int)n);
+        longsleep(n);
         return success = 1;
     }
     if (cx != XXWAI && !sleepcan) {
-        msleep((int)(n * 1000));
+        longsleep(tomsec(n));
         return success = 1;
     }
     std::string moddate;

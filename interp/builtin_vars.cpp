@@ -340,6 +340,13 @@ static const char *text(const char *s)
     return vvbuf;
 }
 
+// A text the program keeps for itself, returned as it is: it may be longer than the
+// value buffer, and copying would cut it.
+static const char *own(const char *s)
+{
+    return s ? s : "";
+}
+
 static const char *parityname(int p)
 {
     switch (p) {
@@ -583,7 +590,7 @@ static const char *xfervar(int code)
     case V_XFERMSG:
         return xferstat == 0 ? text(epktmsg) : "";
     case V_FILESPEC:
-        return text(fspec);
+        return own(fspec);
     case V_FILENUMBER:
         return num(filcnt);
     case V_TFTIME:
@@ -603,7 +610,7 @@ static const char *xfervar(int code)
     case V_INCHAR:
         return inchar >= 0 ? text(qzctoa((char)inchar)) : "";
     case V_INMATCH:
-        return text(inpmatch);
+        return own(inpmatch);
     case V_CRC16:
         return num(crc16);
     case V_TY_LN:
@@ -722,7 +729,7 @@ static const char *varvalue(int code)
     case V_MACRO:
         return maclvl >= 0 && m_arg[maclvl][0] ? text(m_arg[maclvl][0]) : "";
     case V_RETURN:
-        return text(mrval[maclvl + 1]);
+        return own(mrval[maclvl + 1]);
     case V_STATUS:
         return success ? "0" : "1";
     case V_IPROMPT:

@@ -868,8 +868,17 @@ static int tokencode(int tok)
         }
         return x;
     }
-    // Without system access the shell and redirection tokens go on to the dispatcher
-    // like their command words, which refuses them there with its message.
+    // Without system access a shell or redirection token runs nothing: the rest of its
+    // line is read and ignored, so that none of it can run as a command of its own.
+    if ((x == XXSHE || x == XXREDIR) && nopush) {
+        char *s = nullptr;
+        int y = cmtxt("Text to be ignored", "", &s, nullptr);
+        if (y < 0)
+            return y;
+        qzxprintf("?Access to system disabled\n");
+        success = 0;
+        return XXCOM;
+    }
     if (tok == '.')
         xxdot = 1;
     return x;
@@ -904,8 +913,19 @@ static int retrykeep()
     return 1;
 }
 
-// Keys typed or pasted ahead of a failed keyboard command: they are read as they were
-// typed, as without retry, rather than joined onto the text a retry would keep.
+// What is left of a failed keyboard command's line is read and dropped: its words are
+// never read as a command of their own (a client sending whole lines cannot see them).
+static void droprest()
+{
+    if (xcmdsrc != CMD_KB)
+        return;
+    char *s = nullptr;
+    while (cmflgs != 1 && cmtxt("Text to be ignored", "", &s, nullptr) == CM_FAILED)
+        cmini(qzxech);   // an overlong line: on to its end
+}
+
+// Keys typed or pasted ahead of a failed keyboard command: never joined onto the text
+// a retry would keep.
 static bool typedahead()
 {
     return cmdconchk() > 0;
@@ -1057,8 +1077,14 @@ int parser(int m)
                 success = 0;
                 if (!pflag && tlevel < 0)
                     fatal("Quenzo command error in background execution");
-                if (cm_retry && xcmdsrc == CMD_KB && !typedahead() && retrykeep())
+                // A service client cannot see an offer: there every line runs as sent.
+                // Text typed ahead is the rest of this line, never a command of its
+                // own; at a terminal where nothing waits the next line is a new one.
+                bool ahead = xcmdsrc == CMD_KB && typedahead();
+                if (cm_retry && !inserver && xcmdsrc == CMD_KB && !ahead && retrykeep())
                     continue;
+                if (inserver || ahead)
+                    droprest();
                 cmderr();
                 cmini(qzxech);
             }

@@ -13,6 +13,7 @@
 #include "sys/line.h"
 #include <cctype>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <unistd.h>
@@ -581,8 +582,11 @@ long tod2sec(const char *t)
     if (!std::isdigit((unsigned char)*t))
         return -1;
     h = 0;
-    while (std::isdigit((unsigned char)*t))
+    while (std::isdigit((unsigned char)*t)) {
+        if (h > LONG_MAX / 36000 - 100)   // the seconds (and a day more) would not fit
+            return -1;
         h = h * 10 + (*t++ - '0');
+    }
     if (*t == ':') {
         t++;
         if (!part(&m, 60))

@@ -16,6 +16,7 @@
 #include "net/tcp.h"
 #include "settings/set.h"
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include "core/startup.h"
 #include "core/strings.h"
@@ -104,7 +105,8 @@ int docmd_input(int cx)
     for (;;) {
         fielddesc sw, nf, wf;
         cmfdbi(&wf, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, nullptr);
-        cmfdbi(&nf, FC_NUM, help, dflt, "", 10, 0, xxstring, nullptr, &wf);
+        // 64-bit, so that a number too big is refused here, not read as a time of day
+        cmfdbi(&nf, FC_NUW, help, dflt, "", 10, 0, xxstring, nullptr, &wf);
         cmfdbi(&sw, FC_KEY, help, dflt, "", ninputsw, KWO_SWITCH, xxstring, inputsw, &nf);
         int x = cmfdb(cx == XXREI ? &nf : &sw);
         if (x == CM_MISSING) {
@@ -131,10 +133,15 @@ int docmd_input(int cx)
             flags |= v;
             continue;
         }
-        if (cmresult.fcode == FC_NUM) {
-            timo = cmresult.nresult;
-            if (inscale != 1.0)
-                timo = (long)(timo * inscale);
+        if (cmresult.fcode == FC_NUW) {
+            int t = 0;
+            if (cmnumfit(cmresult.wresult, &t) < 0)
+                return CM_FAILED;
+            timo = t;
+            if (inscale != 1.0) {
+                double d = t * inscale;
+                timo = d >= INT_MAX ? INT_MAX : d <= INT_MIN ? INT_MIN : (long)d;
+            }
         } else if (cmresult.fcode == FC_FLD) {
             timo = untiltod(cmresult.sresult);
             if (timo < 0) {
@@ -198,7 +205,7 @@ int docmd_input(int cx)
         }
         inpms[--nms] = nullptr;
     }
-    int itimo = timo > 0x7fffffff ? 0x7fffffff : (int)timo;
+    int itimo = timo > INT_MAX ? INT_MAX : (int)timo;   // a time of day may be far off
     if (cx == XXREI) {
         success = doreinp(itimo, inpms[0] ? inpms[0] : "", inppat[0]);
     } else {

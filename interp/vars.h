@@ -52,12 +52,20 @@ void traceval(const char *name, const char *value);
 int xarray(const char *s);
 int arraynam(const char *s, int *c, int *n);
 int chkarray(int c, int n);
-int dclarray(char c, int n);
+int dclarray(char c, int n);   // refuses n above QZ_MAXARRAYDIM
+bool argvector(char **v);      // v is an argument vector that the macro levels own
 // The two bounds of the first bracket group of s ([lo], [lo:hi] with a separator from
 // sep, which *zsep receives); s is changed in place.  Absent bounds are -1.  0, or -1
-// for unbalanced brackets, two separators or a bound that is no number.
+// for unbalanced brackets, two separators, or a bound that is no number or does not
+// fit an int.
 int boundspair(char *s, const char *sep, int *lo, int *hi, char *zsep);
 int arraybounds(const char *s, int *lo, int *hi);   // the slot, or -1
+// arraybounds with the bounds as 64-bit values, for a caller that must tell a bound
+// far out of range from one that is merely absent.
+int arraybounds64(const char *s, int64_t *lo, int64_t *hi);
+// An array name given through a variable, evaluated once into buf (a backslash before
+// "&" is dropped first, so that no element is fetched); empty when it cannot be.
+const char *arrayvarname(const char *name, char *buf, int size);
 // Frees slot x whole (no vector, dimension 0, links dropped): 0, or -1 for "@" or no slot.
 int dstarray(int x);
 int pusharray(int c, int n);     // hides an array for LOCAL at the current command level

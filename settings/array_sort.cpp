@@ -8,6 +8,7 @@
 #include "interp/vars.h"
 #include "sys/console.h"
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -26,32 +27,42 @@ static bool alldigits(const char *s)
     return true;
 }
 
-// One bound of /RANGE: through the backslash and the arithmetic evaluators.
-static int rangebound(const char *text, int *v)
+// One bound of /RANGE: through the backslash and the arithmetic evaluators. Kept as
+// 64 bits (one too large for that at its limit), so that a far-out bound is reported
+// as exceeding the array, never cut to one inside it.
+static int rangebound(const char *text, int64_t *v)
 {
     char buf[256];
     char *p = buf;
-    int room = (int)sizeof buf;
+    int room = (int)sizeof buf - 1;
     if (xxstring) {
         if (xxstring(text, &p, &room) < 0)
             buf[0] = 0;
     } else {
         qzstrncpy(buf, text, sizeof buf);
     }
-    const char *e = evalx(buf);
+    // A number is taken as it stands: the arithmetic evaluator would wrap one too
+    // large for 64 bits.
+    const char *e = alldigits(buf) ? nullptr : evalx(buf);
     const char *s = e && *e ? e : buf;
     if (!alldigits(s)) {
         qzxprintf("?Not numeric: %s\n", s);
         return CM_FAILED;
     }
-    *v = (int)strtol(s, nullptr, 10);
+    *v = std::strtoll(s, nullptr, 10);
     return 1;
 }
 
-// The slot of a declared array, with its range; CM_FAILED after the message.
+// The slot of a declared array, with its range; CM_FAILED after the message. The name
+// is taken as typed, so that \&a[] and \&a name the array, or else as a variable
+// that holds one.
 static int declared(const std::string &name, int *lo, int *hi)
 {
     int slot = arraybounds(name.c_str(), lo, hi);
+    if (slot < 0) {
+        char buf[64];
+        slot = arraybounds(arrayvarname(name.c_str(), buf, sizeof buf), lo, hi);
+    }
     if (slot < 0) {
         qzxprintf("?Bad array name: %s\n", name.c_str());
         return CM_FAILED;
@@ -67,10 +78,12 @@ static bool colon() { return cmgbrk() == ':' || cmgbrk() == '='; }
 
 int dosort()
 {
-    int cas = -1, key = -1, rev = 0, num = 0, lo = -1, hi = -1;
+    int cas = -1, key = -1, rev = 0, num = 0;
+    int64_t lo = -1, hi = -1;
     fielddesc sw{}, nm{}, cf{};
-    cmfdbi(&sw, FC_KEY, "Array name or switch", "", "", 5, KWO_SWITCH, xxstring, srtswtab, &nm);
-    cmfdbi(&nm, FC_FLD, "Array name", "", "", 0, 0, xxstring, nullptr, &cf);
+    // Neither the switch nor the name is evaluated: \&a[] would be fetched as an element.
+    cmfdbi(&sw, FC_KEY, "Array name or switch", "", "", 5, KWO_SWITCH, nullptr, srtswtab, &nm);
+    cmfdbi(&nm, FC_FLD, "Array name", "", "", 0, 0, nullptr, nullptr, &cf);
     cmfdbi(&cf, FC_CFM, "", "", "", 0, 0, nullptr, nullptr, nullptr);
     std::string name;
     for (;;) {
@@ -134,7 +147,7 @@ int dosort()
     }
     std::string help = "Second array to sort according to " + name;
     char *s2 = nullptr;
-    int y = cmfld(help.c_str(), "", &s2, xxstring);
+    int y = cmfld(help.c_str(), "", &s2, nullptr);
     if (y < 0 && y != CM_MISSING)
         return y;
     std::string second = y == CM_MISSING || !s2 ? "" : s2;
@@ -154,11 +167,12 @@ int dosort()
     if (hi < 0)
         hi = a_dim[slot];
     if (hi > a_dim[slot]) {
-        qzxprintf("?range %d:%d exceeds array dimension %d\n", lo, hi, a_dim[slot]);
+        qzxprintf("?range %lld:%lld exceeds array dimension %d\n", (long long)lo, (long long)hi,
+                  a_dim[slot]);
         return CM_FAILED;
     }
     if (hi < lo) {
-        qzxprintf("?Bad range: %d:%d\n", lo, hi);
+        qzxprintf("?Bad range: %lld:%lld\n", (long long)lo, (long long)hi);
         return CM_FAILED;
     }
     int mode = num ? 2 : cas > -1 ? cas : inpcas[cmdlvl];
@@ -175,7 +189,7 @@ int dosort()
         if (slot2 != slot)
             parallel = a_ptr[slot2] + lo;
     }
-    sh_sort(a_ptr[slot] + lo, parallel, hi - lo + 1, key < 0 ? 0 : key, rev, mode);
+    sh_sort(a_ptr[slot] + lo, parallel, (int)(hi - lo + 1), key < 0 ? 0 : key, rev, mode);
     success = 1;
     return 1;
 }

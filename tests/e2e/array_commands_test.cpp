@@ -41,6 +41,19 @@ const ScriptCase scripts[] = {
     {"undeclare_keeps_dimension_0", "undeclare \\&c\necho \\fdim(&c)\nif declared \\&c echo yes\n",
      "0\nyes\n"},
     {"array_declare", "array declare \\&h[2] u v\necho \\&h[1]\\&h[2]\n", "uv\n"},
+    // A bound past what an int holds is no bound at all, never one cut to 32 bits.
+    {"declared_far_bound", "if declared \\&c[4294967296] echo wrapped\necho end\n", "end\n"},
+    // Array names with and without the backslash and brackets, or held in a variable.
+    {"sort_name_spellings",
+     "declare \\&k[3] = 3 1 2\ndeclare \\&v[3] = c a b\narray sort \\&k[] \\&v[]\n"
+     "echo \\&k[1]\\&k[2]\\&k[3] \\&v[1]\\&v[2]\\&v[3]\narray sort /reverse \\&v\n"
+     "echo \\&v[1]\\&v[2]\\&v[3]\ndefine \\%n &k\narray sort /reverse \\%n\necho \\&k[1]\n",
+     "123 abc\ncba\n3\n"},
+    // \\&_[] is the macro level's own argument vector: resizing copies it.
+    {"resize_macro_arguments",
+     "define mymac { array resize \\&_ 5, echo \\fdim(&_) \\&_[1], array destroy \\&_ }\n"
+     "mymac a b\nmymac x\n",
+     "5 a\n5 x\n"},
 };
 
 class ArrayScripts : public ::testing::TestWithParam<ScriptCase> {};
@@ -57,6 +70,7 @@ struct Refusal {
     const char *name;
     const char *text;
     const char *line;
+    const char *state = nullptr;   // a line the script echoes after the refusal
 };
 
 void PrintTo(const Refusal &s, std::ostream *os) { *os << s.name; }
@@ -79,6 +93,25 @@ const Refusal refusals[] = {
     {"resize_undeclared", "array resize \\&q[] 3\n", "?Array not declared - \"\\&q[]\""},
     {"resize_no_size", "array resize \\&c[]\n", "?New size required"},
     {"resize_segment", "array resize \\&c[2:3]\n", "?Array segments not allowed for this operation"},
+    // Dimensions and bounds past the limit are refused whole, never wrapped.
+    {"declare_past_32_bits", "declare \\&a[4294967296]\nif not declared \\&a echo none\n",
+     "?Declare failed", "none"},
+    {"declare_past_64_bits", "declare \\&a[99999999999999999999]\necho dim \\fdim(&a)\n",
+     "?Declare failed", "dim 0"},
+    {"declare_under_32_bits", "declare \\&a[-2147483649]\nif not declared \\&a echo none\n",
+     "?Dimension underflow", "none"},
+    {"set_far_bounds", "array set \\&c[4294967297:4294967299] q\necho \\&c[1]\\&c[2]\\&c[3]\n",
+     "?Bad array reference - \"\\&c[4294967297:4294967299]\"", "c1c2c3"},
+    {"copy_far_bound", "array copy \\&c[1:4294967297] \\&e[]\nif not declared \\&e echo none\n",
+     "?Bad array reference - \"\\&c[1:4294967297]\"", "none"},
+    {"join_far_bound", "echo \\fjoin(&c[1:4294967297])\n", "?<ERROR:ARG_BAD_ARRAY:\\fjoin()>"},
+    {"sort_far_range", "array sort /range:1:4294967297 \\&c\n",
+     "?range 1:4294967297 exceeds array dimension 10"},
+    {"resize_past_64_bits", "array resize \\&c[] 18446744073709551617\necho dim \\fdim(&c)\n",
+     "18446744073709551617: Numerical result out of range", "dim 10"},
+    // Such an array took as long to release as its dimension was large.
+    {"resize_past_limit", "array resize \\&c 2147483647\ndeclare \\&c[3]\necho dim \\fdim(&c)\n",
+     "?Memory allocation failure", "dim 3"},
 };
 
 class ArrayRefusals : public ::testing::TestWithParam<Refusal> {};
@@ -89,6 +122,9 @@ TEST_P(ArrayRefusals, MessageAndTheFileGoesOn)
     EXPECT_EQ(problems(r), "");
     auto v = all_lines(r);
     EXPECT_TRUE(has_line(v, GetParam().line)) << r.out << r.err;
+    if (GetParam().state) {
+        EXPECT_TRUE(has_line(v, GetParam().state)) << r.out;
+    }
     EXPECT_TRUE(has_line(v, "after")) << r.out;
 }
 

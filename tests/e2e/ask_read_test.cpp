@@ -154,6 +154,11 @@ const Case wait_cases[] = {
     {"BadTime", "pause xyz\n", "?Number, expression, or time of day required"},
     {"PlainWaitZeroFails", "wait 0\necho \\v(status)\n", "1"},
     {"MsleepDefault", "msleep\necho \\v(status)\n", "0"},
+    {"TimeTooBigFails",   // refused as a number, never read as a time of day
+     "pause 999999999999\nwait 999999999999\nmsleep 99999999999\necho status=\\v(status)\n",
+     "status=1"},
+    {"HugeTimeOfDayRefused", "pause 99999999999999999999:00\n",
+     "?Number, expression, or time of day required"},
 };
 
 class WaitObjects : public ::testing::TestWithParam<Case> {};
@@ -175,6 +180,22 @@ TEST_P(WaitObjects, EndAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitObjects, ::testing::ValuesIn(wait_cases),
                          [](const auto &i) { return std::string(i.param.name); });
+
+// A sleep longer than an int of milliseconds still sleeps; it is stopped here.
+TEST(WaitObjectsLong, SleepBeyondAnIntOfMillisecondsSleeps)
+{
+    for (const char *sleep : {"set sleep cancellation off\npause 2147484\n",
+                              "msleep 3000000000000:00\n"}) {
+        TempDir dir;
+        RunOptions opt;
+        opt.cwd = dir.path;
+        opt.timeout_ms = 1500;
+        RunResult r = run_script(std::string(sleep) + "echo woke\nexit\n", opt);
+        EXPECT_TRUE(r.timed_out) << sleep << r.out << r.err;
+        EXPECT_EQ(r.out.find("woke"), std::string::npos) << sleep << r.out;
+        EXPECT_EQ(sanitizer_report(r.err), "") << sleep;
+    }
+}
 
 // A pseudo-terminal opened as the line has no modem signals either: the wait fails at
 // once, not after its time.
@@ -201,6 +222,7 @@ TEST_F(AskAtPrompt, KeyEndsWaitEarly)
     ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
     run("echo \\v(status)");
     ASSERT_TRUE(t.expect("1")) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();   // the next command starts after it
     // A terminal has no modem signals to read: the wait fails at its first look.
     run("wait 20 modem-signals cd");
     ASSERT_TRUE(t.expect(kPrompt, 3000)) << t.text();

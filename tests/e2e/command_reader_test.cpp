@@ -4,6 +4,7 @@
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <random>
 #include <set>
 #include <sstream>
@@ -238,6 +239,29 @@ TEST_F(AtPrompt, RetryOffersTheCommandOnlyWhenNothingIsTypedAhead)
         EXPECT_EQ(t.text().find("File not found - echo"), std::string::npos) << t.text();
         EXPECT_EQ(prompt_line(), std::string(kPrompt)) << keys;
     }
+}
+
+// What is left of a line whose command failed or was refused is not read as a command
+// of its own: a pasted line never runs its later words.
+TEST(CommandReader, RestOfAFailedLineNeverRuns)
+{
+    TempDir d;
+    RunOptions o;
+    o.cwd = d.path;
+    o.args = {"--nopush"};
+    Pty t(o, 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    const char *pasted[] = {"set xyzzy touch QZA\r", "run touch QZB\r", "! touch QZC\r",
+                            "@ touch QZD\r"};
+    for (const char *keys : pasted) {
+        t.send(std::string(keys) + "echo typed ahead\r");
+        EXPECT_TRUE(t.expect("\ntyped ahead\n")) << keys << t.since_mark();
+        ASSERT_TRUE(t.expect(kPrompt)) << keys;
+    }
+    for (const char *f : {"QZA", "QZB", "QZC", "QZD"})
+        EXPECT_NE(access(d.file(f).c_str(), F_OK), 0) << f << " was made\n" << t.text();
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
 }
 
 TEST_F(AtPrompt, ExitRestoresTheTerminalModes)

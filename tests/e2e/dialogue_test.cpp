@@ -113,6 +113,17 @@ const InputCase inputs[] = {
      "log session s.log\ninput 5 d\nclose session-log\ntype s.log\n", "ab\ncd\n"},
     {"echo_shows_what_arrives", "printf 'abc'; read x\n",
      "set input echo on\ninput 5 c\necho [\\v(instatus)]\n", "abc[0]\n"},
+    {"negative_time_limit_waits_for_the_text", "sleep 1.5; printf LATE; read x\n",
+     "input -1 {LATE}\necho [\\v(status)] [\\v(instatus)] [\\v(inmatch)]\n", "[0] [0] [late]\n"},
+    {"case_ignored_match_is_the_folded_string", "printf 'xLogin:y'; read x\n",
+     "set input case ignore\ninput 3 {LOGIN:}\necho [\\v(inmatch)]\nreinput 1 {LOGIN:}\n"
+     "echo [\\v(inmatch)]\nminput 3 {Q} {Y}\necho [\\v(inmatch)]\n",
+     "[login:]\n[login:]\n[y]\n"},
+    {"time_limit_too_big_fails_the_command", "printf 'a'; read x\n",
+     "set command error 0\ninput 999999999999 a\necho [\\v(status)] [\\v(instatus)]\n"
+     "minput 99999999999 a b\necho [\\v(status)] [\\v(instatus)]\n",
+     "?Magnitude of result too large for integer - 999999999999\n[1] [-1]\n"
+     "?Magnitude of result too large for integer - 99999999999\n[1] [-1]\n"},
 };
 
 class InputCases : public ::testing::TestWithParam<InputCase> {};
@@ -193,7 +204,8 @@ TEST(Input, OverATcpConnection)
     peer.join();
     close(ls);
     EXPECT_EQ(problems(r), "");
-    EXPECT_TRUE(has_line(all_lines(r), "[0] [Hi guest]")) << r.out;
+    // case is ignored by default: the matched text is the string folded
+    EXPECT_TRUE(has_line(all_lines(r), "[0] [hi guest]")) << r.out;
     EXPECT_EQ(visible(answer), "guest\\r");
     EXPECT_EQ(rest, "");
 }

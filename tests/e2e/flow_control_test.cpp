@@ -157,6 +157,8 @@ const ScriptCase scripts[] = {
      "define mym { for \\%k 1 10 1 { if = \\%k 3 return got\\%k }, return none }\nmym\n"
      "echo \\v(return)\n",
      "got3\n"},
+    {"return_value_whole",
+     "define mym { return \\frepeat(x,32000) }\nmym\necho \\flength(\\v(return))\n", "32000\n"},
     {"goto_in_file_and_macro",
      "goto skip\necho no\n:skip\ndefine mym { echo in, goto l2, echo no, :l2, echo l2 }\nmym\n"
      "forward end\necho no\n:end\necho done\n",

@@ -77,4 +77,40 @@ TEST(DebugLogSecrets, CommandWithPasswordIsNotLogged)
     EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
 }
 
+// Every command that takes a password, run with the debug log on from the start: the
+// log never holds the password, whatever step of the command traces its fields.
+struct SecretCase {
+    const char *name;
+    const char *command;   // gives the password pw9secret
+};
+void PrintTo(const SecretCase &c, std::ostream *os) { *os << c.name; }
+const SecretCase secret_cases[] = {
+    {"FtpOpenSwitches", "ftp open 127.0.0.1 1 /user:bob /password:pw9secret"},
+    {"FtpOpenFromVariable", "ftp open 127.0.0.1 1 /user:bob /password:\\fliteral(pw9secret)"},
+    {"FtpUser", "ftp user bob pw9secret"},
+    {"HttpSwitches", "http /user:bob /password:pw9secret get http://127.0.0.1:1/x"},
+    {"HttpProxy", "set tcp http-proxy /user:bob /password:pw9secret 127.0.0.1:1"},
+    {"SetLoginPassword", "set login password pw9secret"},
+    {"SetServerLogin", "set server login bob pw9secret"},
+    {"RemoteLogin", "remote login bob pw9secret"},
+};
+
+class DebugLogPasswords : public ::testing::TestWithParam<SecretCase> {};
+
+TEST_P(DebugLogPasswords, NeverLogged)
+{
+    TempDir dir;
+    RunOptions opt;
+    opt.cwd = dir.path;
+    opt.args = {"-d"};
+    RunResult r = run_script(std::string(GetParam().command) + "\necho visible-cmd\nexit\n", opt);
+    ASSERT_EQ(problems(r), "") << r.err;
+    std::string text = dir.read("debug.log");
+    EXPECT_NE(text.find("visible-cmd"), std::string::npos) << text;
+    EXPECT_EQ(text.find("pw9secret"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DebugLogPasswords, ::testing::ValuesIn(secret_cases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
 }   // namespace

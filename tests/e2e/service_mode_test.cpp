@@ -115,6 +115,18 @@ struct Service {
         return true;
     }
     void mark() { got.clear(); }
+    // Starts the service confined to root and logs in as an anonymous guest.
+    bool guest(const std::string &root)
+    {
+        chrooted = true;
+        if (!start({"--root:" + root}) || !expect("Username: "))
+            return false;
+        send("anonymous");
+        if (!expect("Enter e-mail address as Password: "))
+            return false;
+        send("guest@example.com");
+        return expect("Anonymous login.\r\n") && expect("(/) IQSD>");
+    }
     // Like a plain client, refuses every option the service asks for or offers.
     std::string refuse_options(const std::string &in)
     {
@@ -296,14 +308,7 @@ TEST(ServiceMode, AnonymousGuestIsConfinedToItsRoot)
     std::string root = s.dir.file("pub");
     mkdir(root.c_str(), 0755);
     s.dir.write("pub/a.txt", "for guests\n");
-    s.chrooted = true;
-    ASSERT_TRUE(s.start({"--root:" + root}));
-    ASSERT_TRUE(s.expect("Username: ")) << s.got;
-    s.send("anonymous");
-    ASSERT_TRUE(s.expect("Enter e-mail address as Password: ")) << s.got;
-    s.send("guest@example.com");
-    ASSERT_TRUE(s.expect("Anonymous login.\r\n")) << s.got;
-    ASSERT_TRUE(s.expect("(/) IQSD>")) << s.got;
+    ASSERT_TRUE(s.guest(root)) << s.got;
     s.mark();
     s.send("send a.txt");
     ASSERT_TRUE(s.expect("send a.txt")) << s.got;
@@ -318,6 +323,87 @@ TEST(ServiceMode, AnonymousGuestIsConfinedToItsRoot)
     EXPECT_EQ(w[8], "anonymous:guest@example.com");
     EXPECT_EQ(field(s.record(), 1024, 1024), "anonymous:guest@example.com");
     EXPECT_EQ(s.record().substr(0, 4), "0005");   // in use, logged in, a guest
+    s.send("exit");
+    EXPECT_EQ(s.proc.wait_exit(10000), 0) << s.proc.err();
+}
+
+// With the debug log on, the login's password stays out of it.
+TEST(ServiceMode, LoginPasswordStaysOutOfTheDebugLog)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    Service s;
+    ASSERT_TRUE(s.start({"-d"}));
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.send(u.name);
+    ASSERT_TRUE(s.expect("Password: ")) << s.got;
+    s.send(u.password);
+    ASSERT_TRUE(s.expect("IQSD>")) << s.got;
+    s.send("exit");
+    EXPECT_EQ(s.proc.wait_exit(10000), 0);
+    std::string log = s.dir.read("debug.log");
+    EXPECT_NE(log.find(u.name), std::string::npos) << log;
+    EXPECT_EQ(log.find(u.password), std::string::npos) << log;
+}
+
+// A client sends whole lines: each runs as it was sent. A failed or refused command
+// is not offered again with its words kept, and what is left of its line does not run
+// as a command of its own.
+TEST(ServiceMode, EachClientLineRunsAsSent)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    std::string victim = u.home + "/victim1";
+    {
+        FILE *fp = std::fopen(victim.c_str(), "w");
+        ASSERT_NE(fp, nullptr);
+        std::fputs("kept\n", fp);
+        std::fclose(fp);
+    }
+    Service s;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.send(u.name);
+    ASSERT_TRUE(s.expect("Password: ")) << s.got;
+    s.send(u.password);
+    ASSERT_TRUE(s.expect("IQSD>")) << s.got;
+    for (const char *line : {"set command retry on", "delete nosuchfile", "type victim1",
+                             "! touch QZX", "@ touch QZY", "echo next"}) {
+        s.mark();
+        s.send(line);
+        ASSERT_TRUE(s.expect("IQSD>")) << line << ": " << s.got;
+        if (std::string(line) == "type victim1") {
+            EXPECT_NE(s.got.find("kept"), std::string::npos) << s.got;
+        }
+        if (line[0] == '!' || line[0] == '@') {
+            EXPECT_NE(s.got.find("?Access to system disabled"), std::string::npos) << s.got;
+        }
+    }
+    EXPECT_NE(s.got.find("next"), std::string::npos) << s.got;
+    EXPECT_EQ(access(victim.c_str(), F_OK), 0) << "victim1 was deleted";
+    EXPECT_NE(access((u.home + "/QZX").c_str(), F_OK), 0) << "the rest of a refused ! ran";
+    EXPECT_NE(access((u.home + "/QZY").c_str(), F_OK), 0) << "the rest of a refused @ ran";
+    s.send("exit");
+    EXPECT_EQ(s.proc.wait_exit(10000), 0);
+}
+
+TEST(ServiceMode, RefusedGuestLinesEndThere)
+{
+    if (geteuid() != 0 || tool("/usr/bin/getent", {"passwd", "ftp"}).status != 0)
+        GTEST_SKIP() << "needs root and a user ftp";
+    Service s;
+    std::string root = s.dir.file("pub");
+    mkdir(root.c_str(), 0755);
+    ASSERT_TRUE(s.guest(root)) << s.got;
+    for (const char *line : {"mkdir set prompt X>", "run touch X", "echo next"}) {
+        s.mark();
+        s.send(line);
+        ASSERT_TRUE(s.expect("(/) IQSD>")) << line << ": " << s.got;
+    }
+    EXPECT_NE(s.got.find("next"), std::string::npos) << s.got;
+    EXPECT_NE(access((root + "/X").c_str(), F_OK), 0) << "the rest of a refused RUN ran";
     s.send("exit");
     EXPECT_EQ(s.proc.wait_exit(10000), 0) << s.proc.err();
 }

@@ -501,6 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NumCase{"\\{65}\r", 10, 0, 65}, NumCase{"\\o101\r", 10, 0, 65},
                     NumCase{"\\d256\r", 10, CM_INVALID, 0}, NumCase{"\\x4\r", 10, CM_INVALID, 0},
                     NumCase{"4294967296\r", 10, 0, 4294967296LL},
+                    NumCase{"18446744073709551617\r", 10, CM_FAILED, 0},
                     NumCase{"abc\r", 10, CM_INVALID, 0}, NumCase{"\r", 10, CM_MISSING, 0},
                     NumCase{"12\r", 16, CM_INVALID, 0}),
     [](const testing::TestParamInfo<NumCase> &i) {

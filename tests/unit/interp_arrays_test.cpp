@@ -2,6 +2,7 @@
 // what a command level puts back when it ends.
 #include "tests/unit/interp_fixture.h"
 #include "interp/eval.h"
+#include "core/limits.h"
 #include "conn/connections.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -66,6 +67,10 @@ TEST_F(Arrays, Bounds)
         {"[3]", ":", 0, 3, -1, 0},     {"[2:5]", ":", 0, 2, 5, ':'}, {"[:5]", ":", 0, -1, 5, ':'},
         {"[2_4]", ":_", 0, 2, 4, '_'}, {"[1+1:2*3]", ":", 0, 2, 6, ':'}, {"none", ":", 0, -1, -1, 0},
         {"[1:2:3]", ":", -1, 0, 0, 0}, {"[1:2", ":", -1, 0, 0, 0},     {"[x]", ":", -1, 0, 0, 0},
+        // Past what an int holds: refused, not cut to the low 32 bits.
+        {"[4294967296]", ":", -1, 0, 0, 0}, {"[1:4294967297]", ":", -1, 0, 0, 0},
+        {"[99999999999999999999]", ":", -1, 0, 0, 0}, {"[-2147483649]", ":", -1, 0, 0, 0},
+        {"[2147483647:-2147483647]", ":", 0, 2147483647, -2147483647, ':'},
     };
     for (auto &c : cases) {
         std::string t(c.text);
@@ -82,6 +87,15 @@ TEST_F(Arrays, Bounds)
     EXPECT_EQ(arraybounds("\\&c[2:7]", &lo, &hi), 4);
     EXPECT_EQ(lo, 2);
     EXPECT_EQ(hi, 7);
+    EXPECT_EQ(arraybounds("\\&c[2:4294967297]", &lo, &hi), -1);
+    // The 64-bit form keeps such a bound, and holds one past 64 bits at the limit.
+    int64_t l = 0, h = 0;
+    EXPECT_EQ(arraybounds64("\\&c[4294967296]", &l, &h), 4);
+    EXPECT_EQ(l, 4294967296LL);
+    EXPECT_EQ(h, -1);
+    EXPECT_EQ(arraybounds64("&c[99999999999999999999:-99999999999999999999]", &l, &h), 4);
+    EXPECT_EQ(l, INT64_MAX);
+    EXPECT_EQ(h, INT64_MIN);
 }
 
 TEST_F(Arrays, DeclareAndLink)
@@ -108,6 +122,7 @@ TEST_F(Arrays, DeclareAndLink)
     EXPECT_NE(a_ptr[2], nullptr);
     EXPECT_EQ(dclarray('#', 1), -1);
     EXPECT_EQ(dclarray('a', -1), -1);
+    EXPECT_EQ(dclarray('a', QZ_MAXARRAYDIM + 1), -1);
     EXPECT_EQ(chkarray('#', 0), -2);
     EXPECT_EQ(chkarray('y', 0), -1);
 }
