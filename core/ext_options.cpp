@@ -14,6 +14,7 @@
 #include "sys/sysinit.h"
 #include "xfercmd/xfer.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,13 +87,21 @@ static int ynword(const char *v)
     return lookup(oktab, v, nok, &idx);
 }
 
-static bool alldigits(const char *v)
+// Decimal digits only, of a value an int holds, into *n; false otherwise (a longer number
+// must not wrap to some other one).
+static bool digitsint(const char *v, int *n)
 {
     if (!*v)
         return false;
-    for (; *v; v++)
+    long long x = 0;
+    for (; *v; v++) {
         if (*v < '0' || *v > '9')
             return false;
+        x = x * 10 + (*v - '0');
+        if (x > INT_MAX)
+            return false;
+    }
+    *n = (int)x;
     return true;
 }
 
@@ -196,9 +205,8 @@ int doxarg(char *s, int pre)
     }
     case XA_TERM: makestr(&tn_term, value); return 0;
     case XA_TIMO:
-        if (!alldigits(value))
+        if (!digitsint(value, &logintimo))
             return -1;
-        logintimo = (int)std::strtol(value, nullptr, 10);
         return 0;
     case XA_NOIN: cmdint = 0; xsuspend = 0; return 0;
     case XA_NPSH: nopush = 1; return 0;
@@ -212,9 +220,8 @@ int doxarg(char *s, int pre)
     case XA_SYSL: {
         int level;
         if (*value >= '0' && *value <= '9') {
-            if (!alldigits(value))
+            if (!digitsint(value, &level))
                 return -1;
-            level = (int)std::strtol(value, nullptr, 10);
         } else {
             if ((x = ynword(value)) < 0)
                 return -1;
@@ -471,12 +478,11 @@ int setiqs()
         if ((y = cmfld("0-9, on or off", "no", &s, xxstring)) < 0)
             return y;
         int level;
-        if (alldigits(s))
-            level = (int)std::strtol(s, nullptr, 10);
-        else if ((level = ynword(s)) < 0) {
-            qzxprintf("?Invalid: %s\n", s);
-            return CM_FAILED;
-        } else {
+        if (!digitsint(s, &level)) {
+            if ((level = ynword(s)) < 0) {
+                qzxprintf("?Invalid: %s\n", s);
+                return CM_FAILED;
+            }
             level = level ? 6 : 0;   // the words as --syslog takes them
         }
         if ((y = cmcfm()) < 0)

@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"" + std::string(30, 'w') + "...\" - invalid command-line option, type \"quenzo -h\" for help", 1},
         OptCase{"ExtendedUnknown", {"--nosuchoption"}, "Extended argument error", 1},
         OptCase{"ExtendedValueMissing", {"--bannerfile"}, "Extended option error", 1},
+        // A number too long for its setting is refused, never wrapped to another.
+        OptCase{"ExtendedNumberTooLarge", {"--timeout:4294967296"}, "Extended argument error", 1},
+        OptCase{"ExtendedLevelTooLarge", {"--syslog:4294967301"}, "Extended argument error", 1},
         OptCase{"HostCannotOpen", {"-j", "127.0.0.1"}, "can't open host connection", 1},
         // A host name cut to fit the line name would be another host.
         OptCase{"HostTooLong", {"-j", std::string(600, 'h')}, "host name too long", 1},
