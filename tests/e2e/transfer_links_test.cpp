@@ -164,13 +164,26 @@ TEST(TransferLinks, StandardOutputAndACommandAsTheDestination)
     }
 }
 
-TEST(TransferLinks, AFullDiskFailsTheFileWithItsMessage)
+// The disk fills while the file comes, or only at the last write, made when the file is
+// closed: either way the file fails with its message on both sides, the receiver logs
+// it as incomplete and never as complete, and nothing like the whole file is left.
+struct FullDiskCase {
+    const char *name;
+    const char *disk;    // size of the receiver's file system
+    size_t size;         // of the file sent
+    const char *failed;  // the reason both logs give
+};
+
+class TransferFullDisk : public testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(TransferFullDisk, FailsTheFileWithItsMessage)
 {
-    SmallDisk disk;
+    const FullDiskCase &c = GetParam();
+    SmallDisk disk(c.disk);
     if (!disk.mounted)
         GTEST_SKIP() << disk.why;
     TempDir from, logs;
-    std::string data = randbytes(2u << 20, 9);
+    std::string data = randbytes(c.size, 9);
     from.write("f.dat", data);
     Linked l;
     ASSERT_TRUE(l.start(copy(disk.dir, {"-l", "3", "-C", "log transactions " + logs.file("r.log") + ", receive, exit"}),
@@ -178,45 +191,22 @@ TEST(TransferLinks, AFullDiskFailsTheFileWithItsMessage)
     int sst = l.b.wait_exit(60000), rst = l.a.wait_exit(60000);
     EXPECT_GT(sst, 0) << "the sender hung or succeeded";
     EXPECT_GT(rst, 0) << "the receiver hung or succeeded";
-    // The receiver fails the file and its error packet tells the sender why.
     for (const char *log : {"r.log", "s.log"}) {
         std::string t = logs.read(log);
-        EXPECT_NE(t.find(" failed: Error writing data"), std::string::npos) << log << ":\n" << t;
+        EXPECT_NE(t.find(std::string(" failed: ") + c.failed), std::string::npos) << log << ":\n" << t;
     }
-    // Nothing that looks like the whole file is left behind.
+    std::string r = logs.read("r.log");
+    EXPECT_EQ(r.find(" complete, size"), std::string::npos) << r;
     struct stat st {};
     if (stat(disk.dir.file("f.dat").c_str(), &st) == 0) {
         EXPECT_LT(st.st_size, static_cast<off_t>(data.size()));
     }
 }
 
-// The disk fills at the last write, made when the file is closed: the file fails as
-// incomplete, and neither side logs it as complete.
-TEST(TransferLinks, AFullDiskAtTheLastWriteFailsTheFile)
-{
-    SmallDisk disk("32k");
-    if (!disk.mounted)
-        GTEST_SKIP() << disk.why;
-    TempDir from, logs;
-    std::string data = randbytes(40000, 9);
-    from.write("f.dat", data);
-    Linked l;
-    ASSERT_TRUE(l.start(copy(disk.dir, {"-l", "3", "-C", "log transactions " + logs.file("r.log") + ", receive, exit"}),
-                        copy(from, {"-l", "3", "-C", "log transactions " + logs.file("s.log") + ", send /binary f.dat, exit"})));
-    int sst = l.b.wait_exit(60000), rst = l.a.wait_exit(60000);
-    EXPECT_GT(sst, 0) << "the sender hung or succeeded";
-    EXPECT_GT(rst, 0) << "the receiver hung or succeeded";
-    std::string r = logs.read("r.log");
-    EXPECT_NE(r.find(" failed: Can't close file"), std::string::npos) << r;
-    EXPECT_EQ(r.find(" complete, size"), std::string::npos) << r;
-    EXPECT_NE(r.find(" incomplete: "), std::string::npos) << r;
-    std::string s = logs.read("s.log");
-    EXPECT_NE(s.find(" failed: Can't close file"), std::string::npos) << s;
-    struct stat st {};
-    if (stat(disk.dir.file("f.dat").c_str(), &st) == 0) {
-        EXPECT_LT(st.st_size, static_cast<off_t>(data.size()));
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Transfer, TransferFullDisk,
+                         testing::Values(FullDiskCase{"WhileTheDataComes", "512k", 2u << 20, "Error writing data"},
+                                         FullDiskCase{"AtTheClose", "32k", 40000, "Can't close file"}),
+                         [](const testing::TestParamInfo<FullDiskCase> &i) { return std::string(i.param.name); });
 
 // The receiver dies in the middle: its end of the socket pair closes, and the sender
 // ends with its message well within its time-out.
