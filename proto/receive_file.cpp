@@ -2,6 +2,7 @@
 // the output (file, screen, command or nowhere), and closing it complete or not.
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include "charset/charsets.h"
 #include "conn/connections.h"
 #include "core/logs.h"
@@ -211,10 +212,14 @@ int rcvfil(char *n)
             return 0;
         }
 
-        bool exists = zchki(ofn1) != -1;
+        int64_t found = zchki(ofn1);
+        bool exists = found != -1;
         bool isd = isdir(ofn1);
         ofn1x = exists || isd;
-        bool collides = (ofn1x && strcmp(ofn1, "/dev/null") != 0 && !stdouf) || isd;
+        // A device or a pipe named as the destination is written to, as /dev/null is: it is
+        // no file to back up, rename or append to (a backup would move the device itself).
+        bool special = found == -2 && !isd;
+        bool collides = (ofn1x && !special && strcmp(ofn1, "/dev/null") != 0 && !stdouf) || isd;
         if (collides) {
             char *perms = zgperm(ofn1);
             qzstrncpy(ofperms, perms ? perms : "", OFPERMSIZ);
@@ -482,6 +487,13 @@ int reof(char *f, fileattr *yy)
     return x;
 }
 
+// A regular file (or a link to one), not a device or a pipe.
+static bool plainfile(const char *name)
+{
+    struct stat st {};
+    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int clsof(int disp)
 {
     fcps();
@@ -510,8 +522,8 @@ int clsof(int disp)
             // An incomplete file goes when it is unwanted, unless it was appended
             // to: what was there before came from elsewhere.
             if ((keep == 0 || (keep == 2 && !binary)) && outfile && !appending) {
-                if (intransfer && filnam[0])
-                    zdelet(filnam);
+                if (intransfer && filnam[0] && plainfile(filnam))
+                    zdelet(filnam);   // never a device or a pipe that was written to
                 if (intransfer)
                     vtlog(filnam, " incomplete: discarded");
                 if (nopkt)

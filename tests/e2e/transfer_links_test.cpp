@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
+#include <poll.h>
+#include <fcntl.h>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -207,6 +211,45 @@ INSTANTIATE_TEST_SUITE_P(Transfer, TransferFullDisk,
                          testing::Values(FullDiskCase{"WhileTheDataComes", "512k", 2u << 20, "Error writing data"},
                                          FullDiskCase{"AtTheClose", "32k", 40000, "Can't close file"}),
                          [](const testing::TestParamInfo<FullDiskCase> &i) { return std::string(i.param.name); });
+
+// A pipe named as the destination is written to, never taken for a file that collides:
+// under the default BACKUP it is neither renamed nor replaced by a file of that name.
+TEST(TransferLinks, APipeAsTheDestinationIsWrittenTo)
+{
+    TempDir from, to;
+    std::string data = randbytes(100000, 12);
+    from.write("f.dat", data);
+    std::string fifo = to.file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened both ways, the reader's end never blocks nor reads an end of file.
+    int rd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(rd, 0);
+    std::string got;
+    std::thread reader([&] {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        char b[65536];
+        while (got.size() < data.size() && std::chrono::steady_clock::now() < end) {
+            pollfd p{rd, POLLIN, 0};
+            if (poll(&p, 1, 200) > 0) {
+                ssize_t n = read(rd, b, sizeof b);
+                if (n > 0)
+                    got.append(b, (size_t)n);
+            }
+        }
+    });
+    Linked l;
+    ASSERT_TRUE(l.start(copy(to, {"-l", "3", "-C", "receive " + fifo + ", exit"}),
+                        copy(from, {"-l", "3", "-C", "send /binary f.dat, exit"})));
+    EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.out() << l.b.err();
+    EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
+    reader.join();
+    close(rd);
+    EXPECT_TRUE(got == data) << got.size() << " of " << data.size() << " bytes through the pipe";
+    struct stat st {};
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    EXPECT_NE(access(to.file("pipe.~1~").c_str(), F_OK), 0) << "the pipe was taken for a file to back up";
+}
 
 // The receiver dies in the middle: its end of the socket pair closes, and the sender
 // ends with its message well within its time-out.
