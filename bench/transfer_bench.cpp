@@ -433,6 +433,13 @@ int main(int argc, char **argv)
                                {"sh", "-c", "head -c " + std::to_string(TOTAL) + " > " + file}, false, got);
                 },
                 [&] {
+                    // sz sets the modes of its terminal, and on a master those are the
+                    // slave's, under rz: on the one pty there is no fair run of theirs.
+                    if (k == ONEPTY) {
+                        Result none;
+                        none.same = true;
+                        return none;
+                    }
                     return run(k, d, file, {"sz", "-q", file}, {"sh", "-c", "cd zm && exec rz -q -y"}, false,
                                d.r + "/zm/" + file);
                 }};
@@ -456,8 +463,13 @@ int main(int argc, char **argv)
                 const Result &q = res[2 + mi];
                 allok = allok && q.same && q.retrans == 0;
                 auto row = [&](const char *timed, double c, double z, double o, bool first) {
-                    printf("  %-13s %-6s %8.1f %8.1f  %-10s %8.1f %7.2f %7.2f ", first ? kindname[k] : "",
-                           timed, mbs(c), mbs(z), first ? m.name : "", mbs(o), times(c, o), times(z, o));
+                    char zs[16] = "       -", xz[16] = "      -";
+                    if (z > 0) {
+                        snprintf(zs, sizeof zs, "%8.1f", mbs(z));
+                        snprintf(xz, sizeof xz, "%7.2f", times(z, o));
+                    }
+                    printf("  %-13s %-6s %8.1f %s  %-10s %8.1f %7.2f %s ", first ? kindname[k] : "", timed,
+                           mbs(c), zs, first ? m.name : "", mbs(o), times(c, o), xz);
                     if (first)
                         printf("%5ld%s", q.retrans, q.same ? "" : "  FILE DIFFERS");
                     printf("\n");

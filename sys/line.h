@@ -88,15 +88,16 @@ extern int needpchk;     // the parity of the next packet is to be sensed
 extern int csave;        // start character kept for the next ttinl, -1 none
 extern int ttinctimo;    // the last ttinc ended by its time limit
 int ttol(const unsigned char *buf, int n);   // bytes written, -1 failed, -3 no line or broken
-// Streamed packets: n bytes gathered to go out with the next ones (written first when
-// the gathering is full): n, or as ttol when that write fails.
+// Streamed packets: n bytes gathered to go out with the next ones, as many to a write
+// as the line takes at once (what is gathered is written first when full; where two
+// do not fit, each goes out at once): n, or as ttol when a write fails.
 constexpr int OQUEUELEN = 32768;
 int ttolq(const unsigned char *buf, int n);
 int ttoflush();         // writes what is gathered: 0, or as ttol
 void ttodrop();         // forgets what is gathered (the transfer or the line is gone)
-// What waits on the line as ttchk, the kernel asked only when the line was written
-// since the last look, else what was read ahead: an answer to bytes still gathered
-// cannot have come.
+// What waits on the line as ttchk. While streaming the kernel is asked once per
+// OQUEUELEN bytes streamed (and after any other write), else what was read ahead
+// counts: an answer to bytes still gathered cannot have come.
 int ttchkback();
 int ttlost();           // 1 when the line is closed or its carrier lost; asks nothing else
 int ttinl(unsigned char *dest, int max, int timo, int eol, int start, int turn);

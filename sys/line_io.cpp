@@ -35,14 +35,20 @@ static int my_count = 0;   // bytes not yet taken
 static int my_item = -1;   // index of the last byte taken
 
 static unsigned char le_buf[4096];
+static int le_start = 0, le_end = 0, le_data = 0;
 
 // Packets streamed one after another are gathered here and written several at a time,
-// as many as fit. Every other output, every read and the end of a transfer write out
-// (or, when the line goes, drop) what is gathered first, so nothing overtakes it.
+// as many as the line takes at once. Every other output, every read and the end of a
+// transfer write out (or, when the line goes, drop) what is gathered first, so nothing
+// overtakes it.
 static unsigned char oqueue[OQUEUELEN];
-static int oqueued = 0;        // bytes gathered, not yet written
-static bool owritten = false;  // the line was written since ttchkback() last looked
-static int le_start = 0, le_end = 0, le_data = 0;
+static int oqueued = 0;          // bytes gathered, not yet written
+static int olimit = OQUEUELEN;   // most the line was seen to take in one write
+static int wtaken = 0;           // what the first call of the last write took
+// Since ttchkback() last looked: the line was written other than by streaming, and
+// the bytes streamed.
+static bool owritten = false;
+static int ounasked = 0;
 
 using qzclock = std::chrono::steady_clock;
 
@@ -121,6 +127,7 @@ static int setnb(int fd)
 void ttxhold(int on)
 {
     xferhold = on != 0;
+    olimit = OQUEUELEN;   // learnt again for each transfer
     if (!on) {
         ttodrop();   // only an abandoned transfer leaves any
         if (ttfdflg)
@@ -678,7 +685,7 @@ static int writeall(const unsigned char *buf, int n)
     int secs = rcvtimo > 0 ? rcvtimo : timint;
     Deadline dl(secs);
     int done = 0;
-    owritten = true;
+    wtaken = 0;
     for (int attempt = 0; attempt < 5 && done < n;) {
         ssize_t w;
         if (!nb) {
@@ -692,6 +699,8 @@ static int writeall(const unsigned char *buf, int n)
             w = write(fd, buf + done, (size_t)(n - done));
         }
         if (w > 0) {
+            if (done == 0)
+                wtaken = (int)w;
             done += (int)w;
             dl = Deadline(secs);   // the line moves: the limit counts from here
             if (done == n)
@@ -746,32 +755,42 @@ int ttoflush()
         return 0;
     int n = oqueued;
     oqueued = 0;
-    owritten = true;
+    ounasked += n;
     if (ttyfd < 0 || outfd() < 0)
         return -3;
     int r = writeall(oqueue, n);
+    // Taken in part at the first try: the line holds less than was gathered (a pty
+    // holds a few KB), and gathering more than it takes only splits the write.
+    if (wtaken > 0 && wtaken < n && wtaken < olimit)
+        olimit = wtaken;
     return r < 0 ? r : 0;
 }
 
 int ttchkback()
 {
-    if (!owritten && !le_data)
+    if (!owritten && !le_data && ounasked < OQUEUELEN)
         return my_count;
     owritten = false;
+    ounasked = 0;
     return ttchk();
 }
 
+static int lineout(const unsigned char *buf, int n);
+
 int ttolq(const unsigned char *buf, int n)
 {
-    if (dblflag || n > OQUEUELEN / 2)
-        return ttol(buf, n);
     if (ttyfd < 0 || outfd() < 0) {
         ttodrop();
         return -3;
     }
     if (n <= 0)
         return 0;
-    if (oqueued + n > OQUEUELEN) {
+    if (dblflag || 2 * n > olimit) {
+        // Two do not go in one write: each goes out at once.
+        ounasked += n;
+        return lineout(buf, n);
+    }
+    if (oqueued + n > olimit) {
         int r = ttoflush();
         if (r < 0)
             return r;
@@ -782,6 +801,13 @@ int ttolq(const unsigned char *buf, int n)
 }
 
 int ttol(const unsigned char *buf, int n)
+{
+    owritten = true;
+    return lineout(buf, n);
+}
+
+// What is gathered, then all of buf, the bytes doubled where so set: as ttol.
+static int lineout(const unsigned char *buf, int n)
 {
     if (ttyfd < 0 || outfd() < 0) {
         ttodrop();

@@ -511,10 +511,10 @@ TEST_F(Line, AdoptedLineIsHeldNonBlockingOnlyWhileATransferRuns)
     close(slave);
 }
 
-// Streamed packets are gathered and written several at a time: none is on the line
-// until the gathering is full or something else uses the line, and then every byte
-// goes in the order given. What an abandoned transfer leaves is dropped, never sent
-// later.
+// Streamed packets are gathered and written several at a time, as many as the line
+// takes at once: none is on the line until the gathering is full or something else
+// uses the line, and then every byte goes in the order given. What an abandoned
+// transfer leaves is dropped, never sent later.
 TEST_F(Line, GatheredPacketsGoOutWholeAndInOrder)
 {
     ASSERT_EQ(open_line(pty.slave_name), 0);
@@ -545,6 +545,13 @@ TEST_F(Line, GatheredPacketsGoOutWholeAndInOrder)
     EXPECT_EQ(ttinc(2), 'y') << "a read writes out what is gathered";
     reader.join();
     EXPECT_TRUE(got == want) << "bytes lost or out of order: " << got.size();
+
+    // The pty took only part of a write: now two packets this long would not go in
+    // one, so each goes out at once.
+    std::string one(9000, 'q');
+    EXPECT_EQ(ttolq((const unsigned char *)one.data(), 9000), 9000);
+    EXPECT_TRUE(onmaster()) << "written at once";
+    EXPECT_TRUE(read_bytes(pty.master, 9000, 2000) == one);
 
     EXPECT_EQ(ttolq(a, 8), 8);
     ttxhold(0);   // the transfer is abandoned
