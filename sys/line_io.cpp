@@ -43,8 +43,12 @@ static int le_start = 0, le_end = 0, le_data = 0;
 // overtakes it.
 static unsigned char oqueue[OQUEUELEN];
 static int oqueued = 0;          // bytes gathered, not yet written
-static int olimit = OQUEUELEN;   // most the line was seen to take in one write
-static int wtaken = 0;           // what the first call of the last write took
+// What the line takes in one call, learnt during each transfer: a call that took
+// only part of a write shows the line full, and then the most one call ever took is
+// what the line holds (a pty holds a few KB, a socket far more).
+static int obest = 0;            // most one call took
+static bool ofull = false;       // a call took only part
+static int gatherlimit() { return ofull ? obest : OQUEUELEN; }
 // Since ttchkback() last looked: the line was written other than by streaming, and
 // the bytes streamed.
 static bool owritten = false;
@@ -127,7 +131,8 @@ static int setnb(int fd)
 void ttxhold(int on)
 {
     xferhold = on != 0;
-    olimit = OQUEUELEN;   // learnt again for each transfer
+    obest = 0;   // learnt again for each transfer
+    ofull = false;
     if (!on) {
         ttodrop();   // only an abandoned transfer leaves any
         if (ttfdflg)
@@ -685,7 +690,6 @@ static int writeall(const unsigned char *buf, int n)
     int secs = rcvtimo > 0 ? rcvtimo : timint;
     Deadline dl(secs);
     int done = 0;
-    wtaken = 0;
     for (int attempt = 0; attempt < 5 && done < n;) {
         ssize_t w;
         if (!nb) {
@@ -699,14 +703,15 @@ static int writeall(const unsigned char *buf, int n)
             w = write(fd, buf + done, (size_t)(n - done));
         }
         if (w > 0) {
-            if (done == 0)
-                wtaken = (int)w;
+            if (w > obest)
+                obest = (int)w;
             done += (int)w;
             dl = Deadline(secs);   // the line moves: the limit counts from here
             if (done == n)
                 break;
             // Taken in part: the line is full now, so the next call waits for room
             // instead of finding none.
+            ofull = true;
             w = -1;
             errno = EAGAIN;
         }
@@ -759,10 +764,6 @@ int ttoflush()
     if (ttyfd < 0 || outfd() < 0)
         return -3;
     int r = writeall(oqueue, n);
-    // Taken in part at the first try: the line holds less than was gathered (a pty
-    // holds a few KB), and gathering more than it takes only splits the write.
-    if (wtaken > 0 && wtaken < n && wtaken < olimit)
-        olimit = wtaken;
     return r < 0 ? r : 0;
 }
 
@@ -785,12 +786,13 @@ int ttolq(const unsigned char *buf, int n)
     }
     if (n <= 0)
         return 0;
-    if (dblflag || 2 * n > olimit) {
-        // Two do not go in one write: each goes out at once.
+    if (dblflag || 2 * n > gatherlimit()) {
+        // Two do not go in one call: gathered, they would only be split again, so
+        // each goes out at once.
         ounasked += n;
         return lineout(buf, n);
     }
-    if (oqueued + n > olimit) {
+    if (oqueued + n > gatherlimit()) {
         int r = ttoflush();
         if (r < 0)
             return r;
