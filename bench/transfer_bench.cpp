@@ -1,11 +1,13 @@
 // File-transfer throughput between two copies of the program: 64 MB of random bytes
-// and 64 MB of text over a socket pair, a pty pair and loopback TCP, streaming and
-// with a window of 30, beside sz to rz over the same kind of link and cat through it
-// (the link's ceiling), in the same run. This program carries every byte between the
-// two sides and times each run twice: from the first packet (for the others: the
-// first byte) to the last byte carried, and as a whole run from starting both sides
-// to both having ended. The best of three runs, taken in turns, counts for each. Prints MB/s, the
-// ratios and the retransmissions.
+// and 64 MB of text over a socket pair, a pty pair, one pty and loopback TCP, streaming
+// and with a window of 30, beside sz to rz over the same kind of link and cat through
+// it (the link's ceiling), in the same run. On all but the one pty this program carries
+// every byte between the two sides and times each run twice: from the first packet
+// (for the others: the first byte) to the last byte carried, and as a whole run from
+// starting both sides to both having ended. On the one pty the sender has the master
+// and the receiver the raw slave, with nothing between them: whole runs only. The best
+// of three runs, taken in turns, counts for each. Prints MB/s, the ratios and the
+// retransmissions.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -35,8 +37,8 @@ namespace {
 constexpr size_t TOTAL = 64u << 20;
 using clk = std::chrono::steady_clock;
 
-enum Kind { SOCKETS, PTYS, TCP };
-const char *kindname[] = {"socket pair", "pty pair", "loopback TCP"};
+enum Kind { SOCKETS, PTYS, ONEPTY, TCP };
+const char *kindname[] = {"socket pair", "pty pair", "one pty", "loopback TCP"};
 
 // One side of a link: the descriptor this program carries bytes through, and what the
 // program at that side gets: a descriptor, or the name of a terminal to open.
@@ -172,12 +174,14 @@ struct Times {
 };
 
 // Carries bytes between a and b until both children have ended (or limit seconds
-// pass).
+// pass). With no a and b (-1) the children have their own link: only the whole run
+// is timed.
 Times carry(int a, int b, pid_t &pa, pid_t &pb, bool packets, double limit, clk::time_point t0)
 {
     std::vector<char> buf(1 << 16);
     auto first = t0, last = t0;
-    bool started = false, open[2] = {true, true};
+    bool relayed = a >= 0 && b >= 0;
+    bool started = !relayed, open[2] = {relayed, relayed};
     int fd[2] = {a, b}, ends[2] = {pidfd(pa), pidfd(pb)};
     Times t;
     while (!(reaped(pa) && reaped(pb))) {
@@ -207,7 +211,8 @@ Times carry(int a, int b, pid_t &pa, pid_t &pb, bool packets, double limit, clk:
         }
     }
     if (reaped(pa) && reaped(pb) && started) {
-        t.data = std::chrono::duration<double>(last - first).count();
+        if (relayed)
+            t.data = std::chrono::duration<double>(last - first).count();
         t.whole = std::chrono::duration<double>(clk::now() - t0).count();
     }
     for (int e : ends)
@@ -239,7 +244,7 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
     Result res;
     End s, r;
     std::filesystem::remove(got);
-    if (!makeend(k, s) || !makeend(k, r)) {
+    if (k == ONEPTY ? !makeend(PTYS, r) : !makeend(k, s) || !makeend(k, r)) {
         closefd(s.mine), closefd(s.theirs), closefd(r.mine), closefd(r.theirs);
         return res;
     }
@@ -275,8 +280,13 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
         auto place = [&](std::vector<std::string> &a, End &e) {
             for (auto &w : a)
                 if (w == "{line}")
-                    w = k == PTYS ? e.tty : "3";
+                    w = e.tty.empty() ? "3" : e.tty;
         };
+        if (k == ONEPTY) {
+            // The sender gets the master by number, the receiver opens the slave.
+            s.theirs = r.mine;
+            r.mine = -1;
+        }
         place(rargs, r);
         place(sargs, s);
         // The copies find their line as descriptor 3 (or open the terminal by name,
@@ -289,7 +299,7 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
         // puts the line in packet mode, and a first packet taken that way costs a
         // time-out. On a pty that mode (NOFLSH among the bits) shows when it is there.
         termios t{};
-        for (int i = 0; ours && k == PTYS && i < 50000; i++) {
+        for (int i = 0; ours && k != SOCKETS && i < 50000; i++) {
             if (tcgetattr(r.theirs, &t) == 0 && (t.c_lflag & NOFLSH))
                 break;
             usleep(100);
@@ -298,7 +308,9 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
         closefd(r.theirs);
         closefd(s.theirs);
     }
-    if (s.mine >= 0 && r.mine >= 0) {
+    if (k == ONEPTY) {
+        res.secs = carry(-1, -1, sp, rp, ours, 600, t0);
+    } else if (s.mine >= 0 && r.mine >= 0) {
         fcntl(s.mine, F_SETFL, fcntl(s.mine, F_GETFL) | O_NONBLOCK);
         fcntl(r.mine, F_SETFL, fcntl(r.mine, F_GETFL) | O_NONBLOCK);
         res.secs = carry(s.mine, r.mine, sp, rp, ours, 600, t0);
@@ -356,7 +368,7 @@ double times(double theirs, double ours) { return theirs > 0 && ours > 0 ? their
 } // namespace
 
 // Arguments, when given, pick the files ("random", "text") and links ("sockets",
-// "ptys", "tcp") to measure; by default all of them.
+// "ptys", "onepty", "tcp") to measure; by default all of them.
 bool picked(int argc, char **argv, const char *what, const char *const *group, int ngroup)
 {
     bool any = false;
@@ -372,7 +384,7 @@ bool picked(int argc, char **argv, const char *what, const char *const *group, i
 
 int main(int argc, char **argv)
 {
-    static const char *const files[] = {"random", "text"}, *const links[] = {"sockets", "ptys", "tcp"};
+    static const char *const files[] = {"random", "text"}, *const links[] = {"sockets", "ptys", "onepty", "tcp"};
     signal(SIGPIPE, SIG_IGN);
     char tmpl[] = "/tmp/qzbench.XXXXXX";
     if (!mkdtemp(tmpl))
@@ -400,6 +412,10 @@ int main(int argc, char **argv)
     for (auto &m : modes)
         printf("quenzo %-10s: %s\n", m.name, m.settings.c_str());
     printf("the sender also: %s\n", sender.substr(0, sender.size() - 2).c_str());
+    printf("pty pair: each side on the slave of its own pty, this program carrying the bytes\n"
+           "  between the masters; one pty: the sender on the master (-l 3, by number), the\n"
+           "  receiver on the raw slave (-l /dev/pts/N, by name), nothing between them; on a\n"
+           "  pty both copies also get -b 115200\n");
     for (const char *file : {"random.bin", "text.txt"}) {
         bool text = file[0] == 't';
         if (!picked(argc, argv, files[text], files, 2))
@@ -407,8 +423,8 @@ int main(int argc, char **argv)
         printf("64 MB of %s, carried by this program\n", text ? "text (sent as text)" : "random bytes");
         printf("  %-13s %-6s %8s %8s  %-10s %8s %7s %7s %5s\n", "link", "timed", "cat", "sz->rz", "quenzo",
                "MB/s", "x cat", "x sz", "retr");
-        for (Kind k : {SOCKETS, PTYS, TCP}) {
-            if (!picked(argc, argv, links[k], links, 3))
+        for (Kind k : {SOCKETS, PTYS, ONEPTY, TCP}) {
+            if (!picked(argc, argv, links[k], links, 4))
                 continue;
             std::string got = d.r + "/" + file, line = "{line}";
             std::vector<std::function<Result()>> runs = {
@@ -417,6 +433,13 @@ int main(int argc, char **argv)
                                {"sh", "-c", "head -c " + std::to_string(TOTAL) + " > " + file}, false, got);
                 },
                 [&] {
+                    // sz sets the modes of its terminal, and on a master those are the
+                    // slave's, under rz: on the one pty there is no fair run of theirs.
+                    if (k == ONEPTY) {
+                        Result none;
+                        none.same = true;
+                        return none;
+                    }
                     return run(k, d, file, {"sz", "-q", file}, {"sh", "-c", "cd zm && exec rz -q -y"}, false,
                                d.r + "/zm/" + file);
                 }};
@@ -424,7 +447,7 @@ int main(int argc, char **argv)
                 std::vector<std::string> base = {QZ_BINARY, "-Y"};
                 if (k != TCP)
                     base.insert(base.end(), {"-l", line});
-                if (k == PTYS)
+                if (k == PTYS || k == ONEPTY)
                     base.insert(base.end(), {"-b", "115200"});
                 std::vector<std::string> sa = base, ra = base;
                 sa.insert(sa.end(), {"-C", sender + m.settings + ", send " + (text ? "/text " : "/binary ") +
@@ -440,14 +463,21 @@ int main(int argc, char **argv)
                 const Result &q = res[2 + mi];
                 allok = allok && q.same && q.retrans == 0;
                 auto row = [&](const char *timed, double c, double z, double o, bool first) {
-                    printf("  %-13s %-6s %8.1f %8.1f  %-10s %8.1f %7.2f %7.2f ", first ? kindname[k] : "",
-                           timed, mbs(c), mbs(z), first ? m.name : "", mbs(o), times(c, o), times(z, o));
+                    char zs[16] = "       -", xz[16] = "      -";
+                    if (z > 0) {
+                        snprintf(zs, sizeof zs, "%8.1f", mbs(z));
+                        snprintf(xz, sizeof xz, "%7.2f", times(z, o));
+                    }
+                    printf("  %-13s %-6s %8.1f %s  %-10s %8.1f %7.2f %s ", first ? kindname[k] : "", timed,
+                           mbs(c), zs, first ? m.name : "", mbs(o), times(c, o), xz);
                     if (first)
                         printf("%5ld%s", q.retrans, q.same ? "" : "  FILE DIFFERS");
                     printf("\n");
                 };
-                row("data", cat.secs.data, sz.secs.data, q.secs.data, true);
-                row("whole", cat.secs.whole, sz.secs.whole, q.secs.whole, false);
+                // Without a relay nothing sees the first packet: whole runs only.
+                if (k != ONEPTY)
+                    row("data", cat.secs.data, sz.secs.data, q.secs.data, true);
+                row("whole", cat.secs.whole, sz.secs.whole, q.secs.whole, k == ONEPTY);
                 fflush(stdout);
             }
         }

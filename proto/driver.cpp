@@ -166,6 +166,15 @@ int external(int letter)
 
 int proto()
 {
+    // A line adopted by number is the transfer's alone while it runs, however it ends.
+    struct Hold {
+        bool on = false;
+        ~Hold()
+        {
+            if (on)
+                ttxhold(0);
+        }
+    } hold;
     int pat_save = patterns, peek_save = filepeek;
     b_save = binary;
     f_save = fncnv;
@@ -219,6 +228,8 @@ int proto()
         lineerr = "Can't condition line";
         goto lfail;
     }
+    ttxhold(1);
+    hold.on = true;
     if (local) {
         if (!network && carrier) {
             int m = ttgmdm();

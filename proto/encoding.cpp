@@ -945,7 +945,7 @@ int sdata()
         }
         if (streaming)
             winlo = pktnum;
-        int waiting = ttchk();
+        int waiting = ttchkback();
         if (waiting < 0)
             return -2;
         if (waiting > bctu + 4)

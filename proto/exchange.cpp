@@ -214,7 +214,7 @@ int sndside()
             bool read = false;
             if (chkint() < 0) {
                 type = 'z';
-            } else if (ttchk() > bctu + 4) {
+            } else if (ttchkback() > bctu + 4) {
                 type = rpack();
                 read = true;
             } else {
@@ -326,20 +326,10 @@ int sndside()
 
 } // namespace
 
-// Whether the line is gone. On a network line without remote modem signals only a
-// closed descriptor says so, and bytes already read tell that it is open: then the
-// kernel is not asked once more for each packet.
-static bool linegone()
-{
-    if (netconn && ttyfd >= 0 && ttpeek() > 0 && !istncomport())
-        return false;
-    return ttchk() < 0;
-}
-
 int input()
 {
     for (;;) {
-        if (linegone()) {
+        if (ttlost()) {
             fatalio = 1;
             return 'q';
         }

@@ -477,8 +477,12 @@ int spack(int type, int n, int len, unsigned char *src)
     if (dontsend) {
         sndtyp = type;
     } else {
-        if (r >= 0)
-            r = ttol(pkt, spktl);
+        if (r >= 0) {
+            // Streamed data goes out several packets to a write; a pause or padding
+            // between packets needs each on its own.
+            bool gather = streaming && type == 'D' && !pktpaus && !npad;
+            r = gather ? ttolq(pkt, spktl) : ttol(pkt, spktl);
+        }
         if (r < 0) {
             if (r == -1 && errno == ETIMEDOUT && !epktsent) {
                 // The line took nothing for as long as an answer is waited for: the

@@ -28,6 +28,7 @@ extern int nosigs;       // the line has no modem signals to read (found since t
 extern int linesock;     // the line reads as a socket: -1 not known yet, 0 no, 1 yes
 void forgetline();       // forgets what was found out about the line at its last open
 void ttblock();          // puts back the blocking mode the line's descriptor had
+void ttxhold(int on);    // a transfer starts (1) or ends (0): a line adopted by number is held non-blocking meanwhile
 extern struct termios ttold, ttraw, tttvt;   // modes found at open, packet and terminal copies
 
 // 0 opened; 1 Telnet socket adopted; -1 failure; -2 timed out; -3 lock error;
@@ -88,6 +89,18 @@ extern int needpchk;     // the parity of the next packet is to be sensed
 extern int csave;        // start character kept for the next ttinl, -1 none
 extern int ttinctimo;    // the last ttinc ended by its time limit
 int ttol(const unsigned char *buf, int n);   // bytes written, -1 failed, -3 no line or broken
+// Streamed packets: n bytes gathered to go out with the next ones, as many to a write
+// as the line takes at once (what is gathered is written first when full; where two
+// do not fit, each goes out at once): n, or as ttol when a write fails.
+constexpr int OQUEUELEN = 32768;
+int ttolq(const unsigned char *buf, int n);
+int ttoflush();         // writes what is gathered: 0, or as ttol
+void ttodrop();         // forgets what is gathered (the transfer or the line is gone)
+// What waits on the line as ttchk. While streaming the kernel is asked once per
+// OQUEUELEN bytes streamed (and after any other write), else what was read ahead
+// counts: an answer to bytes still gathered cannot have come.
+int ttchkback();
+int ttlost();           // 1 when the line is closed or its carrier lost; asks nothing else
 int ttinl(unsigned char *dest, int max, int timo, int eol, int start, int turn);
 int ttinc(int timo);    // a byte 0-255; -1 time-out, -2 no line, -3 read failure or end, -4 failure while timed
 int ttxin(int n, unsigned char *buf);   // count read, -1 after a failure

@@ -37,6 +37,23 @@ static int my_item = -1;   // index of the last byte taken
 static unsigned char le_buf[4096];
 static int le_start = 0, le_end = 0, le_data = 0;
 
+// Packets streamed one after another are gathered here and written several at a time,
+// as many as the line takes at once. Every other output, every read and the end of a
+// transfer write out (or, when the line goes, drop) what is gathered first, so nothing
+// overtakes it.
+static unsigned char oqueue[OQUEUELEN];
+static int oqueued = 0;          // bytes gathered, not yet written
+// What the line takes in one call, learnt during each transfer: a call that took
+// only part of a write shows the line full, and then the most one call ever took is
+// what the line holds (a pty holds a few KB, a socket far more).
+static int obest = 0;            // most one call took
+static bool ofull = false;       // a call took only part
+static int gatherlimit() { return ofull ? obest : OQUEUELEN; }
+// Since ttchkback() last looked: the line was written other than by streaming, and
+// the bytes streamed.
+static bool owritten = false;
+static int ounasked = 0;
+
 using qzclock = std::chrono::steady_clock;
 
 // A time limit of secs seconds from now; none when secs is 0 or less.
@@ -74,12 +91,16 @@ static bool speakstelnet()
 // ends of the pipe to its command) is held non-blocking from its first read or write
 // on: a read or write then costs one call, a wait for the line being a poll() only when
 // the call finds nothing to do. ttblock() puts its mode back before anyone else may
-// see it. The standard descriptors and one adopted by number are shared with others.
+// see it. The standard descriptors and one adopted by number are shared with others;
+// one adopted by number is held too while a transfer runs on it (ttxhold), since no one
+// else uses the line then.
 static int heldfd[2] = {-1, -1};   // descriptors held non-blocking, -1 none
 static int heldfl[2];              // their flags before
+static bool xferhold = false;      // a transfer holds an adopted descriptor
 
 void ttblock()
 {
+    ttodrop();
     for (int i = 0; i < 2; i++) {
         // Only while it is still the line's: a number closed behind the line's back may
         // already name something else.
@@ -92,7 +113,7 @@ void ttblock()
 
 static bool lineonly(int fd)
 {
-    if (ttfdflg || fd <= 2)
+    if (fd <= 2 || (ttfdflg && !xferhold))
         return false;
     return ttpipe ? fd == fdout || fd == fdin : fd == ttyfd;
 }
@@ -105,6 +126,18 @@ static int setnb(int fd)
     if (fl < 0 || (!(fl & O_NONBLOCK) && fcntl(fd, F_SETFL, fl | O_NONBLOCK) < 0))
         return -1;
     return fl;
+}
+
+void ttxhold(int on)
+{
+    xferhold = on != 0;
+    obest = 0;   // learnt again for each transfer
+    ofull = false;
+    if (!on) {
+        ttodrop();   // only an abandoned transfer leaves any
+        if (ttfdflg)
+            ttblock();
+    }
 }
 
 // True when fd is held non-blocking, holding it first when it is the line's alone.
@@ -330,6 +363,7 @@ int ttinl(unsigned char *dest, int max, int timo, int eol, int start, int turn)
         return -3;
     if (!dest || max < 2)
         return -1;
+    (void)ttoflush();   // the answer may wait on it; a failure shows as no answer
     dest[0] = '\0';
     Deadline dl(timo);
     ttpmsk = ttprty ? 127 : 255;
@@ -453,6 +487,7 @@ int ttinc(int timo)
     ttinctimo = 0;
     if (ttyfd < 0)
         return -2;
+    (void)ttoflush();
     if (le_data) {
         unsigned char ch;
         if (le_getchar(&ch))
@@ -476,6 +511,7 @@ int ttxin(int n, unsigned char *buf)
 {
     if (n <= 0)
         return 0;
+    (void)ttoflush();
     int got = 0;
     if (le_data) {
         unsigned char ch;
@@ -530,30 +566,43 @@ int ttxin(int n, unsigned char *buf)
     return got;
 }
 
+// Whether the line is lost: closed, or its carrier gone where carrier is watched
+// (then closed when so set). Only the modem signals are asked, never what waits.
+static bool lostline()
+{
+    if (ttyfd < 0)
+        return true;
+    if (xlocal && (!netconn || istncomport()) && ttcarr != 0 && !ttpipe && !ttpty && !ttfdflg) {
+        int m = ttgmdm();
+        if (m < 0) {
+            if (gotsigs && (errno == EIO || errno == ENXIO)) {
+                if (clsondisc)
+                    ttclos(0);
+                return true;
+            }
+            // No modem signals to read (a pty as the device): the count still
+            // tells what is waiting.
+        } else if (!(m & 4)) {
+            if (clsondisc)
+                ttclos(0);
+            return true;
+        }
+    }
+    return false;
+}
+
+int ttlost()
+{
+    return !le_data && lostline() ? 1 : 0;
+}
+
 int in_chk(int channel, int fd)
 {
     if (channel == 1) {
         if (le_data)
             return le_inbuf();
-        if (ttyfd < 0)
+        if (lostline())
             return -2;
-        if (xlocal && (!netconn || istncomport()) && ttcarr != 0 && !ttpipe && !ttpty &&
-            !ttfdflg) {
-            int m = ttgmdm();
-            if (m < 0) {
-                if (gotsigs && (errno == EIO || errno == ENXIO)) {
-                    if (clsondisc)
-                        ttclos(0);
-                    return -2;
-                }
-                // No modem signals to read (a pty as the device): the count still
-                // tells what is waiting.
-            } else if (!(m & 4)) {
-                if (clsondisc)
-                    ttclos(0);
-                return -2;
-            }
-        }
     }
     int pending = 0;
     if (ioctl(fd, FIONREAD, &pending) < 0)
@@ -654,12 +703,15 @@ static int writeall(const unsigned char *buf, int n)
             w = write(fd, buf + done, (size_t)(n - done));
         }
         if (w > 0) {
+            if (w > obest)
+                obest = (int)w;
             done += (int)w;
             dl = Deadline(secs);   // the line moves: the limit counts from here
             if (done == n)
                 break;
             // Taken in part: the line is full now, so the next call waits for room
             // instead of finding none.
+            ofull = true;
             w = -1;
             errno = EAGAIN;
         }
@@ -697,10 +749,74 @@ static int writeall(const unsigned char *buf, int n)
     return done == n ? n : -1;
 }
 
-int ttol(const unsigned char *buf, int n)
+void ttodrop()
 {
+    oqueued = 0;
+}
+
+int ttoflush()
+{
+    if (oqueued == 0)
+        return 0;
+    int n = oqueued;
+    oqueued = 0;
+    ounasked += n;
     if (ttyfd < 0 || outfd() < 0)
         return -3;
+    int r = writeall(oqueue, n);
+    return r < 0 ? r : 0;
+}
+
+int ttchkback()
+{
+    if (!owritten && !le_data && ounasked < OQUEUELEN)
+        return my_count;
+    owritten = false;
+    ounasked = 0;
+    return ttchk();
+}
+
+static int lineout(const unsigned char *buf, int n);
+
+int ttolq(const unsigned char *buf, int n)
+{
+    if (ttyfd < 0 || outfd() < 0) {
+        ttodrop();
+        return -3;
+    }
+    if (n <= 0)
+        return 0;
+    if (dblflag || 2 * n > gatherlimit()) {
+        // Two do not go in one call: gathered, they would only be split again, so
+        // each goes out at once.
+        ounasked += n;
+        return lineout(buf, n);
+    }
+    if (oqueued + n > gatherlimit()) {
+        int r = ttoflush();
+        if (r < 0)
+            return r;
+    }
+    std::memcpy(oqueue + oqueued, buf, (size_t)n);
+    oqueued += n;
+    return n;
+}
+
+int ttol(const unsigned char *buf, int n)
+{
+    owritten = true;
+    return lineout(buf, n);
+}
+
+// What is gathered, then all of buf, the bytes doubled where so set: as ttol.
+static int lineout(const unsigned char *buf, int n)
+{
+    if (ttyfd < 0 || outfd() < 0) {
+        ttodrop();
+        return -3;
+    }
+    if (int r = ttoflush(); r < 0)
+        return r;
     if (n <= 0)
         return 0;
     if (dblflag) {
@@ -724,7 +840,7 @@ int ttol(const unsigned char *buf, int n)
 
 int ttoc(char c)
 {
-    if (ttyfd < 0 || outfd() < 0)
+    if (ttyfd < 0 || outfd() < 0 || ttoflush() < 0)
         return -1;
     int fd = outfd();
     Deadline dl(15);
@@ -747,6 +863,7 @@ int ttoc(char c)
 
 int ttwait(int fd, int secs)
 {
+    (void)ttoflush();   // an answer may wait on it
     struct pollfd p = {fd, POLLIN, 0};
     int r = qzpoll(&p, 1, secs > 0 ? secs * 1000 : 0);
     return r > 0 ? 1 : 0;

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -79,6 +80,7 @@ protected:
     }
     void TearDown() override
     {
+        ttxhold(0);
         ttclos(0);
         dblflag = 0;
         std::memset(dblt, 0, sizeof dblt);
@@ -96,6 +98,16 @@ protected:
         std::snprintf(nm, sizeof nm, "%s", name.c_str());
         int lcl = 1;
         return ttopen(nm, &lcl, 0, 0);
+    }
+    // The pty's slave opened here and adopted by the line by its number.
+    void adopt_slave(int &slave)
+    {
+        slave = open(pty.slave_name.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        char num[16];
+        std::snprintf(num, sizeof num, "%d", slave);
+        int lcl = 1;
+        ASSERT_EQ(ttopen(num, &lcl, 0, 0), 0);
     }
     std::string lockfile(const std::string &dev) const { return locks.file("LCK.." + base(dev)); }
     void feed(const std::string &s) const
@@ -455,12 +467,8 @@ TEST_F(Line, OthersNeverFindTheLineNonBlocking)
 {
     const unsigned char s[] = "abc";
     unsigned char buf[8];
-    int slave = open(pty.slave_name.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    char num[16];
-    std::snprintf(num, sizeof num, "%d", slave);
-    int lcl = 1;
-    ASSERT_EQ(ttopen(num, &lcl, 0, 0), 0);
+    int slave = -1;
+    ASSERT_NO_FATAL_FAILURE(adopt_slave(slave));
     EXPECT_EQ(ttol(s, 3), 3);
     EXPECT_FALSE(fcntl(slave, F_GETFL) & O_NONBLOCK) << "after a write";
     feed("x");
@@ -481,6 +489,98 @@ TEST_F(Line, OthersNeverFindTheLineNonBlocking)
     feed("z");
     EXPECT_EQ(ttxin(1, buf), 1);
     EXPECT_EQ(buf[0], 'z');
+}
+
+// While a transfer runs on a line adopted by number, no one else uses it: it is held
+// non-blocking then, and given back as it was when the transfer ends.
+TEST_F(Line, AdoptedLineIsHeldNonBlockingOnlyWhileATransferRuns)
+{
+    const unsigned char s[] = "abc";
+    int slave = -1;
+    ASSERT_NO_FATAL_FAILURE(adopt_slave(slave));
+    ttxhold(1);
+    EXPECT_EQ(ttol(s, 3), 3);
+    EXPECT_TRUE(fcntl(slave, F_GETFL) & O_NONBLOCK) << "during the transfer";
+    ttxhold(0);
+    EXPECT_FALSE(fcntl(slave, F_GETFL) & O_NONBLOCK) << "after the transfer";
+    EXPECT_EQ(ttol(s, 3), 3);
+    EXPECT_FALSE(fcntl(slave, F_GETFL) & O_NONBLOCK) << "a write outside a transfer";
+    EXPECT_EQ(read_bytes(pty.master, 6, 2000), "abcabc");
+    ttyfd = -1;
+    ttfdflg = 0;
+    close(slave);
+}
+
+// Streamed packets are gathered and written several at a time, as many as the line
+// takes at once: none is on the line until the gathering is full or something else
+// uses the line, and then every byte goes in the order given. What an abandoned
+// transfer leaves is dropped, never sent later.
+TEST_F(Line, GatheredPacketsGoOutWholeAndInOrder)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    auto onmaster = [&] {
+        pollfd p{pty.master, POLLIN, 0};
+        return poll(&p, 1, 100) > 0;
+    };
+    const unsigned char a[] = "\1Apacket", b[] = "\1Bpacket", z[] = "Z";
+    EXPECT_EQ(ttolq(a, 8), 8);
+    EXPECT_EQ(ttolq(b, 8), 8);
+    EXPECT_FALSE(onmaster()) << "gathered, not written yet";
+    EXPECT_EQ(ttol(z, 1), 1);
+    EXPECT_EQ(read_bytes(pty.master, 17, 2000), "\1Apacket\1BpacketZ");
+
+    // More than the gathering holds, and more than the pty holds: the writes wait for
+    // room while the other side reads.
+    std::string want;
+    std::vector<std::string> pkts;
+    for (int i = 0; i < 9; i++) {
+        pkts.push_back(std::string(5000, (char)('a' + i)));
+        want += pkts.back();
+    }
+    std::string got;
+    std::thread reader([&] { got = read_bytes(pty.master, want.size(), 10000); });
+    for (auto &p : pkts)
+        EXPECT_EQ(ttolq((const unsigned char *)p.data(), (int)p.size()), 5000);
+    feed("y");
+    EXPECT_EQ(ttinc(2), 'y') << "a read writes out what is gathered";
+    reader.join();
+    EXPECT_TRUE(got == want) << "bytes lost or out of order: " << got.size();
+
+    // The pty took only part of a write: now two packets this long would not go in
+    // one, so each goes out at once.
+    std::string one(9000, 'q');
+    EXPECT_EQ(ttolq((const unsigned char *)one.data(), 9000), 9000);
+    EXPECT_TRUE(onmaster()) << "written at once";
+    EXPECT_TRUE(read_bytes(pty.master, 9000, 2000) == one);
+
+    EXPECT_EQ(ttolq(a, 8), 8);
+    ttxhold(0);   // the transfer is abandoned
+    EXPECT_EQ(ttol(z, 1), 1);
+    EXPECT_EQ(read_bytes(pty.master, 1, 2000), "Z");
+    EXPECT_FALSE(onmaster());
+}
+
+// What came back is asked of the kernel only when the line was written since the last
+// look; meanwhile what was read ahead is all there can be. A line is lost when closed.
+TEST_F(Line, WhatCameBackIsAskedAfterEachWrite)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    const unsigned char ping[] = "ping";
+    ASSERT_EQ(ttol(ping, 4), 4);
+    EXPECT_EQ(ttchkback(), 0);
+    EXPECT_EQ(read_bytes(pty.master, 4, 2000), "ping");
+    feed("pong");
+    for (int i = 0; i < 200 && ttchk() < 4; i++)
+        usleep(10000);
+    ASSERT_EQ(ttchk(), 4);
+    EXPECT_EQ(ttchkback(), 0) << "nothing written since the last look";
+    ASSERT_EQ(ttol(ping, 4), 4);
+    EXPECT_EQ(ttchkback(), 4);
+    EXPECT_EQ(ttinc(2), 'p');
+    EXPECT_EQ(ttchkback(), 3) << "read ahead";
+    EXPECT_EQ(ttlost(), 0);
+    ttclos(0);
+    EXPECT_EQ(ttlost(), 1);
 }
 
 TEST_F(Line, DescriptorByNumber)
