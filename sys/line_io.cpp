@@ -12,7 +12,9 @@
 #include "sys/console.h"
 #include "sys/timers.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -73,7 +75,8 @@ struct Deadline {
             return -1;
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - qzclock::now())
                       .count();
-        return ms > 0 ? (int)ms : 0;
+        // A limit past an int of milliseconds is waited in parts, never cut to a short one.
+        return ms > 0 ? (int)std::min<long long>(ms, INT_MAX) : 0;
     }
 };
 

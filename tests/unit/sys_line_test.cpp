@@ -286,6 +286,20 @@ TEST_F(Line, BytesBothWaysWithTimeLimits)
     EXPECT_EQ(read_bytes(pty.master, 1, 2000), "!");
 }
 
+// A time limit beyond an int of milliseconds (a server time-out a client may set) waits
+// as long as it says, never the few hundred milliseconds its cut value would give.
+TEST_F(Line, ALongTimeLimitIsNotCutShort)
+{
+    ASSERT_EQ(open_line(pty.slave_name), 0);
+    std::thread later([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        feed("q");
+    });
+    int c = ttinc(4294968);   // 4,294,968,000 ms: 704 ms when cut to 32 bits
+    later.join();
+    EXPECT_EQ(c, 'q');
+}
+
 TEST_F(Line, HeldInputComesFirstUnmasked)
 {
     ASSERT_EQ(open_line(pty.slave_name), 0);
