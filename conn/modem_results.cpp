@@ -11,6 +11,7 @@
 #include "sys/line.h"
 #include "sys/timers.h"
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -505,7 +506,9 @@ int mdmresult()
                 d++;
             long s = !*d ? 300 : std::isdigit((unsigned char)*d) ? std::strtol(d, nullptr, 10) : 0;
             if (s > 9 && s != speed) {
-                if (ttsspd((int)(s / 10)) < 0) {
+                // A speed whose tenth is past an int cannot be set: cut to one, it
+                // would set the line to some other speed while this one is recorded.
+                if (s / 10 > INT_MAX || ttsspd((int)(s / 10)) < 0) {
                     qzxprintf(" Can't change speed to %ld\r\n", s);
                 } else {
                     speed = s;

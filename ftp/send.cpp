@@ -15,6 +15,7 @@
 #include "xfercmd/xfer.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -139,7 +140,9 @@ static int64_t replysize()
     const char *p = std::strlen(ftp_reply_str) > 4 ? ftp_reply_str + 4 : "";
     int64_t v = 0;
     int n = 0;
-    while (*p >= '0' && *p <= '9' && n < 19) {
+    while (*p >= '0' && *p <= '9') {
+        if (v > (INT64_MAX - (*p - '0')) / 10)
+            return -1;   // past 64 bits: no size this side can use
         v = v * 10 + (*p++ - '0');
         n++;
     }

@@ -8,6 +8,7 @@
 #include "settings/set.h"
 #include "sys/line.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,9 +78,16 @@ int tnc_tn_sb(const unsigned char *s, int n)
             return 0;
         }
         if (n == 5) {
+            unsigned long bps = ((unsigned long)s[1] << 24) | ((unsigned long)s[2] << 16) |
+                                ((unsigned long)s[3] << 8) | s[4];
+            // Kept as an int, a speed from 2^31 up would turn negative (-1 reads as an
+            // unknown index): such an answer is refused like one of a wrong length.
+            if (bps > (unsigned long)INT_MAX) {
+                debug(F101, "tnc_tn_sb baudrate invalid", "", (long)bps);
+                return -1;
+            }
             tnc.bps_index = 0;
-            tnc.bps = (int)(((unsigned long)s[1] << 24) | ((unsigned long)s[2] << 16) |
-                            ((unsigned long)s[3] << 8) | s[4]);
+            tnc.bps = (int)bps;
             debug(F101, "tnc_tn_sb baudrate rfc", "", tnc.bps);
             return 0;
         }

@@ -289,14 +289,15 @@ static int optlen(const unsigned char *&p, const unsigned char *end)
         return -1;
     int n;
     if (*p < ' ') {
-        if (p + 1 >= end)
+        // The byte below blank only marks the long form: the two digits follow it.
+        if (end - p < 3)
             return -1;
-        n = unchar(p[0]) * 95 + unchar(p[1]);
-        p += 2;
+        n = unchar(p[1]) * 95 + unchar(p[2]);
+        p += 3;
     } else {
         n = unchar(*p++);
     }
-    if (n < 0 || p + n > end)
+    if (n < 0 || n > end - p)
         return -1;
     return n;
 }

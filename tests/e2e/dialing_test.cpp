@@ -102,16 +102,23 @@ TEST(Dial, NumericConnectCompletes)
     EXPECT_TRUE(has_line(d.out, " Call complete.")) << d.r.out;
 }
 
-// Speed matching: the interface follows the connection speed the modem reports.
+// Speed matching: the interface follows the connection speed the modem reports. A
+// speed too large to set is not cut to 32 bits, which for the second one would set the
+// line to 2400 while recording the speed reported.
 TEST(Dial, ConnectSpeedChangesTheInterfaceSpeed)
 {
-    DialRun d;
-    FakeModemScript s;
-    s.dial_results = {"CONNECT 2400"};
-    dialrun(d, "dial 5551234\necho status=\\v(dialstatus) speed=\\v(speed)", s);
-    ASSERT_EQ(problems(d.r), "") << d.r.err;
-    EXPECT_TRUE(has_line(d.out, " Speed changed to 2400")) << d.r.out;
-    EXPECT_TRUE(has_line(d.out, "status=0 speed=2400")) << d.r.out;
+    for (auto [result, line, speed] :
+         {std::tuple{"CONNECT 2400", " Speed changed to 2400", "2400"},
+          std::tuple{"CONNECT 42949675360", " Can't change speed to 42949675360", "9600"}}) {
+        SCOPED_TRACE(result);
+        DialRun d;
+        FakeModemScript s;
+        s.dial_results = {result};
+        dialrun(d, "dial 5551234\necho status=\\v(dialstatus) speed=\\v(speed)", s);
+        ASSERT_EQ(problems(d.r), "") << d.r.err;
+        EXPECT_TRUE(has_line(d.out, line)) << d.r.out;
+        EXPECT_TRUE(has_line(d.out, std::string("status=0 speed=") + speed)) << d.r.out;
+    }
 }
 
 // A V.25bis modem: its indications decide the call, a CFI reason shows as its text.

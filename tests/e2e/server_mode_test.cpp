@@ -444,6 +444,27 @@ TEST(RemoteCommands, SendGetAndBye)
     EXPECT_EQ(cli.read("g2.dat"), "two\n");
 }
 
+// GET with options goes in O packets; a name longer than 94 characters has the
+// two-character length there, which the server reads as the client wrote it.
+TEST(RemoteCommands, GetWithOptionsAndALongName)
+{
+    TempDir srv, cli;
+    const std::string name = std::string(120, 'n') + ".dat";
+    srv.write(name, "long-named\n");
+    cli.write("c.qz",
+              "get /recover /delete " + name + "\n"
+              "if success echo GOT\n"
+              "finish\n"
+              "exit\n");
+    Session s;
+    ASSERT_TRUE(s.start(srv, cli, {"-C", "enable delete, server, exit"}, {"-C", "take c.qz"}));
+    EXPECT_EQ(s.l.b.wait_exit(30000), 0) << s.l.b.out() << s.l.b.err();
+    EXPECT_EQ(s.l.a.wait_exit(30000), 0) << s.l.a.out();
+    EXPECT_NE(s.l.b.out().find("GOT"), std::string::npos) << s.l.b.out();
+    EXPECT_EQ(cli.read(name), "long-named\n");
+    EXPECT_NE(access(srv.file(name).c_str(), F_OK), 0) << "deleted after sending";
+}
+
 // A server that wants a login: the password works, and neither side's packet or
 // debug log holds it.
 TEST(RemoteCommands, LoginPasswordStaysOutOfPacketLogs)

@@ -26,6 +26,32 @@
 
 namespace {
 
+// Sends a local file as the FTP PUT commands do: ftpsndret, or below 0 when it failed
+// before the data.
+int sendfile(const std::string &path, const std::string &remote, int type, const char *cmd,
+             int restart)
+{
+    ftp_typ = type;
+    changetype(type, 0);
+    fsize = zchki(path.c_str());
+    if (zopeni(ZIFILE, path.c_str()) <= 0)
+        return -2;
+    sendstart = 0;
+    ftpsnd = {};
+    ftpsnd.cmd = cmd;
+    ftpsnd.local = path.c_str();
+    ftpsnd.remote = remote.c_str();
+    ftpsnd.incs = ftpsnd.outcs = -1;
+    ftpsnd.restart = restart;
+    ftpsnd.oldintr = qzsignal(SIGINT, cancelsend);
+    ftpsnd.oldintp = qzgetsignal(SIGPIPE);
+    if (cc_execute(&ftpsndjb, doftpsend, failftpsend) < 0 || ftpsndret < 0)
+        return -1;
+    if (cc_execute(&ftpsndjb, doftpsend2, failftpsend2) < 0)
+        return -1;
+    return ftpsndret;
+}
+
 // A logged-in session with a real server whose files live in srv.root().
 class FtpTransfer : public FtpLoggedIn {
 protected:
@@ -44,30 +70,10 @@ protected:
         srv.dir.write("root/" + name, data);
         chmod(srv.file(name).c_str(), 0666);   // the server's user may write it too
     }
-    // Sends a local file as the FTP PUT commands do.
     int put(const std::string &local, const std::string &remote, int type,
             const char *cmd = "STOR", int restart = 0)
     {
-        ftp_typ = type;
-        changetype(type, 0);
-        std::string path = here.file(local);
-        fsize = zchki(path.c_str());
-        if (zopeni(ZIFILE, path.c_str()) <= 0)
-            return -2;
-        sendstart = 0;
-        ftpsnd = {};
-        ftpsnd.cmd = cmd;
-        ftpsnd.local = path.c_str();
-        ftpsnd.remote = remote.c_str();
-        ftpsnd.incs = ftpsnd.outcs = -1;
-        ftpsnd.restart = restart;
-        ftpsnd.oldintr = qzsignal(SIGINT, cancelsend);
-        ftpsnd.oldintp = qzgetsignal(SIGPIPE);
-        if (cc_execute(&ftpsndjb, doftpsend, failftpsend) < 0 || ftpsndret < 0)
-            return -1;
-        if (cc_execute(&ftpsndjb, doftpsend2, failftpsend2) < 0)
-            return -1;
-        return ftpsndret;
+        return sendfile(here.file(local), remote, type, cmd, restart);
     }
     int get(const std::string &remote, const std::string &local, int type, int recover = 0)
     {
@@ -214,12 +220,14 @@ TEST_F(FtpTransfer, TextTranslatedToTheLocalSet)
 }
 
 // A scripted server: RETR sends the given bytes; then it answers 226, or goes away,
-// connections and all.
+// connections and all. SIZE gets sizereply; STOR and APPE keep what came in stored.
 struct ScriptedFtp {
     int ctl = -1, port = 0;
     std::thread t;
     std::string sent;
     bool vanish;
+    std::string sizereply = "500 no";
+    std::string storeverb, stored;
     ScriptedFtp(const std::string &data, bool gone) : sent(data), vanish(gone)
     {
         ctl = qztest::listen_local(&port);
@@ -272,6 +280,19 @@ struct ScriptedFtp {
                 if (vanish)
                     break;
                 say(c, "226 done\r\n");
+            } else if (verb == "STOR" || verb == "APPE") {
+                storeverb = verb;
+                say(c, "150 send it\r\n");
+                int d = accept(dl, nullptr, nullptr);
+                char buf[4096];
+                ssize_t n;
+                while ((n = read(d, buf, sizeof buf)) > 0)
+                    stored.append(buf, (size_t)n);
+                close(d);
+                close(dl);
+                say(c, "226 done\r\n");
+            } else if (verb == "SIZE") {
+                say(c, sizereply + "\r\n");
             } else if (verb == "FEAT") {
                 say(c, "500 no\r\n");
             } else if (verb == "QUIT") {
@@ -338,6 +359,38 @@ TEST(FtpScripted, ServerGoneMidTransfer)
     keep = 2;
     EXPECT_EQ(k.result, -1);
     EXPECT_EQ(k.here.read("got").size(), 5000u);
+}
+
+// A resumed send whose SIZE reply is too large for 64 bits starts from the beginning,
+// as for any other size it cannot use, instead of overflowing while it is read.
+TEST(FtpScripted, ResumeWithASizeTooLarge)
+{
+    for (const char *reply : {"213 9999999999999999999", "213 99999999999999999999"}) {
+        SCOPED_TRACE(reply);
+        qztest::TempDir here;
+        here.write("up.bin", "whole file");
+        std::string stored, verb;
+        int r;
+        {
+            ScriptedFtp sf("", false);
+            sf.sizereply = reply;
+            quiet = 1;
+            ftp_log = 1;
+            makestr(&ftp_logname, "someone");
+            makestr(&ftp_tmp, "pw");
+            ASSERT_EQ(ftpopen("127.0.0.1", std::to_string(sf.port).c_str(), 0), 1);
+            passivemode = 1;
+            r = sendfile(here.file("up.bin"), "up.bin", FTT_BIN, "STOR", 1);
+            ftpclose();
+            quiet = 0;
+            sf.t.join();
+            stored = sf.stored;
+            verb = sf.storeverb;
+        }
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(verb, "STOR");
+        EXPECT_EQ(stored, "whole file");
+    }
 }
 
 // A server that sends slowly, so that an interrupt comes in the middle of a transfer.

@@ -5,6 +5,7 @@
 #include "tests/unit/net_telnet_line.h"
 
 #include <gtest/gtest.h>
+#include <climits>
 #include <string>
 
 namespace {
@@ -99,6 +100,20 @@ TEST_F(ComPort, RepliesRecordedOrRefused)
     EXPECT_EQ(reply(b({101, 1, 2, 3})), -1);   // neither form's length
     EXPECT_EQ(tnc.bps, 1200);
     EXPECT_EQ(telopt(44).sb.comport.wait_for_sb, 0);
+    // Four-byte speeds too large for the int they are kept in: refused, not wrapped
+    // to a negative speed (or to -1, an unknown index).
+    for (const std::string &big : {b({101, 0x80, 0, 0, 0}), b({101, 0xff, 0xff, 0xff, 0xff})}) {
+        telopt(44).sb.comport.wait_for_sb = 1;
+        EXPECT_EQ(reply(big), -1);
+        EXPECT_EQ(tnc.bps, 1200);
+        EXPECT_EQ(tnc.bps_index, 1);
+        EXPECT_EQ(telopt(44).sb.comport.wait_for_sb, 0);
+    }
+    EXPECT_EQ(reply(b({101, 0x7f, 0xff, 0xff, 0xff})), 0);
+    EXPECT_EQ(tnc.bps, INT_MAX);
+    EXPECT_EQ(tnc.bps_index, 0);
+    tnc.bps = 1200;
+    tnc.bps_index = 1;
     telopt(44).sb.comport.wait_for_sb = 1;
     EXPECT_EQ(reply(b({105, 7})), 0);          // DTR asked for: the answer is still to come
     EXPECT_EQ(telopt(44).sb.comport.wait_for_sb, 1);
