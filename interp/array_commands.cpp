@@ -294,13 +294,15 @@ static int arrayresize()
         else
             std::free(old[i]);
     }
-    if (owned)
-        std::free(old);
+    // Only the slots that share this storage take the new block: one linked to "_" at
+    // an outer macro level holds that level's array.
     for (int i = 0; i < ASLOTS; i++)
-        if (i == x || a_link[i] == x) {
+        if (i == x || (a_link[i] == x && a_ptr[i] == old)) {
             a_ptr[i] = v;
             a_dim[i] = size;
         }
+    if (owned)
+        std::free(old);
     return success = 1;
 }
 

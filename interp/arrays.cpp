@@ -38,6 +38,9 @@ struct savedarray {
     int link;
 };
 savedarray aa[CMDSTKL][ASLOTS];
+// What slot "_" showed at each macro level (index level + 1, 0 the top level) while a
+// deeper level ran: a script's own array there outlives the calls it makes.
+savedarray argsaved[MACLEVEL + 1];
 
 // The slot of an array character: "_" 0, "@" 1, "a".."z" 2..27; -1 for others.
 int slotof(int c)
@@ -60,7 +63,8 @@ void freevector(char **v, int dim)
 }
 
 // Empties slot x; storage it shares with linked slots is released once, and those
-// slots are emptied too.
+// slots are emptied too.  A slot linked to "_" at an outer macro level shares that
+// level's storage, not this one's, and keeps it.
 void emptyslot(int x)
 {
     if (a_link[x] >= 0) {   // only borrows another slot's storage
@@ -71,13 +75,29 @@ void emptyslot(int x)
     }
     freevector(a_ptr[x], a_dim[x]);
     for (int i = 0; i < ASLOTS; i++)
-        if (a_link[i] == x) {
+        if (a_link[i] == x && a_ptr[i] == a_ptr[x]) {
             a_ptr[i] = nullptr;
             a_dim[i] = 0;
             a_link[i] = -1;
         }
     a_ptr[x] = nullptr;
     a_dim[x] = 0;
+}
+
+// Puts back into slot x what was saved from it; a link takes its target's storage as
+// it is now (the target may have been declared anew meanwhile).
+void putback(int x, const savedarray &s)
+{
+    if (s.dim == NOTHING)
+        return;
+    if (s.link >= 0) {
+        a_ptr[x] = a_ptr[s.link];
+        a_dim[x] = a_dim[s.link];
+        a_link[x] = a_ptr[x] ? s.link : -1;
+    } else {
+        a_ptr[x] = s.ptr;
+        a_dim[x] = s.dim;
+    }
 }
 
 // A number that was typed or came out of an expression: the text itself when it is
@@ -348,26 +368,23 @@ int dclarray(char c, int n)
         }
         x = a_link[x];
     }
-    if (a_ptr[x]) {
-        if (n == 0) {
-            emptyslot(x);
-        } else {
-            // Linked slots keep their link and get the new storage below.
-            freevector(a_ptr[x], a_dim[x]);
-            a_ptr[x] = nullptr;
-            a_dim[x] = 0;
-        }
-    }
+    // The new block comes first: a refusal leaves the array (and its links) as it was.
     char **v = static_cast<char **>(std::calloc((size_t)n + 1, sizeof(char *)));
     if (!v)
         return -1;
-    a_ptr[x] = v;
-    a_dim[x] = n;
+    char **old = a_ptr[x];
+    if (old && n == 0)
+        emptyslot(x);
+    // Slots linked to this storage keep their link and get the new block.
     for (int i = 0; i < ASLOTS; i++)
-        if (a_link[i] == x) {
+        if (a_link[i] == x && a_ptr[i] == old) {
             a_ptr[i] = v;
             a_dim[i] = n;
         }
+    if (old && n != 0)
+        freevector(old, a_dim[x]);
+    a_ptr[x] = v;
+    a_dim[x] = n;
     return x;
 }
 
@@ -388,6 +405,19 @@ int pusharray(int c, int n)
     a_dim[x] = 0;
     a_link[x] = -1;
     return 0;
+}
+
+// Two LOCAL names for one value: \%A is \%a and macro names are alike in either case;
+// associative elements differ by case.
+static bool samelocal(const char *a, const char *b)
+{
+    if (*a == '\\')
+        a++;
+    if (*b == '\\')
+        b++;
+    if (isaa(a) || isaa(b))
+        return std::strcmp(a, b) == 0;
+    return qzstrcmp(a, b, -1, 0) == 0;
 }
 
 int addlocal(const char *name)
@@ -415,23 +445,28 @@ int addlocal(const char *name)
         if (x >= 0)
             value = mactab[x].value;
     }
-    localvar *e = static_cast<localvar *>(std::calloc(1, sizeof(localvar)));
-    if (!e) {
-        qzxprintf("?Failure to allocate storage for local variables");
-        return -9;
-    }
-    e->name = strdup(name);
-    e->value = value && *value ? strdup(value) : nullptr;
-    if (!e->name || (value && *value && !e->value)) {
-        std::free(e->name);
-        std::free(e->value);
-        std::free(e);
-        return -1;
-    }
+    // Made LOCAL again at this level (a loop that runs LOCAL on every pass): the first
+    // entry keeps the outer value, which a second one would lose, and the list stays
+    // as long as the names are few.
     localvar **tail = &localhead[cmdlvl];
-    while (*tail)
+    while (*tail && !samelocal((*tail)->name, name))
         tail = &(*tail)->next;
-    *tail = e;
+    if (!*tail) {
+        localvar *e = static_cast<localvar *>(std::calloc(1, sizeof(localvar)));
+        if (!e) {
+            qzxprintf("?Failure to allocate storage for local variables");
+            return -9;
+        }
+        e->name = strdup(name);
+        e->value = value && *value ? strdup(value) : nullptr;
+        if (!e->name || (value && *value && !e->value)) {
+            std::free(e->name);
+            std::free(e->value);
+            std::free(e);
+            return -1;
+        }
+        *tail = e;
+    }
     int savtra = tra_asg;
     tra_asg = 0;
     delmac(name, 1);
@@ -488,16 +523,49 @@ void restorelocals(int level)
         if (!s.saved)
             continue;
         emptyslot(x);
-        if (s.dim != NOTHING && s.link >= 0) {   // linked: take the target's storage as it is now
-            a_ptr[x] = a_ptr[s.link];
-            a_dim[x] = a_dim[s.link];
-            a_link[x] = a_ptr[x] ? s.link : -1;
-        } else if (s.dim != NOTHING) {
-            a_ptr[x] = s.ptr;
-            a_dim[x] = s.dim;
-        }
+        putback(x, s);
         s = savedarray{};
     }
+}
+
+void showargs(int lvl)
+{
+    a_link[0] = -1;
+    if (lvl >= 0 && lvl < MACLEVEL) {
+        a_ptr[0] = m_xarg[lvl];
+        a_dim[0] = n_xarg[lvl] > 0 ? n_xarg[lvl] - 1 : 0;
+    } else {
+        a_ptr[0] = toparg;
+        a_dim[0] = topargc > 0 ? topargc - 1 : 0;
+    }
+}
+
+void keepargs(int lvl)
+{
+    if (lvl >= -1 && lvl < MACLEVEL)
+        argsaved[lvl + 1] = savedarray{true, a_ptr[0], a_dim[0], a_link[0]};
+}
+
+void dropargs()
+{
+    emptyslot(0);
+}
+
+void backargs(int lvl)
+{
+    if (lvl < -1 || lvl >= MACLEVEL) {
+        showargs(lvl);
+        return;
+    }
+    savedarray &s = argsaved[lvl + 1];
+    char **own = lvl >= 0 ? m_xarg[lvl] : toparg;
+    // The level's own vector is shown afresh: its count may have changed meanwhile
+    // (a loop body hands its arguments back).
+    if (!s.saved || (s.ptr == own && s.link < 0))
+        showargs(lvl);
+    else
+        putback(0, s);
+    s = savedarray{};
 }
 
 int dstarray(int x)

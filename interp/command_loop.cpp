@@ -117,18 +117,6 @@ static const char *macname(int lvl)
     return (lvl >= 0 && lvl < MACLEVEL && m_arg[lvl][0]) ? m_arg[lvl][0] : "";
 }
 
-// Array slot "_" shows the arguments of the macro now current, or the top level's.
-static void showargs()
-{
-    if (maclvl >= 0) {
-        a_ptr[0] = m_xarg[maclvl];
-        a_dim[0] = n_xarg[maclvl] > 0 ? n_xarg[maclvl] - 1 : 0;
-    } else {
-        a_ptr[0] = toparg;
-        a_dim[0] = topargc > 0 ? topargc - 1 : 0;
-    }
-}
-
 int isdriver(const char *name)
 {
     return name && (!std::strncmp(name, "_xif", 4) || !std::strncmp(name, "_for", 4) ||
@@ -171,6 +159,7 @@ int dodo(int mx, char *s, int flags)
         }
     }
     tra_asg = savtra;
+    keepargs(maclvl - 1);   // the caller's \&_[] comes back when this level ends
     // Most calls have few arguments: the slots past the ninth are seldom all to be
     // looked at one by one.
     static char *const none[MAXARGLIST + 1] = {};
@@ -284,10 +273,11 @@ int popclvl()
             if (tra_cmd)
                 qzxprintf("[%d] -M: \"%s\"\n", cmdlvl, macname(maclvl));
             macretired(maclvl);
+            dropargs();
             maclvl--;
             cmdlvl--;
             quiet = xquiet[cmdlvl];
-            showargs();
+            backargs(maclvl);
             // A macro that ends with an S-expression returns its value; a failed
             // one has none, not the value an earlier expression left.
             if (last == XXSEXP && maclvl + 1 >= 0)

@@ -454,8 +454,8 @@ static int getputargs(int cx)
             setarg(maclvl, i, v.c_str());
         }
         copyvector(below, maclvl);
-        a_ptr[0] = m_xarg[maclvl];
-        a_dim[0] = n_xarg[maclvl] > 0 ? n_xarg[maclvl] - 1 : 0;
+        dropargs();
+        showargs(maclvl);
         if (maclvl + 1 <= MACLEVEL && maclvl - 1 >= 0)
             makestr(&mrval[maclvl + 1], mrval[maclvl - 1]);
         return success = 1;

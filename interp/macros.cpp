@@ -473,12 +473,8 @@ static void argslot(int words)
         // The top-level vector is sized for the script arguments: never claim more.
         if (words + 1 < topargc)
             topargc = words + 1;
-        a_ptr[0] = toparg;
-        a_dim[0] = topargc > 0 ? topargc - 1 : 0;
-    } else {
-        a_ptr[0] = m_xarg[maclvl];
-        a_dim[0] = words;
     }
+    showargs(maclvl);
 }
 
 // Argument n of the current level: \%1..\%9 through addmac (which also sets the
@@ -606,6 +602,9 @@ int doshift(int n)
         topargc -= n;
     else
         macargc[maclvl] = n_xarg[maclvl] = argc - n;
-    a_dim[0] = args - n;
+    // An array the script declared in slot "_" keeps its own dimension.
+    for (int i = 0; i < ASLOTS; i++)
+        if (a_ptr[i] == vec && (i == 0 || a_link[i] == 0))
+            a_dim[i] = args - n;
     return 1;
 }

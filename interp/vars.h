@@ -73,6 +73,13 @@ int addlocal(const char *name);
 int dolocal();
 void freelocal(int level);
 void restorelocals(int level);   // puts back what LOCAL saved at a level being left
+// Slot "_" across macro levels.  Whatever a level leaves there (an array it declared or
+// resized, a link) is its own and goes when the level ends; what an outer level showed
+// comes back.
+void showargs(int lvl);   // shows the argument vector of macro level lvl (-1 the top level's)
+void keepargs(int lvl);   // a deeper level begins: keeps what level lvl shows
+void dropargs();          // releases what the current level left in the slot
+void backargs(int lvl);   // level lvl is current again: shows what it kept
 
 // The arithmetic evaluator: the decimal text of the expression's value (in the number
 // ring), or an empty text after an error.

@@ -49,11 +49,45 @@ const ScriptCase scripts[] = {
      "echo \\&k[1]\\&k[2]\\&k[3] \\&v[1]\\&v[2]\\&v[3]\narray sort /reverse \\&v\n"
      "echo \\&v[1]\\&v[2]\\&v[3]\ndefine \\%n &k\narray sort /reverse \\%n\necho \\&k[1]\n",
      "123 abc\ncba\n3\n"},
-    // \\&_[] is the macro level's own argument vector: resizing copies it.
+    // \\&_[] is the macro level's own argument vector: resizing copies it, and the copy
+    // goes with the level.
     {"resize_macro_arguments",
-     "define mymac { array resize \\&_ 5, echo \\fdim(&_) \\&_[1], array destroy \\&_ }\n"
+     "define mymac { array resize \\&_ 5, echo \\fdim(&_) \\&_[1] }\n"
      "mymac a b\nmymac x\n",
      "5 a\n5 x\n"},
+    // What a macro declares in \\&_[] is freed when the macro ends: the leak checker
+    // sees any of these thousands of blocks left behind.
+    {"macro_arguments_array_freed",
+     "define zbig { declare \\&_[1000], array resize \\&_ 3000, undeclare \\&_, "
+     "array resize \\&_ 2000 }\n"
+     "for \\%i 1 2000 1 { zbig a b }\necho \\fdim(&_)\n",
+     "0\n"},
+    // Each level sees its own \\&_[] again after the calls, loops and RETURN it made.
+    {"macro_arguments_array_per_level",
+     "define zin { declare \\&_[3] = p q r, echo in \\fdim(&_) \\&_[1]\\&_[3] }\n"
+     "define zret { declare \\&_[4] = r1, while 1 { return \\&_[0] } }\n"
+     "define zout { declare \\&_[2] = x y, zin 1 2 3 4, echo out \\fdim(&_) \\&_[1]\\&_[2], "
+     "zret, echo ret \\v(return) \\fdim(&_) \\&_[2], for \\%j 1 2 1 { zin }, "
+     "echo after \\fdim(&_) \\&_[1]\\&_[2] }\n"
+     "zout a b c\nzout d\necho top \\fdim(&_)\n",
+     "in 3 pr\nout 2 xy\nret zret 2 y\nin 3 pr\nin 3 pr\nafter 2 xy\n"
+     "in 3 pr\nout 2 xy\nret zret 2 y\nin 3 pr\nin 3 pr\nafter 2 xy\ntop 0\n"},
+    // LOCAL \\&_[] and links: the macro's arguments, the array \\&_[] was linked to and a
+    // link made to \\&_[] at an outer level all outlive the inner levels; a link to the
+    // arguments of a level goes with that level.
+    {"macro_arguments_array_local_and_link",
+     "define zin { declare \\&_[3] = p q r }\n"
+     "define zloc { local \\&_[], declare \\&_[3] = l1, zin z, echo loc \\fdim(&_) \\&_[1] }\n"
+     "define zlnk { local \\&_[], array link \\&_[] \\&c[], zin, echo lnk \\fdim(&_) \\&_[2] }\n"
+     "define zcall { array link \\&a[] \\&_[], zloc, zlnk, zin, "
+     "echo call \\fdim(&_) \\&_[1] \\fdim(&a) \\&a[2] }\n"
+     "zcall u v\necho c \\fdim(&c) \\&c[2] \\&c[10] \\fdim(&a)\n",
+     "loc 3 l1\nlnk 10 c2\ncall 2 u 2 v\nc 10 c2 c10 0\n"},
+    // SHIFT moves the arguments, not the dimension of an array the macro declared there.
+    {"shift_keeps_declared_arguments_array",
+     "define zsh { declare \\&_[2] = x y, shift 1, echo \\fdim(&_) \\&_[1]\\&_[2] <\\&_[5]> "
+     "\\v(argc) \\%1 }\nzsh a b c d e f\n",
+     "2 xy <> 6 y\n"},
 };
 
 class ArrayScripts : public ::testing::TestWithParam<ScriptCase> {};

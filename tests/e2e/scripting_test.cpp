@@ -46,6 +46,18 @@ const Script scripts[] = {
     {"local_restores",
      "define v outer\ndefine mymac local v, define v inner, echo \\m(v)\nmymac\necho \\m(v)\n",
      "inner\nouter\n"},
+    // A name made LOCAL again at the same level, in either spelling or on every pass of
+    // a loop, still gets its outer value back when the level ends.
+    {"local_twice_restores_outer",
+     "define v outer\ndefine \\%a outa\n"
+     "define zl local v \\%a, define v a, local V \\%A, define v b, echo in \\m(v)\n"
+     "zl\necho [\\m(v)] [\\%a]\n",
+     "in b\n[outer] [outa]\n"},
+    {"local_in_a_loop_restores_outer",
+     "define v outer\n"
+     "define zw { define \\%n 0, while < \\%n 3 { local v, incr \\%n, define v x\\%n }, "
+     "echo w [\\m(v)] }\nzw\necho [\\m(v)]\n",
+     "w [outer]\n[outer]\n"},
     {"undefine_matching",
      "define ab 1\ndefine ac 2\ndefine b 3\nundefine /matching /list a*\necho <\\m(ab)\\m(ac)> "
      "\\m(b)\n",
