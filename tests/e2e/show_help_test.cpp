@@ -57,6 +57,13 @@ const Case cases[] = {
     {"ShowCommandAfterSet", "set command height 30\nset command bytesize 7\nshow command\n",
      " Command bytesize: 7 bits\n Command error-display: 1\n", ""},
     {"ShowCommandHeight", "set command height 30\nshow command\n", " Command height: 30\n Command width:  ", ""},
+    // The displays take their margins off these sizes, which must not wrap.
+    {"ShowCommandNegativeSizeCountsAsZero",
+     "set command height -2147483648\nset command width -2147483647\nshow command\n",
+     " Command height: 0\n Command width:  0\n", ""},
+    {"ShowTerminalIdleOutputOnTheNarrowestWidth",
+     "set terminal width -2147483648\nset terminal idle-action output abc\nshow terminal\n",
+     "Idle-action: output abc\n", ""},
     {"ShowCommandNoShell", "nopush\nshow command\n", " Access to external commands and programs not allowed\n", ""},
     {"ShowCommandUnknown", "define on_unknown_command echo x\nshow command\n", " ON_UNKNOWN_COMMAND: echo x\n", ""},
     {"ShowExit", "set exit warning always\nshow exit\n", "\n Exit warning always\n Exit on-disconnect: off\n", ""},
