@@ -24,9 +24,7 @@
 #include "sys/files.h"
 #include "sys/line.h"
 #include "sys/timers.h"
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <csignal>
 #include <cstdint>
@@ -808,10 +806,6 @@ int conect()
     if (learning && learnfp)
         learnreset();
     idlelimit = tt_idlelimit;
-    // Seconds, or minus milliseconds: counted in 64 bits, as either may pass an int of
-    // milliseconds; a longer wait is polled for in parts.
-    const int64_t idlems = idlelimit > 0 ? (int64_t)idlelimit * 1000 : -(int64_t)idlelimit;
-    int64_t idleleft = 0;
 
     while (active) {
         bool linein = ibc > 0 || ttpeek() > 0;
@@ -823,29 +817,25 @@ int conect()
             p[np] = {linefd(), POLLIN, 0};
             lix = np++;
         }
-        int ms = -1;
-        if (linein) {
+        // Seconds, or minus milliseconds: either may pass an int of milliseconds.
+        int64_t ms = -1;
+        if (linein)
             ms = 0;
-        } else if (idlems > 0) {
-            if (idleleft <= 0)
-                idleleft = idlems;
-            ms = (int)std::min<int64_t>(idleleft, INT_MAX);
-        }
+        else if (idlelimit > 0)
+            ms = (int64_t)idlelimit * 1000;
+        else if (idlelimit < 0)
+            ms = -(int64_t)idlelimit;
         int r = qzpoll(p, np, ms);
         if (r < 0) {
-            idleleft = 0;
             if (errno != EINTR)
                 sleep(1);
             continue;
         }
         if (r == 0 && !linein) {
-            if ((idleleft -= ms) > 0)
-                continue;
             if (!idleact())
                 break;
             continue;
         }
-        idleleft = 0;
         // The keyboard: the key read and every one already waiting, in order.
         if (kix >= 0 && p[kix].revents) {
             int c = kbget();
