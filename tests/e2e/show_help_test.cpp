@@ -89,6 +89,8 @@ const Case cases[] = {
     {"Intro", "intro\nshow status\n", "Welcome to C-Quenzo", ""},
     {"ShowProtocol", "show protocol\n", "Protocol: Quenzo\n\nProtocol Parameters:   Send    Receive\n Timeout (used=", ""},
     {"ShowProtocolBlockCheck", "set block-check 3\nshow protocol\n", "        Block Check:      3\n", ""},
+    {"ShowProtocolNegativePaddingIsNone", "set send padding -1\nset receive padding -1\nshow protocol\n",
+     " Padding:                0        0 ", ""},
     {"ShowProtocolModeManual", "set transfer mode manual\nshow protocol\n", " Transfer mode:   manual       Transfer slow-start: ", ""},
     {"ShowProtocolAlsoSee", "show protocol\n", "\nAlso see:\n SHOW FILE, SHOW XFER, SHOW PATTERNS, SHOW STREAMING, SHOW CHARACTER-SETS\n", ""},
     {"ShowProtocolExternal", "set protocol xmodem\nshow protocol\n", "Protocol: XMODEM\n\nExecuted by external commands:\n\n SEND command (binary):        sx %s\n", ""},
