@@ -11,6 +11,7 @@
 #include "sys/line.h"
 #include "sys/timers.h"
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -505,7 +506,8 @@ int mdmresult()
                 d++;
             long s = !*d ? 300 : std::isdigit((unsigned char)*d) ? std::strtol(d, nullptr, 10) : 0;
             if (s > 9 && s != speed) {
-                if (ttsspd((int)(s / 10)) < 0) {
+                // A speed past an int of tens is none: cut, it could name one.
+                if (s / 10 > INT_MAX || ttsspd((int)(s / 10)) < 0) {
                     qzxprintf(" Can't change speed to %ld\r\n", s);
                 } else {
                     speed = s;

@@ -115,16 +115,21 @@ TEST(Dial, LargestTimeoutAndDifferentialDoNotWrap)
     }
 }
 
-// Speed matching: the interface follows the connection speed the modem reports.
+// Speed matching: the interface follows the connection speed the modem reports; one
+// that only cut to 32 bits would be 9600 changes nothing.
 TEST(Dial, ConnectSpeedChangesTheInterfaceSpeed)
 {
-    DialRun d;
-    FakeModemScript s;
-    s.dial_results = {"CONNECT 2400"};
-    dialrun(d, "dial 5551234\necho status=\\v(dialstatus) speed=\\v(speed)", s);
-    ASSERT_EQ(problems(d.r), "") << d.r.err;
-    EXPECT_TRUE(has_line(d.out, " Speed changed to 2400")) << d.r.out;
-    EXPECT_TRUE(has_line(d.out, "status=0 speed=2400")) << d.r.out;
+    for (auto [result, line, after] :
+         {std::tuple{"CONNECT 2400", " Speed changed to 2400", "status=0 speed=2400"},
+          std::tuple{"CONNECT 42949682560", " Can't change speed to 42949682560", "status=0 speed=9600"}}) {
+        DialRun d;
+        FakeModemScript s;
+        s.dial_results = {result};
+        dialrun(d, "dial 5551234\necho status=\\v(dialstatus) speed=\\v(speed)", s);
+        ASSERT_EQ(problems(d.r), "") << d.r.err;
+        EXPECT_TRUE(d.has(line)) << d.r.out;
+        EXPECT_TRUE(has_line(d.out, after)) << d.r.out;
+    }
 }
 
 // A V.25bis modem: its indications decide the call, a CFI reason shows as its text.
