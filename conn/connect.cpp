@@ -817,13 +817,14 @@ int conect()
             p[np] = {linefd(), POLLIN, 0};
             lix = np++;
         }
-        int ms = -1;
+        // Seconds, or minus milliseconds: either may pass an int of milliseconds.
+        int64_t ms = -1;
         if (linein)
             ms = 0;
         else if (idlelimit > 0)
-            ms = idlelimit * 1000;
+            ms = (int64_t)idlelimit * 1000;
         else if (idlelimit < 0)
-            ms = -idlelimit;
+            ms = -(int64_t)idlelimit;
         int r = qzpoll(p, np, ms);
         if (r < 0) {
             if (errno != EINTR)

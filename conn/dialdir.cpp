@@ -13,6 +13,7 @@
 #include "sys/files.h"
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -408,7 +409,9 @@ int dncvt(int k, int cx, int dopfx, int dosfx)
             }
             if (*p == ')')
                 p++;
-            ac = chk_ac((int)std::strtol(cc.c_str(), nullptr, 10), ac.c_str());
+            // A country code beyond an int is no country's; cut to an int it could pass for one.
+            long ccn = std::strtol(cc.c_str(), nullptr, 10);
+            ac = chk_ac(ccn <= INT_MAX ? (int)ccn : 0, ac.c_str());
         }
         while (*p == ' ')
             p++;

@@ -18,8 +18,10 @@
 #include "sys/sysinit.h"
 #include "sys/files.h"
 #include "sys/timers.h"
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -765,11 +767,14 @@ int qzdial(const char *number, int retry, int index, int function, int redial)
                 dcall.waitct += mp->pause_time;
     }
     if (dcall.waitct > 0) {
-        if (dialtmo <= 0 && function != 1 && dcall.waitct < mdmwaitd + 60)
-            dcall.waitct = mdmwaitd + 60;
+        // Time-out and differential are the user's numbers: their sums must not wrap
+        // (a wrapped alarm would be none at all).
+        int64_t least = (int64_t)mdmwaitd + 60;
+        if (dialtmo <= 0 && function != 1 && dcall.waitct < least)
+            dcall.waitct = (int)std::min<int64_t>(least, INT_MAX);
         dcall.mdmwait = dcall.waitct;
         if (dcall.mdmcapas & CKD_AT)
-            dcall.waitct += mdmwaitd;
+            dcall.waitct = (int)std::clamp<int64_t>((int64_t)dcall.waitct + mdmwaitd, INT_MIN, INT_MAX);
     } else {
         dcall.waitct = 0;
         dcall.mdmwait = 254;

@@ -138,8 +138,8 @@ int dodebug(int type, const char *label, const char *text, int64_t n)
             if (strlen(text) > MAXTEXT2)
                 text = toolong;
             avail = (int)strlen(text);
-            int x = debxlen < 0 ? -debxlen : debxlen;
-            count = avail < x ? avail : x;
+            int64_t x = debxlen < 0 ? -(int64_t)debxlen : debxlen;   // the user's: any int
+            count = avail < x ? avail : (int)x;
         } else {
             cut = n < 0;
             int64_t c = n < 0 ? -n : n;

@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
@@ -201,7 +202,7 @@ int dataconn()
         struct pollfd p {};
         p.fd = ftpdata;
         p.events = POLLIN;
-        int w = qzpoll(&p, 1, ftp_timeout > 0 ? ftp_timeout * 1000 : -1);
+        int w = qzpoll(&p, 1, ftp_timeout > 0 ? (int64_t)ftp_timeout * 1000 : -1);
         if (w == 0)
             errno = ETIMEDOUT;
         struct sockaddr_in from {};
@@ -236,7 +237,7 @@ int check_data_connection(int fd, int writing)
     p.events = writing ? POLLOUT : POLLIN;
     // Without a time limit the wait still goes through the one poll wait, so that an
     // interrupt ends it.
-    int r = qzpoll(&p, 1, ftp_timeout > 0 ? ftp_timeout * 1000 : -1);
+    int r = qzpoll(&p, 1, ftp_timeout > 0 ? (int64_t)ftp_timeout * 1000 : -1);
     if (r == 0 && ftp_timeout > 0) {
         errno = EAGAIN;
         return -3;

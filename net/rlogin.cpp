@@ -10,6 +10,7 @@
 #include "sys/line.h"
 #include "sys/sysinit.h"
 #include "sys/timers.h"
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -26,7 +27,7 @@ int rlog_naws()
 {
     if (ttnet != 1 || ttnproto != 6 || !telopt_states[TELOPT_NAWS].me)
         return 0;
-    int rows = tt_rows > 0 ? tt_rows : 0, cols = tt_cols > 0 ? tt_cols : 0;
+    int rows = std::clamp(tt_rows, 0, 65535), cols = std::clamp(tt_cols, 0, 65535);   // 16 bits each
     unsigned char m[12] = {0xff, 0xff, 's', 's', (unsigned char)(rows >> 8), (unsigned char)rows,
                            (unsigned char)(cols >> 8), (unsigned char)cols, 0, 0, 0, 0};
     return ttol(m, sizeof m) == (int)sizeof m ? 0 : -1;

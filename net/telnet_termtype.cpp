@@ -12,6 +12,7 @@
 #include "sys/timers.h"
 #include "xfercmd/display.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -140,7 +141,8 @@ int tn_snaws()
     telopt_state &t = telopt(31);
     if (!telnet_line() || !t.me)
         return 0;
-    int x = tt_cols < 0 ? 0 : tt_cols, y = tt_rows < 0 ? 0 : tt_rows;
+    // Each is 16 bits on the wire; a larger size set by the user says as much as fits.
+    int x = std::clamp(tt_cols, 0, 65535), y = std::clamp(tt_rows, 0, 65535);
     if (x == t.sb.naws.x && y == t.sb.naws.y)
         return 0;
     t.sb.naws.x = x;

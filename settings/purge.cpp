@@ -105,7 +105,6 @@ static int parseswitch(int v, purgeopts &o)
                        v == PU_KEEP ? nullptr : "?This switch requires an argument")) < 0)
         return y;
     char *s = nullptr;
-    int n = 0;
     switch (v) {
     case PU_KEEP:
         return keepvalue(&o.keep);
@@ -123,11 +122,13 @@ static int parseswitch(int v, purgeopts &o)
     case PU_DOT: o.dots = 1; break;
     case PU_NODOT: o.dots = 0; break;
     case PU_LARGER:
-    case PU_SMALLER:
-        if ((y = cmnum("File size in bytes", "0", 10, &n, xxstring)) < 0)
+    case PU_SMALLER: {
+        int64_t w = 0;   // a file size: 64 bits, as the selection compares them
+        if ((y = cmnumw("File size in bytes", "0", 10, &w, xxstring)) < 0)
             return y;
-        (v == PU_LARGER ? o.larger : o.smaller) = n;
+        (v == PU_LARGER ? o.larger : o.smaller) = w;
         break;
+    }
     case PU_AFTER: case PU_NOTAFTER: case PU_BEFORE: case PU_NOTBEFORE:
         if ((y = cmfld("File-time", "", &s, xxstring)) == CM_MISSING) {
             qzxprintf("?Date-time required\n");

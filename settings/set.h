@@ -96,6 +96,8 @@ int setdone(int y);                              // success = 1 when y is positi
 int setdisabled();                               // the service-mode refusal: 0, success 0
 int setbytesize(const char *help, const char *dflt, int *n);   // 7 or 8: 1; else 0
 int setnumber(int *prm, const char *help, const char *dflt, int max);   // cmnum, then setnum
+// The same with a number below floor counted as floor.
+int numfloor(int *prm, const char *help, const char *dflt, int floor, int max);
 void setcmask(int bytesize);                     // 7 or 8
 void setexitwarn(int x);
 void setdebses(int x);

@@ -257,16 +257,6 @@ static int dohandshake()
     return 1;
 }
 
-// A number with a default that counts negative as floor, checked by setnum.
-static int numfloor(int *prm, const char *help, const char *dflt, int floor, int max)
-{
-    int x = 0;
-    int y = cmnum(help, dflt, 10, &x, xxstring);
-    if (y >= 0 && x < floor)
-        x = floor;
-    return setnum(prm, x, y, max);
-}
-
 static int dowindow(int rmsflg)
 {
     int x = 0, y, max;

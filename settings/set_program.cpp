@@ -149,9 +149,11 @@ static int setcommand()
         return 1;
     }
     case 5:
-        return setdone(setnumber(&cmd_rows, "Command screen height, rows", "24", 1024));
+        // The displays take their margins off the size: a negative one counts as 0, as
+        // a size far below it would wrap there.
+        return setdone(numfloor(&cmd_rows, "Command screen height, rows", "24", 0, 1024));
     case 6:
-        return setdone(setnumber(&cmd_cols, "Command screen width, characters", "80", 1024));
+        return setdone(numfloor(&cmd_cols, "Command screen width, characters", "80", 0, 1024));
     case 16:
         return setdone(setnumber(&cmd_err, "Error message verbosity level, 0-3", "1", 3));
     case 9:
@@ -919,10 +921,8 @@ int setprogram(int xx, int rmsflg)
             return x;
         if (x == 1)
             return setdone(seton(&outesc));
-        y = cmnum("Milliseconds to pause between each OUTPUT character", "100", 10, &n, xxstring);
-        if (y >= 0 && n < 0)
-            n = 0;
-        return setdone(setnum(&pacing, n, y, 16383));
+        return setdone(numfloor(&pacing, "Milliseconds to pause between each OUTPUT character", "100",
+                                0, 16383));
     case XYCOUN:
         if ((y = cmnum("Positive number", "0", 10, &n, xxstring)) < 0)
             return setnum(&n, n, y, 10000);

@@ -248,8 +248,8 @@ int setsr(int xx, int rmsflg)
     case 19:
         return done(setcc("0", rcv ? &mypadc : &padch));
     case 18:
-        y = num(&n, "How many padding characters for inbound packets", "0");
-        if ((y = setnum(&n, n, y, 94)) < 0)
+        // A negative count is none: kept to 8 bits it would be 255 pads.
+        if ((y = numfloor(&n, "How many padding characters for inbound packets", "0", 0, 94)) < 0)
             return y;
         (rcv ? mypadn : npad) = n & 0xff;
         return done(1);

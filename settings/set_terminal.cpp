@@ -243,7 +243,7 @@ const char *getiact()
         }
     }
     iactbuf[len] = 0;
-    int room = tt_cols - 52;
+    int room = tt_cols > 52 ? tt_cols - 52 : 0;   // the width is stored unbounded
     if (room > 2 && len > room) {
         iactbuf[room] = 0;
         iactbuf[room - 1] = iactbuf[room - 2] = '.';

@@ -66,6 +66,15 @@ int setnumber(int *prm, const char *help, const char *dflt, int max)
     return setnum(prm, x, y, max);
 }
 
+int numfloor(int *prm, const char *help, const char *dflt, int floor, int max)
+{
+    int x = 0;
+    int y = cmnum(help, dflt, 10, &x, xxstring);
+    if (y >= 0 && x < floor)
+        x = floor;
+    return setnum(prm, x, y, max);
+}
+
 int setbytesize(const char *help, const char *dflt, int *n)
 {
     int y = cmnum(help, dflt, 10, n, xxstring);

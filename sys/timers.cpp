@@ -9,8 +9,10 @@
 #include "net/telnet.h"
 #include "net/tcp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -235,11 +237,14 @@ void restorsigs()
     qzsignal(SIGUSR2, savusr2);
 }
 
-int qzpoll(struct pollfd *fds, int nfds, int timeout_ms)
+int qzpoll(struct pollfd *fds, int nfds, int64_t timeout_ms)
 {
     using clock = std::chrono::steady_clock;
     if (nfds < 0)
         nfds = 0;
+    // The longest a user can ask for is an int of seconds; one poll waits at most an int
+    // of milliseconds, and the loop below waits out the rest.
+    timeout_ms = std::min<int64_t>(timeout_ms, (int64_t)INT_MAX * 1000);
     auto until = clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
     // The caller's descriptors and, last, the self-pipe of recorded signals. The set
     // lives on the stack: a wait costs no allocation, and a handler run from inside
@@ -257,7 +262,7 @@ int qzpoll(struct pollfd *fds, int nfds, int timeout_ms)
         if (timeout_ms >= 0) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                             until - clock::now()).count();
-            wait = left > 0 ? (int)left : 0;
+            wait = left > 0 ? (int)std::min<int64_t>(left, INT_MAX) : 0;
         }
         for (int i = 0; i < nfds; i++)
             set[i] = {fds[i].fd, fds[i].events, 0};

@@ -2,6 +2,7 @@
 // wait primitive every wait on a descriptor goes through.
 #pragma once
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <poll.h>
 #include "core/startup.h"
@@ -39,10 +40,11 @@ int xttgwsiz();
 extern qzhandler savquit, savpipe, savusr1, savusr2;
 void restorsigs();
 
-// Waits on fds up to timeout_ms (negative: no limit). A signal cuts the wait short and
-// its handler runs (qzchkjump, which may throw qzjump); then the wait goes on for the
-// time that is left. Returns the count of ready descriptors, 0 on time-out, -1 on error.
-int qzpoll(struct pollfd *fds, int nfds, int timeout_ms);
+// Waits on fds up to timeout_ms (negative: no limit; at most an int of seconds). A signal
+// cuts the wait short and its handler runs (qzchkjump, which may throw qzjump); then the
+// wait goes on for the time that is left. Returns the count of ready descriptors, 0 on
+// time-out, -1 on error.
+int qzpoll(struct pollfd *fds, int nfds, int64_t timeout_ms);
 // Waits for a child as waitpid does, through qzpoll on the child's pidfd; a signal runs
 // its handler (qzchkjump, which may throw), then the wait goes on. The child's pid,
 // 0 (WNOHANG, still running) or -1. qzpoll allocates nothing for a handful of fds.

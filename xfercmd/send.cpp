@@ -1,5 +1,6 @@
 // SEND and its relatives (MOVE, MAIL, RESEND, CSEND): the switches, the one-shot
 // settings, and the send request the protocol engine reads.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include "charset/charsets.h"
@@ -324,6 +325,10 @@ int doxsend(int cx)
                                code == SND_CAL ? "number of Kbytes to send" : "Size in bytes";
             if ((x = cmnumw(help, code == SND_CAL ? "1024" : "0", 10, &w, xxstring)) < 0)
                 return x;
+            if (code == SND_CAL && w > INT64_MAX / 1024) {   // it is sent as bytes
+                qzxprintf("?Magnitude of result too large for integer - %s\n", qzfstoa(w));
+                return CM_FAILED;
+            }
             pv[code].w = w;
             pv[code].n = 1;
             if (code == SND_CAL)

@@ -102,6 +102,19 @@ TEST(Dial, NumericConnectCompletes)
     EXPECT_TRUE(has_line(d.out, " Call complete.")) << d.r.out;
 }
 
+// The dial time-out and the differential are added up for the alarm: the largest of
+// each still dials under a time limit rather than a wrapped one.
+TEST(Dial, LargestTimeoutAndDifferentialDoNotWrap)
+{
+    for (const char *set : {"set dial timeout 2147483647 10", "set dial timeout 0 2147483647"}) {
+        DialRun d;
+        dialrun(d, std::string(set) + "\ndial 5551234\necho status=\\v(dialstatus)");
+        ASSERT_EQ(problems(d.r), "") << set << "\n" << d.r.err;
+        EXPECT_TRUE(has_line(d.out, "status=0")) << set << "\n" << d.r.out;
+        EXPECT_TRUE(d.has(" Dial timeout: 2147483647 seconds")) << set << "\n" << d.r.out;
+    }
+}
+
 // Speed matching: the interface follows the connection speed the modem reports. A
 // speed too large to set is not cut to 32 bits, which for the second one would set the
 // line to 2400 while recording the speed reported.
@@ -503,6 +516,9 @@ const SettingCase setting_cases[] = {
      "Q_COUNTRYCODE=1;Q_AREACODE=212"},
     {"EnvironmentLongDistance", "echo \\fdialconvert(+1 (617) 555-1234)", "1617555-1234",
      "Q_COUNTRYCODE=1;Q_AREACODE=212"},
+    // 4294967345 is 49 cut to 32 bits: its area code keeps the 0 that 49's loses.
+    {"CountryCodeBeyondAnIntIsNoCountry", "echo \\fdialconvert(+4294967345 (089) 1234)",
+     "01142949673450891234", "Q_COUNTRYCODE=1;Q_AREACODE=212"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, DialSettings, ::testing::ValuesIn(setting_cases),
                          [](const auto &i) { return std::string(i.param.name); });

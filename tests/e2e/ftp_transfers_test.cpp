@@ -127,6 +127,10 @@ const SrvCase cases[] = {
     {"Vdirectory", {{"v1.txt", "x"}}, {}, "ftp vdirectory\nshow status\n", " SUCCESS", "", {}, {}},
     {"GetBinaryAsName", {{"a.bin", kBin}}, {}, "ftp get /binary a.bin b.bin\nshow status\n",
      " SUCCESS", "", {}, {{"b.bin", kBin}, {"a.bin", ""}}},
+    // The longest time limit is more milliseconds than an int holds: it is waited on as it is.
+    {"GetUnderTheLongestTimeout", {{"lt.bin", kBin}}, {},
+     "set ftp timeout 2147483647\nftp get /binary lt.bin\nshow status\n", " SUCCESS", "", {},
+     {{"lt.bin", kBin}}},
     {"GetAsNameQuotingOff", {{"a.bin", kBin}}, {},
      "set command quoting off\nftp get /binary a.bin b.bin\nset command quoting on\n", "", "", {},
      {{"b.bin", kBin}, {"a.bin", ""}}},

@@ -202,6 +202,18 @@ TEST_F(Purge, RecursiveLeavesWhatALinkPointsTo)
     EXPECT_TRUE(fs::is_symlink(d.file("t/dl")));
 }
 
+// Sizes are file sizes, beyond 32 bits too.
+TEST_F(Purge, SizesPastAnInt)
+{
+    RunResult r = inside(d, "purge /keep:0 /list /smaller-than:4294967296 b.txt\n"
+                            "purge /keep:0 /list /larger-than:4294967296 a.txt\nexit\n");
+    ASSERT_EQ(problems(r), "");
+    auto l = all_lines(r);
+    EXPECT_FALSE(has("b.txt.~1~")) << r.out;
+    EXPECT_TRUE(has("a.txt.~1~")) << r.out;
+    EXPECT_TRUE(has_line(l, " a.txt.~1~ (SKIPPED)")) << r.out;
+}
+
 TEST_F(Purge, TooFewAndBadSwitches)
 {
     RunResult r = inside(d, "purge /keep:9 /list a.txt\npurge /keep:33\npurge /list:x\n"

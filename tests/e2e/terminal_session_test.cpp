@@ -364,6 +364,26 @@ TEST(TerminalSession, IdleLimitReturnsOrSends)
     ASSERT_TRUE(s.back());
 }
 
+// The longest idle limits, in seconds and in milliseconds, are more milliseconds than
+// one wait takes: the session waits on them instead of wrapping to no limit.
+TEST(TerminalSession, LongestIdleLimitsDoNotWrap)
+{
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("set host /pipe cat", kPrompt));
+    ASSERT_TRUE(s.cmd("set terminal idle-action return", kPrompt));
+    for (const char *limit : {"2147483647", "-2147483648"}) {
+        ASSERT_TRUE(s.cmd(std::string("set terminal idle-timeout ") + limit, kPrompt));
+        s.pty.send("connect\r");
+        ASSERT_TRUE(s.pty.expect("------\n")) << s.pty.text();
+        s.pty.send(std::string("typed ") + limit + "\r");
+        EXPECT_TRUE(s.pty.expect(std::string("typed ") + limit)) << s.pty.text();
+        ASSERT_TRUE(s.back()) << s.pty.text();
+        EXPECT_EQ(s.value("cx_status"), "1") << limit;
+    }
+    EXPECT_EQ(sanitizer_report(s.pty.text()), "");
+}
+
 TEST(TerminalSession, PeerClosingEndsTheSession)
 {
     Session s;

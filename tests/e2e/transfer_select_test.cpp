@@ -406,6 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "?Filter must contain a replacement variable for filename."},
         RefusedCase{"SendArrayRange", "declare \\&a[10]\nsend /array:a[3:20]", "?Bad array range - [3:20]"},
         RefusedCase{"SendNoSuchArray", "send /array:q", "?No such array: q"},
+        // Its Kbytes times 1024 would pass 64 bits.
+        RefusedCase{"SendCalibrationBeyond64Bits", "send /calibrate:9007199254740992",
+                    "?Magnitude of result too large for integer - 9007199254740992"},
         RefusedCase{"SendListFileWildcard", "send /listfile:*.txt", "?Wildcards not allowed"},
         RefusedCase{"SendBadDate", "send /after:xyz a.txt", "?Unknown date-time word"},
         RefusedCase{"MoveToAfterDelete", "move /move-to:x a.txt", "?Sorry, /DELETE conflicts with /MOVE or /RENAME"},

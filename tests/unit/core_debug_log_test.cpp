@@ -95,10 +95,12 @@ TEST_F(CoreDebugLog, LongLabelsAndTexts)
     dodebug(F010, "t2", text.c_str(), 0);   // first debxlen characters, then ".."
     debxlen = -3;                           // its size counts, not its sign
     dodebug(F010, "t2", "abcdef", 0);
+    debxlen = INT32_MIN;   // a size with no int of its own
+    dodebug(F010, "t2", "abcdef", 0);
     std::string text3899(3899, 'x');
     dodebug(F110, "t6", text3899.c_str(), 0);
     EXPECT_EQ(log(), "(string too long)=5\n" + label100 + "=5\n" + "t2[" + text.substr(0, 54) +
-                         "..]\n" + "t2[abc..]\n" + "t6[(string too long)]\n");
+                         "..]\n" + "t2[abc..]\n" + "t2[abcdef]\n" + "t6[(string too long)]\n");
 }
 
 TEST_F(CoreDebugLog, FullSizeRecordStaysInItsBuffer)

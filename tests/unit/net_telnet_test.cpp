@@ -275,8 +275,27 @@ TEST_F(TelnetLine, WindowSizeSentOnceWithIacDoubled)
     EXPECT_EQ(sent(), bytes({255, 250, 31, 0, 255, 255, 0, 24, 255, 240}));
     EXPECT_EQ(tn_snaws(), 0);
     EXPECT_EQ(sent(), "");
+    // a width past 16 bits is the largest there is, not what is left of it in 16 bits
+    tt_cols = 65536 + 80;
+    EXPECT_EQ(tn_snaws(), 0);
+    EXPECT_EQ(sent(), bytes({255, 250, 31, 255, 255, 255, 255, 0, 24, 255, 240}));
     tt_rows = r;
     tt_cols = c;
+}
+
+// The rlogin window message has 16 bits for each number too.
+TEST_F(TelnetLine, RloginWindowMessageCarriesTheLargestSize)
+{
+    int r = tt_rows, c = tt_cols, proto = ttnproto;
+    ttnproto = 6;
+    telopt(31).me = 1;
+    tt_rows = 24;
+    tt_cols = 65536 + 80;
+    EXPECT_EQ(rlog_naws(), 0);
+    EXPECT_EQ(sent(), bytes({255, 255, 's', 's', 0, 24, 255, 255, 0, 0, 0, 0}));
+    tt_rows = r;
+    tt_cols = c;
+    ttnproto = proto;
 }
 
 // A real connection: what the peer sends before answering arrives after start-up, in
