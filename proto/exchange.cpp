@@ -1,6 +1,7 @@
 // Packet exchange: the state machine's input with all the sliding-window work,
 // acknowledgements and NAKs, retransmission, error packets, and time-outs fitted
 // to the line and to the measured round trip.
+#include <climits>
 #include <cstring>
 #include "conn/connections.h"
 #include "core/logs.h"
@@ -627,7 +628,7 @@ int getrtt(int side, int n)
 void rttinit()
 {
     if (timint) {
-        rttdelay = timint * 1000;
+        rttdelay = timint > INT_MAX / 1000 ? INT_MAX : timint * 1000;
         for (int i = 0; i < 64; i++)
             srttbl[i] = rrttbl[i] = -1;
         rcvtimo = timint;

@@ -2,6 +2,7 @@
 // (rpack), the four block checks, parity, and the packet log.
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -672,7 +673,7 @@ int rpack()
         // Streaming runs without time-outs between packets, but a link that stays
         // silent much longer than a time-out is dead: waiting on would hang.
         if (streaming)
-            rcvtimo = rtimo > 0 ? 4 * rtimo : 0;
+            rcvtimo = rtimo > 0 ? (rtimo > INT_MAX / 4 ? INT_MAX : 4 * rtimo) : 0;
         else if (timint == 0)
             rcvtimo = 0;
         n = ttinl(buf, size - 1, rcvtimo, turn ? turnch : eol, stchr, turn);

@@ -1,5 +1,6 @@
 // Window slots and the packet buffer they share: allocation at start-up,
 // division per transaction, taking and releasing slots, the window test.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,9 @@ static void clearslot(pktinfo *p)
 int inibufs(int s, int r)
 {
     if (s < 80 || r < 80)
+        return -1;
+    // Each part's size must fit an int: larger pools would give negative sizes.
+    if (static_cast<int64_t>(s) + r + 40 > INT_MAX)
         return -1;
     if (!s_pkt && !(s_pkt = static_cast<pktinfo *>(calloc(MAXWS, sizeof(pktinfo)))))
         fatal("ini_pkts: no memory for s_pkt");

@@ -13,6 +13,7 @@
 #include "proto/protocol.h"
 #include "sys/console.h"
 #include "sys/line.h"
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -339,6 +340,10 @@ static int dobuffers()
         return y;
     if ((y = cmcfm()) < 0)
         return y;
+    if (static_cast<int64_t>(s) + r + 40 > INT_MAX) {   // the pools' sizes together
+        qzxprintf("?Integer overflow, use a smaller number please\n");
+        return CM_FAILED;
+    }
     if ((y = inibufs(s, r)) < 0)
         return y;
     urpsiz = adjpkl(urpsiz, wslotr, bigrbsiz);

@@ -868,6 +868,6 @@ int ttwait(int fd, int secs)
 {
     (void)ttoflush();   // an answer may wait on it
     struct pollfd p = {fd, POLLIN, 0};
-    int r = qzpoll(&p, 1, secs > 0 ? secs * 1000 : 0);
+    int r = qzpoll(&p, 1, secs > 0 ? static_cast<int64_t>(secs) * 1000 : 0);
     return r > 0 ? 1 : 0;
 }

@@ -91,6 +91,10 @@ const Case cases[] = {
     {"ShowProtocolBlockCheck", "set block-check 3\nshow protocol\n", "        Block Check:      3\n", ""},
     {"ShowProtocolNegativePaddingIsNone", "set send padding -1\nset receive padding -1\nshow protocol\n",
      " Padding:                0        0 ", ""},
+    // Two sizes that each fit but together would make a pool past an int are refused, and
+    // the buffers stay as they were.
+    {"SetBuffersPastAnIntTogether", "set buffers 2147483647 2147483647\nshow protocol\n",
+     "?Integer overflow, use a smaller number please\n", " Buffer Size:  -"},
     {"ShowProtocolModeManual", "set transfer mode manual\nshow protocol\n", " Transfer mode:   manual       Transfer slow-start: ", ""},
     {"ShowProtocolAlsoSee", "show protocol\n", "\nAlso see:\n SHOW FILE, SHOW XFER, SHOW PATTERNS, SHOW STREAMING, SHOW CHARACTER-SETS\n", ""},
     {"ShowProtocolExternal", "set protocol xmodem\nshow protocol\n", "Protocol: XMODEM\n\nExecuted by external commands:\n\n SEND command (binary):        sx %s\n", ""},

@@ -251,6 +251,27 @@ TEST(TransferLinks, APipeAsTheDestinationIsWrittenTo)
     EXPECT_NE(access(to.file("pipe.~1~").c_str(), F_OK), 0) << "the pipe was taken for a file to back up";
 }
 
+// The longest time-outs the settings take are turned into milliseconds and multiples
+// without wrapping (a sanitizer report, or a time-out cut to a short or endless one).
+TEST(TransferLinks, TheLongestTimeOutsDoNotWrap)
+{
+    TempDir from, to;
+    std::string data = randbytes(50000, 13);
+    from.write("f.dat", data);
+    std::string set = "set send timeout 2147483647, ";
+    for (const char *streaming : {"on", "off"}) {
+        SCOPED_TRACE(streaming);
+        std::string mode = set + "set streaming " + streaming + ", ";
+        Linked l;
+        ASSERT_TRUE(l.start(copy(to, {"-l", "3", "-C", mode + "receive, exit"}),
+                            copy(from, {"-l", "3", "-C", mode + "send /binary f.dat, exit"})));
+        EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.out() << l.b.err();
+        EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
+        EXPECT_EQ(sanitizer_report(l.a.err() + l.b.err()), "");
+        same_file(from, to, "f.dat", data);
+    }
+}
+
 // The receiver dies in the middle: its end of the socket pair closes, and the sender
 // ends with its message well within its time-out.
 TEST(TransferLinks, APeerKilledMidTransferEndsTheTransfer)
