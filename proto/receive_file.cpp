@@ -40,6 +40,7 @@ namespace {
 bool outfile = false;     // the output is a file this side created or appended to
 bool appending = false;   // ... and it was opened for appending: never deleted
 bool ofn1x = false;       // the output name already exists
+static bool ofn1c = false;  // ...and is a file the collision action applies to
 
 void seterr(const char *s) { qzstrncpy(rf_err, s, EPKTMSGSIZ); }
 
@@ -74,6 +75,7 @@ int rcvfil(char *n)
     ofperms[0] = '\0';
     opnerr = 0;
     ofn2 = nullptr;
+    ofn1c = false;
     srvptr = srvcmd;
     if (srvcmd)
         srvcmd[0] = '\0';
@@ -220,6 +222,7 @@ int rcvfil(char *n)
         // no file to back up, rename or append to (a backup would move the device itself).
         bool special = found == -2 && !isd;
         bool collides = (ofn1x && !special && strcmp(ofn1, "/dev/null") != 0 && !stdouf) || isd;
+        ofn1c = collides;
         if (collides) {
             char *perms = zgperm(ofn1);
             qzstrncpy(ofperms, perms ? perms : "", OFPERMSIZ);
@@ -339,7 +342,7 @@ int opena(char *f, fileattr *zz)
             return 0;
         }
         vtlog(" backup:", ofn2);
-    } else if (fncact == 1 && ofn1x && !isdir(ofn1)) {
+    } else if (fncact == 1 && ofn1c && !isdir(ofn1)) {
         vtlog("overwriting", ofn1);
     }
     if (app)
