@@ -413,17 +413,12 @@ static int domydir(int cx)
         makestr(&dirmsg, msgtext.c_str());
     dirmsglen = dirmsg ? (int)strlen(dirmsg) : 0;
 
-    FILE *out = stdout;
     fileowner outf;
-    if (!outname.empty()) {
-        outf.reset(fopen(outname.c_str(), "w"));
-        out = outf ? outf.get() : stdout;
-        if (!outf) {
-            qzxprintf("?Can't open output file %s: %s\n", outname.c_str(), qz_errstr());
-            return finish(CM_FAILED);
-        }
+    FILE *out = listout(outf, outname.c_str());
+    if (!out)
+        return finish(CM_FAILED);
+    if (outf)
         paging = 0;
-    }
     auto put = [&](const std::string &t) {
         if (out == stdout)
             qzxprintf("%s", t.c_str());

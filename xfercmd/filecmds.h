@@ -3,6 +3,7 @@
 #pragma once
 #include "sys/timers.h"   // cmd_rows, cmd_cols
 #include "cmd/parser.h"
+#include "sys/owners.h"
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,10 @@ extern int autolocus;  // the locus follows FTP connections
 
 // Refreshes cmd_rows and cmd_cols from the window size when it can be read.
 void getwinsize();
+
+// Where a listing goes: standard output when name is empty, else the file, which o
+// owns; nullptr after the message when the file cannot be opened.
+FILE *listout(fileowner &o, const char *name);
 
 // Reads the date of a selection switch (/AFTER, /BEFORE ...) into lim in its canonical
 // form: 0, or the parser's status, or CM_FAILED after a message with success 0, so that a

@@ -276,19 +276,14 @@ int dogrep()
         default: return CM_INVALID;
         }
     }
-    FILE *out = stdout;
+    if (outname.size() > QZ_MAXPATH)
+        return xferfail("?Name too long");
     fileowner outf;
-    if (!outname.empty()) {
-        if (outname.size() > QZ_MAXPATH)
-            return xferfail("?Name too long");
-        outf.reset(fopen(outname.c_str(), "w"));
-        out = outf ? outf.get() : stdout;
-        if (!outf) {
-            qzxprintf("?Can't open output file %s: %s\n", outname.c_str(), qz_errstr());
-            return CM_FAILED;
-        }
+    FILE *out = listout(outf, outname.c_str());
+    if (!out)
+        return CM_FAILED;
+    if (outf)
         paging = 0;
-    }
     {
         std::string b = pattern;
         pattern = brstrip(b.data());

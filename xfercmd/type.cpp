@@ -195,21 +195,25 @@ static std::string cutwidth(const std::string &s, int w)
     return o;
 }
 
+FILE *listout(fileowner &o, const char *name)
+{
+    if (!name || !*name)
+        return stdout;
+    o.reset(fopen(name, "w"));
+    if (!o)
+        qzxprintf("?Can't open output file %s: %s\n", name, qz_errstr());
+    return o.get();
+}
+
 int dotype(const char *file, int paging, int first, int count, const char *pattern, int width,
            const char *prefix, int incs, int outcs, const char *outfile, int number)
 {
     if (!file || !*file)
         return CM_INVALID;
-    FILE *out = stdout;
     fileowner outf;
-    if (outfile && *outfile) {
-        outf.reset(fopen(outfile, "w"));
-        if (!outf) {
-            qzxprintf("?Can't open output file %s: %s\n", outfile, qz_errstr());
-            return CM_FAILED;
-        }
-        out = outf.get();
-    }
+    FILE *out = listout(outf, outfile);
+    if (!out)
+        return CM_FAILED;
     if (number)
         prefix = nullptr;
     getwinsize();
