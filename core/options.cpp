@@ -815,11 +815,11 @@ static const char *httplocal(const char *path)
 }
 
 // Opens the HTTP server; the program ends when that fails.
-static void httpconnect(const char *host, const char *svc, bool secure)
+static void httpconnect(const char *host, const char *svc)
 {
     char rdns[QZ_HOSTNAMEBUF] = "";
-    if (http_open(host, svc, secure || http_issecure(svc), rdns, (int)sizeof rdns,
-                  "C-Quenzo") < 0) {
+    // An https URL never comes here; the open itself refuses a secure service.
+    if (http_open(host, svc, 0, rdns, (int)sizeof rdns, "C-Quenzo") < 0) {
         if (!quiet)
             qzxprintf("?HTTP Connection failed.\r\n");
         doexit(1, -1);
@@ -841,7 +841,7 @@ static int httpcmdlin()
             doexit(1, -1);
         }
         const char *svc = g_url.url_port && *g_url.url_port ? g_url.url_port : sch;
-        httpconnect(g_url.url_host ? g_url.url_host : "", svc, !qzstrcmp(sch, "https", -1, 0));
+        httpconnect(g_url.url_host ? g_url.url_host : "", svc);
         const char *path = g_url.url_path && *g_url.url_path ? g_url.url_path : "/";
         // A refused or incomplete fetch is a failure of the program, not only of the close.
         int got = http_get("C-Quenzo", nullptr, g_url.url_user, g_url.url_password, 0,
@@ -896,7 +896,7 @@ static int httpcmdlin()
         return clerr("No local path for http PUT"), 0;
     if (act && !rpath)
         return clerr("No remote path for http action"), 0;
-    httpconnect(host, svc ? svc : "http", false);
+    httpconnect(host, svc ? svc : "http");
     if (!act)
         return 0;
     char remote[QZ_MAXPATH + 2];

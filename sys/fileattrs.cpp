@@ -187,7 +187,7 @@ int zsattr(struct fileattr *xx)
     return 0;
 }
 
-static mode_t current_umask()
+mode_t current_umask()
 {
     mode_t m = umask(022);
     umask(m);

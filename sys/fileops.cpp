@@ -560,9 +560,7 @@ static FILE *besidefile(zwhole &w, const struct stat *old)
             // Only the superuser may give a file away; anyone else's file stays theirs.
         }
     } else {
-        mode_t u = umask(0);
-        umask(u);
-        mode = 0666 & ~u;
+        mode = 0666 & ~current_umask();
     }
     if (isguest)
         mode = (mode_t)qzxperms;

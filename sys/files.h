@@ -228,6 +228,7 @@ bool zmklocal(const char *text, time_t *t);
 char *zlocaltime(const char *text);
 char *zfcdat(const char *name);
 int zsattr(struct fileattr *record);
+mode_t current_umask();   // the process's umask, left as it is
 int zstime(const char *name, struct fileattr *record, int mode);
 int64_t zgetfs(const char *name);
 char *zgperm(const char *name);

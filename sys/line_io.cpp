@@ -12,9 +12,7 @@
 #include "sys/console.h"
 #include "sys/timers.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -69,14 +67,13 @@ struct Deadline {
             until = qzclock::now() + std::chrono::seconds(secs);
         }
     }
-    int left_ms() const
+    int64_t left_ms() const   // qzpoll waits out a limit past an int of milliseconds
     {
         if (!timed)
             return -1;
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - qzclock::now())
                       .count();
-        // A limit past an int of milliseconds is waited in parts, never cut to a short one.
-        return ms > 0 ? (int)std::min<long long>(ms, INT_MAX) : 0;
+        return ms > 0 ? (int64_t)ms : 0;
     }
 };
 

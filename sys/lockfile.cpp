@@ -7,6 +7,7 @@
 #include "settings/set.h"
 #include "sys/console.h"
 #include "sys/files.h"
+#include "sys/owners.h"
 #include "sys/shell.h"
 #include "sys/sysinit.h"
 
@@ -208,7 +209,7 @@ int ttlock(const char *ttdev)
             result = -2;
             break;
         }
-        int guard = lockguard(dir);
+        fdowner guard(lockguard(dir));   // released at the end of the attempt
         if (link(tmpnam, flfnam) == 0) {
             result = 0;
         } else {
@@ -234,8 +235,6 @@ int ttlock(const char *ttdev)
                 }
             }
         }
-        if (guard >= 0)
-            close(guard);   // releases the guard
     }
     // The lock must name this process before the line counts as ours.
     if (result == 0) {
@@ -252,7 +251,7 @@ int ttlock(const char *ttdev)
     }
     unlink(tmpnam);
     priv_off();
-    return result == 0 ? 0 : (result == -2 ? -2 : -1);
+    return result;
 }
 
 int ttlockrpt()

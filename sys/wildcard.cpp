@@ -537,16 +537,11 @@ int nzxpand(const char *pattern, int options)
         onedir = !xfilonly && !patlast;
     }
     int result;
-    if (linkself) {
+    if (linkself || (onedir && !diractive)) {
         numfnd = 0;
         result = initspace(mtchs, ssplen) < 0 ? -1 : 0;
         if (result == 0)
-            result = addresult(pattern, 0) < 0 ? -1 : numfnd;
-    } else if (onedir && !diractive) {
-        numfnd = 0;
-        result = initspace(mtchs, ssplen) < 0 ? -1 : 0;
-        if (result == 0)
-            result = addresult(pattern, 1) < 0 ? -1 : numfnd;
+            result = addresult(pattern, onedir ? 1 : 0) < 0 ? -1 : numfnd;
     } else {
         if (wildxpand == 1 && !nopush)
             result = shxpand(work, mtchs, maxnames < mtchsize ? maxnames : mtchsize);
