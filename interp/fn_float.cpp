@@ -5,6 +5,7 @@
 #include "interp/vars.h"
 #include "core/strings.h"
 #include "sys/mathlib.h"
+#include <algorithm>
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
@@ -273,8 +274,7 @@ int fn_float(fncall &f)
     fnset(f, fpformat(r, fplaces, f.code == FN_FPROUND));
     if (zeros > 0 && std::strchr(fnval, '.')) {
         size_t n = std::strlen(fnval);
-        size_t add = (size_t)FNRESMAX - n < (unsigned long long)zeros ? (size_t)FNRESMAX - n
-                                                                     : (size_t)zeros;
+        size_t add = (size_t)std::min<long long>(zeros, FNRESMAX - (long long)n);
         std::memset(fnval + n, '0', add);
         fnval[n + add] = '\0';
     }

@@ -130,11 +130,6 @@ static int fromurl(httpargs &a)
     return 0;
 }
 
-static void setsecure(httpargs &a)
-{
-    a.secure = a.secure || http_issecure(a.svc);
-}
-
 // HTTP OPEN after its fields: 1 connected, 0 not.
 static int httpopen(httpargs &a)
 {
@@ -267,7 +262,6 @@ static int httprequest(int sub, httpargs &a)
     }
     if (oneshot) {
         http_close();
-        setsecure(a);
         char addr[128];
         if (!a.host || http_open(a.host, a.svc, a.secure, addr, (int)sizeof addr, a.agent) < 0) {
             if (!quiet)
@@ -399,7 +393,6 @@ int docmd_http(int)
     case HT_OPEN:
         if (!a.svc)
             makestr(&a.svc, "http");
-        setsecure(a);
         status = httpopen(a);
         break;
     case HT_CLOSE:
