@@ -81,6 +81,11 @@ protected:
     void openfile(const std::string &content)
     {
         dir.write("f.txt", content);
+        reopen();
+    }
+    // Opens the same file again, its date untouched.
+    void reopen()
+    {
         std::string p = dir.file("f.txt");
         ASSERT_GE(zchki(p.c_str()), 0);
         ASSERT_GT(zopeni(ZIFILE, p.c_str()), 0);
@@ -165,7 +170,7 @@ TEST_F(Attributes, SmallLimitSpreadsOverPacketsEndingWithTheEndAttribute)
     spsiz = 94;
     attrs whole = split(sendall()[0]);
     zclose(ZIFILE);
-    openfile("hello\n");
+    reopen();   // rewriting it could move its date to the next second
     spsiz = 30;   // 24 bytes of attributes each
     auto pk = sendall();
     ASSERT_GT(pk.size(), 1u);
