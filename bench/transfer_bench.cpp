@@ -6,8 +6,8 @@
 // (for the others: the first byte) to the last byte carried, and as a whole run from
 // starting both sides to both having ended. On the one pty the sender has the master
 // and the receiver the raw slave, with nothing between them: whole runs only. The best
-// of three runs, taken in turns, counts for each. Prints MB/s, the ratios and the
-// retransmissions.
+// of three runs (nine on the one pty), taken in turns, counts for each. Prints MB/s,
+// the ratios and the retransmissions.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -35,6 +35,10 @@
 namespace {
 
 constexpr size_t TOTAL = 64u << 20;
+// A run over the one pty takes a third of a second, and how the kernel schedules the
+// pty's two ends moves it by a third either way, for cat as for this program: more
+// turns there let the best of each come near its ceiling.
+constexpr int ONEPTY_TURNS = 9;
 using clk = std::chrono::steady_clock;
 
 enum Kind { SOCKETS, PTYS, ONEPTY, TCP };
@@ -331,7 +335,7 @@ Result run(Kind k, const Dirs &d, const std::string &name, std::vector<std::stri
     return res;
 }
 
-// The best of three runs for each measure (the machine may be busy with other work),
+// The best of some runs for each measure (the machine may be busy with other work),
 // taken in turns: one run of each contender per round, so a busy spell falls on all of
 // them alike. The file must arrive every time, and the most retransmissions of any run
 // are reported.
@@ -350,10 +354,10 @@ void keep(Result &b, const Result &r, bool first)
         b.secs.whole = r.secs.whole;
 }
 
-std::vector<Result> inturns(const std::vector<std::function<Result()>> &runs)
+std::vector<Result> inturns(const std::vector<std::function<Result()>> &runs, int turns)
 {
     std::vector<Result> b(runs.size());
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < turns; i++)
         for (size_t j = 0; j < runs.size(); j++)
             keep(b[j], runs[j](), i == 0);
     for (auto &r : b)
@@ -415,7 +419,8 @@ int main(int argc, char **argv)
     printf("pty pair: each side on the slave of its own pty, this program carrying the bytes\n"
            "  between the masters; one pty: the sender on the master (-l 3, by number), the\n"
            "  receiver on the raw slave (-l /dev/pts/N, by name), nothing between them; on a\n"
-           "  pty both copies also get -b 115200\n");
+           "  pty both copies also get -b 115200; the best of 3 runs in turns (%d on the one pty)\n",
+           ONEPTY_TURNS);
     for (const char *file : {"random.bin", "text.txt"}) {
         bool text = file[0] == 't';
         if (!picked(argc, argv, files[text], files, 2))
@@ -455,7 +460,7 @@ int main(int argc, char **argv)
                 ra.insert(ra.end(), {"-C", m.settings + ", receive, exit"});
                 runs.push_back([&, sa, ra] { return run(k, d, file, sa, ra, true, got); });
             }
-            std::vector<Result> res = inturns(runs);
+            std::vector<Result> res = inturns(runs, k == ONEPTY ? ONEPTY_TURNS : 3);
             const Result &cat = res[0], &sz = res[1];
             allok = allok && cat.same && sz.same;
             for (size_t mi = 0; mi < std::size(modes); mi++) {
