@@ -16,6 +16,9 @@ int dourl();
 // Ends the program when the URL argument asks for a secure scheme that is not built in
 // (ftps, telnets, ssh), before any connection is made in the clear.
 void urlcheck();
+// A URL scheme that needs TLS or SSH, which are not built in: such a URL is refused,
+// never opened in the clear.
+bool urlsecure(const char *scheme);
 // Opens the FTP connection of the FTP personality and runs a command-line transfer:
 // -1 no connection, 0 no host, else 1 or the transfer's result.
 int xx_ftp(const char *host, const char *port);

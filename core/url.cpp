@@ -125,14 +125,21 @@ static std::string urlshown()
     return t;
 }
 
+bool urlsecure(const char *scheme)
+{
+    for (const char *s : {"ftps", "https", "telnets", "ssh"})
+        if (scheme && !qzstrcmp(scheme, s, -1, 0))
+            return true;
+    return false;
+}
+
 void urlcheck()
 {
     const char *scheme = g_url.url_scheme ? g_url.url_scheme : "";
-    for (const char *s : {"ftps", "https", "telnets", "ssh"})
-        if (!qzstrcmp(scheme, s, -1, 0)) {
-            qzxprintf("?Sorry, %s URLs not supported\n", scheme);
-            doexit(1, 1);
-        }
+    if (urlsecure(scheme)) {
+        qzxprintf("?Sorry, %s URLs not supported\n", scheme);
+        doexit(1, 1);
+    }
 }
 
 int dourl()

@@ -3,6 +3,7 @@
 #include "net/tcp.h"
 #include "conn/connections.h"
 #include "core/logs.h"
+#include "core/options.h"
 #include "core/service.h"
 #include "core/startup.h"
 #include "core/strings.h"
@@ -172,6 +173,11 @@ int netopen(const char *cname, int *lcl, int nett)
         *c++ = '\0';
         if (*c == ':')
             c++;
+        if (c[0] == '/' && c[1] == '/' && urlsecure(host)) {
+            qzxfprintf(stderr, "?Sorry, %s URLs not supported\n", host);
+            errno = 0;
+            return -1;
+        }
         while (*c == '/')
             c++;
         size_t n = std::strlen(c);

@@ -71,6 +71,35 @@ TEST(UrlArguments, TelnetUrlOpensTheConnection)
     EXPECT_EQ(d.read("accepted"), "x\nx\n") << r.out << r.err;
 }
 
+// SET HOST and TELNET take the same URLs: a secure scheme is refused before anything is
+// sent, however the rest of the URL names the port.
+TEST(UrlArguments, SecureSchemesAreRefusedBySetHost)
+{
+    TempDir d;
+    Acceptor a;
+    if (!a.start("echo x >> " + d.file("accepted")))
+        GTEST_SKIP() << "socat is not installed (scripts/deps.sh installs it)";
+    std::string port = std::to_string(a.port), cmds;
+    for (const char *s : {"telnets", "https", "ftps", "ssh"})
+        cmds += std::string("set host ") + s + "://127.0.0.1:" + port + ", echo " + s + "=\\v(status), " +
+                "telnet " + s + "://u:pw@127.0.0.1:" + port + "/x, echo " + s + "=\\v(status), ";
+    RunOptions o;
+    o.cwd = d.path;
+    o.home = d.path;
+    o.args = {"-Y", "-C", cmds + "exit"};
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    for (const char *s : {"telnets", "https", "ftps", "ssh"}) {
+        std::string m = std::string("?Sorry, ") + s + " URLs not supported\n", st = std::string(s) + "=1\n";
+        size_t first = r.err.find(m);
+        EXPECT_NE(first, std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(m, first + 1), std::string::npos) << r.err;   // SET HOST and TELNET
+        EXPECT_NE(r.out.find(st + st), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(r.out.find("Trying"), std::string::npos) << r.out;
+    EXPECT_EQ(d.read("accepted"), "x\n");   // the readiness probe only
+}
+
 // A service URL connects, and a login that cannot succeed ends the program with status 1.
 TEST(UrlArguments, ServiceUrlLoginFailureEnds)
 {
