@@ -36,13 +36,20 @@ int refuse(const char *msg)
     return resume();
 }
 
-// One counted field at p: its text in out; the position after it.
+// One counted field at p: its text in out; the position after it. A blank length
+// is how the client writes a field longer than 94 characters, which it can only be
+// the last of: its text then runs to the end of the command.
 const unsigned char *field(const unsigned char *p, std::string &out)
 {
     out.clear();
     if (!p || !*p)
         return p;
     int n = unchar(*p++);
+    if (n == 0) {
+        while (*p)
+            out.push_back(static_cast<char>(*p++));
+        return p;
+    }
     if (n > 94)
         n = 0;
     while (n-- > 0 && *p)
