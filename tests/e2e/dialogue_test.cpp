@@ -119,6 +119,10 @@ const InputCase inputs[] = {
      "set input case ignore\ninput 3 {LOGIN:}\necho [\\v(inmatch)]\nreinput 1 {LOGIN:}\n"
      "echo [\\v(inmatch)]\nminput 3 {Q} {Y}\necho [\\v(inmatch)]\n",
      "[login:]\n[login:]\n[y]\n"},
+    // the matched string is longer than the bytes of this INPUT kept for patterns
+    {"match_longer_than_the_match_buffer_is_whole",
+     "printf xx; head -c 9000 /dev/zero | tr '\\0' L; read x\n",
+     "input 5 \\frepeat(L,9000)\necho [\\v(status)] [\\flength(\\v(inmatch))]\n", "[0] [9000]\n"},
     {"time_limit_too_big_fails_the_command", "printf 'a'; read x\n",
      "set command error 0\ninput 999999999999 a\necho [\\v(status)] [\\v(instatus)]\n"
      "minput 99999999999 a b\necho [\\v(status)] [\\v(instatus)]\n",
