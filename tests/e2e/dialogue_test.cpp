@@ -44,12 +44,14 @@ struct Dialogue {
         EXPECT_TRUE(t->expect(kPrompt)) << t->text();
         return t;
     }
-    RunResult run(const std::string &peer, const std::string &open, const std::string &script)
+    RunResult run(const std::string &peer, const std::string &open, const std::string &script,
+                  std::vector<std::pair<std::string, std::string>> env = {})
     {
         dir.write("peer.sh", peer);
         RunOptions o;
         o.cwd = dir.path;
         o.home = dir.path;
+        o.env = std::move(env);
         return run_script(open + "\n" + script + "exit\n", o);
     }
 };
@@ -153,6 +155,20 @@ TEST(Input, PeerThatEndsClosesTheConnection)
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, "Connection closed.\n[4] [bye]\n?Connection to sh peer.sh is not open.\n[4]\n")
         << visible(r.out);
+}
+
+// The start-up buffer filled up: \v(input) is its 4096 bytes, however the memory
+// after them was left (here not zero, where the sanitizer fills new memory).
+TEST(Input, FullStartUpBufferEndsItsText)
+{
+    Dialogue d;
+    const char *a = getenv("ASAN_OPTIONS");
+    RunResult r = d.run("printf xx; head -c 5000 /dev/zero | tr '\\0' L; printf END; read x\n",
+                        "set host /pipe sh peer.sh\nset input echo off",
+                        "input 5 END\necho [\\v(status)] [\\flength(\\v(input))]\n",
+                        {{"ASAN_OPTIONS", std::string(a ? a : "") + ":max_malloc_fill_size=65536"}});
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[0] [4096]\n") << visible(r.out);
 }
 
 TEST(Input, TimeOutQuitsTheCommandFile)
