@@ -37,15 +37,15 @@ int refuse(const char *msg)
 }
 
 // One counted field at p: its text in out; the position after it. A blank length
-// is how the client writes a field longer than 94 characters, which it can only be
-// the last of: its text then runs to the end of the command.
-const unsigned char *field(const unsigned char *p, std::string &out)
+// is how the client writes a field longer than 94 characters: the last field of a
+// command then runs to its end. Another field's end cannot be known, so it is empty.
+const unsigned char *field(const unsigned char *p, std::string &out, bool last = false)
 {
     out.clear();
     if (!p || !*p)
         return p;
     int n = unchar(*p++);
-    if (n == 0) {
+    if (n == 0 && last) {
         while (*p)
             out.push_back(static_cast<char>(*p++));
         return p;
@@ -155,7 +155,7 @@ int srv_query()
         if (!en_permitted(en_que))
             return refuse("REMOTE QUERY disabled");
         std::string kind, name;
-        field(field(srvcmd + 3, kind), name);
+        field(field(srvcmd + 3, kind), name, true);
         srvrecord(what, "REMOTE QUERY", name.c_str(), "");
         bool plain = !name.empty();
         for (char c : name)
@@ -197,7 +197,7 @@ int srv_query()
         if (!en_permitted(en_asg) || en_tcpguard(EN_ASG))
             return refuse("REMOTE ASSIGN disabled");
         std::string name, value;
-        field(field(srvcmd + 3, name), value);
+        field(field(srvcmd + 3, name), value, true);
         bool plain = !name.empty() && name.compare(0, 3, "on_") != 0;
         for (char c : name)
             if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.')
@@ -233,7 +233,7 @@ int s_gencmd(int letter)
         srvlog("REMOTE CD", rest());
         if (!en_permitted(en_cwd))
             return refuse("REMOTE CD disabled");
-        field(args(), a1);
+        field(args(), a1, true);
         srvrecord(what, "REMOTE CD", a1.c_str(), "");
         int x = cwd(reinterpret_cast<char *>(srvcmd + 1));
         if (x == 0)
@@ -345,7 +345,7 @@ int s_gencmd(int letter)
         srvlog(word, rest());
         if (!en_permitted(ren ? en_ren : en_cpy))
             return refuse(ren ? "REMOTE RENAME disabled" : "REMOTE COPY disabled");
-        field(field(args(), a1), a2);
+        field(field(args(), a1), a2, true);
         if (!pathok(a1) || !pathok(a2))
             return refuse("Access denied");
         srvrecord(what, word, a1.c_str(), a2.c_str());
@@ -398,7 +398,7 @@ int s_gencmd(int letter)
         srvlog("REMOTE SPACE", rest());
         if (!en_permitted(en_spa))
             return refuse("REMOTE SPACE disabled");
-        field(args(), a1);
+        field(args(), a1, true);
         if (!a1.empty() && !en_permitted(en_cwd))
             return refuse("Access denied");
         if (!a1.empty())
@@ -413,7 +413,7 @@ int s_gencmd(int letter)
         srvlog("REMOTE WHO", rest());
         if (!en_permitted(en_who))
             return refuse("REMOTE WHO disabled");
-        field(args(), a1);
+        field(args(), a1, true);
         srvrecord(what, "REMOTE WHO", a1.c_str(), "");
         if (!nopush && syscmd(WHOCMD, a1.c_str()) > 0) {
             state = ST_SSSPKT;
@@ -423,7 +423,7 @@ int s_gencmd(int letter)
     case 'V':
         return srv_query();
     case 'M':
-        field(args(), a1);
+        field(args(), a1, true);
         debug(F110, "RMSG", a1.c_str(), 0);
         if (local)
             qzscreen(17, 0, 0, a1.c_str());
