@@ -107,11 +107,15 @@ int logtries = 0;
 int srv_login()
 {
     std::string user, pass;
+    // A user name longer than 94 characters has a blank length and no end to be found:
+    // a login that cannot be checked, never a logout.
+    bool unreadable = args()[0] == ' ' && args()[1];
     const unsigned char *p = field(args(), user);
-    if (*p && *p != ' ')
+    if (!unreadable && *p && *p != ' ')
         field(p, pass);
+    bool named = !user.empty() || unreadable;
     if (x_login && x_logged) {
-        if (!user.empty())
+        if (named)
             return refuse("Already logged in.");
         srvlog("REMOTE LOGOUT", "");
         srvrecord(0, "REMOTE LOGOUT", "", "");
@@ -123,15 +127,16 @@ int srv_login()
         return resume();
     }
     if (!x_login)
-        return refuse(user.empty() ? "Logout ignored." : "Login ignored.");
-    if (user.empty())
+        return refuse(named ? "Login ignored." : "Logout ignored.");
+    if (!named)
         return refuse("Logout ignored");
     srvlog("REMOTE LOGIN", user.c_str());
     // The service checks its own users (system or guest); otherwise a server user counts
     // only with a password configured, compared in constant time.
-    bool ok = inserver ? qzxlogin(user.c_str(), pass.c_str(), 0, 0) > 0
-                       : x_user && x_passwd && *x_passwd && constant_eq(user.c_str(), x_user) &&
-                             constant_eq(pass.c_str(), x_passwd);
+    bool ok = !unreadable &&
+              (inserver ? qzxlogin(user.c_str(), pass.c_str(), 0, 0) > 0
+                        : x_user && x_passwd && *x_passwd && constant_eq(user.c_str(), x_user) &&
+                              constant_eq(pass.c_str(), x_passwd));
     explicit_bzero(pass.data(), pass.size());
     if (ok) {
         x_logged = 1;

@@ -187,6 +187,22 @@ TEST(ServerCommands, AnsweredOrRefusedByTheirPermission)
     EXPECT_EQ(p.server.wait_exit(10000), 8) << p.server.out() << p.server.err();
 }
 
+// A user name longer than 94 characters comes with a blank length and cannot be read:
+// such a login is refused like a wrong one, and never taken for a logout.
+TEST(ServerCommands, UnreadableUserNameIsNoLogout)
+{
+    TempDir srv;
+    Peer p;
+    ASSERT_TRUE(p.start(srv.path, {"-C", "set server login alice secret, server, exit"}, true));
+    const std::string longuser = "I " + std::string(80, 'u');
+    EXPECT_EQ(p.command('G', longuser), "E:Access denied.");
+    EXPECT_EQ(p.command('G', "I" + Peer::field("alice") + Peer::field("secret")), "Logged in");
+    EXPECT_EQ(p.command('G', longuser), "E:Already logged in.");
+    EXPECT_EQ(p.command('G', "A"), srv.path);   // still logged in
+    EXPECT_EQ(p.command('G', "F"), "");
+    EXPECT_GE(p.server.wait_exit(10000), 0);
+}
+
 // A server on its own line is in local mode: what is enabled for the remote user only
 // (deleting) is refused there, before any file is looked up.
 TEST(ServerCommands, LocalModePermissions)
