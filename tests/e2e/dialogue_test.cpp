@@ -197,6 +197,23 @@ TEST(Input, LoginDialogueOnAPty)
     EXPECT_EQ(r.out, "[0]\n[Welcome guest/s3\r]\n") << visible(r.out);
 }
 
+// A window change tells a pty host the terminal size set, and so does the next pty
+// host started; the size may pass 16 bits: the host gets the largest they hold, not
+// what is left of it (65560 rows were 24).
+TEST(Input, PtyHostToldTheLargestSizeSixteenBitsHold)
+{
+    Dialogue d;
+    const char *size = "input 5 \\fpattern(size * *.)\necho [\\v(inmatch)]\n";
+    RunResult r = d.run("echo \"size $(stty size).\"\ntrap 'echo \"size $(stty size).\"' WINCH\n"
+                        "while :; do sleep 0.1; done\n",
+                        "set terminal height 65560\nset terminal width 70000\n"
+                        "set host /pty sh peer.sh\nset input echo off",
+                        size + std::string("run kill -WINCH \\v(pid)\n") + size +
+                            "close\nset host /pty sh peer.sh\n" + size);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[size 24 80.]\n[size 65535 65535.]\n[size 65535 65535.]\n") << visible(r.out);
+}
+
 // A raw TCP peer on loopback: INPUT and LINEOUT over a socket.
 TEST(Input, OverATcpConnection)
 {
