@@ -283,6 +283,7 @@ int doinput(int timo, char *ms[], int mp[], int flags, int count)
     if (burst > BURSTMAX)
         burst = BURSTMAX;
     int left = count;     // bytes still wanted with /COUNT
+    const std::string *matched = nullptr;   // the plain string that matched
     int result = 0;       // 1 once the INPUT succeeded
     bool done = false;
     bool prevcr = false;  // the last byte from the Telnet peer was CR
@@ -407,6 +408,8 @@ int doinput(int timo, char *ms[], int mp[], int flags, int count)
                                     matchlen = (int)std::strlen(matchbuf);
                                 }
                                 matchindex = 0;
+                                // whole, also when it is longer than matchbuf holds
+                                matched = &strs[i];
                             }
                             m_found = i + 1;
                             result = 1;
@@ -461,7 +464,7 @@ int doinput(int timo, char *ms[], int mp[], int flags, int count)
     if (result < 1)
         return 0;
     instatus = 0;
-    setmatch(matchbuf ? matchbuf + matchindex : "");
+    setmatch(matched ? matched->c_str() : matchbuf ? matchbuf + matchindex : "");
     return 1;
 }
 

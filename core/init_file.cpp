@@ -198,7 +198,8 @@ int cmdini()
         inpbuf = static_cast<char *>(std::malloc(INPBUFSIZ + 8));
     if (!inpbuf)
         fatal("cmdini: no memory for INPUT buffer");
-    std::memset(inpbuf, 0, INPBUFSIZ);
+    // All of it: a full buffer's text ends at the NUL after the 4096 bytes in use.
+    std::memset(inpbuf, 0, INPBUFSIZ + 8);
     inpbp = inpbuf;
     inbufsize = INPBUFSIZ;
     if (cmsetup() < 0)

@@ -36,13 +36,20 @@ int refuse(const char *msg)
     return resume();
 }
 
-// One counted field at p: its text in out; the position after it.
-const unsigned char *field(const unsigned char *p, std::string &out)
+// One counted field at p: its text in out; the position after it. A blank length
+// is how the client writes a field longer than 94 characters: the last field of a
+// command then runs to its end. Another field's end cannot be known, so it is empty.
+const unsigned char *field(const unsigned char *p, std::string &out, bool last = false)
 {
     out.clear();
     if (!p || !*p)
         return p;
     int n = unchar(*p++);
+    if (n == 0 && last) {
+        while (*p)
+            out.push_back(static_cast<char>(*p++));
+        return p;
+    }
     if (n > 94)
         n = 0;
     while (n-- > 0 && *p)
@@ -100,11 +107,15 @@ int logtries = 0;
 int srv_login()
 {
     std::string user, pass;
+    // A user name longer than 94 characters has a blank length and no end to be found:
+    // a login that cannot be checked, never a logout.
+    bool unreadable = args()[0] == ' ' && args()[1];
     const unsigned char *p = field(args(), user);
-    if (*p && *p != ' ')
+    if (!unreadable && *p && *p != ' ')
         field(p, pass);
+    bool named = !user.empty() || unreadable;
     if (x_login && x_logged) {
-        if (!user.empty())
+        if (named)
             return refuse("Already logged in.");
         srvlog("REMOTE LOGOUT", "");
         srvrecord(0, "REMOTE LOGOUT", "", "");
@@ -116,15 +127,16 @@ int srv_login()
         return resume();
     }
     if (!x_login)
-        return refuse(user.empty() ? "Logout ignored." : "Login ignored.");
-    if (user.empty())
+        return refuse(named ? "Login ignored." : "Logout ignored.");
+    if (!named)
         return refuse("Logout ignored");
     srvlog("REMOTE LOGIN", user.c_str());
     // The service checks its own users (system or guest); otherwise a server user counts
     // only with a password configured, compared in constant time.
-    bool ok = inserver ? qzxlogin(user.c_str(), pass.c_str(), 0, 0) > 0
-                       : x_user && x_passwd && *x_passwd && constant_eq(user.c_str(), x_user) &&
-                             constant_eq(pass.c_str(), x_passwd);
+    bool ok = !unreadable &&
+              (inserver ? qzxlogin(user.c_str(), pass.c_str(), 0, 0) > 0
+                        : x_user && x_passwd && *x_passwd && constant_eq(user.c_str(), x_user) &&
+                              constant_eq(pass.c_str(), x_passwd));
     explicit_bzero(pass.data(), pass.size());
     if (ok) {
         x_logged = 1;
@@ -148,7 +160,7 @@ int srv_query()
         if (!en_permitted(en_que))
             return refuse("REMOTE QUERY disabled");
         std::string kind, name;
-        field(field(srvcmd + 3, kind), name);
+        field(field(srvcmd + 3, kind), name, true);
         srvrecord(what, "REMOTE QUERY", name.c_str(), "");
         bool plain = !name.empty();
         for (char c : name)
@@ -190,7 +202,7 @@ int srv_query()
         if (!en_permitted(en_asg) || en_tcpguard(EN_ASG))
             return refuse("REMOTE ASSIGN disabled");
         std::string name, value;
-        field(field(srvcmd + 3, name), value);
+        field(field(srvcmd + 3, name), value, true);
         bool plain = !name.empty() && name.compare(0, 3, "on_") != 0;
         for (char c : name)
             if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.')
@@ -226,7 +238,7 @@ int s_gencmd(int letter)
         srvlog("REMOTE CD", rest());
         if (!en_permitted(en_cwd))
             return refuse("REMOTE CD disabled");
-        field(args(), a1);
+        field(args(), a1, true);
         srvrecord(what, "REMOTE CD", a1.c_str(), "");
         int x = cwd(reinterpret_cast<char *>(srvcmd + 1));
         if (x == 0)
@@ -338,7 +350,7 @@ int s_gencmd(int letter)
         srvlog(word, rest());
         if (!en_permitted(ren ? en_ren : en_cpy))
             return refuse(ren ? "REMOTE RENAME disabled" : "REMOTE COPY disabled");
-        field(field(args(), a1), a2);
+        field(field(args(), a1), a2, true);
         if (!pathok(a1) || !pathok(a2))
             return refuse("Access denied");
         srvrecord(what, word, a1.c_str(), a2.c_str());
@@ -391,7 +403,7 @@ int s_gencmd(int letter)
         srvlog("REMOTE SPACE", rest());
         if (!en_permitted(en_spa))
             return refuse("REMOTE SPACE disabled");
-        field(args(), a1);
+        field(args(), a1, true);
         if (!a1.empty() && !en_permitted(en_cwd))
             return refuse("Access denied");
         if (!a1.empty())
@@ -406,7 +418,7 @@ int s_gencmd(int letter)
         srvlog("REMOTE WHO", rest());
         if (!en_permitted(en_who))
             return refuse("REMOTE WHO disabled");
-        field(args(), a1);
+        field(args(), a1, true);
         srvrecord(what, "REMOTE WHO", a1.c_str(), "");
         if (!nopush && syscmd(WHOCMD, a1.c_str()) > 0) {
             state = ST_SSSPKT;
@@ -416,7 +428,7 @@ int s_gencmd(int letter)
     case 'V':
         return srv_query();
     case 'M':
-        field(args(), a1);
+        field(args(), a1, true);
         debug(F110, "RMSG", a1.c_str(), 0);
         if (local)
             qzscreen(17, 0, 0, a1.c_str());

@@ -7,6 +7,7 @@
 #include "core/strings.h"
 #include "proto/packets.h"
 #include "xfercmd/display.h"
+#include <climits>
 #include <cstdio>
 #include <cstdarg>
 #include <cstring>
@@ -73,6 +74,14 @@ int cwd(char *vdir)
     int n = vdir && *vdir ? unchar(static_cast<unsigned char>(*vdir)) : 0;
     if (n > 94)
         n = 0;
+    // A blank length is a name longer than 94 characters: the rest of the field. One
+    // too long to hold is refused, not cut to another directory.
+    if (n == 0 && vdir && *vdir && vdir[1]) {
+        size_t len = strlen(vdir + 1);
+        if (len > QZ_MAXPATH)
+            return 0;
+        n = static_cast<int>(len);
+    }
     int i = 0;
     for (; i < n && i < QZ_MAXPATH && vdir[1 + i]; i++)
         dir[i] = vdir[1 + i];
@@ -460,15 +469,18 @@ int snddel(const char *spec)
 namespace {
 
 // A decimal number as the client sends it: blanks skipped, digits up to the first
-// other character, none gives 0.
+// other character, none gives 0. One past an int gives -1: kept to its first digits
+// it would be taken as another number.
 long remnum(const char *s)
 {
     while (*s == ' ')
         s++;
     long n = 0;
-    for (; *s >= '0' && *s <= '9'; s++)
-        if (n < 100000000L)
-            n = n * 10 + (*s - '0');
+    for (; *s >= '0' && *s <= '9'; s++) {
+        n = n * 10 + (*s - '0');
+        if (n > INT_MAX)
+            return -1;
+    }
     return n;
 }
 
@@ -487,6 +499,8 @@ int remset(char *s)
     const char *val = *rest ? rest + 1 : rest;
     int code = static_cast<int>(remnum(codetext.c_str()));
     long n = remnum(val);
+    if (n < 0 && code != 320 && code != 405)
+        return 0;
     int v = static_cast<int>(n);
     switch (code) {
     case 132: case 232: atcapr = v; return 1;

@@ -6,6 +6,7 @@
 #include "sys/console.h"
 #include "sys/timers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
@@ -69,8 +70,9 @@ int getptyslave()
     termbuf2 = termbuf;
     if (cmd_rows || cmd_cols) {
         struct winsize ws {};
-        ws.ws_row = (unsigned short)(cmd_rows > 0 ? cmd_rows : 0);
-        ws.ws_col = (unsigned short)(cmd_cols > 0 ? cmd_cols : 0);
+        // The size may come from the terminal's, which passes 16 bits unchecked.
+        ws.ws_row = (unsigned short)std::clamp(cmd_rows, 0, 65535);
+        ws.ws_col = (unsigned short)std::clamp(cmd_cols, 0, 65535);
         ioctl(fd, TIOCSWINSZ, &ws);
     }
     termbuf.c_lflag |= ISIG | ICANON | ECHO | IEXTEN;

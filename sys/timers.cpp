@@ -216,8 +216,9 @@ void winchh(int)
         return;
     if (pty_fork_pid > 0) {   // 0 would signal our own process group
         struct winsize ws {};
-        ws.ws_row = (unsigned short)(tt_rows > 0 ? tt_rows : 0);
-        ws.ws_col = (unsigned short)(tt_cols > 0 ? tt_cols : 0);
+        // The size set may pass 16 bits: the largest they hold, not what is left of it.
+        ws.ws_row = (unsigned short)std::clamp(tt_rows, 0, 65535);
+        ws.ws_col = (unsigned short)std::clamp(tt_cols, 0, 65535);
         ws.ws_xpixel = (unsigned short)tt_xpixel;
         ws.ws_ypixel = (unsigned short)tt_ypixel;
         ioctl(ttyfd, TIOCSWINSZ, &ws);

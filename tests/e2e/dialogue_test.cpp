@@ -44,12 +44,14 @@ struct Dialogue {
         EXPECT_TRUE(t->expect(kPrompt)) << t->text();
         return t;
     }
-    RunResult run(const std::string &peer, const std::string &open, const std::string &script)
+    RunResult run(const std::string &peer, const std::string &open, const std::string &script,
+                  std::vector<std::pair<std::string, std::string>> env = {})
     {
         dir.write("peer.sh", peer);
         RunOptions o;
         o.cwd = dir.path;
         o.home = dir.path;
+        o.env = std::move(env);
         return run_script(open + "\n" + script + "exit\n", o);
     }
 };
@@ -119,6 +121,10 @@ const InputCase inputs[] = {
      "set input case ignore\ninput 3 {LOGIN:}\necho [\\v(inmatch)]\nreinput 1 {LOGIN:}\n"
      "echo [\\v(inmatch)]\nminput 3 {Q} {Y}\necho [\\v(inmatch)]\n",
      "[login:]\n[login:]\n[y]\n"},
+    // the matched string is longer than the bytes of this INPUT kept for patterns
+    {"match_longer_than_the_match_buffer_is_whole",
+     "printf xx; head -c 9000 /dev/zero | tr '\\0' L; read x\n",
+     "input 5 \\frepeat(L,9000)\necho [\\v(status)] [\\flength(\\v(inmatch))]\n", "[0] [9000]\n"},
     {"time_limit_too_big_fails_the_command", "printf 'a'; read x\n",
      "set command error 0\ninput 999999999999 a\necho [\\v(status)] [\\v(instatus)]\n"
      "minput 99999999999 a b\necho [\\v(status)] [\\v(instatus)]\n",
@@ -151,6 +157,20 @@ TEST(Input, PeerThatEndsClosesTheConnection)
         << visible(r.out);
 }
 
+// The start-up buffer filled up: \v(input) is its 4096 bytes, however the memory
+// after them was left (here not zero, where the sanitizer fills new memory).
+TEST(Input, FullStartUpBufferEndsItsText)
+{
+    Dialogue d;
+    const char *a = getenv("ASAN_OPTIONS");
+    RunResult r = d.run("printf xx; head -c 5000 /dev/zero | tr '\\0' L; printf END; read x\n",
+                        "set host /pipe sh peer.sh\nset input echo off",
+                        "input 5 END\necho [\\v(status)] [\\flength(\\v(input))]\n",
+                        {{"ASAN_OPTIONS", std::string(a ? a : "") + ":max_malloc_fill_size=65536"}});
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[0] [4096]\n") << visible(r.out);
+}
+
 TEST(Input, TimeOutQuitsTheCommandFile)
 {
     Dialogue d;
@@ -175,6 +195,23 @@ TEST(Input, LoginDialogueOnAPty)
         "echo [\\v(instatus)]\nreinput 1 \\fpattern(Welcome*\\13)\necho [\\v(inmatch)]\n");
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, "[0]\n[Welcome guest/s3\r]\n") << visible(r.out);
+}
+
+// A window change tells a pty host the terminal size set, and so does the next pty
+// host started; the size may pass 16 bits: the host gets the largest they hold, not
+// what is left of it (65560 rows were 24).
+TEST(Input, PtyHostToldTheLargestSizeSixteenBitsHold)
+{
+    Dialogue d;
+    const char *size = "input 5 \\fpattern(size * *.)\necho [\\v(inmatch)]\n";
+    RunResult r = d.run("echo \"size $(stty size).\"\ntrap 'echo \"size $(stty size).\"' WINCH\n"
+                        "while :; do sleep 0.1; done\n",
+                        "set terminal height 65560\nset terminal width 70000\n"
+                        "set host /pty sh peer.sh\nset input echo off",
+                        size + std::string("run kill -WINCH \\v(pid)\n") + size +
+                            "close\nset host /pty sh peer.sh\n" + size);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[size 24 80.]\n[size 65535 65535.]\n[size 65535 65535.]\n") << visible(r.out);
 }
 
 // A raw TCP peer on loopback: INPUT and LINEOUT over a socket.

@@ -1,5 +1,6 @@
 // A client copy and a server copy over a pty pair: files fetched from the server,
 // commands it refuses, and the requests that end it.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <poll.h>
@@ -186,6 +187,22 @@ TEST(ServerCommands, AnsweredOrRefusedByTheirPermission)
     EXPECT_EQ(p.server.wait_exit(10000), 8) << p.server.out() << p.server.err();
 }
 
+// A user name longer than 94 characters comes with a blank length and cannot be read:
+// such a login is refused like a wrong one, and never taken for a logout.
+TEST(ServerCommands, UnreadableUserNameIsNoLogout)
+{
+    TempDir srv;
+    Peer p;
+    ASSERT_TRUE(p.start(srv.path, {"-C", "set server login alice secret, server, exit"}, true));
+    const std::string longuser = "I " + std::string(80, 'u');
+    EXPECT_EQ(p.command('G', longuser), "E:Access denied.");
+    EXPECT_EQ(p.command('G', "I" + Peer::field("alice") + Peer::field("secret")), "Logged in");
+    EXPECT_EQ(p.command('G', longuser), "E:Already logged in.");
+    EXPECT_EQ(p.command('G', "A"), srv.path);   // still logged in
+    EXPECT_EQ(p.command('G', "F"), "");
+    EXPECT_GE(p.server.wait_exit(10000), 0);
+}
+
 // A server on its own line is in local mode: what is enabled for the remote user only
 // (deleting) is refused there, before any file is looked up.
 TEST(ServerCommands, LocalModePermissions)
@@ -320,6 +337,9 @@ const ServerCase server_cases[] = {
     {"SetBlockCheckB", "", 'G', "S" + F("400") + F("B"), "", nullptr, nullptr},
     {"SetBlockCheckFive", "", 'G', "S" + F("400") + F("5"), "E:Unknown REMOTE SET parameter", nullptr, nullptr},
     {"SetUnknownCode", "", 'G', "S" + F("999") + F("1"), "E:Unknown REMOTE SET parameter", nullptr, nullptr},
+    // kept to its first digits, 99999999999 was taken as 999999999
+    {"SetNumberPastAnInt", "", 'G', "S" + F("404") + F("99999999999"), "E:Unknown REMOTE SET parameter", nullptr,
+     nullptr},
     {"SetCollisionOverwriteNeedsDelete", "", 'G', "S" + F("302") + F("1"), "E:Unknown REMOTE SET parameter",
      nullptr, nullptr},
     {"SetCollisionAppendNeedsDelete", "", 'G', "S" + F("302") + F("3"), "E:Unknown REMOTE SET parameter",
@@ -463,6 +483,34 @@ TEST(RemoteCommands, GetWithOptionsAndALongName)
     EXPECT_NE(s.l.b.out().find("GOT"), std::string::npos) << s.l.b.out();
     EXPECT_EQ(cli.read(name), "long-named\n");
     EXPECT_NE(access(srv.file(name).c_str(), F_OK), 0) << "deleted after sending";
+}
+
+// A field longer than 94 characters has a blank for its length: as the last field
+// of its command it is all the text after that, not an empty one (which took
+// REMOTE CD home, assigned nothing and asked df for every file system).
+TEST(RemoteCommands, LastFieldLongerThan94Characters)
+{
+    TempDir srv, cli;
+    const std::string dir = std::string(120, 'd');
+    const std::string value = std::string(150, 'v');
+    ASSERT_EQ(mkdir(srv.file(dir).c_str(), 0755), 0);
+    cli.write("c.qz",
+              "remote cd " + dir + "\n"
+              "remote pwd > pwd.txt\n"
+              "remote assign xx " + value + "\n"
+              "remote query global xx\n"
+              "echo QUERY [\\v(query)]\n"
+              "remote space " + srv.file(dir) + " > space.txt\n"
+              "finish\n"
+              "exit\n");
+    Session s;
+    ASSERT_TRUE(s.start(srv, cli, {"-x"}, {"-C", "take c.qz"}));
+    EXPECT_EQ(s.l.b.wait_exit(30000), 0) << s.l.b.out() << s.l.b.err();
+    EXPECT_EQ(s.l.a.wait_exit(30000), 0);
+    EXPECT_NE(cli.read("pwd.txt").find(srv.file(dir)), std::string::npos) << cli.read("pwd.txt");
+    EXPECT_NE(s.l.b.out().find("QUERY [" + value + "]"), std::string::npos) << s.l.b.out();
+    std::string space = cli.read("space.txt");
+    EXPECT_EQ(std::count(space.begin(), space.end(), '\n'), 2) << "one file system: " << space;
 }
 
 // A server that wants a login: the password works, and neither side's packet or
