@@ -494,8 +494,7 @@ static int domydir(int cx)
             ndirs++;
         else {
             nfiles++;
-            if (size > 0)
-                bytes += size;
+            bytes = addfsize(bytes, size);
         }
         std::string lnk = linkname;
         if (touch && !created) {
