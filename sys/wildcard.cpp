@@ -108,6 +108,10 @@ int addresult(const char *name, int type)
         return 0;
     name = skipdotslash(name);
     size_t len = std::strlen(name);
+    // A name longer than znext hands out whole would reach its caller cut, as another
+    // name (perhaps that of another file); no system call takes it either.
+    if (len >= (size_t)QZ_MAXPATH)
+        return 0;
     size_t need = len + 1 + (type == 1 ? 1 : 0);
     if (freeptr + need > sspace + (ssplen < sspsize ? ssplen : sspsize)) {
         qzxprintf("?String space %d exhausted - use SET FILE STRINGSPACE to increase\n", ssplen);
