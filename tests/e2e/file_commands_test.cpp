@@ -1081,6 +1081,29 @@ TEST(FileCommands, ByteTotalsPastTheLargestNumberStayAtIt)
     }
 }
 
+// A listing that does not all reach its /OUTPUT file (the disk is full) fails with the
+// system's reason, in the verbose form and in the brief one.
+TEST(FileCommands, DirectoryOutputThatCannotBeWrittenFails)
+{
+    SmallDisk disk("4k");
+    if (!disk.mounted)
+        GTEST_SKIP() << disk.why;
+    TempDir d;
+    for (int i = 0; i < 200; i++)
+        d.write(std::string(40, 'f') + std::to_string(i), "x");
+    for (const char *sw : {"", " /brief"}) {
+        TempDir s;
+        s.write("s.qz", std::string("directory") + sw + " /output:" + disk.dir.file("list.txt") +
+                            "\necho status \\v(status)\nexit\n");
+        RunOptions o = at(realdir(d));
+        o.args = {s.file("s.qz")};
+        RunResult r = run(o);
+        auto ls = all_lines(r);
+        EXPECT_TRUE(has_line(ls, "?File output error: No space left on device")) << sw << "\n" << r.out;
+        EXPECT_TRUE(has_line(ls, "status 1")) << sw << "\n" << r.out;
+    }
+}
+
 // DIRECTORY, \ffiles() and IF MATCH take a pattern as the shell globs it, also where a
 // star must give back what the first fit of the element after it took.
 TEST(FileCommands, WildcardsSelectWhatTheShellGlobs)
