@@ -9,6 +9,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -232,6 +233,24 @@ TEST_F(Wildcard, ANameTooLongToHandOutIsNoResult)
     }
     close(fd);
     EXPECT_EQ(expand("deep/*", ZX_RECURSE | ZX_FILONLY), Names{path + "/" + cut});
+}
+
+// A tree deeper than the descriptors a process may hold is walked to its bottom: a
+// walk holding every level open would lose what lies below the limit without a word.
+TEST_F(Wildcard, ATreeDeeperThanTheDescriptorLimitIsWalkedWhole)
+{
+    std::string path = "a";
+    for (int i = 0; i < 100; i++, path += "/a")
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    write(path + "/leaf");
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    struct rlimit low = old;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    Names got = expand("leaf", ZX_RECURSE);
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(got, Names{path + "/leaf"});
 }
 
 TEST_F(Wildcard, WhatCountsAsAPattern)
