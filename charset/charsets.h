@@ -99,5 +99,5 @@ int xpnbyte(int c, int incs, int outcs, bytesink sink);
 // Converts the open input file (channel 2, file set csin) into file set csout in the
 // channel-3 buffer, as xgnbyte and xpnbyte chained after initxlate do, for the common
 // pairs of sets: 1 done, 0 not such a pair (nothing read: use the streams), -1 a write
-// failed, -2 stop() asked to stop, another negative code an input error.
+// failed, -2 stop() asked to stop, -3 the input failed.
 int xconvert(int csin, int csout, int (*stop)());

@@ -688,7 +688,7 @@ static int xconv(int csout, const uint16_t *inmap, const int *outmap, bool ctz, 
                     utf8_reset();   // the input ended inside a sequence
                     on += xenc<OUT>(0xFFFD, obuf + on, csout, outmap, order);
                 }
-                rc = c == -1 ? 1 : c;
+                rc = c == -1 ? 1 : -3;   // a read error is no interruption
                 break;
             }
             ip = (const unsigned char *)zinptr - 1;

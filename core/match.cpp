@@ -274,6 +274,55 @@ static const char *firstbrace(const char *p, const char *pe)
     return nullptr;
 }
 
+// Whether the string can begin as the start of the pattern [p, pe) up to its first star
+// says (each element there takes one character): false only when it certainly cannot.
+static bool headfits(const char *p, const char *pe)
+{
+    const char *s = M.top;
+    for (; p < pe && *p != '*'; s++) {
+        if (s >= M.end)
+            return false;
+        int c = (unsigned char)*s;
+        if (*p == '\\') {
+            if (p + 1 >= pe)
+                return true;
+            if (mlow((unsigned char)p[1]) != mlow(c))
+                return false;
+            p += 2;
+        } else if (*p == '[') {
+            const char *e = setend(p + 1, pe);
+            if (!e)
+                return true;
+            if (!inset(p + 1, c))
+                return false;
+            p = e;
+        } else {
+            if (*p != '?' && mlow((unsigned char)*p) != mlow(c))
+                return false;
+            p++;
+        }
+    }
+    return true;
+}
+
+// Whether no pattern built from [p, pe) can fail the whole match: it holds no set (the
+// cut at commas may open one) and every "{" is closed.
+static bool cannotfail(const char *p, const char *pe)
+{
+    int depth = 0;
+    for (; p < pe; p++) {
+        if (*p == '\\' && p + 1 < pe)
+            p++;
+        else if (*p == '[')
+            return false;
+        else if (*p == '{')
+            depth++;
+        else if (*p == '}' && depth > 0)
+            depth--;
+    }
+    return depth == 0;
+}
+
 // Alternatives: the pattern is tried with each non-empty alternative of its first group
 // in place of the group, in order, until one matches; the rest of the pattern may hold
 // further groups. Every try is a whole pattern, so each keeps the star backtracking of a
@@ -283,6 +332,12 @@ static int alternatives(const std::string &pat, int opts, int level)
     const char *p = firstbrace(pat.c_str(), pat.c_str() + pat.size());
     if (!p)
         return ++M.tries > QZ_MATCHTRIES ? 0 : matchplain(pat.c_str(), opts);
+    // Every pattern built from this one begins with what stands before the group: when
+    // the string cannot begin so, none of them matches, and a pattern of many groups is
+    // not tried in all its combinations against a name it cannot fit. Where one of them
+    // could fail the whole match instead, they are tried in order as they come.
+    if (!headfits(pat.c_str(), p) && cannotfail(p, pat.c_str() + pat.size()))
+        return 0;
     const char *after = closebrace(p);
     if (!after) {
         M.nomatch = true;   // unbalanced braces: the whole match fails

@@ -352,8 +352,7 @@ bool dirline()
                 addtext("%-10s  %s  %s\n", "<DIR>", date.c_str(), name);
         } else {
             nfiles++;
-            if (size > 0)
-                nbytes += size;
+            nbytes = addfsize(nbytes, size);
             char sz[QZ_NUMBUF];
             snprintf(sz, sizeof sz, "%lld", static_cast<long long>(size));
             const char *arrow = *link ? " -> " : "";
@@ -397,8 +396,7 @@ bool delline()
     } else {
         addtext(" %10s: %s%s", "deleted", lastsegment(name), endline);
         nfiles++;
-        if (size > 0)
-            nbytes += size;
+        nbytes = addfsize(nbytes, size);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "core/logs.h"
 #include "core/service.h"
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -297,6 +298,14 @@ int64_t zgetfs(const char *name)
     zgfs_mode = st.st_mode;
     zgfs_dir = S_ISDIR(st.st_mode) ? 1 : 0;
     return size;
+}
+
+int64_t addfsize(int64_t total, int64_t size)
+{
+    int64_t sum;
+    if (size <= 0)
+        return total;
+    return __builtin_add_overflow(total, size, &sum) ? INT64_MAX : sum;
 }
 
 char *zgperm(const char *name)

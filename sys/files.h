@@ -231,6 +231,9 @@ int zsattr(struct fileattr *record);
 mode_t current_umask();   // the process's umask, left as it is
 int zstime(const char *name, struct fileattr *record, int mode);
 int64_t zgetfs(const char *name);
+// A byte total with one more file's size: it stays at the largest number rather than
+// wrap to a negative one when sparse files add up past it.
+int64_t addfsize(int64_t total, int64_t size);
 char *zgperm(const char *name);
 char *ziperm(const char *name);
 int zsetperm(const char *name, int mode);

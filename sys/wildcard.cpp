@@ -108,6 +108,10 @@ int addresult(const char *name, int type)
         return 0;
     name = skipdotslash(name);
     size_t len = std::strlen(name);
+    // A name longer than znext hands out whole would reach its caller cut, as another
+    // name (perhaps that of another file); no system call takes it either.
+    if (len >= (size_t)QZ_MAXPATH)
+        return 0;
     size_t need = len + 1 + (type == 1 ? 1 : 0);
     if (freeptr + need > sspace + (ssplen < sspsize ? ssplen : sspsize)) {
         qzxprintf("?String space %d exhausted - use SET FILE STRINGSPACE to increase\n", ssplen);
@@ -141,10 +145,9 @@ struct walkstate {
 // Type of a directory entry, asking the file system at most once for it:
 // 1 directory, 0 anything else, -1 when it vanished. *islnk tells whether it is a
 // symbolic link (known only where the confinement or the options need it).
-static int entrytype(const struct dirent *d, const std::string &path, bool *islnk)
+static int entrytype(unsigned char t, const std::string &path, bool *islnk)
 {
     *islnk = false;
-    unsigned char t = d->d_type;
     if (t == DT_DIR)
         return 1;
     if (t != DT_UNKNOWN && t != DT_LNK)
@@ -198,26 +201,40 @@ struct dircloser {
 };
 using dirhandle = std::unique_ptr<DIR, dircloser>;
 
-// Opens a directory of the walk after letting a recorded interrupt take effect.
-static dirhandle walk_open(const std::string &path)
+// The entries of a directory the walk read: their names one after the other in one
+// space, each with its NUL, and where each begins with the type its entry gave.
+struct walkentries {
+    std::string names;
+    std::vector<std::pair<size_t, unsigned char>> at;
+    const char *name(size_t i) const { return names.data() + at[i].first; }
+};
+
+// The entries of a directory the walk may list (not "." or "..", and not dot names
+// unless those are wanted), read whole before anything below it is opened: a deep tree
+// then holds one descriptor at a time, not one per level, which would run out of them
+// and leave the rest of the tree silently unseen. With known, *known says whether here
+// got the directory's own status. false when it cannot be read; a recorded interrupt
+// takes effect first.
+static bool walk_read(const std::string &path, const walkstate &w, walkentries &out,
+                      struct stat *here = nullptr, bool *known = nullptr)
 {
     qzchkjump();
-    return dirhandle(opendir(path.empty() ? "." : path.c_str()));
-}
-
-// The next entry of a directory the walk may list: not "." or "..", and not a dot
-// name unless those are wanted; null at the end.
-static struct dirent *walk_next(DIR *dp, const walkstate &w)
-{
-    while (struct dirent *d = readdir(dp)) {
+    dirhandle dp(opendir(path.empty() ? "." : path.c_str()));
+    if (!dp)
+        return false;
+    if (known)
+        *known = here && fstat(dirfd(dp.get()), here) == 0;
+    while (struct dirent *d = readdir(dp.get())) {
         const char *name = d->d_name;
         if (d->d_ino == 0 || hidden_skip(name, w))
             continue;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        return d;
+        out.at.emplace_back(out.names.size(), d->d_type);
+        out.names.append(name, strnlen(name, 254));
+        out.names += '\0';
     }
-    return nullptr;
+    return true;
 }
 
 // Non-recursive walk: segment k of the pattern against the entries of path
@@ -259,22 +276,22 @@ static void walk_level(std::string &path, size_t k, walkstate &w)
         path.resize(mark);
         return;
     }
-    dirhandle dp = walk_open(path);
-    if (!dp)
+    walkentries entries;
+    if (!walk_read(path, w, entries))
         return;   // an unreadable directory contributes nothing
     size_t mark = path.size();
-    while (struct dirent *d = walk_next(dp.get(), w)) {
-        const char *name = d->d_name;
+    for (size_t i = 0; i < entries.at.size(); i++) {
+        const char *name = entries.name(i);
         if (!matches(seg, name, w))
             continue;
         path.resize(mark);
-        path.append(name, strnlen(name, 254));
+        path += name;
         if (last && w.simple && !qzrootset) {
             // Simple pattern: matched by name alone, stored without asking for its type.
             addresult(path.c_str(), 0);
         } else {
             bool islnk;
-            int type = entrytype(d, path, &islnk);
+            int type = entrytype(entries.at[i].second, path, &islnk);
             if (type < 0 || link_outside(islnk, path))
                 continue;
             if (last) {
@@ -296,12 +313,13 @@ static void walk_recursive(std::string &path, walkstate &w)
 {
     if (numfnd < 0)
         return;
-    dirhandle dp = walk_open(path);
-    if (!dp)
+    walkentries entries;
+    struct stat here;
+    bool known = false;
+    if (!walk_read(path, w, entries, &here, &known))
         return;
     size_t depth = w.inside.size();
-    struct stat here;
-    if (fstat(dirfd(dp.get()), &here) == 0) {
+    if (known) {
         for (const auto &d : w.inside)
             if (d.first == here.st_dev && d.second == here.st_ino)
                 return;
@@ -313,12 +331,12 @@ static void walk_recursive(std::string &path, walkstate &w)
         ~popper() { w.inside.resize(n); }
     } pop{w, depth};
     size_t mark = path.size();
-    while (struct dirent *d = walk_next(dp.get(), w)) {
-        const char *name = d->d_name;
+    for (size_t i = 0; i < entries.at.size(); i++) {
+        const char *name = entries.name(i);
         path.resize(mark);
-        path.append(name, strnlen(name, 254));
+        path += name;
         bool islnk;
-        int type = entrytype(d, path, &islnk);
+        int type = entrytype(entries.at[i].second, path, &islnk);
         if (type < 0 || link_outside(islnk, path))
             continue;
         const char *text = xpatslash ? skipdotslash(path.c_str()) : name;

@@ -362,8 +362,7 @@ int dodel()
             size = -2;
         if (simulate) {
             count++;
-            if (size > 0)
-                bytes += size;
+            bytes = addfsize(bytes, size);
             if (listing) {
                 qzxprintf(" %s (SELECTED)\n", name);
                 if (!line()) { stop = true; break; }
@@ -374,8 +373,7 @@ int dodel()
             errno = 0;
             (void)zdelet(name);
             if (zchki(name) < 0) {
-                if (size > 0)
-                    bytes += size;
+                bytes = addfsize(bytes, size);
                 count++;
                 if (listing)
                     qzxprintf(" %s (OK)\n", name);

@@ -454,6 +454,8 @@ static int domydir(int cx)
                     put(nm + "\n");
             if (heading)
                 put("Files: " + std::to_string(n) + "\n\n");
+            if (listclose(outf) < 0)
+                return finish(CM_FAILED);
         } else {
             (void)zxrewind();
             int y = xfilhelp(n, "", "", lines, show == 2, selcount != 0, sa.c_str(), sb.c_str(),
@@ -494,8 +496,7 @@ static int domydir(int cx)
             ndirs++;
         else {
             nfiles++;
-            if (size > 0)
-                bytes += size;
+            bytes = addfsize(bytes, size);
         }
         std::string lnk = linkname;
         if (touch && !created) {
@@ -587,6 +588,8 @@ static int domydir(int cx)
     } else if (counting && countvar.empty()) {
         put("\n Files: " + std::to_string(nfiles) + "\n\n");
     }
+    if (listclose(outf) < 0)
+        return finish(CM_FAILED);
     if (counting && !countvar.empty())
         (void)addmac(countvar.c_str(), std::to_string(nfiles).c_str());
     // A listing that was shown completely is a success.

@@ -932,6 +932,17 @@ static const char *numbertext()
     return t;
 }
 
+// A relative SEEK's target from where the channel stands: false, with z_error -5, when
+// it falls before the start or past the largest number a place can have.
+static bool relativeto(int64_t *target, int64_t from)
+{
+    if (__builtin_add_overflow(*target, from, target) || *target < 0) {
+        z_error = -5;
+        return false;
+    }
+    return true;
+}
+
 static int fileseek()
 {
     int lines = 0, rel = -1, ch = 0;
@@ -995,11 +1006,8 @@ static int fileseek()
                 qzxprintf("?Relative SEEK failed: %s\n", qzferror(z_error));
                 return success = 0;
             }
-            target += pos;
-            if (target < 0) {
-                z_error = -5;
+            if (!relativeto(&target, pos))
                 return success = 0;
-            }
         }
         int rc;
         if (where)
@@ -1021,11 +1029,8 @@ static int fileseek()
                 qzxprintf("?Relative SEEK failed: %s\n", qzferror((int)line));
                 return success = 0;
             }
-            target += line;
-            if (target < 0) {
-                z_error = -5;
+            if (!relativeto(&target, line))
                 return success = 0;
-            }
         }
         int64_t rc = z_line(ch, where == 1 ? -1 : where == 2 ? -2 : target);
         if (rc == -2)

@@ -30,6 +30,9 @@ void getwinsize();
 // Where a listing goes: standard output when name is empty, else the file, which o
 // owns; nullptr after the message when the file cannot be opened.
 FILE *listout(fileowner &o, const char *name);
+// Closes the listing's file that o owns: 0, or -1 after "?File output error: %s\n" when
+// what was written did not all reach it (a full disk), so that a cut listing is no success.
+int listclose(fileowner &o);
 
 // Reads the date of a selection switch (/AFTER, /BEFORE ...) into lim in its canonical
 // form: 0, or the parser's status, or CM_FAILED after a message with success 0, so that a

@@ -1,5 +1,6 @@
 // TRANSLATE, which converts local text files between file character sets through the
 // translating streams, and the directory-changing commands CD, CDUP, BACK and KCD.
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -70,14 +71,19 @@ int xlate(const char *fin, const char *fout, int csin, int csout)
         qzxprintf(" %s (%s) => %s (%s)\n", fin, fcskw(csin), fout, fcskw(csout));
     initxlate(csin, csout);
     int rc = 1, werr = 0;
+    bool rerr = false;   // the input failed before its end: what was written is not all
+    int inerr = 0;       // the system's reason for that
     int fast = xlatype ? xconvert(csin, csout, trstop) : 0;
     if (fast == -2) {
         qzxprintf("^C...\n");
         rc = 0;
     } else if (fast == -1) {
         werr = 1;
+    } else if (fast < 0) {
+        rerr = true;
+        inerr = errno;
     } else if (fast != 0) {
-        // done, or the input failed (as a read error ends the streams)
+        // done
     } else if (xlatype) {
         for (;;) {
             qzchkjump();
@@ -87,8 +93,11 @@ int xlate(const char *fin, const char *fout, int csin, int csout)
                 break;
             }
             int c = xgnbyte(FC_UCS2, csin, nullptr);
-            if (c < 0)
+            if (c < 0) {
+                rerr = c != -1;
+                inerr = errno;
                 break;
+            }
             if (xpnbyte(c, TC_UCS2, csout, xlputc) < 0) {
                 werr = 1;
                 break;
@@ -103,8 +112,11 @@ int xlate(const char *fin, const char *fout, int csin, int csout)
                 break;
             }
             int c = sndarray ? agnbyte() : zminchar();
-            if (c < 0)
+            if (c < 0) {
+                rerr = c != -1;
+                inerr = errno;
                 break;
+            }
             if (zmchout(c) < 0) {
                 werr = 1;
                 break;
@@ -115,6 +127,11 @@ int xlate(const char *fin, const char *fout, int csin, int csout)
         werr = 2;
     (void)qzsignal(SIGINT, old);
     tr_int = 0;
+    if (rerr && !werr) {
+        qzxprintf("?File input error: %s\n", qz_errstr_of(inerr ? inerr : EIO));
+        success = 0;
+        return 0;
+    }
     if (werr) {
         qzxprintf("?File output error: %s\n", qz_errstr());
         if (werr == 1)

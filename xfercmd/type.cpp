@@ -205,6 +205,20 @@ FILE *listout(fileowner &o, const char *name)
     return o.get();
 }
 
+int listclose(fileowner &o)
+{
+    if (!o)
+        return 0;
+    bool bad = std::ferror(o.get()) != 0;
+    errno = 0;
+    if (std::fclose(o.release()) == 0 && !bad)
+        return 0;
+    if (!errno)
+        errno = EIO;   // the failed write's own error went with an earlier call
+    qzxprintf("?File output error: %s\n", qz_errstr());
+    return -1;
+}
+
 int dotype(const char *file, int paging, int first, int count, const char *pattern, int width,
            const char *prefix, int incs, int outcs, const char *outfile, int number)
 {

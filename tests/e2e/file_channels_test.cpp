@@ -164,6 +164,14 @@ const ScriptCase cases[] = {
      "fseek /absolute \\%a -3\necho \\v(status) \\f_pos(\\%a)\n"
      "fseek \\%a -30\necho \\v(status) \\v(f_error) \\f_pos(\\%a)\n",
      "22 1\n[ne] 22\n21\n[   ]\n[ast line]\n1 0\n1 -5 0\n"},
+    // A relative place past the largest number is out of range, as one before the start
+    // is, and the channel stays where it was.
+    {"SeekPastTheLargestPlace",
+     "fopen /read \\%a lines.txt\nfread \\%a x\n"
+     "fseek \\%a +9223372036854775807\necho \\v(status) \\v(f_error) \\f_pos(\\%a)\n"
+     "fseek /line /relative \\%a 9223372036854775807\n"
+     "echo \\v(status) \\v(f_error) \\f_line(\\%a)\n",
+     "1 -5 4\n1 -5 1\n"},
     {"SeekLines",
      "fopen /read \\%a lines.txt\n"
      "fseek /line \\%a 2\nfread \\%a x\necho [\\m(x)] \\f_line(\\%a)\n"

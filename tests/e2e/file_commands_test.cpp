@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1051,6 +1053,55 @@ TEST(FileCommands, DirectoryRecursiveIsWhatFindLists)
     auto got = names(entries(r));
     std::set<std::string> have(got.begin(), got.end());
     EXPECT_EQ(have, findnames(base, ". -type f ! -name '.*' -printf '%P\\n'")) << r.out;
+}
+
+// Sparse files whose sizes add up past the largest number: the byte totals stay at it
+// rather than wrap round to a negative count.
+TEST(FileCommands, ByteTotalsPastTheLargestNumberStayAtIt)
+{
+    SmallDisk disk("64k");
+    if (!disk.mounted)
+        GTEST_SKIP() << disk.why;
+    std::string base = realdir(disk.dir);
+    for (const char *f : {"a", "b"}) {
+        disk.dir.write(f, "");
+        ASSERT_EQ(truncate((base + "/" + f).c_str(), INT64_MAX), 0) << strerror(errno);
+    }
+    struct {
+        const char *cmd, *line;
+    } cases[] = {
+        {"directory /summary", "0 directories, 2 files, 9223372036854775807 bytes (9223372036.85GB)"},
+        {"delete /simulate /heading *",
+         "2 files would be deleted, 9223372036854775807 bytes would be freed (maybe)"},
+    };
+    for (const auto &c : cases) {
+        RunResult r = indir(base, std::string(c.cmd) + "\n");
+        EXPECT_EQ(problems(r), "") << c.cmd;
+        EXPECT_TRUE(has_line(all_lines(r), c.line)) << c.cmd << "\n" << r.out << r.err;
+    }
+}
+
+// A listing that does not all reach its /OUTPUT file (the disk is full) fails with the
+// system's reason, in the verbose form and in the brief one.
+TEST(FileCommands, DirectoryOutputThatCannotBeWrittenFails)
+{
+    SmallDisk disk("4k");
+    if (!disk.mounted)
+        GTEST_SKIP() << disk.why;
+    TempDir d;
+    for (int i = 0; i < 200; i++)
+        d.write(std::string(40, 'f') + std::to_string(i), "x");
+    for (const char *sw : {"", " /brief"}) {
+        TempDir s;
+        s.write("s.qz", std::string("directory") + sw + " /output:" + disk.dir.file("list.txt") +
+                            "\necho status \\v(status)\nexit\n");
+        RunOptions o = at(realdir(d));
+        o.args = {s.file("s.qz")};
+        RunResult r = run(o);
+        auto ls = all_lines(r);
+        EXPECT_TRUE(has_line(ls, "?File output error: No space left on device")) << sw << "\n" << r.out;
+        EXPECT_TRUE(has_line(ls, "status 1")) << sw << "\n" << r.out;
+    }
 }
 
 // DIRECTORY, \ffiles() and IF MATCH take a pattern as the shell globs it, also where a

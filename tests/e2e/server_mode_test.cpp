@@ -2,7 +2,9 @@
 // commands it refuses, and the requests that end it.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <poll.h>
 #include <csignal>
 #include <sys/stat.h>
@@ -391,6 +393,30 @@ TEST_P(ServerTable, ReplyOrRefusal)
 
 INSTANTIATE_TEST_SUITE_P(Commands, ServerTable, ::testing::ValuesIn(server_cases),
                          [](const ::testing::TestParamInfo<ServerCase> &i) { return std::string(i.param.name); });
+
+// Sparse files whose sizes add up past the largest number: the server's byte totals
+// stay at it rather than wrap round to a negative count.
+TEST(ServerMode, ByteTotalsPastTheLargestNumberStayAtIt)
+{
+    SmallDisk disk("64k");
+    if (!disk.mounted)
+        GTEST_SKIP() << disk.why;
+    for (const char *f : {"a", "b"}) {
+        disk.dir.write(f, "");
+        ASSERT_EQ(truncate(disk.dir.file(f).c_str(), INT64_MAX), 0) << strerror(errno);
+    }
+    Peer p;
+    ASSERT_TRUE(p.start(disk.dir.path, {"-C", "chroot ., set options directory /heading, enable delete, server, exit"},
+                        true));
+    std::string r = p.command('G', "D" + F(""));
+    EXPECT_NE(r.find("Summary: 0 directories, 2 files, 9223372036854775807 bytes"), std::string::npos) << r;
+    r = p.command('G', "E" + F("*"));
+    EXPECT_NE(r.find("2 files deleted, 9223372036854775807 bytes freed"), std::string::npos) << r;
+    if (p.server.running()) {
+        p.command('G', "F");
+        p.server.wait_exit(10000);
+    }
+}
 
 // ---- The client's REMOTE commands against a server copy ----
 

@@ -173,6 +173,26 @@ TEST(TranslateRefuses, MissingFileUnknownSetAndUnwritableOutput)
     EXPECT_EQ(d.read("one"), "z\n");   // the refused group touched nothing
 }
 
+// An input that fails before its end (this one cannot be read at all) fails the command
+// with the system's reason, on each path a conversion takes: the whole-file converter,
+// the character streams, and a plain copy.
+TEST(TranslateRefuses, AnInputThatCannotBeReadFails)
+{
+    for (const char *sets : {"latin1-iso utf8", "ucs2 utf8", "latin1-iso latin1-iso"}) {
+        TempDir d;
+        d.write("s.qz", std::string("translate /proc/self/mem ") + sets +
+                            " out\necho status \\v(status)\nexit\n");
+        RunOptions o;
+        o.cwd = d.path;
+        o.home = d.path;
+        o.args = {d.file("s.qz")};
+        RunResult r = run(o);
+        auto ls = all_lines(r);
+        EXPECT_TRUE(has_line(ls, "?File input error: Input/output error")) << sets << ":\n" << r.out;
+        EXPECT_TRUE(has_line(ls, "status 1")) << sets << ":\n" << r.out;
+    }
+}
+
 // Several files into a directory, each under its own name.
 TEST(TranslateGroup, IntoADirectory)
 {

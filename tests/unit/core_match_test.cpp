@@ -165,6 +165,23 @@ TEST(CoreMatchLong, AlternativesNestedPastTheLimitDoNotMatch)
     EXPECT_EQ(qzmatch(nested(QZ_MATCHDEPTH + 5).c_str(), "a", 1, 0), 0);
 }
 
+// A pattern of more groups than the matcher may try in all their combinations: those
+// whose start cannot begin the string are ruled out as a whole, so the one that fits is
+// reached (it is the last combination in order) and a name that fits none is refused.
+TEST(CoreMatchLong, ManyGroupsReachTheCombinationThatFits)
+{
+    std::string pat;
+    for (int i = 0; i < 17; i++)
+        pat += "{a,b}";
+    ASSERT_GT(1 << 17, QZ_MATCHTRIES);
+    for (int opts : {0, QZM_PATH}) {
+        EXPECT_EQ(qzmatch(pat.c_str(), std::string(17, 'b').c_str(), 1, opts), 1) << opts;
+        EXPECT_EQ(qzmatch(pat.c_str(), (std::string(16, 'b') + "a").c_str(), 1, opts), 1) << opts;
+        EXPECT_EQ(qzmatch(pat.c_str(), (std::string(16, 'b') + "c").c_str(), 1, opts), 0) << opts;
+        EXPECT_EQ(qzmatch(pat.c_str(), std::string(17, 'B').c_str(), 0, opts), 1) << opts;
+    }
+}
+
 // ---- Against fnmatch(3) over generated patterns and strings.
 //
 // Patterns are made of literals, escaped pattern characters, "?", stars, sets and ranges,

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <climits>
+#include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -201,6 +203,54 @@ TEST_F(Wildcard, APatternTooLongToHoldIsAnErrorNotAnotherName)
     EXPECT_EQ(nzxpand(fits.c_str(), 0), 1);
     EXPECT_EQ(nzxpand((fits + "xyz").c_str(), 0), -1);
     EXPECT_EQ(nzxpand((fits + "*").c_str(), 0), -1);
+}
+
+// A name found deeper than znext can hand out whole is no result: cut, it would be
+// another name, here that of a file that is listed in its own right.
+TEST_F(Wildcard, ANameTooLongToHandOutIsNoResult)
+{
+    // Built level by level from descriptors: the whole names are past what a call takes.
+    std::string path = "deep";
+    ASSERT_EQ(mkdir("deep", 0755), 0);
+    int fd = open("deep", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 20; i++) {
+        std::string level(200, 'd');
+        ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
+        int next = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        path += "/" + level;
+    }
+    ASSERT_EQ(path.size(), 4024u);
+    std::string longname(200, 'b');
+    std::string cut = longname.substr(0, QZ_MAXPATH - 1 - path.size() - 1);   // 4095 in all
+    for (const std::string &f : {longname, cut}) {
+        int w = openat(fd, f.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(w, 0);
+        close(w);
+    }
+    close(fd);
+    EXPECT_EQ(expand("deep/*", ZX_RECURSE | ZX_FILONLY), Names{path + "/" + cut});
+}
+
+// A tree deeper than the descriptors a process may hold is walked to its bottom: a
+// walk holding every level open would lose what lies below the limit without a word.
+TEST_F(Wildcard, ATreeDeeperThanTheDescriptorLimitIsWalkedWhole)
+{
+    std::string path = "a";
+    for (int i = 0; i < 100; i++, path += "/a")
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    write(path + "/leaf");
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    struct rlimit low = old;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    Names got = expand("leaf", ZX_RECURSE);
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(got, Names{path + "/leaf"});
 }
 
 TEST_F(Wildcard, WhatCountsAsAPattern)
