@@ -432,6 +432,10 @@ int dogrep()
         }
         sum += count;
     }
+    if (listclose(outf) < 0) {
+        success = 0;
+        return CM_FAILED;
+    }
     if (counting && !countvar.empty())
         (void)addmac(countvar.c_str(), std::to_string(sum).c_str());
     success = total > 0;

@@ -464,6 +464,8 @@ int dotype(const char *file, int paging, int first, int count, const char *patte
     (void)zclose(ZIFILE);
     (void)qzsignal(SIGINT, old);
     binary = savebin;
+    if (listclose(outf) < 0)
+        return CM_FAILED;
     return result;
 }
 

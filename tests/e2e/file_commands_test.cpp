@@ -1082,8 +1082,8 @@ TEST(FileCommands, ByteTotalsPastTheLargestNumberStayAtIt)
 }
 
 // A listing that does not all reach its /OUTPUT file (the disk is full) fails with the
-// system's reason, in the verbose form and in the brief one.
-TEST(FileCommands, DirectoryOutputThatCannotBeWrittenFails)
+// system's reason: DIRECTORY (verbose and brief), TYPE and GREP.
+TEST(FileCommands, ListingOutputThatCannotBeWrittenFails)
 {
     SmallDisk disk("4k");
     if (!disk.mounted)
@@ -1091,16 +1091,21 @@ TEST(FileCommands, DirectoryOutputThatCannotBeWrittenFails)
     TempDir d;
     for (int i = 0; i < 200; i++)
         d.write(std::string(40, 'f') + std::to_string(i), "x");
-    for (const char *sw : {"", " /brief"}) {
+    std::string text;
+    for (int i = 0; i < 400; i++)
+        text += "line of text number " + std::to_string(i) + "\n";
+    d.write("text.txt", text);
+    std::string to = " /output:" + disk.dir.file("list.txt");
+    for (std::string c : {"directory" + to, "directory /brief" + to, "type" + to + " text.txt",
+                          "grep" + to + " text text.txt"}) {
         TempDir s;
-        s.write("s.qz", std::string("directory") + sw + " /output:" + disk.dir.file("list.txt") +
-                            "\necho status \\v(status)\nexit\n");
+        s.write("s.qz", c + "\necho status \\v(status)\nexit\n");
         RunOptions o = at(realdir(d));
         o.args = {s.file("s.qz")};
         RunResult r = run(o);
         auto ls = all_lines(r);
-        EXPECT_TRUE(has_line(ls, "?File output error: No space left on device")) << sw << "\n" << r.out;
-        EXPECT_TRUE(has_line(ls, "status 1")) << sw << "\n" << r.out;
+        EXPECT_TRUE(has_line(ls, "?File output error: No space left on device")) << c << "\n" << r.out;
+        EXPECT_TRUE(has_line(ls, "status 1")) << c << "\n" << r.out;
     }
 }
 
