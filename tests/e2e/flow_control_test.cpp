@@ -168,7 +168,9 @@ const ScriptCase scripts[] = {
     {"arguments_shared_with_loop_body",
      "define mym { for \\%i 1 2 1 { echo \\%1\\%i }, define \\%2 set }\nmym x\n",
      "x1\nx2\n"},
-    {"alarm_reached", "set alarm 1\nif alarm echo early\npause 2\nif alarm echo reached\n",
+    // The alarm keeps whole seconds: one second ahead is reached at the next turn of the
+    // clock, which may come at once; two ahead cannot come before one whole second.
+    {"alarm_reached", "set alarm 2\nif alarm echo early\npause 3\nif alarm echo reached\n",
      "reached\n"},
     {"assert", "assert = 1 2\nif failure echo f\nassert = 1 1\nif success echo s\n",
      "f\ns\n"},
