@@ -251,7 +251,7 @@ TEST_F(Guard, ChildWaitGoesOnAfterHarmlessSignal)
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        usleep(300000);
+        usleep(1500000);   // long past the alarm, even when the parent is slow to set it
         _exit(5);
     }
     qzsignal(SIGALRM, on_usr1);
