@@ -245,8 +245,9 @@ TEST_P(TransferDeadPeer, SenderEndsWithItsMessageNotAHang)
     Relay &r = *p.relayp;
     r.start(p.snd->master_fd(), p.rcv->master_fd(), cut, back);
     if (GetParam().kill_receiver) {
-        while (r.passed(0) < 20000)
+        for (int i = 0; i < 6000 && r.passed(0) < 20000; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_GE(r.passed(0), 20000u) << "the transfer did not start";
         p.rcv->kill_now();
     }
     EXPECT_TRUE(r.wait_chatter(0, "SEND-class command failed.", 90000)) << r.chatter(0);
