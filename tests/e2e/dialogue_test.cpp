@@ -370,8 +370,8 @@ TEST(Transmit, CtrlCStopsIt)
     ASSERT_TRUE(t.expect("transmit f.txt"));
     ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
     t.send(key::CtrlC);
-    EXPECT_TRUE(t.expect("^C...", 5000)) << t.text();
-    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    EXPECT_TRUE(t.expect("^C...")) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("echo [\\v(status)]\r");
     EXPECT_TRUE(t.expect("[1]")) << t.text();
     t.send("close\rexit\r");
@@ -389,7 +389,7 @@ TEST(Input, KeyInterruptsIt)
     ASSERT_TRUE(t.expect("input 30 never"));
     ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
     t.send("q");
-    ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("echo [\\v(instatus)] [\\v(kbchar)]\r");
     EXPECT_TRUE(t.expect("[2] [q]")) << t.text();
     t.send("close\rexit\r");

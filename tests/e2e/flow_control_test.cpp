@@ -301,8 +301,8 @@ TEST(FlowInterrupt, CtrlCInALoopInsideNestedTakeUnwindsEveryLevel)
     t.send("define on_ctrlc echo ctrlc-ran\rtake outer.qz\r");
     ASSERT_TRUE(t.expect("looping")) << t.text();
     t.send(key::CtrlC);
-    EXPECT_TRUE(t.expect("ctrlc-ran", 5000)) << t.text();
-    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    EXPECT_TRUE(t.expect("ctrlc-ran")) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("echo level=\\v(cmdlevel) macro=\\v(maclevel)\r");
     EXPECT_TRUE(t.expect("level=0 macro=-1")) << t.text();
     t.send("exit\r");

@@ -239,9 +239,9 @@ TEST_P(TransferDeadPeer, SenderEndsWithItsMessageNotAHang)
     if (!GetParam().kill_receiver)
         cut.cut_after = 3000;
     p.rcv->send("receive\r");
-    ASSERT_TRUE(p.rcv->expect("READY TO", 5000));
+    ASSERT_TRUE(p.rcv->expect("READY TO"));
     p.snd->send("send data.bin\r");
-    ASSERT_TRUE(p.snd->expect("READY TO", 5000));
+    ASSERT_TRUE(p.snd->expect("READY TO"));
     Relay &r = *p.relayp;
     r.start(p.snd->master_fd(), p.rcv->master_fd(), cut, back);
     if (GetParam().kill_receiver) {

@@ -1260,10 +1260,10 @@ bool TransferPair::run(const std::string &rcmd, const std::string &scmd, Fault s
 {
     s2r.packets_only = r2s.packets_only = true;
     rcv->send(rcmd + "\r");
-    if (!rcv->expect("READY TO", 5000))
+    if (!rcv->expect("READY TO"))
         return false;
     snd->send(scmd + "\r");
-    if (!snd->expect("READY TO", 5000))
+    if (!snd->expect("READY TO"))
         return false;
     relayp = std::make_unique<Relay>();
     relayp->start(snd->master_fd(), rcv->master_fd(), s2r, r2s);
