@@ -371,7 +371,7 @@ TEST(CommandLineLine, HangUpOfTheLineDoesNotEndTheProgram)
     for (int i = 0; i < 500 && !(open = has_open(p.pid(), dev)); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(open);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // past the open's set-up
+    ASSERT_TRUE(wait_for_next_command(p.pid())) << "the line's set-up did not end";
     line.reset();   // both sides of the pty go: a hang-up of the line
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     p.send("echo QZ-STILL-HERE\nexit 0\n");

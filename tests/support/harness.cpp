@@ -536,7 +536,9 @@ static std::vector<unsigned long long> blocked_call(pid_t pid)
     return v;
 }
 
-bool wait_in_timed_wait(pid_t pid, int ms)
+// Waits up to ms for the process to block in poll or ppoll with (timed) or without a
+// time limit.
+static bool wait_in_poll(pid_t pid, int ms, bool timed)
 {
 #if defined(__x86_64__)
     constexpr unsigned long long poll_nr = 7, ppoll_nr = 271;
@@ -549,7 +551,8 @@ bool wait_in_timed_wait(pid_t pid, int ms)
     for (;;) {
         auto c = blocked_call(pid);
         // poll's third argument is its time limit, -1 for none; ppoll's a pointer to one.
-        if (c.size() == 4 && ((c[0] == poll_nr && (int)c[3] >= 0) || (c[0] == ppoll_nr && c[3] != 0)))
+        if (c.size() == 4 && ((c[0] == poll_nr && ((int)c[3] >= 0) == timed) ||
+                              (c[0] == ppoll_nr && (c[3] != 0) == timed)))
             return true;
         if (std::chrono::steady_clock::now() >= until)
             return false;
@@ -557,6 +560,10 @@ bool wait_in_timed_wait(pid_t pid, int ms)
         poll(&none, 0, 10);
     }
 }
+
+bool wait_in_timed_wait(pid_t pid, int ms) { return wait_in_poll(pid, ms, true); }
+
+bool wait_for_next_command(pid_t pid, int ms) { return wait_in_poll(pid, ms, false); }
 
 void expect_script(const ScriptCase &c, const std::string &prefix)
 {
