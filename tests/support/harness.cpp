@@ -105,6 +105,11 @@ struct Launch {
     long fsize = 0;
 };
 
+static bool names_lock_dir(const std::vector<std::pair<std::string, std::string>> &env)
+{
+    return std::any_of(env.begin(), env.end(), [](auto &e) { return e.first == "QZ_LOCKDIR"; });
+}
+
 static bool prepare(const RunOptions &opt, const char *term,
                     std::vector<std::unique_ptr<TempDir>> &keep, Launch &l)
 {
@@ -137,6 +142,13 @@ static bool prepare(const RunOptions &opt, const char *term,
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char *v = getenv(name))
             env.push_back({name, v});
+    }
+    // Line locks in a directory of the child's own, unless the test names one: a lock
+    // left by a copy killed in another test, its pid soon another process's, must not
+    // hold a pty of the same number here.
+    if (!names_lock_dir(opt.env)) {
+        keep.push_back(std::make_unique<TempDir>());
+        env.push_back({"QZ_LOCKDIR", keep.back()->path});
     }
     for (auto &e : opt.env) {
         auto it = std::find_if(env.begin(), env.end(), [&](auto &x) { return x.first == e.first; });
@@ -448,6 +460,8 @@ Tmux::Tmux(const RunOptions &opt, int rows, int cols)
                             "set -g remain-on-exit on\nset -g history-limit 0\n");
     env_ = opt.env;
     env_.push_back({"HOME", opt.home.empty() ? dir_.path : opt.home});
+    if (!names_lock_dir(env_))   // one that outlives the tmux commands
+        env_.push_back({"QZ_LOCKDIR", locks_.path});
     std::vector<std::string> a = {"new-session", "-d", "-x", std::to_string(cols), "-y",
                                   std::to_string(rows), "-c", opt.cwd.empty() ? dir_.path : opt.cwd,
                                   opt.program};

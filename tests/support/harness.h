@@ -256,7 +256,7 @@ public:
 
 private:
     RunResult tmux(std::vector<std::string> args);
-    TempDir dir_;
+    TempDir dir_, locks_;
     std::string sock_;
     bool ok_ = false;
     std::vector<std::pair<std::string, std::string>> env_;
