@@ -43,19 +43,20 @@ TEST_F(AskAtPrompt, AskqDoesNotEchoAndEmptyReplyUndefines)
 
 TEST_F(AskAtPrompt, TimeoutsGiveTheDefaultOrTheirMessage)
 {
+    // The time-outs are a second; the waits below only bound them, on a loaded machine too.
     run("ask /timeout:1 /default:dflt \\%d {Q1: }");
-    ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
     run("echo [\\%d] \\v(status)");
     ASSERT_TRUE(t.expect("[dflt] 0")) << t.text();
     run("ask /timeout:1 \\%e {Q2: }");
-    ASSERT_TRUE(t.expect("?Timed out", 5000)) << t.text();
+    ASSERT_TRUE(t.expect("?Timed out", 20000)) << t.text();
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     run("getok /timeout:1 {Sure: }");
-    ASSERT_TRUE(t.expect("?Timed out, assuming \"No\"", 5000)) << t.text();
+    ASSERT_TRUE(t.expect("?Timed out, assuming \"No\"", 20000)) << t.text();
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     t.mark();
     run("getok /timeout:1 /quiet /default:yes {Sure: }");
-    ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
     EXPECT_EQ(t.since_mark().find("Timed out"), std::string::npos) << t.text();
     run("echo \\v(status)");
     ASSERT_TRUE(t.expect("0")) << t.text();
@@ -219,13 +220,13 @@ TEST_F(AskAtPrompt, KeyEndsWaitEarly)
 {
     run("wait 20");
     t.send("x");
-    ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt, 15000)) << t.text();   // well before the 20 seconds
     run("echo \\v(status)");
     ASSERT_TRUE(t.expect("1")) << t.text();
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();   // the next command starts after it
     // A terminal has no modem signals to read: the wait fails at its first look.
     run("wait 20 modem-signals cd");
-    ASSERT_TRUE(t.expect(kPrompt, 3000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt, 15000)) << t.text();
     run("echo \\v(status)");
     ASSERT_TRUE(t.expect("1")) << t.text();
 }

@@ -317,7 +317,15 @@ TEST(CommandLineLine, OneHolderAmongManyCopies)
         std::this_thread::sleep_for(std::chrono::milliseconds(400));   // all started
         for (auto &p : ps)
             p->send("set line " + line.slave_name + "\nif fail exit 3\necho QZ-HELD\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Each has had its answer before the holder lets go (a copy slow to start must not
+        // find the line free): the others are told who holds it and end, one stays.
+        for (int i = 0; i < 300; i++) {
+            int live = 0;
+            for (auto &p : ps)
+                live += p->wait_exit(10) < 0;
+            if (live <= 1)
+                break;
+        }
         int holders = 0;
         pid_t holder = -1;
         for (auto &p : ps) {
@@ -363,7 +371,7 @@ TEST(CommandLineLine, HangUpOfTheLineDoesNotEndTheProgram)
     for (int i = 0; i < 500 && !(open = has_open(p.pid(), dev)); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(open);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // past the open's set-up
+    ASSERT_TRUE(wait_for_next_command(p.pid())) << "the line's set-up did not end";
     line.reset();   // both sides of the pty go: a hang-up of the line
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     p.send("echo QZ-STILL-HERE\nexit 0\n");

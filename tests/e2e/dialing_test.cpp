@@ -437,7 +437,7 @@ TEST(Dial, InterruptedFromTheKeyboard)
            "set modem type hayes-2400\rset dial hangup off\rset dial connect off\rset hints off\r"
            "dial 5551234\r");
     ASSERT_TRUE(t.expect("To cancel", 15000)) << t.text();
-    for (int i = 0; i < 200 && modem.dialed().empty(); i++)
+    for (int i = 0; i < 500 && modem.dialed().empty(); i++)
         usleep(20000);
     ASSERT_EQ(modem.dialed().size(), 1u) << visible(modem.received());
     t.send(key::CtrlC);

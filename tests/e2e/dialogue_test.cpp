@@ -64,7 +64,9 @@ struct InputCase {
 };
 void PrintTo(const InputCase &c, std::ostream *os) { *os << c.name; }
 
-// The peers print and then wait for the program to close the connection.
+// The peers print and then wait for the program to close the connection. An INPUT that
+// must see all the peer printed before its time runs out gives it three seconds: the
+// peer's shell may be slow to start on a loaded machine.
 const InputCase inputs[] = {
     {"minput_second_string_ignoring_case", "printf 'User: x\\r\\nPASSWORD: '; read x\n",
      "set input case ignore\nminput 5 {ogin:} {ssword:}\n"
@@ -77,7 +79,7 @@ const InputCase inputs[] = {
     {"string_found_after_a_longer_false_start", "printf 'xaaab'; read x\n",
      "input 5 aab\necho [\\v(instatus)] [\\v(inmatch)] [\\v(incount)]\n", "[0] [aab] [5]\n"},
     {"case_observed", "printf 'LOGIN:'; read x\n",
-     "set input case observe\ninput 1 login:\necho [\\v(status)] [\\v(instatus)] [\\v(input)]\n",
+     "set input case observe\ninput 3 login:\necho [\\v(status)] [\\v(instatus)] [\\v(input)]\n",
      "[1] [1] [LOGIN:]\n"},
     {"pattern_gives_the_matched_text", "printf 'user id=4711; rest'; read x\n",
      "input 5 \\fpattern(id=[0-9]*;)\necho [\\v(instatus)] [\\v(inmatch)]\n",
@@ -89,16 +91,16 @@ const InputCase inputs[] = {
      "input 5\necho [\\v(instatus)] [\\v(incount)] [\\v(inchar)] [\\v(inmatch)]\n",
      "[0] [1] [Q] [Q]\n"},
     {"time_limit_fails_with_status_1", "printf 'abc'; read x\n",
-     "input 1 xyz\necho [\\v(status)] [\\v(instatus)] [\\v(incount)] [\\v(inmatch)] [\\v(inwait)]\n"
-     "if < \\v(intime) 900 echo too soon\n",
-     "[1] [1] [3] [] [1]\n"},
+     "input 3 xyz\necho [\\v(status)] [\\v(instatus)] [\\v(incount)] [\\v(inmatch)] [\\v(inwait)]\n"
+     "if < \\v(intime) 2900 echo too soon\n",
+     "[1] [1] [3] [] [3]\n"},
     {"input_0_looks_at_what_has_arrived", "printf 'ready more'; read x\n",
      "input 5 ready\ninput 0 more\necho [\\v(instatus)]\ninput 0 more\necho [\\v(instatus)]\n",
      "[0]\n[3]\n"},
     {"nul_bytes_never_stored", "printf 'a\\000b\\000c'; read x\n",
      "input /count:3 5\necho [\\v(instatus)] [\\v(input)] [\\v(inmatch)]\n", "[0] [abc] [abc]\n"},
     {"nomatch_keeps_everything", "printf 'hello there'; read x\n",
-     "input /nomatch 1\necho [\\v(status)] [\\v(inmatch)]\n", "[0] [hello there]\n"},
+     "input /nomatch 3\necho [\\v(status)] [\\v(inmatch)]\n", "[0] [hello there]\n"},
     {"buffer_wraps_and_reinput_finds_what_is_left",
      "printf '0123456789abcdefghijKLMN'; read x\n",
      "set input buffer-length 16\ninput 5 KLMN\necho [\\v(instatus)]\nreinput 1 hij\necho [\\v(status)] [\\v(inmatch)]\n"
@@ -405,8 +407,8 @@ TEST(Transmit, CtrlCStopsIt)
     ASSERT_TRUE(t.expect("transmit f.txt"));
     ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
     t.send(key::CtrlC);
-    EXPECT_TRUE(t.expect("^C...", 5000)) << t.text();
-    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    EXPECT_TRUE(t.expect("^C...")) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("echo [\\v(status)]\r");
     EXPECT_TRUE(t.expect("[1]")) << t.text();
     t.send("close\rexit\r");
@@ -424,7 +426,7 @@ TEST(Input, KeyInterruptsIt)
     ASSERT_TRUE(t.expect("input 30 never"));
     ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
     t.send("q");
-    ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("echo [\\v(instatus)] [\\v(kbchar)]\r");
     EXPECT_TRUE(t.expect("[2] [q]")) << t.text();
     t.send("close\rexit\r");

@@ -1537,7 +1537,9 @@ TEST(FileCommands, GrepClosesItsFilesAtCtrlC)
     int fds = openfds(t.pid());
     for (const char *cmd : {"grep /count nomatch p", "grep /output:o.txt xyz p", "grep x*z p"}) {
         t.send(std::string(cmd) + "\r");
-        usleep(300000);
+        // Interrupted while it reads, once it has its file open.
+        for (int i = 0; i < 500 && openfds(t.pid()) <= fds; i++)
+            usleep(20000);
         t.send("\x03");
         ASSERT_TRUE(t.expect("^C...")) << cmd << t.text();
         ASSERT_TRUE(t.expect(kPrompt)) << cmd << t.text();

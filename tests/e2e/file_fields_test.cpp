@@ -37,7 +37,7 @@ TEST_P(FileFieldOnTerminal, CompletesListsAndUsesTheFile)
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     for (const auto &[keys, shown] : GetParam().steps) {
         t.send(keys);
-        EXPECT_TRUE(t.expect(shown, 5000)) << "after " << keys << ":\n" << t.text();
+        EXPECT_TRUE(t.expect(shown)) << "after " << keys << ":\n" << t.text();
     }
     t.send(key::CtrlU);
     t.send("exit\r");
@@ -78,9 +78,9 @@ TEST(FileFieldSearchPath, BareNameFoundAlongThePath)
     Pty t(o);
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("take init.cmd\r");
-    EXPECT_TRUE(t.expect("from two", 5000)) << t.text();
+    EXPECT_TRUE(t.expect("from two")) << t.text();
     t.send("take one/init.cmd\r");
-    EXPECT_TRUE(t.expect("?File not found - one/init.cmd", 5000)) << t.text();
+    EXPECT_TRUE(t.expect("?File not found - one/init.cmd")) << t.text();
     t.send(key::CtrlU);   // the failed command is kept for editing
     t.send("exit\r");
     EXPECT_EQ(t.wait_exit(), 0) << t.text();

@@ -168,7 +168,9 @@ const ScriptCase scripts[] = {
     {"arguments_shared_with_loop_body",
      "define mym { for \\%i 1 2 1 { echo \\%1\\%i }, define \\%2 set }\nmym x\n",
      "x1\nx2\n"},
-    {"alarm_reached", "set alarm 1\nif alarm echo early\npause 2\nif alarm echo reached\n",
+    // The alarm keeps whole seconds: one second ahead is reached at the next turn of the
+    // clock, which may come at once; two ahead cannot come before one whole second.
+    {"alarm_reached", "set alarm 2\nif alarm echo early\npause 3\nif alarm echo reached\n",
      "reached\n"},
     {"assert", "assert = 1 2\nif failure echo f\nassert = 1 1\nif success echo s\n",
      "f\ns\n"},
@@ -299,8 +301,8 @@ TEST(FlowInterrupt, CtrlCInALoopInsideNestedTakeUnwindsEveryLevel)
     t.send("define on_ctrlc echo ctrlc-ran\rtake outer.qz\r");
     ASSERT_TRUE(t.expect("looping")) << t.text();
     t.send(key::CtrlC);
-    EXPECT_TRUE(t.expect("ctrlc-ran", 5000)) << t.text();
-    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    EXPECT_TRUE(t.expect("ctrlc-ran")) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("echo level=\\v(cmdlevel) macro=\\v(maclevel)\r");
     EXPECT_TRUE(t.expect("level=0 macro=-1")) << t.text();
     t.send("exit\r");

@@ -387,7 +387,11 @@ TEST(FtpAtPrompt, ConsoleModesComeBackAfterTransfers)
     ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
     EXPECT_TRUE(same_modes(t.modes(), before)) << "after a PUT";
     t.send("ftp get /binary slow.bin\r");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Interrupted once its data comes in, however long the way there takes.
+    auto receiving = [&] { return !slurp(work.file("slow.bin")).empty(); };
+    for (int i = 0; i < 1000 && !receiving(); i++)
+        t.expect("QZ-NEVER-SHOWN", 20);   // reading what the display shows meanwhile
+    ASSERT_TRUE(receiving()) << t.text();
     t.send(key::CtrlC);
     ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
     termios after = t.modes();

@@ -457,10 +457,14 @@ TEST(HttpRequests, InterruptedGetLeavesNoFile)
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("http get /f out.txt\r");
     ASSERT_TRUE(t.expect("http get /f out.txt")) << t.text();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The request is in and answered in part: the client now waits for the rest.
+    for (int i = 0; i < 1000 && peer.requests().empty(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(peer.requests().empty()) << t.text();
+    ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
     t.send(key::CtrlC);
-    ASSERT_TRUE(t.expect("^C...", 5000)) << t.text();
-    ASSERT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    ASSERT_TRUE(t.expect("^C...")) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     EXPECT_TRUE(same_modes(t.modes(), before));
     EXPECT_FALSE(exists(d.file("out.txt")));
     t.send("exit\r");

@@ -23,7 +23,10 @@ class ShowHelp : public ::testing::TestWithParam<Case> {};
 TEST_P(ShowHelp, Output)
 {
     const Case &c = GetParam();
-    RunResult r = run_input(c.input);
+    RunOptions o;
+    o.input = c.input;
+    o.env = {{"QZ_LOCKDIR", ""}};   // the program's own lock directory, not the harness's
+    RunResult r = run(o);
     ASSERT_EQ(problems(r), "");
     EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out << r.err;
     if (*c.absent) {

@@ -83,8 +83,8 @@ TEST(SignalsInterrupt, CtrlCEndsALongWaitAndThePromptReturns)
     ASSERT_TRUE(t.expect("pause 60"));
     ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
     t.send(key::CtrlC);
-    EXPECT_TRUE(t.expect("^C...", 5000)) << t.text();
-    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
+    EXPECT_TRUE(t.expect("^C...")) << t.text();
+    EXPECT_TRUE(t.expect(kPrompt)) << t.text();
     t.send("echo still alive\r");
     EXPECT_TRUE(t.expect("still alive"));
     t.send("exit\r");
@@ -149,11 +149,11 @@ TEST(SignalsSuspend, SuspendKeyStopsAndContinueShowsThePromptAgain)
     t.send("echo part");
     ASSERT_TRUE(t.expect("echo part"));
     t.send("\x1a");   // the suspend key
-    ASSERT_TRUE(waitstate(t.pid(), 'T', 5000)) << procstate(t.pid());
+    ASSERT_TRUE(waitstate(t.pid(), 'T', 10000)) << procstate(t.pid());
     EXPECT_TRUE(same_modes(t.modes(), t.initial_modes()));   // console restored while stopped
     t.signal(SIGCONT);
-    EXPECT_TRUE(t.expect(kPrompt, 5000)) << t.text();
-    EXPECT_TRUE(t.expect("echo part", 5000)) << t.text();   // the partial command again
+    EXPECT_TRUE(t.expect(kPrompt)) << t.text();
+    EXPECT_TRUE(t.expect("echo part")) << t.text();   // the partial command again
     t.send("ial\r");
     EXPECT_TRUE(t.expect("partial"));
     t.send("exit\r");

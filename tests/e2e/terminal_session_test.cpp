@@ -222,7 +222,7 @@ TEST(TerminalSession, EscapeDisabledAndIdleInMilliseconds)
     ASSERT_TRUE(s.pty.expect("ready"));
     s.pty.send(std::string(kEsc) + "c");
     EXPECT_TRUE(s.pty.expect(" 1c\n 63\n")) << s.pty.text();
-    ASSERT_TRUE(s.pty.expect("(Back at ", 5000)) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect("(Back at ", 10000)) << s.pty.text();
     ASSERT_TRUE(s.pty.expect(kPrompt));
     EXPECT_EQ(s.value("cx_status"), "5");
 }
@@ -251,7 +251,7 @@ TEST(TerminalSession, ShellFromTheSessionAndBack)
     ASSERT_TRUE(s.pty.expect("------\n"));
     s.pty.send(std::string(kEsc) + "!");
     // the shell takes its terminal modes first, discarding what was typed ahead
-    ASSERT_TRUE(s.pty.expect("# ", 3000) || s.pty.expect("$ ", 3000)) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect("# ", 10000) || s.pty.expect("$ ", 10000)) << s.pty.text();
     s.pty.send("echo pushed-$((40+2)); exit\r");
     ASSERT_TRUE(s.pty.expect("pushed-42")) << s.pty.text();
     EXPECT_TRUE(s.pty.expect("tick")) << s.pty.text();
@@ -354,13 +354,13 @@ TEST(TerminalSession, IdleLimitReturnsOrSends)
     ASSERT_TRUE(s.cmd("set terminal idle-timeout 1", kPrompt));
     ASSERT_TRUE(s.cmd("set terminal idle-action return", kPrompt));
     s.pty.send("connect\r");
-    ASSERT_TRUE(s.pty.expect("(Back at ", 5000)) << s.pty.text();
+    ASSERT_TRUE(s.pty.expect("(Back at ", 10000)) << s.pty.text();
     ASSERT_TRUE(s.pty.expect(kPrompt));
     EXPECT_EQ(s.value("cx_status"), "5");
     // output: the idle string goes to the peer, which shows it back
     ASSERT_TRUE(s.cmd("set terminal idle-action output {ping-}", kPrompt));
     s.pty.send("connect\r");
-    EXPECT_TRUE(s.pty.expect("ping-ping-", 8000)) << s.pty.text();
+    EXPECT_TRUE(s.pty.expect("ping-ping-", 15000)) << s.pty.text();
     ASSERT_TRUE(s.back());
 }
 

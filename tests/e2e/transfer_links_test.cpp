@@ -282,7 +282,7 @@ TEST(TransferLinks, APeerKilledMidTransferEndsTheTransfer)
     Fault end;
     end.pass_end = true;
     ASSERT_TRUE(l.start(copy(to, {"-l", "3", "-r"}), copy(from, {"-l", "3", "-i", "-s", "f.dat"}), 3, end));
-    for (int i = 0; i < 2000 && l.relay.passed(1) < 200000; i++)
+    for (int i = 0; i < 6000 && l.relay.passed(1) < 200000; i++)
         usleep(5000);
     ASSERT_GE(l.relay.passed(1), 200000u) << "the transfer did not start";
     l.a.kill_now();
@@ -305,7 +305,7 @@ TEST(TransferLinks, AStoppedReaderEndsTheSendAtItsTimeOut)
     ASSERT_TRUE(l.start_over_ptys(copy(to, {"-l", "{line}", "-b", "115200", "-e", "9024", "-r"}),
                                   copy(from, {"-l", "{line}", "-b", "115200"})));
     l.b.send("set send timeout 2\nset receive timeout 2\nsend f.dat\necho STATUS=\\v(status)\nexit\n");
-    for (int i = 0; i < 2000 && l.relay.passed(1) < 200000; i++)
+    for (int i = 0; i < 6000 && l.relay.passed(1) < 200000; i++)
         usleep(5000);
     ASSERT_GE(l.relay.passed(1), 200000u) << "the transfer did not start";
     l.a.signal(SIGSTOP);

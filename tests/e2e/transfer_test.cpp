@@ -239,14 +239,15 @@ TEST_P(TransferDeadPeer, SenderEndsWithItsMessageNotAHang)
     if (!GetParam().kill_receiver)
         cut.cut_after = 3000;
     p.rcv->send("receive\r");
-    ASSERT_TRUE(p.rcv->expect("READY TO", 5000));
+    ASSERT_TRUE(p.rcv->expect("READY TO"));
     p.snd->send("send data.bin\r");
-    ASSERT_TRUE(p.snd->expect("READY TO", 5000));
+    ASSERT_TRUE(p.snd->expect("READY TO"));
     Relay &r = *p.relayp;
     r.start(p.snd->master_fd(), p.rcv->master_fd(), cut, back);
     if (GetParam().kill_receiver) {
-        while (r.passed(0) < 20000)
+        for (int i = 0; i < 6000 && r.passed(0) < 20000; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_GE(r.passed(0), 20000u) << "the transfer did not start";
         p.rcv->kill_now();
     }
     EXPECT_TRUE(r.wait_chatter(0, "SEND-class command failed.", 90000)) << r.chatter(0);

@@ -66,7 +66,8 @@ TEST(UrlArguments, TelnetUrlOpensTheConnection)
     o.args = {"telnet://127.0.0.1:" + std::to_string(a.port)};
     o.timeout_ms = 15000;
     RunResult r = run(o);
-    for (int i = 0; i < 100 && d.read("accepted") != "x\nx\n"; i++)
+    // socat runs the command for each connection in its own time, on a busy machine too.
+    for (int i = 0; i < 500 && d.read("accepted") != "x\nx\n"; i++)
         usleep(20000);
     EXPECT_EQ(d.read("accepted"), "x\nx\n") << r.out << r.err;
 }

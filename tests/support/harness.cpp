@@ -105,6 +105,11 @@ struct Launch {
     long fsize = 0;
 };
 
+static bool names_lock_dir(const std::vector<std::pair<std::string, std::string>> &env)
+{
+    return std::any_of(env.begin(), env.end(), [](auto &e) { return e.first == "QZ_LOCKDIR"; });
+}
+
 static bool prepare(const RunOptions &opt, const char *term,
                     std::vector<std::unique_ptr<TempDir>> &keep, Launch &l)
 {
@@ -137,6 +142,13 @@ static bool prepare(const RunOptions &opt, const char *term,
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char *v = getenv(name))
             env.push_back({name, v});
+    }
+    // Line locks in a directory of the child's own, unless the test names one: a lock
+    // left by a copy killed in another test, its pid soon another process's, must not
+    // hold a pty of the same number here.
+    if (!names_lock_dir(opt.env)) {
+        keep.push_back(std::make_unique<TempDir>());
+        env.push_back({"QZ_LOCKDIR", keep.back()->path});
     }
     for (auto &e : opt.env) {
         auto it = std::find_if(env.begin(), env.end(), [&](auto &x) { return x.first == e.first; });
@@ -448,6 +460,8 @@ Tmux::Tmux(const RunOptions &opt, int rows, int cols)
                             "set -g remain-on-exit on\nset -g history-limit 0\n");
     env_ = opt.env;
     env_.push_back({"HOME", opt.home.empty() ? dir_.path : opt.home});
+    if (!names_lock_dir(env_))   // one that outlives the tmux commands
+        env_.push_back({"QZ_LOCKDIR", locks_.path});
     std::vector<std::string> a = {"new-session", "-d", "-x", std::to_string(cols), "-y",
                                   std::to_string(rows), "-c", opt.cwd.empty() ? dir_.path : opt.cwd,
                                   opt.program};
@@ -536,7 +550,9 @@ static std::vector<unsigned long long> blocked_call(pid_t pid)
     return v;
 }
 
-bool wait_in_timed_wait(pid_t pid, int ms)
+// Waits up to ms for the process to block in poll or ppoll with (timed) or without a
+// time limit.
+static bool wait_in_poll(pid_t pid, int ms, bool timed)
 {
 #if defined(__x86_64__)
     constexpr unsigned long long poll_nr = 7, ppoll_nr = 271;
@@ -549,7 +565,8 @@ bool wait_in_timed_wait(pid_t pid, int ms)
     for (;;) {
         auto c = blocked_call(pid);
         // poll's third argument is its time limit, -1 for none; ppoll's a pointer to one.
-        if (c.size() == 4 && ((c[0] == poll_nr && (int)c[3] >= 0) || (c[0] == ppoll_nr && c[3] != 0)))
+        if (c.size() == 4 && ((c[0] == poll_nr && ((int)c[3] >= 0) == timed) ||
+                              (c[0] == ppoll_nr && (c[3] != 0) == timed)))
             return true;
         if (std::chrono::steady_clock::now() >= until)
             return false;
@@ -557,6 +574,10 @@ bool wait_in_timed_wait(pid_t pid, int ms)
         poll(&none, 0, 10);
     }
 }
+
+bool wait_in_timed_wait(pid_t pid, int ms) { return wait_in_poll(pid, ms, true); }
+
+bool wait_for_next_command(pid_t pid, int ms) { return wait_in_poll(pid, ms, false); }
 
 void expect_script(const ScriptCase &c, const std::string &prefix)
 {
@@ -1260,10 +1281,10 @@ bool TransferPair::run(const std::string &rcmd, const std::string &scmd, Fault s
 {
     s2r.packets_only = r2s.packets_only = true;
     rcv->send(rcmd + "\r");
-    if (!rcv->expect("READY TO", 5000))
+    if (!rcv->expect("READY TO"))
         return false;
     snd->send(scmd + "\r");
-    if (!snd->expect("READY TO", 5000))
+    if (!snd->expect("READY TO"))
         return false;
     relayp = std::make_unique<Relay>();
     relayp->start(snd->master_fd(), rcv->master_fd(), s2r, r2s);

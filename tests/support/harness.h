@@ -256,7 +256,7 @@ public:
 
 private:
     RunResult tmux(std::vector<std::string> args);
-    TempDir dir_;
+    TempDir dir_, locks_;
     std::string sock_;
     bool ok_ = false;
     std::vector<std::pair<std::string, std::string>> env_;
@@ -266,6 +266,10 @@ private:
 // sleep, a timed read), as opposed to the unlimited wait for the next command; true
 // once it is there. For a signal test that must not signal before the wait begins.
 bool wait_in_timed_wait(pid_t pid, int ms = 10000);
+// Waits up to ms for the process to block in a wait without a time limit, as for the
+// next command once the commands before it are done (their output may still sit in a
+// buffer); true once it is there.
+bool wait_for_next_command(pid_t pid, int ms = 10000);
 
 // Whether two terminal mode sets agree in what a program may change.
 bool same_modes(const termios &a, const termios &b);

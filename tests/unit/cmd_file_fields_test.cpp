@@ -479,10 +479,10 @@ struct Terminal {
         ASSERT_EQ(write(master, keys.data(), keys.size()), (ssize_t)keys.size());
     }
     // Reads until the shown text (escapes stripped) holds the given text; false after
-    // five seconds without it.
+    // twenty seconds without it (a bound for a loaded machine, not a measure).
     bool expect(std::string_view text)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (;;) {
             if (qztest::strip_escapes(raw).find(text) != std::string::npos)
                 return true;

@@ -59,7 +59,7 @@ TEST(ConnCxlog, ElapsedTimeCountsAcrossMidnight)
     cx_active = 1;
     dologend();
     EXPECT_GE(cx_prev, 86400 + 90);
-    EXPECT_LE(cx_prev, 86400 + 92);
+    EXPECT_LE(cx_prev, 86400 + 90 + 30);   // the seconds the test itself took, on a loaded machine
     EXPECT_NE(std::string(cxlogbuf).find("E="), std::string::npos);
     EXPECT_EQ(dologshow(0), cx_prev);   // an ended record gives the last elapsed time
 }

@@ -251,7 +251,7 @@ TEST_F(Guard, ChildWaitGoesOnAfterHarmlessSignal)
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        usleep(300000);
+        usleep(1500000);   // long past the alarm, even when the parent is slow to set it
         _exit(5);
     }
     qzsignal(SIGALRM, on_usr1);
@@ -301,8 +301,14 @@ TEST(Timers, SleepEdgeValues)
 {
     EXPECT_EQ(msleep(0), 0);
     EXPECT_EQ(msleep(-5), 0);
-    rftimer();
-    EXPECT_EQ(gftimer(), 0.005);   // right after a reset: the floor
+    // Right after a reset: the floor. Looked at again should the test itself be held
+    // up for 5 ms between the two calls, as on a loaded machine.
+    double t = 0;
+    for (int tries = 0; tries < 5 && t != 0.005; tries++) {
+        rftimer();
+        t = gftimer();
+    }
+    EXPECT_EQ(t, 0.005);
 }
 
 TEST(Timers, Cmdate2tm)

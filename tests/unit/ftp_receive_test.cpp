@@ -405,8 +405,11 @@ TEST_F(FtpSlow, InterruptAbortsAtTheServer)
     keep = 0;
     quiet = 0;
     qzhandler before = qzgetsignal(SIGINT);
+    ffc = 0;
+    // The interrupt comes once the data flows, however long the way there takes.
     std::thread t([] {
-        usleep(400 * 1000);
+        for (int i = 0; i < 2000 && ffc == 0; i++)
+            usleep(10 * 1000);
         kill(getpid(), SIGINT);
     });
     testing::internal::CaptureStdout();

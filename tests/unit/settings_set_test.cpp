@@ -620,7 +620,7 @@ TEST_F(SetFixture, AlarmAcrossMidnightTakesTheNextDate)
     time_t now = time(nullptr);
     ASSERT_EQ(setalarm(86400L + 5), 1);
     struct tm tm {};
-    time_t tomorrow = now + 86400;
+    time_t tomorrow = now + 86400 + 5;   // the date of the alarm itself, past midnight too
     localtime_r(&tomorrow, &tm);
     char want[9];
     strftime(want, sizeof want, "%Y%m%d", &tm);

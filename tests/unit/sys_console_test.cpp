@@ -202,8 +202,8 @@ TEST(TtyConsole, ModesAreAppliedOnceAndRestored)
 
         ASSERT_EQ(write(master, "xyz", 3), 3);
         EXPECT_EQ(concb(28), 0);
-        for (int i = 0; i < 100 && conchk() < 3; i++)
-            usleep(10000);
+        for (int i = 0; i < 1000 && conchk() < 3; i++)
+            usleep(10000);   // the pty hands the bytes over in its own time
         EXPECT_EQ(conchk(), 3);
         EXPECT_EQ(coninc(0), 'x');
         conres();

@@ -65,7 +65,7 @@ struct KeyFixture : ::testing::Test {
     void type(char k)
     {
         ASSERT_EQ(write(master, &k, 1), 1);
-        for (int i = 0; i < 200 && conchk() == 0; i++)
+        for (int i = 0; i < 2000 && conchk() == 0; i++)
             usleep(5000);
     }
     std::string press(char k, int *rc)
