@@ -3,8 +3,12 @@
 #include "core/strings.h"
 #include "core/limits.h"
 #include "core/logs.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
 
 qz_split qz_sval = {nullptr, 0};
@@ -276,43 +280,132 @@ static const char *sortkey(const char *s, int col)
     return s + col;
 }
 
-// -1, 0 or 1 for k1 against k2; numeric mode knows only "greater" and "less".
-static int sortcmp(const char *k1, const char *k2, int mode)
+// What decides an element's place: its rank among the keys (equal keys, equal rank),
+// or -1 for a key that is not a number in numeric mode.
+static std::vector<int> sortranks(char **array, int n, int keycol, int desc, int mode)
 {
+    std::vector<int> rank((size_t)n, -1), idx;
+    idx.reserve((size_t)n);
     if (mode == 2) {
-        if (!isfloat(k1, 1))
-            return -1;
-        double v1 = floatval;
-        if (!isfloat(k2, 1))
-            return -1;
-        return v1 > floatval ? 1 : -1;
+        std::vector<double> val((size_t)n);
+        for (int i = 0; i < n; i++)
+            if (isfloat(sortkey(array[i], keycol), 1) && !std::isnan(floatval)) {
+                val[(size_t)i] = floatval;
+                idx.push_back(i);
+            }
+        std::sort(idx.begin(), idx.end(), [&](int a, int b) { return val[(size_t)a] < val[(size_t)b]; });
+        int r = 0;
+        for (size_t k = 0; k < idx.size(); k++) {
+            if (k && val[(size_t)idx[k - 1]] < val[(size_t)idx[k]])
+                r++;
+            rank[(size_t)idx[k]] = r;
+        }
+        return rank;
     }
-    return qzstrcmp(k1, k2, -1, mode);
+    std::vector<const char *> key((size_t)n);
+    for (int i = 0; i < n; i++) {
+        key[(size_t)i] = sortkey(array[i], keycol);
+        idx.push_back(i);
+    }
+    std::sort(idx.begin(), idx.end(), [&](int a, int b) {
+        return qzstrcmp(key[(size_t)a], key[(size_t)b], -1, mode) < 0;
+    });
+    int r = 0;
+    for (size_t k = 0; k < idx.size(); k++) {
+        if (k && qzstrcmp(key[(size_t)idx[k - 1]], key[(size_t)idx[k]], -1, mode) != 0)
+            r++;
+        rank[(size_t)idx[k]] = r;
+    }
+    if (desc)   // descending text is ascending on the ranks turned round
+        for (int &v : rank)
+            v = r - v;
+    return rank;
 }
 
+// Descending numeric insertion of one chain. An element that is not a number passes
+// everything, and everything passes it; a number stops just after the last number
+// already placed that is greater. So the numbers keep a descending order (a later
+// equal one in front), and each non-number travels with the number it last stood
+// behind: a number put in after another takes over the non-numbers that followed it.
+static void numdescpass(std::vector<int> &c, const std::vector<int> &rank, std::vector<int> &tail,
+                        std::vector<int> &next)
+{
+    std::map<int, int> first;   // rank -> the earliest placed number of that rank
+    std::vector<int> nums;
+    int front = -1;             // the non-numbers ahead of every number
+    for (int x : c) {
+        if (rank[(size_t)x] < 0) {
+            next[(size_t)x] = front;
+            front = x;
+            continue;
+        }
+        auto it = first.upper_bound(rank[(size_t)x]);
+        int &from = it == first.end() ? front : tail[(size_t)it->second];
+        tail[(size_t)x] = from;
+        from = -1;
+        first.emplace(rank[(size_t)x], x);
+        nums.push_back(x);
+    }
+    std::reverse(nums.begin(), nums.end());
+    std::stable_sort(nums.begin(), nums.end(),
+                     [&](int a, int b) { return rank[(size_t)a] > rank[(size_t)b]; });
+    c.clear();
+    for (int z = front; z >= 0; z = next[(size_t)z])
+        c.push_back(z);
+    for (int y : nums) {
+        c.push_back(y);
+        for (int z = tail[(size_t)y]; z >= 0; z = next[(size_t)z])
+            c.push_back(z);
+    }
+}
+
+// The Shell sort with the gap sequence n/2, n/4 ... 1. Each gap's insertion pass moves an
+// element down its chain past every element greater or equal (ascending) or less or
+// equal (descending), so equal ones walk past each other; in numeric mode a key that
+// is not a number is neither greater nor equal. Rather than walk, each pass gives the
+// order that walk would give, in n log n: for text and for descending numbers without
+// non-numbers a stable sort of the chain taken in reverse; for ascending numbers a
+// stable sort of each run between non-numbers (which never move); and the walk's own
+// rule for descending numbers among non-numbers. Equal elements and the parallel array
+// therefore end exactly where the walk leaves them.
 void sh_sort(char **array, char **parallel, int n, int keycol, int desc, int mode)
 {
     if (!array || n <= 1)
         return;
     if (keycol < 0)
         keycol = 0;
+    std::vector<int> rank = sortranks(array, n, keycol, desc, mode);
+    std::vector<int> ord((size_t)n), c, tail((size_t)n), next((size_t)n);
+    for (int i = 0; i < n; i++)
+        ord[(size_t)i] = i;
+    auto byrank = [&](int a, int b) { return rank[(size_t)a] < rank[(size_t)b]; };
     for (int d = n / 2; d > 0; d /= 2) {
-        for (int j = 0; j < n - d; j++) {
-            char *take = array[j + d];
-            char *ptake = parallel ? parallel[j + d] : nullptr;
-            const char *k2 = sortkey(take, keycol);
-            int i = j;
-            for (; i >= 0; i -= d) {
-                int r = sortcmp(sortkey(array[i], keycol), k2, mode);
-                if (desc ? r > 0 : r < 0)
-                    break;
-                array[i + d] = array[i];
-                if (parallel)
-                    parallel[i + d] = parallel[i];
+        for (int r = 0; r < d; r++) {
+            c.clear();
+            for (int i = r; i < n; i += d)
+                c.push_back(ord[(size_t)i]);
+            if (mode == 2 && desc) {
+                numdescpass(c, rank, tail, next);
+            } else if (mode == 2) {
+                for (auto b = c.begin(); b != c.end();) {
+                    auto e = std::find_if(b, c.end(), [&](int x) { return rank[(size_t)x] < 0; });
+                    std::stable_sort(b, e, byrank);
+                    b = e == c.end() ? e : e + 1;
+                }
+            } else {
+                std::reverse(c.begin(), c.end());
+                std::stable_sort(c.begin(), c.end(), byrank);
             }
-            array[i + d] = take;
-            if (parallel)
-                parallel[i + d] = ptake;
+            for (size_t k = 0; k < c.size(); k++)
+                ord[(size_t)r + k * (size_t)d] = c[k];
         }
+    }
+    std::vector<char *> was(array, array + n);
+    for (int i = 0; i < n; i++)
+        array[i] = was[(size_t)ord[(size_t)i]];
+    if (parallel) {
+        was.assign(parallel, parallel + n);
+        for (int i = 0; i < n; i++)
+            parallel[i] = was[(size_t)ord[(size_t)i]];
     }
 }

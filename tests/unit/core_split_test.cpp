@@ -2,6 +2,8 @@
 #include "core/limits.h"
 #include "core/strings.h"
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,89 @@ TEST(CoreSort, ModesAndDirections)
     for (const char *s : {"h", "c", "a", "g", "e", "b", "f", "d", "j", "i"})
         big.push_back(s);
     EXPECT_EQ(sorted(big, 1, 1), (W{"j", "i", "h", "g", "f", "e", "d", "c", "b", "a"}));
+}
+
+// The insertion Shell sort as first written: each taken element walks down its chain
+// past every element it may pass. Kept as the model whose results the sort must give.
+void walksort(std::vector<char *> &a, std::vector<char *> *par, int col, int desc, int mode)
+{
+    auto key = [col](const char *s) -> const char * {
+        if (!s)
+            return "";
+        for (int i = 0; i < col; i++)
+            if (!s[i])
+                return "";
+        return s + col;
+    };
+    auto cmp = [mode](const char *k1, const char *k2) {
+        if (mode == 2) {
+            if (!isfloat(k1, 1))
+                return -1;
+            double v1 = floatval;
+            if (!isfloat(k2, 1))
+                return -1;
+            return v1 > floatval ? 1 : -1;
+        }
+        return qzstrcmp(k1, k2, -1, mode);
+    };
+    int n = (int)a.size();
+    for (int d = n / 2; d > 0; d /= 2)
+        for (int j = 0; j < n - d; j++) {
+            char *take = a[(size_t)(j + d)];
+            char *ptake = par ? (*par)[(size_t)(j + d)] : nullptr;
+            int i = j;
+            for (; i >= 0; i -= d) {
+                int r = cmp(key(a[(size_t)i]), key(take));
+                if (desc ? r > 0 : r < 0)
+                    break;
+                a[(size_t)(i + d)] = a[(size_t)i];
+                if (par)
+                    (*par)[(size_t)(i + d)] = (*par)[(size_t)i];
+            }
+            a[(size_t)(i + d)] = take;
+            if (par)
+                (*par)[(size_t)(i + d)] = ptake;
+        }
+}
+
+// Random arrays full of equal keys (and, for the numeric mode, keys that are no number,
+// numbers written differently and null entries), every mode, direction and column:
+// the order of equal elements and of the array carried along is the walk's order.
+TEST(CoreSort, EqualElementsEndWhereTheWalkLeavesThem)
+{
+    static const char *const pool[] = {"a",   "A",  "b",   "B",  "ab",  "aB", "",    "10",
+                                       "9",   "9.0", "-3", "x1", "y1",  "2x", "1e5", "+9",
+                                       "0",   "-0", " 7",  ".5", "zz",  "Zz", "10a", "-"};
+    std::mt19937 rng(20270101);
+    for (int round = 0; round < 600; round++) {
+        int n = (int)(rng() % 90) + 2;
+        int spread = (int)(rng() % 6) + 1;   // few distinct keys: many equal ones
+        int mode = round % 3, desc = (round / 3) % 2, col = (round / 6) % 3 == 2 ? 1 : 0;
+        bool withpar = (round / 12) % 2 == 0;
+        std::vector<std::string> store;
+        store.reserve((size_t)n * 2);
+        std::vector<char *> a, p;
+        size_t base = rng() % (std::size(pool) - (size_t)spread);
+        for (int i = 0; i < n; i++) {
+            if (rng() % 23 == 0) {
+                a.push_back(nullptr);
+            } else {
+                store.push_back(pool[base + rng() % (size_t)spread]);
+                a.push_back(store.back().data());
+            }
+            store.push_back("#" + std::to_string(i));
+            p.push_back(store.back().data());
+        }
+        std::vector<char *> ma = a, mp = p;
+        walksort(ma, withpar ? &mp : nullptr, col, desc, mode);
+        sh_sort(a.data(), withpar ? p.data() : nullptr, n, col, desc, mode);
+        SCOPED_TRACE("round " + std::to_string(round) + " mode " + std::to_string(mode) +
+                     " desc " + std::to_string(desc) + " col " + std::to_string(col));
+        ASSERT_EQ(a, ma);   // the same pointers: equal texts in the walk's order
+        if (withpar) {
+            ASSERT_EQ(p, mp);
+        }
+    }
 }
 
 }  // namespace
