@@ -1,6 +1,8 @@
 // Command-line options, extended options and URL arguments.
 #pragma once
 #include "cmd/parser.h"
+#include <string>
+#include <string_view>
 
 int cmdlin();             // the protocol start state of the action, 0 for none
 int doarg(char x);        // one "-" argument at *xargv; 0, or negative after its message
@@ -23,7 +25,11 @@ bool urlsecure(const char *scheme);
 // -1 no connection, 0 no host, else 1 or the transfer's result.
 int xx_ftp(const char *host, const char *port);
 struct urlrec;
+// 1 when the text has a scheme; the user and password come decoded, the path as typed.
 int urlparse(const char *s, struct urlrec *url);
+// The text with each %XX escape replaced by its character; one that would give a
+// control character is kept as it stands.
+std::string urldecode(std::string_view s);
 
 // The URL record filled from the first command-line argument.
 struct urlopt {

@@ -46,6 +46,26 @@ static char *piece(const std::string &s, bool emptyisnull)
     return p;
 }
 
+std::string urldecode(std::string_view s)
+{
+    std::string d;
+    d.reserve(s.size());
+    for (size_t i = 0; i < s.size(); i++) {
+        int h = i + 2 < s.size() && s[i] == '%' ? unhex(s[i + 1]) : -1;
+        int l = h >= 0 ? unhex(s[i + 2]) : -1;
+        int c = h * 16 + l;
+        // A control character stays escaped: a decoded line end would end the command
+        // that carries the text and start another.
+        if (l >= 0 && c >= 0x20 && c != 0x7f) {
+            d += (char)c;
+            i += 2;
+        } else {
+            d += s[i];
+        }
+    }
+    return d;
+}
+
 int urlparse(const char *text, struct urlrec *u)
 {
     if (!text || !*text)
@@ -64,18 +84,20 @@ int urlparse(const char *text, struct urlrec *u)
     std::string rest = s.substr(at);
     std::string user, pass, host, port, path;
     bool haveuser = false, havepass = false;
-    size_t amp = rest.find('@');
+    // The user information ends at the last "@" before the path: one in a password is
+    // the password's, one in the path the path's.
+    size_t amp = rest.rfind('@', rest.find('/'));
     if (amp != std::string::npos) {
         std::string info = rest.substr(0, amp);
         rest = rest.substr(amp + 1);
         haveuser = true;
         size_t c = info.find(':');
         if (c != std::string::npos) {
-            user = info.substr(0, c);
-            pass = info.substr(c + 1);
+            user = urldecode(info.substr(0, c));
+            pass = urldecode(info.substr(c + 1));
             havepass = !pass.empty();
         } else {
-            user = info;
+            user = urldecode(info);
         }
     }
     size_t end = rest.find_first_of("/:");
@@ -114,9 +136,9 @@ static const char *const urlvars[] = {"_url_user", "_url_password", "_url_path"}
 static std::string urlshown()
 {
     std::string t = g_url.url_text ? g_url.url_text : "";
-    size_t at = t.find('@');
     size_t start = t.find("//");
     start = start == std::string::npos ? 0 : start + 2;
+    size_t at = t.rfind('@', t.find('/', start));   // as the parse finds it
     if (at != std::string::npos && at > start) {
         size_t c = t.find(':', start);
         if (c != std::string::npos && c < at)
@@ -185,7 +207,8 @@ int dourl()
     exitonclose = 1;
     dolognet();
 
-    const char *path = g_url.url_path ? g_url.url_path : "";
+    std::string file = urldecode(g_url.url_path ? g_url.url_path : "");
+    const char *path = file.c_str();
     const char *values[] = {user.c_str(), pass.c_str(), path};
     for (int i = 0; i < 3; i++)
         if (addmac(urlvars[i], values[i]) < 0)

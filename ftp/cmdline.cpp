@@ -215,7 +215,8 @@ static int ftpurlarg()
             makestr(&ftp_logname, "anonymous");
         ftp_action = 'g';
         static char *one[2];
-        makestr(&one[0], u.url_path[0] == '/' ? u.url_path + 1 : u.url_path);
+        // The file's name, not its URL form: "%20" is a blank.
+        makestr(&one[0], urldecode(u.url_path[0] == '/' ? u.url_path + 1 : u.url_path).c_str());
         cmlist = one;
         nfils = 1;
         if (!stayflg)

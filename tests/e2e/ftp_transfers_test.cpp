@@ -320,6 +320,26 @@ TEST_F(FtpPersonalityServer, UrlDownloadsOneFile)
     EXPECT_TRUE(slurp(work.file("u.bin")) == kBin);
 }
 
+// The user, the password and the path of a URL are sent decoded: the server knows the
+// user and the file only by their plain names.
+TEST_F(FtpPersonalityServer, UrlEscapesAreDecoded)
+{
+    mkdir(srv.file("d").c_str(), 0777);
+    put(srv.file("d/a b.txt"), "blank in the name");
+    std::string user = srv.user, pass = srv.pass;
+    user.replace(user.find('t'), 1, "%74");
+    pass.replace(pass.find('-'), 1, "%2D");
+    TempDir work;
+    RunOptions o;
+    o.cwd = work.path;
+    o.args = {"ftp://" + user + ":" + pass + "@127.0.0.1:" + std::to_string(srv.port) +
+              "/d/a%20b.txt"};
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(slurp(work.file("a b.txt")), "blank in the name") << r.out << r.err;
+}
+
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 // text, in its place: the scheme before the first colon, a host without "/" or ":", a
 // path from its "/", a password only with its user; a second text empties what the
 // first left. The first input byte says where the input splits into the two texts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,8 +34,16 @@ void check(const std::string &text, const urlrec &u, int r)
     require(u.url_scheme && text.compare(0, colon, u.url_scheme) == 0 &&
             std::strlen(u.url_scheme) == colon);
     require(u.url_text && text == u.url_text);
-    for (const char *p : {u.url_user, u.url_password, u.url_host, u.url_port, u.url_path})
+    for (const char *p : {u.url_host, u.url_port, u.url_path})
         within(text, p);
+    // The user and password come decoded: never longer than typed, and holding no
+    // control character the text did not hold as it stands.
+    auto controls = [](const char *p) {
+        return std::count_if(p, p + std::strlen(p),
+                             [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; });
+    };
+    for (const char *p : {u.url_user, u.url_password})
+        require(!p || (std::strlen(p) <= text.size() && controls(p) <= controls(text.c_str())));
     require(!u.url_password || (u.url_user && *u.url_password));
     require(!u.url_host || (*u.url_host && !std::strpbrk(u.url_host, "/:")));
     require(!u.url_port || (*u.url_port && !std::strchr(u.url_port, '/')));

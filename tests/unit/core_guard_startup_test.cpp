@@ -188,6 +188,31 @@ TEST(Url, Fields)
     EXPECT_STREQ(u.url_host, "svc");
     EXPECT_EQ(u.url_path, nullptr);
 
+    // Escapes in the user and password are decoded (but never into a control
+    // character); the user information ends at the last "@" before the path; the
+    // path stays as typed.
+    struct {
+        const char *text, *user, *password, *host, *path;
+    } const cases[] = {
+        {"ftp://us%65r:p%40ss@h/d/a%20b.txt", "user", "p@ss", "h", "/d/a%20b.txt"},
+        {"http://us%40r:p%3Aw@h:80/x", "us@r", "p:w", "h", "/x"},
+        {"ftp://u:p@ss@host/f", "u", "p@ss", "host", "/f"},
+        {"ftp://u@host/mail@box", "u", nullptr, "host", "/mail@box"},
+        {"ftp://host/a@b", nullptr, nullptr, "host", "/a@b"},
+        {"ftp://u%0D%0AQUIT:%0a%zz%4@h", "u%0D%0AQUIT", "%0a%zz%4", "h", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(urlparse(c.text, &u), 1);
+        auto same = [](const char *got, const char *want) {
+            return want ? got && std::string(got) == want : !got;
+        };
+        EXPECT_TRUE(same(u.url_user, c.user)) << (u.url_user ? u.url_user : "(none)");
+        EXPECT_TRUE(same(u.url_password, c.password)) << (u.url_password ? u.url_password : "(none)");
+        EXPECT_TRUE(same(u.url_host, c.host)) << (u.url_host ? u.url_host : "(none)");
+        EXPECT_TRUE(same(u.url_path, c.path)) << (u.url_path ? u.url_path : "(none)");
+    }
+
     EXPECT_EQ(urlparse(":x", &u), 0);
     EXPECT_EQ(urlparse("", &u), 0);
     EXPECT_EQ(urlparse(nullptr, &u), 0);
