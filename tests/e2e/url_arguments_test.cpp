@@ -126,11 +126,16 @@ TEST(UrlArguments, ServiceUrlLoginFailureEnds)
 TEST(UrlArguments, ServiceUrlConnectionFailureHidesThePassword)
 {
     TempDir d;
-    RunOptions o;
-    o.cwd = d.path;
-    o.args = {"iqsd://joe:secret@127.0.0.1:" + std::to_string(free_port()) + "/x", "-Y"};
-    RunResult r = run(o);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("?Connection failed: iqsd://joe@127.0.0.1:"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("secret"), std::string::npos);
+    for (const char *pw : {"secret", "sec@ret"}) {   // an "@" in it belongs to it
+        RunOptions o;
+        o.cwd = d.path;
+        o.args = {std::string("iqsd://joe:") + pw + "@127.0.0.1:" + std::to_string(free_port()) +
+                      "/x",
+                  "-Y"};
+        RunResult r = run(o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("?Connection failed: iqsd://joe@127.0.0.1:"), std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("ret"), std::string::npos) << r.out;
+    }
 }
