@@ -741,6 +741,8 @@ int setlin(int xx, int zz, int fc)
         char service[SRVBUFL + 1] = "";
         int proto = 0;
         bool rlog = ttnproto == 6 || (ttnproto >= 14 && ttnproto <= 17);
+        char typed[HOSTCPYL + 2];
+        qzstrncpy(typed, hostbuf, sizeof typed);
         if (hostbuf[0]) {
             int sp = splitsvc(hostbuf, service);
             if (sp < 0)
@@ -795,6 +797,15 @@ int setlin(int xx, int zz, int fc)
             int x = cmcfm();
             if (x < 0)
                 return x;
+        }
+        if (typed[0] && !hostbuf[0]) {
+            // A name that is only a service (":23", "::1") names no host; the empty host
+            // that means the default line is the one not typed at all.
+            qzxfprintf(stderr, "Can't get address for %s\n", typed);
+            setslmsg("Network connection failure");
+            makestr(&tmpusrid, nullptr);
+            success = 0;
+            return 0;
         }
         r = cx_net(net, proto, hostbuf, service, tmpusrid, wait < 0 ? tn_wait_flg : wait, conn,
                    srv, zz, 0);

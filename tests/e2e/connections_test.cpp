@@ -217,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"refused", refused(), "Can't connect to 127.0.0.1:"},
         FailCase{"unknownhost", "set host no-such-host.invalid 23",
                  "Can't get address for no-such-host.invalid"},
+        FailCase{"serviceonly", "set host :23", "Can't get address for :23"},
+        FailCase{"ipv6loopback", "set host ::1", "Can't get address for ::1"},
         FailCase{"unknownservice", "set host 127.0.0.1 no-such-service",
                  "Can't find port for service no-such-service"},
         FailCase{"longhost", "set host " + std::string(600, 'h') + " 23",
@@ -225,6 +227,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "set host /userid:" + std::string(64, 'u') + " 127.0.0.1 23",
                  "?Sorry, too long - max = 63"}),
     [](const auto &i) { return i.param.name; });
+
+// A name with a service and no host fails; only SET HOST with no name at all means the
+// default line.
+TEST(Connections, ANameWithoutAHostFails)
+{
+    TempDir dir;
+    RunOptions o = in(dir);
+    o.args = {"-C", "set host ::1, echo [\\v(status)] [\\v(line)], set host :telnet /raw-socket, "
+                    "echo [\\v(status)] [\\v(line)], exit"};
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[1] [/dev/tty]\n[1] [/dev/tty]\n") << r.err;
+    EXPECT_EQ(r.err, "Can't get address for ::1\nCan't get address for :telnet\n");
+}
 
 // Closing a command pipe ends the command's input first, so that it takes in everything
 // written to it; only a command still running afterwards is hung up. The command here
