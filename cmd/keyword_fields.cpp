@@ -421,8 +421,11 @@ int kwdhelp(const kwentry table[], int n, const char *pat, const char *pre, cons
             continue;
         if (r.flgs & KW_ABBREV)
             continue;
-        if ((r.flgs & KW_TOPIC) && !(xhlp & 2))
-            continue;   // topics are listed only for fields that ask for them
+        // A visible topic row is listed only for a field that asks for topics; a hidden
+        // one (a help topic among commands) once part of its word is typed, as any
+        // hidden row.
+        if ((r.flgs & KW_TOPIC) && !(r.flgs & KW_HIDDEN) && !(xhlp & 2))
+            continue;
         if (r.flgs & KW_HIDDEN) {
             if (!(xhlp & 3))
                 continue;

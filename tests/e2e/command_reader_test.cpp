@@ -356,6 +356,17 @@ TEST_F(AtPrompt, ShellAndConnectionCommandsDisabled)
     ASSERT_TRUE(t.expect(kPrompt));
 }
 
+// A help topic among the commands is listed once part of its word is typed.
+TEST_F(AtPrompt, HiddenTopicsListedOncePartIsTyped)
+{
+    for (auto [typed, topic] : {std::pair{"s", "sexpression"}, {"fu", "function"}, {"w", "wildcards"}}) {
+        t.send(std::string(typed) + "?");
+        ASSERT_TRUE(t.expect(std::string(kPrompt) + typed)) << t.since_mark();
+        EXPECT_TRUE(listing_words(t).count(topic)) << typed << "\n" << t.since_mark();
+        t.send(key::CtrlU);
+    }
+}
+
 // A change of window size reaches the program: "?" lays its columns out
 // for the new width.
 TEST(CommandReader, HelpListingFollowsTheWindowWidth)
