@@ -1075,14 +1075,12 @@ int gtword(int mode)
                 return 2;
             case 16:   // Up
                 if (on_recall && cm_recall > 0 && in_recall) {
-                    if (last_recall == 2)
-                        current--;
-                    if (current < 0 || !recall[current]) {
-                        if (current < 0)
-                            current = 0;
-                        bleep();
+                    int at = last_recall == 2 ? current - 1 : current;
+                    if (at < 0 || !recall[at]) {
+                        bleep();   // at the oldest: the position stays where it is
                         continue;
                     }
+                    current = at;
                     showrecalled(recall[current]);
                     current--;
                     last_recall = 1;

@@ -18,12 +18,13 @@ struct Recall : PromptSession {
         ASSERT_TRUE(t.expect(shows)) << t.text();
         ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     }
-    // Keys, then Return: the output the recalled command gives.
+    // Keys, then Return: the output line the recalled command gives (not the command
+    // line shown while walking).
     void recalls(std::string_view keys, const std::string &shows)
     {
         t.send(keys);
         t.send("\r");
-        ASSERT_TRUE(t.expect(shows)) << t.text();
+        ASSERT_TRUE(t.expect("\n" + shows + "\n")) << t.text();
         ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     }
 };
@@ -36,9 +37,26 @@ TEST_F(Recall, UpDownAndControlKeysWalkTheRing)
     recalls(key::Up, "three-3");
     std::string up2 = std::string(key::Up) + std::string(key::Up);
     recalls(up2 + std::string(key::Down), "three-3");   // down right after up moves on by two
-    recalls(std::string(CtrlP) + std::string(CtrlP) + std::string(CtrlP), "two-2");
+    recalls(std::string(CtrlP) + std::string(CtrlP) + std::string(CtrlP), "one-1");
     std::string p3 = std::string(CtrlP) + std::string(CtrlP) + std::string(CtrlP);
-    recalls(p3 + std::string(CtrlN), "two-2");
+    recalls(p3 + std::string(CtrlN), "three-3");
+}
+
+// Up at the oldest command rings the bell and stays there: Down then shows the one after it.
+TEST_F(Recall, UpPastTheOldestDoesNotMove)
+{
+    run("echo one-1", "one-1");
+    run("echo two-2", "two-2");
+    run("echo three-3", "three-3");
+    std::string up4, p6;
+    for (int i = 0; i < 4; i++)
+        up4 += key::Up;
+    recalls(up4 + std::string(key::Down), "two-2");
+    // Now one, two, three, two, four: the sixth Ctrl-P rings at one-1.
+    run("echo four-4", "four-4");
+    for (int i = 0; i < 6; i++)
+        p6 += CtrlP;
+    recalls(p6 + std::string(CtrlN), "two-2");
 }
 
 TEST_F(Recall, SameCommandTwiceIsRecordedOnce)
