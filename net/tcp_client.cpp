@@ -200,17 +200,26 @@ int netopen(const char *cname, int *lcl, int nett)
             if (ttnproto == 255)
                 setnproto(xs);
             char *yp = y;
-            if (char *at = std::strchr(yp, '@')) {
+            // As in any URL: the user information ends at the last "@" before the path,
+            // and its escapes are decoded.
+            char *at = nullptr;
+            for (char *q = yp; *q && *q != '/'; q++)
+                if (*q == '@')
+                    at = q;
+            if (at) {
                 *at = '\0';
                 char *pw = std::strchr(yp, ':');
                 if (pw)
                     *pw++ = '\0';
-                if (pw || std::strcmp(uidget(), yp)) {
-                    qzstrncpy(pwbuf, pw ? pw : "", sizeof pwbuf);
+                std::string user = urldecode(yp);
+                if (pw || std::strcmp(uidget(), user.c_str())) {
+                    std::string p = urldecode(pw ? pw : "");
+                    qzstrncpy(pwbuf, p.c_str(), sizeof pwbuf);
+                    explicit_bzero(p.data(), p.size());
                     pwflg = 1;
                     pwcrypt = 0;
                 }
-                qzstrncpy(uidget(), yp, UIDBUFLEN);
+                qzstrncpy(uidget(), user.c_str(), UIDBUFLEN);
                 if (pw)
                     std::memset(pw, 0, std::strlen(pw));
                 yp = at + 1;

@@ -127,6 +127,23 @@ TEST(Connections, ConnectionLogRecordWithoutThePassword)
         << log;
 }
 
+// A host URL's user information ends at its last "@", and its escapes are decoded.
+TEST(Connections, HostUrlWithAnAtInThePassword)
+{
+    Acceptor peer(true);
+    Session s;
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.cmd("set host telnet://j%6Fe:s3c@ret@127.0.0.1:" + std::to_string(peer.port) +
+                          " /raw-socket",
+                      "(OK)"))
+        << s.pty.text();
+    ASSERT_TRUE(s.pty.expect(kPrompt));
+    EXPECT_TRUE(s.cmd("echo [\\v(userid)]", "[joe]")) << s.pty.text();
+    EXPECT_TRUE(s.cmd("close", " Closing connection"));
+    s.pty.send("exit\r");
+    EXPECT_EQ(s.pty.wait_exit(), 0);
+}
+
 // The program's connected socket, taken into this process (pidfd_getfd) to read its
 // options; -1 when the system does not allow it.
 int program_socket(pid_t pid, int port)
