@@ -64,7 +64,8 @@ const std::string kBin = bytes(70000, 7);
 const std::string kHalf = kBin.substr(0, 12345);
 const std::string kText = "line one\nline two\n";
 
-class FtpServerCase : public ::testing::TestWithParam<SrvCase> {
+// A real FTP server for each case.
+template <class P> class WithFtpServer : public ::testing::TestWithParam<P> {
 protected:
     FtpServer srv;
     void SetUp() override
@@ -73,7 +74,21 @@ protected:
         if (!srv.start("", &why))
             GTEST_SKIP() << why;
     }
+    // Logs in, runs body and leaves, as a command file run in work.
+    RunResult script(const TempDir &work, const std::string &body)
+    {
+        std::string text = "set take error off\nset transfer display none\n"
+                           "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
+                           " /password:" + srv.pass + "\n" + body + "ftp bye\nexit\n";
+        work.write("script.qz", text);
+        RunOptions o;
+        o.args = {work.file("script.qz")};
+        o.cwd = work.path;
+        return run(o);
+    }
 };
+
+class FtpServerCase : public WithFtpServer<SrvCase> {};
 
 TEST_P(FtpServerCase, Script)
 {
@@ -83,14 +98,7 @@ TEST_P(FtpServerCase, Script)
     TempDir work;
     for (const auto &[n, t] : c.local)
         put(work.file(n), t);
-    std::string script = "set take error off\nset transfer display none\n"
-                         "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
-                         " /password:" + srv.pass + "\n" + c.script + "ftp bye\nexit\n";
-    work.write("script.qz", script);
-    RunOptions o;
-    o.args = {work.file("script.qz")};
-    o.cwd = work.path;
-    RunResult r = run(o);
+    RunResult r = script(work, c.script);
     ASSERT_EQ(problems(r), "");
     if (*c.out) {
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out << r.err;
@@ -232,16 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Vsftpd, FtpServerCase, ::testing::ValuesIn(cases),
 // A server's names reach a command for the shell as one word each: an MGET into a
 // command or through a filter runs nothing of them, and each file's data arrives in
 // the sink named with its literal name.
-class FtpHostileNames : public ::testing::TestWithParam<const char *> {
-protected:
-    FtpServer srv;
-    void SetUp() override
-    {
-        std::string why;
-        if (!srv.start("", &why))
-            GTEST_SKIP() << why;
-    }
-};
+class FtpHostileNames : public WithFtpServer<const char *> {};
 
 TEST_P(FtpHostileNames, MgetIntoACommandRunsNothingOfTheNames)
 {
@@ -250,15 +249,7 @@ TEST_P(FtpHostileNames, MgetIntoACommandRunsNothingOfTheNames)
     for (const char *n : names)
         put(srv.file(n), std::string("data of ") + n);
     TempDir work;
-    std::string script = "set take error off\nset transfer display none\n"
-                         "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
-                         " /password:" + srv.pass + "\n" + GetParam() +
-                         "\nshow status\nftp bye\nexit\n";
-    work.write("script.qz", script);
-    RunOptions o;
-    o.args = {work.file("script.qz")};
-    o.cwd = work.path;
-    RunResult r = run(o);
+    RunResult r = script(work, std::string(GetParam()) + "\nshow status\n");
     ASSERT_EQ(problems(r), "");
     EXPECT_NE(r.out.find(" SUCCESS"), std::string::npos) << r.out << r.err;
     for (const char *m : {"M1", "M2", "M3", "M4", "M5", "M6"})
