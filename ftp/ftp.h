@@ -300,7 +300,8 @@ extern int ftp_fai;          // files that failed in the last group
 extern int forcetype;        // the command forced the transfer type
 int ftpconvmode(int cnv);    // SET FTP FILENAMES with automatic resolved for this server
 // Evaluates a name template into out (len bytes), or copies it while quoting is off: 0, -1.
-int ftpevalname(const char *tmpl, char *out, int len);
+// With shell, the template is a command: the file name it takes in is one word of it.
+int ftpevalname(const char *tmpl, char *out, int len, bool shell = false);
 // The statistics and the display's end report of a group (ok 1 or 0; last: lastxfer).
 void ftpendstats(unsigned long t0, int ok, int last);
 void ftpclosenml();          // closes the /NAMELIST stream (never standard output)

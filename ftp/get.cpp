@@ -79,7 +79,7 @@ int ftpconvmode(int cnv)
     return servertype == SYS_UNIX || servertype == SYS_WIN32 ? -1 : 1;
 }
 
-int ftpevalname(const char *tmpl, char *out, int len)
+int ftpevalname(const char *tmpl, char *out, int len, bool shell)
 {
     if (!xxstring) {
         qzstrncpy(out, tmpl, len);
@@ -88,7 +88,7 @@ int ftpevalname(const char *tmpl, char *out, int len)
     char *p = out;
     int room = len;
     *out = '\0';
-    return zzstring(tmpl, &p, &room) < 0 ? -1 : 0;
+    return (shell ? zzshell(tmpl, &p, &room) : zzstring(tmpl, &p, &room)) < 0 ? -1 : 0;
 }
 
 void ftpendstats(unsigned long t0, int ok, int last)
@@ -867,7 +867,7 @@ int doftpget(int cx, int who)
                 fsize = remsize(remote);
             if (filtering) {
                 const char *tmpl = pv[FSW_CMD].n > 0 ? pipecmd : rcvfilter;
-                if (ftpevalname(tmpl, pipe, sizeof pipe) < 0)
+                if (ftpevalname(tmpl, pipe, sizeof pipe, true) < 0)
                     qzstrncpy(pipe, tmpl, sizeof pipe);
                 if (pv[FSW_SCR].n > 0)
                     qzstrncpy(local, "-", sizeof local);

@@ -166,7 +166,7 @@ int http_open(const char *hostname, const char *svc, int ssl, char *namebuf, int
         if (tcp_address) {
             struct sockaddr_in la {};
             la.sin_family = AF_INET;
-            if (!inet_aton(tcp_address, &la.sin_addr) ||
+            if (tcplocaladdr(&la.sin_addr) < 0 ||
                 bind(httpfd, (struct sockaddr *)&la, sizeof la) < 0) {
                 http_close();
                 if (ai)

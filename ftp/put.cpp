@@ -263,7 +263,7 @@ int putfile(int cx, const char *local, const char *asname, int force, int moving
         char ev[FTPNAML + 1];
         if (xxstring) {
             std::string t = sndfilter;
-            if (ftpevalname(t.c_str(), ev, sizeof ev) < 0 || std::strlen(ev) >= FTPNAML) {
+            if (ftpevalname(t.c_str(), ev, sizeof ev, true) < 0 || std::strlen(ev) >= FTPNAML) {
                 qzxprintf("?Sorry, send filter + filename too long, %d max.\n", FTPNAML);
                 return -1;
             }

@@ -310,6 +310,13 @@ const char *homepath()
     return hompthbuf;
 }
 
+int isnamevar(const char *name)
+{
+    int idx;
+    int code = name && *name ? lookup(vartab, name, nvars, &idx) : -1;
+    return code == V_FILENAME || code == V_FILESPEC;
+}
+
 int ispwvar(const char *name)
 {
     if (!name)

@@ -6,6 +6,10 @@
 
 // Expands s at *dest, leaves *dest on the NUL and lowers *room: 0, or -1 on failure.
 int zzstring(const char *s, char **dest, int *room);
+// As zzstring, for the text of a command for the shell: a file name that \v(filename)
+// or \v(filespec) puts into the text reaches the shell as one word, whatever it holds,
+// quoted for its place there (bare, or inside the text's own quotes).
+int zzshell(const char *s, char **dest, int *room);
 extern xstrfn xxstring;      // zzstring, or null while command quoting is off
 extern int itsapattern;
 extern int isjoin;

@@ -21,6 +21,10 @@ constexpr int EVAL_DEPTH = 100;   // nested evaluations before a definition coun
 constexpr int NAMEBUF = 4096;     // a name in \m() \v() \$() \s() \:()
 
 static int depth = 0;
+// While zzshell runs: where its text begins in the output, and the depth of its own
+// text (names inside other values are not its text).
+static const char *shelltext = nullptr;
+static int shelldepth = 0;
 // The nesting limit was hit: every evaluation that holds the circular one fails as
 // soon as it has control again, even one whose caller passes over a failure (a name,
 // a function argument), so that a circular definition cannot multiply its work.
@@ -193,6 +197,40 @@ const char *macvalue(const char *name)
     return x < 0 ? nullptr : mactab[x].value;
 }
 
+// Appends v to shell text as one word. Where it lands is read from the text before it:
+// bare it is put in single quotes; inside single quotes each quote in it is closed,
+// escaped and reopened; inside double quotes those are closed around the single-quoted
+// word. A backslash just before it is matched with another, leaving a plain backslash.
+bool putshellword(const char *v, out &o)
+{
+    enum { bare, single, dbl } st = bare;
+    bool esc = false;
+    for (const char *p = shelltext; p < o.d; p++) {
+        esc = false;
+        if (st == single) {
+            if (*p == '\'')
+                st = bare;
+        } else if (*p == '\\') {
+            if (p + 1 == o.d)
+                esc = true;
+            else
+                p++;
+        } else if (*p == '\'' && st == bare) {
+            st = single;
+        } else if (*p == '"') {
+            st = st == dbl ? bare : dbl;
+        }
+    }
+    if (esc && !o.put('\\'))
+        return false;
+    if ((st == dbl && !o.put('"')) || (st != single && !o.put('\'')))
+        return false;
+    for (const char *p = v ? v : ""; *p; p++)
+        if (*p == '\'' ? !o.puts("'\\''", 4) : !o.put(*p))
+            return false;
+    return (st == single || o.put('\'')) && (st != dbl || o.put('"'));
+}
+
 // One of \$() \v() \m() \s() \:(), selected by c, with p just after "(".
 const char *named(int c, const char *p, out &o, bool &ok)
 {
@@ -207,7 +245,10 @@ const char *named(int c, const char *p, out &o, bool &ok)
         ok = o.puts(std::getenv(name));
         break;
     case 'v':
-        ok = o.puts(nvlook(name));
+        if (shelltext && depth == shelldepth && isnamevar(name))
+            ok = putshellword(nvlook(name), o);
+        else
+            ok = o.puts(nvlook(name));
         break;
     case 'm':
         ok = o.puts(macvalue(name));
@@ -243,6 +284,18 @@ const char *pastbrackets(const char *p)
 }
 
 }  // namespace
+
+int zzshell(const char *s, char **dest, int *room)
+{
+    const char *savetext = shelltext;
+    int savedepth = shelldepth;
+    shelltext = dest ? *dest : nullptr;
+    shelldepth = depth + 1;
+    int r = zzstring(s, dest, room);
+    shelltext = savetext;
+    shelldepth = savedepth;
+    return r;
+}
 
 int zzstring(const char *s, char **dest, int *room)
 {

@@ -31,6 +31,9 @@ extern int tcp_http_proxy_errno;
 // Connects s to a through the one poll wait, so that an interrupt can end it: 0, or -1
 // with errno (SO_ERROR checked).
 int tcpconnect(int s, const struct sockaddr_in *a);
+// The local address to bind: SET TCP ADDRESS when set, else any. 0, or -1 with errno
+// EADDRNOTAVAIL when the setting is not an address this build can bind.
+int tcplocaladdr(struct in_addr *a);
 void applysockopts(int sock);   // the TCP settings onto a new socket
 void getmyaddr(int sock);       // the socket's local address into myipaddr
 extern int tcp_incoming;   // the connection was accepted by the program's own server

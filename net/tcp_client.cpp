@@ -115,6 +115,18 @@ struct addrinfo *netlookup(const char *host)
     return ai;
 }
 
+int tcplocaladdr(struct in_addr *a)
+{
+    a->s_addr = htonl(INADDR_ANY);
+    if (!tcp_address || !*tcp_address)
+        return 0;
+    if (inet_aton(tcp_address, a))
+        return 0;
+    a->s_addr = htonl(INADDR_ANY);
+    errno = EADDRNOTAVAIL;
+    return -1;
+}
+
 // Connects s to a, waiting through the one poll wait so an interrupt can end it.
 int tcpconnect(int s, const struct sockaddr_in *a)
 {
@@ -331,8 +343,13 @@ int netopen(const char *cname, int *lcl, int nett)
         if (hport == 513) {
             struct sockaddr_in la {};
             la.sin_family = AF_INET;
-            if (tcp_address)
-                inet_aton(tcp_address, &la.sin_addr);
+            if (tcplocaladdr(&la.sin_addr) < 0) {
+                qzxperror("rlogin bind");
+                closefail(0);
+                if (ai)
+                    freeaddrinfo(ai);
+                return -1;
+            }
             for (;;) {
                 if (--lport < 512)
                     lport = 1023;
@@ -359,7 +376,7 @@ int netopen(const char *cname, int *lcl, int nett)
         } else if (tcp_address) {
             struct sockaddr_in la {};
             la.sin_family = AF_INET;
-            if (!inet_aton(tcp_address, &la.sin_addr) ||
+            if (tcplocaladdr(&la.sin_addr) < 0 ||
                 bind(ttyfd, (struct sockaddr *)&la, sizeof la) < 0) {
                 closefail(1);
                 if (ai)

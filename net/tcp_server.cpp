@@ -73,8 +73,8 @@ int tcpsrv_open(char *name, int *lcl, int nett, int)
         struct sockaddr_in sa {};
         sa.sin_family = AF_INET;
         sa.sin_port = htons((uint16_t)port);
-        if (!tcp_address || !inet_aton(tcp_address, &sa.sin_addr))
-            sa.sin_addr.s_addr = htonl(INADDR_ANY);
+        // An address that cannot be read must not widen the listener to every address.
+        bool addrok = tcplocaladdr(&sa.sin_addr) == 0;
         tcpsrfd = socket(AF_INET, SOCK_STREAM, 0);
         if (tcpsrfd < 0) {
             qzxperror("TCP socket error");
@@ -84,7 +84,9 @@ int tcpsrv_open(char *name, int *lcl, int nett, int)
         int on = 1;
         setsockopt(tcpsrfd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         qzxprintf("\nBinding socket to port %d ...\n", port);
-        if (bind(tcpsrfd, (struct sockaddr *)&sa, sizeof sa) < 0) {
+        if (!addrok || bind(tcpsrfd, (struct sockaddr *)&sa, sizeof sa) < 0) {
+            if (!addrok)
+                errno = EADDRNOTAVAIL;
             srvfail();
             qzxprintf("?Unable to bind to socket (errno = %d)\n", errno);
             return -1;

@@ -263,8 +263,9 @@ extern char refused[];
 constexpr int EPKTMSGMAX = 1023;
 int gnfile();
 // A name template (an as-name or rename template such as \v(filename).bak) filled in
-// when backslash quoting is on, else copied; cut to size.
-void xfertmpl(const char *tmpl, char *out, int size);
+// when backslash quoting is on, else copied; cut to size. With shell, the template is a
+// command: the file name it takes in is one word of it.
+void xfertmpl(const char *tmpl, char *out, int size, bool shell = false);
 int sfile(int x);
 int openi(const char *name);
 int clsif();

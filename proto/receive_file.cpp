@@ -139,14 +139,11 @@ int rcvfil(char *n)
     if (cmarg2 && *cmarg2) {
         // Typed here, so it may name a command or any place the user may write;
         // what the peer's name adds to it through \v(filename) is only a file name,
-        // and only one word of a command.
+        // and only one word of a command (a "!" as-name, or RECEIVE /COMMAND).
         bool pipeas = usepipes && protocol == 0 && cmarg2[0] == '!' && !filter;
-        char peer[QZ_MAXPATH + 1], out[QZ_MAXPATH + 1];
-        nzrtol(name, peer, fncnv, fnrpath, QZ_MAXPATH);
-        if (pipeas && shquote(peer, out, sizeof out) >= 0)
-            qzstrncpy(peer, out, sizeof peer);
-        qzstrncpy(n, peer, QZ_MAXPATH + 1);
-        xfertmpl(cmarg2, out, sizeof out);
+        char out[QZ_MAXPATH + 1];
+        nzrtol(name, n, fncnv, fnrpath, QZ_MAXPATH);
+        xfertmpl(cmarg2, out, sizeof out, pipeas || pipesend);
         if (!out[0])
             qzstrncpy(out, cmarg2, sizeof out);
         if (strcmp(out, cmarg2) != 0 && climbs(name)) {
@@ -192,14 +189,10 @@ int rcvfil(char *n)
             nzrtol(name, ofn1, fncnv, fnrpath, QZ_MAXPATH);
         if (filter) {
             // The local name goes into the filter command as one shell word.
-            char q[QZ_MAXPATH * 4 + 3];
-            bool ok = shquote(ofn1, q, sizeof q) >= 0;
-            if (ok) {
-                qzstrncpy(n, q, QZ_MAXPATH + 1);
-                char *p = reinterpret_cast<char *>(srvcmd);
-                int room = srvcmdlen;
-                ok = srvcmd && zzstring(rcvfilter, &p, &room) >= 0 && srvcmd[0];
-            }
+            qzstrncpy(n, ofn1, QZ_MAXPATH + 1);
+            char *p = reinterpret_cast<char *>(srvcmd);
+            int room = srvcmdlen;
+            bool ok = srvcmd && zzshell(rcvfilter, &p, &room) >= 0 && srvcmd[0];
             if (!ok) {
                 qzxprintf("?Sorry, receive filter + filename too long, %d max.\n", QZ_MAXPATH);
                 seterr("Name too long");

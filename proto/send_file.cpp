@@ -88,11 +88,11 @@ int candidate(const char *cand)
 
 } // namespace
 
-void xfertmpl(const char *tmpl, char *out, int size)
+void xfertmpl(const char *tmpl, char *out, int size, bool shell)
 {
     char *p = out;
     int room = size;
-    if (!cmdgquo() || zzstring(tmpl, &p, &room) < 0)
+    if (!cmdgquo() || (shell ? zzshell(tmpl, &p, &room) : zzstring(tmpl, &p, &room)) < 0)
         qzstrncpy(out, tmpl, size);
 }
 
@@ -269,6 +269,17 @@ int sfile(int x)
                        fnspath, QZ_MAXPATH);
             if (!sname[0])
                 snprintf(sname, sizeof sname, "FILE%02d", filcnt);
+        }
+        if (sndfilter && *sndfilter) {
+            // The file is read through the filter; its name is one word of the command.
+            char cmd[QZ_MAXPATH + 1];
+            char *p = cmd;
+            int room = QZ_MAXPATH;
+            if (zzshell(sndfilter, &p, &room) < 0 || !cmd[0]) {
+                qzxprintf("?Sorry, send filter + filename too long, %d max.\n", QZ_MAXPATH);
+                return 0;
+            }
+            qzstrncpy(filnam, cmd, QZ_MAXPATH + 1);
         }
         if (!openi(filnam))
             return 0;

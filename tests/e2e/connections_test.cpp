@@ -242,7 +242,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "?Host name too long"},
         FailCase{"longuserid",
                  "set host /userid:" + std::string(64, 'u') + " 127.0.0.1 23",
-                 "?Sorry, too long - max = 63"}),
+                 "?Sorry, too long - max = 63"},
+        // nothing listens on the rlogin port here; the address fails before the call
+        FailCase{"rloginunreadableaddress",
+                 "set tcp address 127.0.0.l\rset host 127.0.0.1 513 /rlogin",
+                 "rlogin bind: Cannot assign requested address"}),
     [](const auto &i) { return i.param.name; });
 
 // A name with a service and no host fails; only SET HOST with no name at all means the
@@ -334,6 +338,30 @@ TEST(Connections, OneCopyListensAnotherCalls)
     EXPECT_TRUE(c.cmd("close", " Closing connection"));
     c.pty.send("exit\r");
     EXPECT_EQ(c.pty.wait_exit(), 0);
+}
+
+// A listener kept to one address never opens on every address because the address
+// set cannot be read: the bind fails and nothing listens.
+TEST(Connections, ListenerWithAnUnreadableAddressFailsTheBind)
+{
+    for (const char *addr : {"::1", "127.0.0.l", "localhost"}) {
+        SCOPED_TRACE(addr);
+        int port = free_port();
+        std::string p = std::to_string(port);
+        TempDir dir;
+        Proc server;
+        ASSERT_TRUE(server.start(in(dir)));
+        server.send(std::string("set tcp address ") + addr + "\nset host * " + p +
+                    " /raw-socket\necho [\\v(status)]\nexit\n");
+        EXPECT_TRUE(server.expect("?Unable to bind to socket (errno = 99)", 5000))
+            << server.out() << server.err();
+        int c = connect_local(port);
+        EXPECT_LT(c, 0) << "a caller was accepted on 127.0.0.1:" << p;
+        if (c >= 0)
+            close(c);
+        EXPECT_TRUE(server.expect("[1]")) << server.out();
+        EXPECT_EQ(server.wait_exit(), 0) << server.out() << server.err();
+    }
 }
 
 TEST(Connections, NetworkDirectoryEntriesTriedInTurn)

@@ -64,7 +64,8 @@ const std::string kBin = bytes(70000, 7);
 const std::string kHalf = kBin.substr(0, 12345);
 const std::string kText = "line one\nline two\n";
 
-class FtpServerCase : public ::testing::TestWithParam<SrvCase> {
+// A real FTP server for each case.
+template <class P> class WithFtpServer : public ::testing::TestWithParam<P> {
 protected:
     FtpServer srv;
     void SetUp() override
@@ -73,7 +74,21 @@ protected:
         if (!srv.start("", &why))
             GTEST_SKIP() << why;
     }
+    // Logs in, runs body and leaves, as a command file run in work.
+    RunResult script(const TempDir &work, const std::string &body)
+    {
+        std::string text = "set take error off\nset transfer display none\n"
+                           "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
+                           " /password:" + srv.pass + "\n" + body + "ftp bye\nexit\n";
+        work.write("script.qz", text);
+        RunOptions o;
+        o.args = {work.file("script.qz")};
+        o.cwd = work.path;
+        return run(o);
+    }
 };
+
+class FtpServerCase : public WithFtpServer<SrvCase> {};
 
 TEST_P(FtpServerCase, Script)
 {
@@ -83,14 +98,7 @@ TEST_P(FtpServerCase, Script)
     TempDir work;
     for (const auto &[n, t] : c.local)
         put(work.file(n), t);
-    std::string script = "set take error off\nset transfer display none\n"
-                         "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
-                         " /password:" + srv.pass + "\n" + c.script + "ftp bye\nexit\n";
-    work.write("script.qz", script);
-    RunOptions o;
-    o.args = {work.file("script.qz")};
-    o.cwd = work.path;
-    RunResult r = run(o);
+    RunResult r = script(work, c.script);
     ASSERT_EQ(problems(r), "");
     if (*c.out) {
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out << r.err;
@@ -201,6 +209,10 @@ const SrvCase cases[] = {
      "ftp mget /binary /smaller-than:100 *.dat\n", "", "", {}, {{"tiny.dat", "t"}, {"big.dat", ""}}},
     {"PutServerRename", {}, {{"pr.dat", "up"}}, "ftp put /binary /server-rename-to:pr.done pr.dat\n",
      "", "", {{"pr.dat", ""}, {"pr.done", "up"}}, {}},
+    // A local file's name is one word of the send filter's command.
+    {"PutFilterTakesTheNameAsOneWord", {}, {{"x;touch pwned", "alpha"}, {"x$(touch pwned)", "beta"}},
+     "ftp put /binary /filter:{tr a-z A-Z < \\v(filename)} x*\n", "", "",
+     {{"x;touch pwned", "ALPHA"}, {"x$(touch pwned)", "BETA"}}, {{"pwned", ""}}},
     {"PutWildcardGroup", {}, {{"w1.dat", "1"}, {"w2.dat", "2"}}, "ftp put /binary w*.dat\n", "", "",
      {{"w1.dat", "1"}, {"w2.dat", "2"}}, {}},
     {"PutSimulateSendsNothing", {}, {{"sim.dat", "x"}}, "ftp put /binary /simulate sim.dat\n", "", "",
@@ -224,6 +236,38 @@ const SrvCase cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Vsftpd, FtpServerCase, ::testing::ValuesIn(cases),
                          [](const auto &i) { return std::string(i.param.name); });
+
+// A server's names reach a command for the shell as one word each: an MGET into a
+// command or through a filter runs nothing of them, and each file's data arrives in
+// the sink named with its literal name.
+class FtpHostileNames : public WithFtpServer<const char *> {};
+
+TEST_P(FtpHostileNames, MgetIntoACommandRunsNothingOfTheNames)
+{
+    const char *names[] = {"qz$(touch M1)x", "qz`touch M2`x", "qz;touch M3", "qz|touch M4",
+                           "qz&&touch M5", "qz'$(touch M6)'x"};
+    for (const char *n : names)
+        put(srv.file(n), std::string("data of ") + n);
+    TempDir work;
+    RunResult r = script(work, std::string(GetParam()) + "\nshow status\n");
+    ASSERT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find(" SUCCESS"), std::string::npos) << r.out << r.err;
+    for (const char *m : {"M1", "M2", "M3", "M4", "M5", "M6"})
+        EXPECT_FALSE(exists(work.file(m))) << m << " was made by a name\n" << r.out << r.err;
+    for (const char *n : names)
+        EXPECT_EQ(slurp(work.file(std::string("sink-") + n)), std::string("data of ") + n) << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vsftpd, FtpHostileNames,
+    ::testing::Values("ftp mget /command /as-name:{cat >> sink-\\v(filename)} /binary qz*",
+                      "ftp mget /command /as-name:{cat >> \"sink-\\v(filename)\"} /binary qz*",
+                      "ftp mget /binary /filter:{cat > 'sink-\\v(filename)'} qz*",
+                      "set receive filter {cat > sink-\\v(filename)}\nftp mget /binary qz*"),
+    [](const auto &i) {
+        return std::string(i.index == 0 ? "Command" : i.index == 1 ? "CommandDoubleQuoted"
+                           : i.index == 2 ? "FilterSingleQuoted" : "ReceiveFilterSetting");
+    });
 
 // The ftp personality: connect, log in, run the file action and exit with its status.
 class FtpPersonalityServer : public ::testing::Test {

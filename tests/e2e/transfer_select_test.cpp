@@ -321,6 +321,7 @@ struct PeerNameCase {
     const char *pre;
     const char *receive;
     const char *asname;    // the name the sender gives the file
+    const char *arrive = nullptr;   // the file that must hold the data, when one is named
 };
 
 class PeerNames : public testing::TestWithParam<PeerNameCase> {};
@@ -339,6 +340,9 @@ TEST_P(PeerNames, StayAFileName)
     walk(p.rdir.path, "", got);
     for (const std::string &f : got)
         EXPECT_EQ(p.rdir.read(f), "alpha\n") << f;
+    if (c.arrive) {
+        EXPECT_EQ(got.count(c.arrive), 1u) << p.said();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -347,8 +351,41 @@ INSTANTIATE_TEST_SUITE_P(
         PeerNameCase{"TemplateDoesNotClimb", "", "receive \\\\v(filename).in", "../up.txt"},
         PeerNameCase{"FilterTakesOneWord", "set file names literal", "receive /filter:{cat > \\v(filename)}", "x;touch pwned"},
         PeerNameCase{"CommandTakesOneWord", "set transfer pipes on;set file names literal", "receive {!cat > \\\\v(filename)}",
-                     "x$(touch pwned)"}),
+                     "x$(touch pwned)"},
+        // The name is one word wherever the template puts it: bare, or inside its quotes.
+        PeerNameCase{"FilterInDoubleQuotes", "set file names literal", "receive /filter:{cat > \"in-\\v(filename)\"}",
+                     "x$(touch pwned)", "in-x$(touch pwned)"},
+        PeerNameCase{"FilterInSingleQuotes", "set file names literal", "receive /filter:{cat > 'in-\\v(filename)'}",
+                     "x'$(touch pwned)'", "in-x'$(touch pwned)'"},
+        PeerNameCase{"ReceiveCommandSubstitution", "set file names literal",
+                     "receive /command {cat >> sink-\\\\v(filename)}", "qz$(touch pwned)x", "sink-qz$(touch pwned)x"},
+        PeerNameCase{"ReceiveCommandBackquotes", "set file names literal",
+                     "receive /command {cat >> sink-\\\\v(filename)}", "qz`touch pwned`x", "sink-qz`touch pwned`x"},
+        PeerNameCase{"ReceiveCommandSemicolon", "set file names literal",
+                     "receive /command {cat >> sink-\\\\v(filename)}", "qz;touch pwned", "sink-qz;touch pwned"},
+        PeerNameCase{"ReceiveCommandPipe", "set file names literal",
+                     "receive /command {cat >> sink-\\\\v(filename)}", "qz|touch pwned", "sink-qz|touch pwned"},
+        PeerNameCase{"ReceiveCommandAnd", "set file names literal",
+                     "receive /command {cat >> sink-\\\\v(filename)}", "qz&&touch pwned", "sink-qz&&touch pwned"},
+        PeerNameCase{"ReceiveCommandQuote", "set file names literal",
+                     "receive /command {cat >> \"sink-\\\\v(filename)\"}", "qz\"$(touch pwned)\"", "sink-qz\"$(touch pwned)\""}),
     [](const testing::TestParamInfo<PeerNameCase> &i) { return std::string(i.param.name); });
+
+// A send filter reads each file through its command; a file's name, whatever it holds,
+// is one word of that command.
+TEST(Transfer, SendFilterTakesTheNameAsOneWord)
+{
+    for (const char *name : {"x;touch pwned", "x$(touch pwned)", "x'`touch pwned`'"}) {
+        SCOPED_TRACE(name);
+        TransferPair p;
+        p.sdir.write(name, "alpha\n");
+        ASSERT_TRUE(p.start());
+        ASSERT_TRUE(give(*p.rcv, "set file names literal"));
+        ASSERT_TRUE(p.run("receive", "send /filter:{tr a-z A-Z < \\v(filename)} x*")) << p.said();
+        EXPECT_NE(access(p.sdir.file("pwned").c_str(), F_OK), 0) << p.said();
+        EXPECT_EQ(p.rdir.read(name), "ALPHA\n") << p.said();
+    }
+}
 
 // Transfer commands that cannot start fail before anything moves, with their message.
 struct RefusedCase {

@@ -2,6 +2,10 @@
 // the nesting limit and associative-element names.
 #include "tests/unit/interp_fixture.h"
 #include "interp/eval.h"
+#include "core/strings.h"
+#include "proto/protocol.h"
+#include "sys/files.h"
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -218,6 +222,66 @@ TEST(VariableReferences, WhatChkvarAccepts)
                             {"\\q", 0},       {"\\", 0},      {"\\fname", 0}};
     for (const auto &w : words)
         EXPECT_EQ(chkvar(w.name), w.is) << w.name;
+}
+
+}  // namespace
+
+namespace {
+
+// A command template for the shell takes a file name as one word wherever it stands:
+// the shell gives back the name as it is, and runs nothing of it.
+class ShellTemplate : public InterpStack {};
+
+TEST_F(ShellTemplate, NameIsOneWordInEveryPlace)
+{
+    struct Place {
+        const char *tmpl, *before, *after;
+    };
+    const Place places[] = {
+        {"printf '%s|' \\v(filename)", "", ""},
+        {"printf '%s|' a-\\v(filename)-z", "a-", "-z"},
+        {"printf '%s|' 'a-\\v(filename)-z'", "a-", "-z"},
+        {"printf '%s|' \"a-\\v(filename)-z\"", "a-", "-z"},
+        {"printf '%s|' a-\\\\\\v(filename)", "a-\\", ""},
+        {"printf '%s|' \"a\\\\\\v(filename)\"", "a\\", ""},
+        {"printf '%s|' \\v(filespec)", "", ""},
+    };
+    const char *names[] = {"qz$(echo M1)x", "qz`echo M2`x", "qz;echo M3", "qz|echo M4",
+                           "qz&&echo M5", "q'z", "q\"z", "a b\\c", "$HOME", ""};
+    char savefile[QZ_PATHBUF];
+    qzstrncpy(savefile, filnam, sizeof savefile);
+    for (const Place &pl : places) {
+        for (const char *name : names) {
+            SCOPED_TRACE(std::string(pl.tmpl) + " with " + name);
+            qzstrncpy(filnam, name, QZ_PATHBUF);
+            if (std::strstr(pl.tmpl, "filespec") && (!fspec || fspeclen < 100))
+                continue;
+            if (fspec)
+                qzstrncpy(fspec, name, fspeclen + 1);
+            char cmd[1000];
+            char *p = cmd;
+            int room = sizeof cmd - 1;
+            ASSERT_EQ(zzshell(pl.tmpl, &p, &room), 0);
+            std::string got;
+            if (FILE *f = popen(cmd, "r")) {
+                char b[256];
+                size_t n;
+                while ((n = fread(b, 1, sizeof b, f)) > 0)
+                    got.append(b, n);
+                pclose(f);
+            }
+            EXPECT_EQ(got, std::string(pl.before) + name + pl.after + "|") << cmd;
+        }
+    }
+    qzstrncpy(filnam, savefile, QZ_PATHBUF);
+    // Outside a command the name is text as before.
+    qzstrncpy(filnam, "a;b", QZ_PATHBUF);
+    char buf[100];
+    char *p = buf;
+    int room = sizeof buf - 1;
+    ASSERT_EQ(zzstring("<\\v(filename)>", &p, &room), 0);
+    EXPECT_STREQ(buf, "<a;b>");
+    filnam[0] = '\0';
 }
 
 }  // namespace
