@@ -99,6 +99,7 @@ TEST(TransferShifts, LockingShiftsOnASevenBitLink)
 struct PeekCase {
     const char *name;
     std::string file, stored;
+    std::string setup = "";   // a command the sender runs first
 };
 
 void PrintTo(const PeekCase &c, std::ostream *os) { *os << c.name; }
@@ -114,6 +115,8 @@ TEST_P(TransferToOtherSystem, TextArrivesAsItsCharacterSetSays)
     snd.cwd = from.path;
     rcv.cwd = to.path;
     snd.args = {"-l", "{line}", "-b", "115200", "-s", "f.dat"};
+    if (!c.setup.empty())
+        snd.args = {"-l", "{line}", "-b", "115200", "-C", c.setup + ",send f.dat,exit"};
     rcv.args = {"-l", "{line}", "-b", "115200", "-r"};
     snd.timeout_ms = rcv.timeout_ms = 60000;
     Fault other;
@@ -140,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         PeekCase{"utf16be_bom", std::string("\xfe\xff" "\0a\0b\0\r\0\n\0c\0d\0\n", 16), "ab\ncd\n"},
         PeekCase{"utf16le", std::string("a\0b\0\n\0c\0d\0\n\0e\0f\0\n\0", 18), "ab\ncd\nef\n"},
         PeekCase{"utf16be", std::string("\0a\0b\0\n\0c\0d\0\n\0e\0f\0\n", 18), "ab\ncd\nef\n"},
+        // translation off: the units go as they are, never through the text rules
+        PeekCase{"utf16le_untranslated", std::string("\xff\xfe" "a\0\n\0\x0a\x0d", 8),
+                 std::string("\xff\xfe" "a\0\n\0\x0a\x0d", 8), "set transfer character-set transparent"},
         PeekCase{"utf8", "caf\xc3\xa9\r\nna\xc3\xafve\n", "caf\xc3\xa9\nna\xc3\xafve\n"},
         PeekCase{"latin1", "caf\xe9\nna\xefve\n", "caf\xe9\nna\xefve\n"},
         PeekCase{"ascii", "ab\r\ncd\n", "ab\ncd\n"},
