@@ -377,15 +377,16 @@ const char *tmpdirpath()
     return "/tmp/";
 }
 
+// A directory name with its "/", whole: cut, or without the "/", a name made by
+// appending to it would land in another directory.
 static const char *dirname_slash(const char *d)
 {
+    static char buf[QZ_PATHBUF + 1];
     if (!d || !*d)
         return text("./");
-    qzstrncpy(vvbuf, d, (int)sizeof vvbuf);
-    size_t n = std::strlen(vvbuf);
-    if (n < 1023 && vvbuf[n - 1] != '/')
-        qzstrncat(vvbuf, "/", (int)sizeof vvbuf);
-    return vvbuf;
+    size_t n = std::strlen(d);
+    snprintf(buf, sizeof buf, "%s%s", d, d[n - 1] == '/' ? "" : "/");
+    return buf;
 }
 
 // The date and time family; empty when the clock cannot be read.

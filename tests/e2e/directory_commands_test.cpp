@@ -97,18 +97,18 @@ TEST(DirectoryVariables, TmpdirEndsInItsSlash)
     }
 }
 
-// The directory the program started in keeps its "/" when its name is long.
-TEST(DirectoryVariables, StartupKeepsItsSlash)
+// The start-up and the current directory keep their "/" when their names are long.
+TEST(DirectoryVariables, LongDirectoriesKeepTheirSlash)
 {
     TempDir d;
     const std::string dir = longdir(d);
     ASSERT_NE(dir, "");
     RunOptions o;
     o.cwd = dir;
-    o.args = {"-C", "echo [\\v(startup)],exit"};
+    o.args = {"-C", "echo [\\v(startup)],echo [\\v(directory)],exit"};
     RunResult r = run(o);
     EXPECT_EQ(problems(r), "");
-    EXPECT_EQ(r.out, "[" + dir + "/]\n");
+    EXPECT_EQ(r.out, "[" + dir + "/]\n[" + dir + "/]\n");
 }
 
 }   // namespace
