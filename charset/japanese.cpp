@@ -148,10 +148,13 @@ static int jnext()
     return jpnpbf[jpnpnt++];
 }
 
+static int j7back = -1;   // a byte read as the second of a pair that it cannot be
+
 void j7init()
 {
     jpnstz = 0;
     jpnpnd = jpnpnt = 0;
+    j7back = -1;
 }
 
 // The JIS7 reader over a byte source.
@@ -161,7 +164,8 @@ static int j7read(int (*src)())
         if (jpnpnd > 0)
             return jnext();
         jpnpnt = 0;
-        int c = src();
+        int c = j7back >= 0 ? j7back : src();
+        j7back = -1;
         if (c < 0)
             return c;
         if (c >= 0x21 && c <= 0x7e) {
@@ -171,10 +175,14 @@ static int j7read(int (*src)())
                 jqueue(c | 0x80);
                 return 0x8e;
             }
-            int d = src();
+            int d = j7back >= 0 ? j7back : src();
+            j7back = -1;
             if (d < 0)
                 return d;
-            jqueue(d | 0x80);
+            if (d < 0x21 || d > 0x7e)
+                j7back = d;   // no second byte: it starts what comes next
+            else
+                jqueue(d | 0x80);
             return c | 0x80;
         }
         if (c == 14) {
@@ -216,9 +224,12 @@ static int j7read(int (*src)())
 
 int getj7() { return j7source ? j7read(j7source) : -1; }
 
+static int sjback = -1;   // a Shift-JIS byte read as a trail byte that it cannot be
+
 void zkanjf()
 {
     j7init();
+    sjback = -1;
 }
 
 int zkanji(int (*source)())
@@ -230,13 +241,18 @@ int zkanji(int (*source)())
     if (jpnpnd > 0)
         return jnext();
     jpnpnt = 0;
-    int c = source();
+    int c = sjback >= 0 ? sjback : source();
+    sjback = -1;
     if (c < 0)
         return c;
     if ((c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc)) {
         int d = source();
         if (d < 0)
             return d;
+        if (d < 0x40 || d > 0xfc || d == 0x7f) {
+            sjback = d;   // no trail byte: a bad character, and d starts the next one
+            return '?';
+        }
         uint16_t eu = sj_to_eu(uint16_t((c << 8) | d));
         jqueue(eu & 0xff);
         return eu >> 8;
@@ -266,6 +282,15 @@ int xkanji(int c, int (*sink)(char))
     unsigned char out[8];
     int n = 0, mode = jpnlst;
     int jis7 = fcharset == FC_JIS7;
+    if (jpncnt == 1 && !(c >= 0xa1 && c <= (xbuf == 0x8e ? 0xdf : 0xfe))) {
+        // a broken pair: the held byte is one bad character, and c starts the next
+        jpncnt = 0;
+        if (xkanji('?', sink) < 0) {
+            jpncnt = 1;
+            return -1;
+        }
+        return xkanji(c, sink);
+    }
     if (jpncnt == 0) {
         if (((c & 0x80) && (c & 0x7f) >= 0x21 && (c & 0x7f) <= 0x7e) || c == 0x8e) {
             xbuf = c;

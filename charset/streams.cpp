@@ -72,6 +72,12 @@ static inline int ctrlz(unsigned v)
     return 0;
 }
 
+// Whether d can follow the EUC lead byte c in one character.
+static inline bool eutrail(int c, int d)
+{
+    return d >= 0xa1 && d <= (c == 0x8e ? 0xdf : 0xfe);
+}
+
 // One character of a Japanese input as a Shift-JIS code; *bad when its second byte was
 // missing or no trail byte (that byte is kept for the next character).
 static int rdjapan(int incs, int *bad)
@@ -96,8 +102,10 @@ static int rdjapan(int incs, int *bad)
     }
     if (c < 0x80)
         return c;
+    if (c != 0x8e && !(c >= 0xa1 && c <= 0xfe))
+        return 0x817f;   // starts no pair: the byte after it starts a character of its own
     int d = (incs == FC_JIS7) ? getj7() : rdbyte();
-    if (d < 0x80) {
+    if (!eutrail(c, d)) {
         // no second byte of the pair: the pair is broken, the byte after it is kept
         if (d == -1)
             xeofnext = 1;
@@ -433,6 +441,8 @@ static int putjapan(unsigned v, int err, int outcs, bytesink sink)
     return jx;
 }
 
+static int xpchar(unsigned v, int err, int outcs, bytesink sink);
+
 int xpnbyte(int c, int incs, int outcs, bytesink sink)
 {
     if (c < 0) {
@@ -487,6 +497,14 @@ int xpnbyte(int c, int incs, int outcs, bytesink sink)
             } else {
                 v = 0xfffd;
             }
+        } else if (!eutrail(kanji ? 0xa1 : 0x8e, c)) {
+            // a broken pair: its lead byte is one bad character, and c starts the next
+            kanji = kana = 0;
+            int r = xpchar(0xfffd, 0, outcs, sink);
+            if (r < 0)
+                return r;
+            int n = xpnbyte(c, incs, outcs, sink);
+            return n < 0 ? n : r + n;
         } else if (kanji) {
             kanji = 0;
             v = sj_to_un(eu_to_sj(uint16_t((uc << 8) | c)));
@@ -511,6 +529,13 @@ int xpnbyte(int c, int incs, int outcs, bytesink sink)
         return -1;
     }
 
+    return xpchar(v, err, outcs, sink);
+}
+
+// Writes the character v (err: after a decoding error) in the file set outcs: the bytes
+// written, or negative.
+static int xpchar(unsigned v, int err, int outcs, bytesink sink)
+{
     if ((what & W_XFER) && feol) {
         if (v == 0x0d)
             return 0;

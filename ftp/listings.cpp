@@ -6,6 +6,7 @@
 #include "core/logs.h"
 #include "core/options.h"
 #include "core/strings.h"
+#include "interp/functions.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
 #include "sys/console.h"
@@ -41,30 +42,6 @@ void mlsreset()
     mlsdepth = 0;
 }
 
-// The directory listing files go in, with its "/".
-static std::string listdir()
-{
-    std::string d;
-    if (tempdir && *tempdir) {
-        d = tempdir;
-    } else {
-        for (const char *v : {"QZ_TMP", "TMPDIR", "TEMP", "TMP"}) {
-            const char *e = std::getenv(v);
-            if (e && *e) {
-                d = e;
-                break;
-            }
-        }
-    }
-    if (d.empty())
-        return "/tmp/";
-    if (d.back() != '/')
-        d += '/';
-    if (d.size() > 4096)
-        d.resize(4096);
-    return d;
-}
-
 // Drops the listing file of the current level.
 static void dropfile()
 {
@@ -85,7 +62,7 @@ static void dropfile()
 // it: 0, or -1 after its message.
 static int getlisting(const char *name, const char *pattern)
 {
-    std::string path = listdir() + "qzXXXXXX";
+    std::string path = std::string(tmpdirpath()) + "qzXXXXXX";
     if (path.size() > 4096) {
         qzxprintf("?Malloc failure: remote_files()\n");
         return -1;

@@ -366,30 +366,34 @@ static const char *parityname(int p)
     }
 }
 
-static const char *tmpdirname()
+const char *tmpdirpath()
 {
-    const char *d = nullptr;
-    for (const char *e : {"QZ_TMP", "TMPDIR", "TEMP", "TMP"})
-        if ((d = std::getenv(e)) && *d)
-            break;
-    if (!d || !*d)
-        return text("/tmp/");
-    char buf[4096];
-    qzstrncpy(buf, d, (int)sizeof buf);
-    if (buf[std::strlen(buf) - 1] != '/')
-        qzstrncat(buf, "/", (int)sizeof buf);
-    return text(buf);
+    static char buf[TMPDIRL + 1];
+    const char *from[] = {tempdir, std::getenv("QZ_TMP"), std::getenv("TMPDIR"), std::getenv("TEMP"),
+                          std::getenv("TMP")};
+    for (const char *d : from) {
+        if (!d || !*d)
+            continue;
+        size_t n = std::strlen(d);
+        const bool slash = d[n - 1] == '/';
+        if (n + !slash > TMPDIRL)
+            continue;   // cut, it would name another directory
+        snprintf(buf, sizeof buf, "%s%s", d, slash ? "" : "/");
+        return buf;
+    }
+    return "/tmp/";
 }
 
+// A directory name with its "/", whole: cut, or without the "/", a name made by
+// appending to it would land in another directory.
 static const char *dirname_slash(const char *d)
 {
+    static char buf[QZ_PATHBUF + 1];
     if (!d || !*d)
         return text("./");
-    qzstrncpy(vvbuf, d, (int)sizeof vvbuf);
-    size_t n = std::strlen(vvbuf);
-    if (n < 1023 && vvbuf[n - 1] != '/')
-        qzstrncat(vvbuf, "/", (int)sizeof vvbuf);
-    return vvbuf;
+    size_t n = std::strlen(d);
+    snprintf(buf, sizeof buf, "%s%s", d, d[n - 1] == '/' ? "" : "/");
+    return buf;
 }
 
 // The date and time family; empty when the clock cannot be read.
@@ -849,11 +853,11 @@ static const char *varvalue(int code)
     case V_DIRECTORY:
         return dirname_slash(zgtdir());
     case V_STARTUP:
-        return text(startupdir);
+        return own(startupdir);
     case V_INIDIR:
-        return text(inidir);
+        return own(inidir);
     case V_TMPDIR:
-        return tmpdirname();
+        return tmpdirpath();
     case V_EDITOR:
         return text(editor && *editor ? editor : std::getenv("EDITOR"));
     case V_BROWSER:
@@ -869,13 +873,13 @@ static const char *varvalue(int code)
     case V_CHARSET:
         return text(fcharset >= 0 && fcharset < MAXFCSETS ? fcsinfo[fcharset].name : "");
     case V_LOG_DEBUG:
-        return text(debfil);
+        return own(debfil);
     case V_LOG_PACKET:
-        return text(pktfil);
+        return own(pktfil);
     case V_LOG_SESSION:
-        return text(sesfil);
+        return own(sesfil);
     case V_LOG_TRANSACTION:
-        return text(trafil);
+        return own(trafil);
     case V_PRINTER:
         if (printpipe && printername) {
             snprintf(vvbuf, sizeof vvbuf, "|%s", printername);
@@ -887,15 +891,15 @@ static const char *varvalue(int code)
     case V_F_ERROR:
         return num(z_error);
     case V_EXEDIR:
-        return text(exedir);
+        return own(exedir);
     case V_F_COUNT:
         return num(z_filcount);
     case V_DOWNLOAD:
-        return text(dldir);
+        return own(dldir);
     case V_LOCKDIR:
         return dirname_slash(ttglckdir());
     case V_LOG_CONNECTION:
-        return text(diafil);
+        return own(diafil);
     // PENDING: no documentation directory is kept anywhere yet.
     case V_TEXTDIR:
         return "";

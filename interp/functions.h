@@ -51,6 +51,11 @@ constexpr const char PWMASK[] = "********";
 // The home directory with a trailing "/" ("/" when unknown).
 const char *homepath();
 extern char *myhome;          // the home directory given to the program, else null
+// The temporary directory with its "/": SET TEMP-DIRECTORY's, else the first of QZ_TMP,
+// TMPDIR, TEMP and TMP that is set, else "/tmp/"; a name too long to keep whole with its
+// "/" is passed over.
+const char *tmpdirpath();
+constexpr int TMPDIRL = 4095;
 
 // ---------------------------------------------------------------- the function table
 

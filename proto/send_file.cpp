@@ -226,6 +226,50 @@ int gnfile()
     return 0;
 }
 
+// Chooses the character sets a text file of scan class cls is sent with; the sets in
+// force before are kept for the next file. order: the UCS-2 byte order the scan found.
+static void peeksets(int cls, int order)
+{
+    const bool chosen = s_cset != 0 || !xfrxla;
+    auto save = [](int &cs, int &copy) {
+        if (copy < 0)
+            copy = cs;
+    };
+    if (cls == 0 || cls == 1) {
+        if (chosen)
+            return;
+        if (fcharset < 0 || fcharset >= MAXFCSETS || fcsinfo[fcharset].size != (cls ? 256 : 128)) {
+            save(fcharset, fcs_save);
+            fcharset = cls ? dcset8 : dcset7;
+        }
+    } else if (cls == 2 || cls == 3) {
+        // Two-byte units through the text rules would lose every byte 13 and turn every
+        // byte 10 into two; with translation off they go as they are, in binary mode.
+        if (cls == 3 && !xfrxla) {
+            binary = 1;
+            return;
+        }
+        if (!chosen) {
+            save(fcharset, fcs_save);
+            fcharset = cls == 2 ? FC_UTF8 : FC_UCS2;
+            if (cls == 3 && order >= 0)
+                fileorder = order;
+        }
+    } else {
+        return;
+    }
+    int t = fcharset >= 0 && fcharset < MAXFCSETS ? afcset[fcharset] : -1;
+    if (t >= 0 && t < MAXTCSETS) {
+        save(tcharset, tcs_save);
+        tcharset = t;
+    }
+    if (cls >= 2 && tcharset == TC_TRANSP) {
+        save(tcharset, tcs_save);
+        tcharset = TC_UTF8;
+    }
+    setxlatype(tcharset, fcharset);
+}
+
 int sfile(int x)
 {
     if (sndfilter && *sndfilter)
@@ -251,11 +295,15 @@ int sfile(int x)
             if (wearealike && (tcharset == 0 || !xfrxla)) {
                 binary = 1;
             } else if (!notfile && filepeek) {
-                int cls = scanfile(filnam, nullptr, nscanfile);
-                if (cls == 5)
+                fileorder = -1;
+                int order = -1;
+                int cls = scanfile(filnam, &order, nscanfile);
+                if (cls == 5) {
                     binary = 1;
-                else if (cls >= 0)
+                } else if (cls >= 0) {
                     binary = 0;
+                    peeksets(cls, order);
+                }
             }
         }
         if (cmarg2 && *cmarg2) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using namespace qztest;
 
@@ -47,6 +49,66 @@ TEST(DirectoryCommands, ChangeRememberAndReturn)
     EXPECT_TRUE(has_line(ls, "D " + base + "/sub/")) << r.out;   // CD alone: home
     EXPECT_TRUE(has_line(ls, "E " + base + "/sub/")) << r.out;
     EXPECT_TRUE(has_line(ls, "?\\v(download) - not defined")) << r.out << r.err;
+}
+
+// A directory more than 1,200 characters long inside d (its real name).
+std::string longdir(const TempDir &d)
+{
+    char real[PATH_MAX];
+    if (!realpath(d.path.c_str(), real))
+        return "";
+    std::string dir = real;
+    for (int i = 0; i < 6; i++) {
+        dir += "/" + std::string(200, char('a' + i));
+        if (mkdir(dir.c_str(), 0755) != 0)
+            return "";
+    }
+    return dir;
+}
+
+// The temporary directory always ends in "/", however long the name it comes from: a
+// name too long to keep whole is passed over, never cut into another directory's name.
+TEST(DirectoryVariables, TmpdirEndsInItsSlash)
+{
+    TempDir d;
+    const std::string dir = longdir(d);
+    ASSERT_NE(dir, "");
+    const std::string longname = "/nonexistent/" + std::string(3000, 'a');
+    const std::string huge = "/nonexistent/" + std::string(100000, 'b');
+    struct {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> env;
+        std::string set;   // SET TEMP-DIRECTORY, when not empty
+        std::string value;
+    } cases[] = {
+        {"a long TMPDIR", {{"TMPDIR", longname}}, "", longname + "/"},
+        {"a huge QZ_TMP is passed over", {{"QZ_TMP", huge}, {"TMPDIR", "/x/y"}}, "", "/x/y/"},
+        {"nothing that fits", {{"QZ_TMP", huge}}, "", "/tmp/"},
+        {"SET TEMP-DIRECTORY first", {{"TMPDIR", "/x/y"}}, dir, dir + "/"},
+    };
+    for (const auto &c : cases) {
+        RunOptions o;
+        o.env = c.env;
+        std::string cmds = c.set.empty() ? "" : "set temp-directory " + c.set + ",";
+        o.args = {"-C", cmds + "echo [\\v(tmpdir)],exit"};
+        RunResult r = run(o);
+        EXPECT_EQ(problems(r), "") << c.what;
+        EXPECT_EQ(r.out, "[" + c.value + "]\n") << c.what;
+    }
+}
+
+// The start-up and the current directory keep their "/" when their names are long.
+TEST(DirectoryVariables, LongDirectoriesKeepTheirSlash)
+{
+    TempDir d;
+    const std::string dir = longdir(d);
+    ASSERT_NE(dir, "");
+    RunOptions o;
+    o.cwd = dir;
+    o.args = {"-C", "echo [\\v(startup)],echo [\\v(directory)],exit"};
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_EQ(r.out, "[" + dir + "/]\n[" + dir + "/]\n");
 }
 
 }   // namespace

@@ -94,6 +94,64 @@ TEST(TransferShifts, LockingShiftsOnASevenBitLink)
     transfer(rcv, snd, to, data);
 }
 
+// A plain SEND to a peer of another system type: the sender looks into each file and
+// sends text as its character set says, so the peer stores what the file means.
+struct PeekCase {
+    const char *name;
+    std::string file, stored;
+    std::string setup = "";   // a command the sender runs first
+};
+
+void PrintTo(const PeekCase &c, std::ostream *os) { *os << c.name; }
+
+class TransferToOtherSystem : public ::testing::TestWithParam<PeekCase> {};
+
+TEST_P(TransferToOtherSystem, TextArrivesAsItsCharacterSetSays)
+{
+    const PeekCase &c = GetParam();
+    TempDir from, to;
+    from.write("f.dat", c.file);
+    RunOptions snd, rcv;
+    snd.cwd = from.path;
+    rcv.cwd = to.path;
+    snd.args = {"-l", "{line}", "-b", "115200", "-s", "f.dat"};
+    if (!c.setup.empty())
+        snd.args = {"-l", "{line}", "-b", "115200", "-C", c.setup + ",send f.dat,exit"};
+    rcv.args = {"-l", "{line}", "-b", "115200", "-r"};
+    snd.timeout_ms = rcv.timeout_ms = 60000;
+    Fault other;
+    other.sysid = "UN";
+    Linked l;
+    ASSERT_TRUE(l.start_over_ptys(rcv, snd, other));
+    EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.out() << l.b.err();
+    EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
+    EXPECT_EQ(visible(to.read("f.dat")), visible(c.stored));
+}
+
+std::string binary_file()
+{
+    std::string s;
+    for (int c = 0; c < 256; c++)
+        s += static_cast<char>(c);
+    return s + s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peek, TransferToOtherSystem,
+    ::testing::Values(
+        PeekCase{"utf16le_bom", std::string("\xff\xfe" "a\0b\0\r\0\n\0c\0d\0\n\0", 16), "ab\ncd\n"},
+        PeekCase{"utf16be_bom", std::string("\xfe\xff" "\0a\0b\0\r\0\n\0c\0d\0\n", 16), "ab\ncd\n"},
+        PeekCase{"utf16le", std::string("a\0b\0\n\0c\0d\0\n\0e\0f\0\n\0", 18), "ab\ncd\nef\n"},
+        PeekCase{"utf16be", std::string("\0a\0b\0\n\0c\0d\0\n\0e\0f\0\n", 18), "ab\ncd\nef\n"},
+        // translation off: the units go as they are, never through the text rules
+        PeekCase{"utf16le_untranslated", std::string("\xff\xfe" "a\0\n\0\x0a\x0d", 8),
+                 std::string("\xff\xfe" "a\0\n\0\x0a\x0d", 8), "set transfer character-set transparent"},
+        PeekCase{"utf8", "caf\xc3\xa9\r\nna\xc3\xafve\n", "caf\xc3\xa9\nna\xc3\xafve\n"},
+        PeekCase{"latin1", "caf\xe9\nna\xefve\n", "caf\xe9\nna\xefve\n"},
+        PeekCase{"ascii", "ab\r\ncd\n", "ab\ncd\n"},
+        PeekCase{"binary", binary_file(), binary_file()}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Links, TransferEncoding,
     ::testing::Values(TransferCase{"binary", {}, true},

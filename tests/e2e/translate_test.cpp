@@ -140,6 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         Exact{"Utf8EndsInsideACharacter", "ab\xe6\x97", "utf8", "latin1-iso", "ab?"},
         Exact{"ShiftJisEndsAfterLeadByte", "A\x88", "shift-jis-kanji", "utf8", "A\xef\xbf\xbd"},
         Exact{"EucPairBrokenByAscii", "\xb0" "A", "euc-jp", "utf8", "\xef\xbf\xbd" "A"},
+        Exact{"EucByteStartingNoPair", "x\x8f\xb0\xa1\xa4\xa2\n", "euc-jp", "utf8",
+              "x\xef\xbf\xbd\xe4\xba\x9c\xe3\x81\x82\n"},
+        Exact{"EucPairBrokenByKatakanaShift", "\xb0\x8e\xb1", "euc-jp", "utf8",
+              "\xef\xbf\xbd\xef\xbd\xb1"},
+        Exact{"Jis7PairBrokenByLineEnd", "\x1b$B0\n\x1b(BA", "jis7-kanji", "utf8", "\xef\xbf\xbd\nA"},
         Exact{"Jis7Kanji", "\x1b$B0!\x1b(BA", "jis7-kanji", "utf8", "\xe4\xba\x9c" "A"},
         Exact{"ToJis7", "\xe4\xba\x9c" "A", "utf8", "jis7-kanji", "\x1b$B0!\x1b(JA"}),
     [](const ::testing::TestParamInfo<Exact> &i) { return std::string(i.param.name); });

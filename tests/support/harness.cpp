@@ -1141,11 +1141,35 @@ static bool write_all(int fd, const char *p, size_t n, int wake)
     return true;
 }
 
+// A Send-Init (S, I) or its acknowledgement (Y of sequence 0) with the system id of
+// its parameters replaced by id and its block check (always type 1) made anew. The
+// packet is SOH LEN SEQ TYPE DATA CHECK; others are left as they are.
+static void put_sysid(std::string &p, const std::string &id)
+{
+    if (p.size() < 15 || !(p[3] == 'S' || p[3] == 'I' || (p[3] == 'Y' && p[2] == ' ')))
+        return;
+    std::string d = p.substr(4, p.size() - 5);
+    size_t lc = 9;   // the last CAPAS byte: each one with bit 1 set has another after it
+    while (lc < d.size() && ((d[lc] - 32) & 1))
+        lc++;
+    size_t at = lc + 9;   // after WINDO, MAXLX1/2, CHKPNT, CHKINT and WHATAMI
+    if (at >= d.size() || at + 1 + size_t(d[at] - 32) > d.size())
+        return;
+    d.replace(at + 1, size_t(d[at] - 32), id);
+    d[at] = char(32 + id.size());
+    std::string body = std::string(1, char(32 + 3 + d.size())) + p[2] + p[3] + d;
+    unsigned sum = 0;
+    for (unsigned char c : body)
+        sum += c;
+    p = '\1' + body + char(32 + ((sum + ((sum & 192) >> 6)) & 63));
+}
+
 void Relay::loop()
 {
     bool open[2] = {true, true};
     bool gone[2] = {false, false};
-    char buf[4096], outb[4096];
+    char buf[4096];
+    std::string outb;
     while (open[0] || open[1]) {
         pollfd p[3] = {{open[0] ? fd_[0] : -1, POLLIN, 0}, {open[1] ? fd_[1] : -1, POLLIN, 0},
                        {wake_[0], POLLIN, 0}};
@@ -1169,38 +1193,54 @@ void Relay::loop()
                 continue;
             }
             const Fault &f = fault_[d];
-            size_t m = 0;
-            for (ssize_t i = 0; i < k; i++) {
-                char ch = buf[i];
+            outb.clear();
+            auto pass = [&](char ch) {
                 if (f.packets_only) {
                     if (ch == 1)
                         inpkt_[d] = true;
                     if (!inpkt_[d]) {
                         std::lock_guard<std::mutex> g(mu_);
                         chatter_[d] += ch;
-                        continue;
+                        return;
                     }
                     if (ch == '\r')
                         inpkt_[d] = false;
                 }
                 size_t seen = ++n_[d];
                 if (f.cut_after && seen > f.cut_after)
-                    continue;
+                    return;
                 bool may = seen > f.after && (f.max_faults == 0 || f_[d] < f.max_faults);
                 size_t j = seen - f.after;
                 if (may && f.drop_every && j % f.drop_every == 0) {
                     f_[d]++;
-                    continue;
+                    return;
                 }
                 if (may && f.flip_every && j % f.flip_every == 0) {
                     f_[d]++;
                     ch ^= 1;
                 }
-                outb[m++] = ch;
+                outb += ch;
+            };
+            for (ssize_t i = 0; i < k; i++) {
+                std::string &h = held_[d];
+                if (f.sysid.empty() || (h.empty() && buf[i] != 1)) {
+                    pass(buf[i]);
+                    continue;
+                }
+                h += buf[i];
+                // Held until the length field says the packet is whole; a long packet
+                // (length 0) holds no Send-Init and goes on at once.
+                if (h.size() < 2 || (h[1] > ' ' && h.size() < size_t(h[1] - 32) + 2))
+                    continue;
+                put_sysid(h, f.sysid);
+                for (char c : h)
+                    pass(c);
+                h.clear();
             }
             // A far side that has gone is a dead wire: what comes is still read
             // (and its chatter kept), so the near side is never blocked writing.
-            if (!gone[d] && !write_all(fd_[1 - d], outb, m, wake_[0]))
+            size_t m = outb.size();
+            if (!gone[d] && !write_all(fd_[1 - d], outb.data(), m, wake_[0]))
                 gone[d] = true;
             if (f.rate && m)
                 std::this_thread::sleep_for(std::chrono::microseconds(m * 1000000 / f.rate));

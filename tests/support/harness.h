@@ -332,6 +332,9 @@ struct Fault {
     // side's connection too, as a direct connection would, instead of leaving it a
     // silent wire.
     bool pass_end = false;
+    // Put this system id in place of the one in the Send-Init parameters passing this
+    // way (a copy of another system type, as the other side sees it); empty: none.
+    std::string sysid{};
 };
 
 // Copies bytes both ways between two descriptors on a thread, applying a
@@ -357,6 +360,7 @@ private:
     Fault fault_[2];
     std::atomic<size_t> n_[2]{}, f_[2]{};
     bool inpkt_[2] = {false, false};
+    std::string held_[2];   // a packet being gathered for a sysid rewrite
     mutable std::mutex mu_;
     std::string chatter_[2];
     std::thread t_;

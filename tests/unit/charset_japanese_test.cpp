@@ -75,4 +75,25 @@ TEST(KanjiConverters, ReceiveAndSend)
     EXPECT_EQ(send("\x88\x9f\xb1", 29), "\xb0\xa1\x8e\xb1");
 }
 
+// A lead byte whose next byte cannot end its character is one bad character ("?"),
+// and that next byte starts a character of its own.
+TEST(KanjiConverters, BrokenPairKeepsTheNextCharacter)
+{
+    struct {
+        const char *what;
+        bool receiving;
+        std::string in;
+        int fcs;
+        std::string out;
+    } cases[] = {
+        {"EUC lead before a letter, into Shift-JIS", true, "\xb0" "A\xb0\xa1", 29, "?A\x88\x9f"},
+        {"EUC lead before a katakana shift", true, "\xb0\x8e\xb1", 29, "?\xb1"},
+        {"katakana shift before a line end, into JIS7", true, "\x8e\n", 28, "?\n"},
+        {"Shift-JIS lead before a line end", false, "\x88\n\x88\x9f", 29, "?\n\xb0\xa1"},
+        {"JIS7 Kanji byte before a line end", false, "\x1b$B0\n\x1b(BA", 28, "\xb0\nA"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.receiving ? receive(c.in, c.fcs) : send(c.in, c.fcs), c.out) << c.what;
+}
+
 }   // namespace

@@ -62,6 +62,25 @@ struct Streams : ::testing::Test {
     }
 };
 
+// Received EUC: a lead byte whose next byte cannot end its character is one U+FFFD,
+// and that next byte starts a character of its own.
+TEST_F(Streams, ReceivedEucBrokenPairKeepsTheNextCharacter)
+{
+    struct {
+        std::string in, out;
+    } cases[] = {
+        {"\xb0" "A", "\xef\xbf\xbd" "A"},
+        {"\x8e" "A", "\xef\xbf\xbd" "A"},
+        {"\xb0\x8e\xb1", "\xef\xbf\xbd\xef\xbd\xb1"},
+        {"\x8f\xb0\xa1", "\xef\xbf\xbd\xe4\xba\x9c"},
+    };
+    for (const auto &c : cases) {
+        sunk.clear();
+        (void)xpnbyte(-1, 0, 0, nullptr);
+        EXPECT_EQ(receive(c.in, TC_JEUC, FC_UTF8), c.out) << c.in;
+    }
+}
+
 TEST_F(Streams, ReceivedIntoUcs2HasMarkInEitherOrder)
 {
     ucsorder = 0;
