@@ -115,7 +115,7 @@ int rcvside()
             // A packet that came early and waited for the window to reach it.
             rsn = winlo;
             rdatap = r_pkt[k].pk_adr;
-            rln = static_cast<int>(strlen(reinterpret_cast<char *>(rdatap)));
+            rln = r_pkt[k].pk_len;   // its data may hold NULs: never its string length
             return r_pkt[k].pk_typ;
         }
     }
@@ -428,8 +428,14 @@ int resend(int n)
         // The slot is only lent for this one ACK: kept, it would be missing for the
         // ACK of the next packet.
         bool lent = sseqtbl[n] < 0;
-        if (slotfor(n) < 0)
-            return 0;
+        if (slotfor(n) < 0) {
+            if (!lent)
+                return 0;
+            // Every slot of the window waits on a NAK: the ACK goes out of the spare,
+            // or the sender, missing it, would send this packet until it gave up.
+            data = s_spare.bf_adr + DATAOFF;
+            lent = false;
+        }
         int r;
         if (n == 0 && spackets <= 62 && myinit[0]) {
             // Our parameters again, for a peer that missed the ACK of its Send-Init.
