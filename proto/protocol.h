@@ -229,6 +229,7 @@ int nack(int n);
 int resend(int n);
 int ackns(int n, const char *text);
 int ack1(const char *text);
+int ackdata(const unsigned char *d, int len);   // ACK of winlo carrying len bytes (an encoded field)
 int ack();
 int ackn(int n);
 int fastack();

@@ -573,14 +573,12 @@ int a_fileheader()
         r = ack();
     } else {
         int len = encstr(name);
-        static char enc[QZ_MAXSPS + 1];
-        if (len < 0) {
-            enc[0] = '\0';
-        } else {
+        static unsigned char enc[QZ_MAXSPS + 1];
+        if (len < 0)
+            len = 0;
+        if (len > 0)
             memcpy(enc, data, len);
-            enc[len] = '\0';
-        }
-        r = ack1(enc);
+        r = ackdata(enc, len);
     }
     (void)r;
     initattr(&iattr);

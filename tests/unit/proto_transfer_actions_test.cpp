@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include "conn/connections.h"
+#include "core/proto_table.h"
 #include "core/startup.h"
 #include "core/strings.h"
 #include "interp/loop.h"
@@ -138,6 +139,40 @@ TEST(ReceiverEndOfFile, ABinaryFileShortOfItsLengthIsNotASuccess)
     }
     cxseen = czseen = 0;
     ttyfd = s_fd, ttmdm = s_mdm, nettype = s_net, keep = s_keep, binary = s_binary;
+    close(sv[0]);
+    close(sv[1]);
+}
+
+// The acknowledgement of a file header carries the name as stored, encoded: with
+// 8th-bit prefixing and control prefixing off a byte 0x80 is the prefix and a bare
+// NUL, and the field goes whole, NUL and all, not as a string cut at the NUL.
+TEST(ReceiverFileHeader, TheStoredNameGoesBackWhole)
+{
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int s_fd = ttyfd, s_mdm = ttmdm, s_net = nettype, s_fncnv = fncnv, s_ebqflg = ebqflg, s_ebq = ebq,
+        s_level = prefixing, s_fackpath = fackpath;
+    ttyfd = sv[0], ttmdm = -1, nettype = 0;
+    ASSERT_EQ(inibufs(2000, 2000), 0);
+    ASSERT_EQ(window(1), 0);
+    bctu = bctl = 1;
+    parity = 0, streaming = 0, dontsend = 0, npad = 0, local = 0, fdispla = 0, dest = 0;
+    what = W_RECV;
+    winlo = 1;
+    discard = cxseen = czseen = 0;
+    fncnv = 0, fackbug = 0, fackpath = 0;
+    setprefix(3);
+    ebqflg = 1, ebq = '&';
+    ASSERT_EQ(getsbuf(winlo), winlo);   // where the packet before it was built
+    freesbuf(winlo);
+    static unsigned char f[] = "qz&#@x";   // qz, 0x80, x
+    rdatap = f;
+    rln = 6;
+    a_fileheader();
+    EXPECT_EQ(field_of(sv[1]), std::string("qz&\0x", 5));
+    ttyfd = s_fd, ttmdm = s_mdm, nettype = s_net, fncnv = s_fncnv, ebqflg = s_ebqflg, ebq = s_ebq;
+    fackpath = s_fackpath;
+    setprefix(s_level);
     close(sv[0]);
     close(sv[1]);
 }
