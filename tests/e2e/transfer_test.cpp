@@ -374,7 +374,8 @@ std::string nul_rich(size_t n, unsigned seed)
 //   a packet): the receiver, whose time-out is the shorter, NAKs the next packet, the
 //   sender sends the last one again, and the receiver acknowledges that copy again.
 // - Length: the shortest packets each side may ask for; the acknowledgement of the
-//   Send-Init then holds only the first fields, and both sides agree on what it leaves out.
+//   Send-Init then holds only the first fields, and both sides agree on what it leaves
+//   out. SendLength: the same for the Send-Init itself.
 struct EdgeCase {
     std::string name, both, sender, receiver;
     bool nuls;
@@ -399,6 +400,12 @@ std::vector<EdgeCase> edge_cases()
     for (int len : {10, 11, 12, 13, 14, 15, 16, 18, 22, 23})
         v.push_back({"Length" + std::to_string(len), "set receive packet-length " + std::to_string(len), "", "",
                      false, 600, 30u + len, {}, {}});
+    // The sender's own Send-Init cut short: it agrees only to the fields it sent (runs
+    // of NULs show whether both sides agree on repeat counts). Without the sender's
+    // system id or attributes the receiver learns no binary mode: it is set there.
+    for (int len : {10, 14})
+        v.push_back({"SendLength" + std::to_string(len), "", "set send packet-length " + std::to_string(len),
+                     "set file type binary", true, 600, 50u + len, {}, {}});
     return v;
 }
 
