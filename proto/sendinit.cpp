@@ -197,6 +197,8 @@ done:
     // answering a Send-Init it has already read, drops what it had taken from it.
     if (i < 7)                          // no QBIN
         ebqflg = 0;
+    if (i < 8)                          // no CHKT
+        bctr = 1;
     if (i < 9)                          // no REPT
         rptflg = 0;
     if (i < 10) {                       // no CAPAS
@@ -204,8 +206,6 @@ done:
         if (lscapu != 2)
             lscapu = 0;
     }
-    if (i < 8)                          // no CHKT
-        bctr = 1;
     if (i < 11) {                       // no WINDO
         wslotn = 1;
         swcapu = 0;
