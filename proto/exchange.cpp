@@ -115,7 +115,7 @@ int rcvside()
             // A packet that came early and waited for the window to reach it.
             rsn = winlo;
             rdatap = r_pkt[k].pk_adr;
-            rln = static_cast<int>(strlen(reinterpret_cast<char *>(rdatap)));
+            rln = r_pkt[k].pk_len;   // its data may hold NULs: never its string length
             return r_pkt[k].pk_typ;
         }
     }
@@ -428,8 +428,14 @@ int resend(int n)
         // The slot is only lent for this one ACK: kept, it would be missing for the
         // ACK of the next packet.
         bool lent = sseqtbl[n] < 0;
-        if (slotfor(n) < 0)
-            return 0;
+        if (slotfor(n) < 0) {
+            if (!lent)
+                return 0;
+            // Every slot of the window waits on a NAK: the ACK goes out of the spare,
+            // or the sender, missing it, would send this packet until it gave up.
+            data = s_spare.bf_adr + DATAOFF;
+            lent = false;
+        }
         int r;
         if (n == 0 && spackets <= 62 && myinit[0]) {
             // Our parameters again, for a peer that missed the ACK of its Send-Init.
@@ -454,7 +460,8 @@ int resend(int n)
     return 0;
 }
 
-int ackns(int n, const char *text)
+// The ACK of n carrying the len bytes at d.
+static int acklen(int n, const unsigned char *d, int len)
 {
     if (n < 0 || n >= NSEQ)
         return -1;
@@ -464,8 +471,8 @@ int ackns(int n, const char *text)
         debug(F111, "ackns", "no send slot for the ACK", n);
     if (slotfor(n) < 0)
         return -1;
-    int len = text ? static_cast<int>(strlen(text)) : 0;
-    int r = spack('Y', n, len, reinterpret_cast<unsigned char *>(const_cast<char *>(text ? text : "")));
+    static unsigned char none[1] = {0};
+    int r = spack('Y', n, d && len > 0 ? len : 0, d && len > 0 ? const_cast<unsigned char *>(d) : none);
     if (n == winlo) {
         if (rk >= 0)
             freerbuf(rk);
@@ -475,7 +482,14 @@ int ackns(int n, const char *text)
     return r < 0 ? r : 0;
 }
 
+int ackns(int n, const char *text)
+{
+    return acklen(n, reinterpret_cast<const unsigned char *>(text), text ? static_cast<int>(strlen(text)) : 0);
+}
+
 int ack1(const char *text) { return ackns(winlo, text); }
+// An encoded field is no string: with control prefixing off it may hold NULs.
+int ackdata(const unsigned char *d, int len) { return acklen(winlo, d, len); }
 int ack() { return ackns(winlo, ""); }
 int ackn(int n) { return ackns(n, ""); }
 

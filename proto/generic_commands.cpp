@@ -73,8 +73,7 @@ bool pathok(const std::string &name)
 int replydir()
 {
     const char *d = zgtdir();
-    encstr(d ? d : "");
-    ack1(reinterpret_cast<char *>(data));
+    ackdata(data, encstr(d ? d : ""));
     success = 1;
     return resume();
 }
@@ -82,11 +81,12 @@ int replydir()
 // Reply text of one packet; a plain ACK when it does not fit.
 int replytext(const char *s)
 {
-    if (encstr(s) < 0) {
+    int len = encstr(s);
+    if (len < 0) {
         ack();
         success = 0;
     } else {
-        ack1(reinterpret_cast<char *>(data));
+        ackdata(data, len);
         success = 1;
     }
     return resume();
@@ -187,8 +187,8 @@ int srv_query()
         int room = QBUFSIZ;
         if (zzstring(expr.c_str(), &dp, &room) < 0)
             return refuse(room > 0 ? "Can't get value" : "Value too long");
-        if (encstr(querybuf) >= 0) {
-            ack1(reinterpret_cast<char *>(data));
+        if (int len = encstr(querybuf); len >= 0) {
+            ackdata(data, len);
             success = 1;
             return resume();
         }

@@ -393,27 +393,31 @@ static int putchk(unsigned char *out, const unsigned char *p, int len, int t)
     }
 }
 
-// The send slot whose buffer holds the data field, or -1.
-static int dataslot(int n)
+// The send slot whose buffer holds the data field, or null.
+static const pktinfo *dataslot(int n)
 {
-    if (!s_pkt || !data)
-        return -1;
+    if (!data)
+        return nullptr;
+    if (data == s_spare.bf_adr + DATAOFF)
+        return &s_spare;
+    if (!s_pkt)
+        return nullptr;
     int k = sseqtbl[n];
     if (k >= 0 && data == s_pkt[k].bf_adr + DATAOFF)
-        return k;
+        return &s_pkt[k];
     for (k = 0; k < MAXWS; k++)
         if (s_pkt[k].bf_adr && data == s_pkt[k].bf_adr + DATAOFF)
-            return k;
-    return -1;
+            return &s_pkt[k];
+    return nullptr;
 }
 
 int spack(int type, int n, int len, unsigned char *src)
 {
     if (n < 0 || n >= NSEQ || len < 0 || len + bctl > 94 * 95 + 94)
         return -1;
-    int k = dataslot(n);
+    const pktinfo *slot = dataslot(n);
     // Header in front of the data, check, end of line, a Telnet byte and a NUL behind it.
-    if (k < 0 || DATAOFF + len + 3 + 3 > s_pkt[k].bf_len) {
+    if (!slot || DATAOFF + len + 3 + 3 > slot->bf_len) {
         debug(F111, "spack", "packet does not fit its slot", len);
         return -1;
     }
@@ -643,6 +647,7 @@ int rpkchk(int k, int n)
     r_pkt[k].pk_typ = type;
     r_pkt[k].pk_rtr = rtr;
     r_pkt[k].pk_adr = rdatap = buf + doff;
+    r_pkt[k].pk_len = rln;
     if (local && !backgrd && fdispla && !(fdispla == 4 && (type == 'D' || sndtyp == 'D')))
         qzscreen(7, type, rsn, reinterpret_cast<char *>(buf));
     return type;

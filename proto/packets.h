@@ -13,13 +13,17 @@ struct pktinfo {
     unsigned char *bf_adr;       // the slot's part of the packet buffer
     int bf_len;                  // bytes in that part
     unsigned char *pk_adr;       // send: the packet's MARK; receive: its data field
-    int pk_len;                  // send: bytes written, end of line included; 0 empty
+    int pk_len;                  // send: bytes written, end of line included; receive: data
+                                 // bytes (the data may hold NULs); 0 empty
     int pk_typ;                  // packet type; blank when the slot holds none
     int pk_seq;                  // sequence number served; -1 free
     int pk_rtr;                  // retransmissions (send) or copies received again (receive)
 };
 
 extern pktinfo *s_pkt, *r_pkt;   // MAXWS slots each, allocated once
+// A send slot outside the window, for the acknowledgement of a packet acknowledged
+// before: nothing waits on it, and every slot of the window may be waiting on a NAK.
+extern pktinfo s_spare;
 extern int sseqtbl[NSEQ], rseqtbl[NSEQ], sacktbl[NSEQ];
 extern int sbufuse[MAXWS], rbufuse[MAXWS];
 extern int sbufnum, rbufnum;

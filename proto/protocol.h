@@ -229,6 +229,7 @@ int nack(int n);
 int resend(int n);
 int ackns(int n, const char *text);
 int ack1(const char *text);
+int ackdata(const unsigned char *d, int len);   // ACK of winlo carrying len bytes (an encoded field)
 int ack();
 int ackn(int n);
 int fastack();
@@ -293,6 +294,7 @@ int opent(fileattr *zz);
 int openc(int n, const char *s);
 int qzopenx();
 int reof(char *f, fileattr *yy);
+bool shortfile(const fileattr *yy);   // a binary file holds fewer bytes than announced
 int clsof(int disp);
 int reot();
 

@@ -193,6 +193,25 @@ char *rpar()
     }
 
 done:
+    // A field not written is not agreed: the peer reads it as its default. This side,
+    // answering a Send-Init it has already read, drops what it had taken from it.
+    if (i < 7)                          // no QBIN
+        ebqflg = 0;
+    if (i < 8)                          // no CHKT
+        bctr = 1;
+    if (i < 9)                          // no REPT
+        rptflg = 0;
+    if (i < 10) {                       // no CAPAS
+        atcapu = lpcapu = swcapu = rscapu = 0;
+        if (lscapu != 2)
+            lscapu = 0;
+    }
+    if (i < 11) {                       // no WINDO
+        wslotn = 1;
+        swcapu = 0;
+    }
+    if (i < 18)                         // no WHATAMI
+        streamok = streamed = 0;
     buf[i] = '\0';
     memcpy(myinit, buf, i + 1);
     return buf;
@@ -213,6 +232,10 @@ int spar(const unsigned char *s)
     if (a < 0)
         a = 0;
     auto field = [&](int pos) { return a >= pos ? static_cast<int>(s[pos - 1]) : -1; };
+
+    // Having sent our parameters first, we agree only to what we sent: the peer read
+    // every field we left out as its default.
+    int sent = myinit[0] ? static_cast<int>(strnlen(myinit, MYINITSIZ)) : MYINITSIZ;
 
     // MAXL
     int v = a >= 1 ? unchar(s[0]) : 80;
@@ -244,10 +267,10 @@ int spar(const unsigned char *s)
     seol = (v >= 1 && v <= 31) ? v : 13;
     int c = field(6);
     ctlq = validpfx(c) ? c : '#';
-    rq = a >= 7 ? s[6] : 0;
+    rq = a >= 7 && sent >= 7 ? s[6] : 0;
     rqf = rq == 'Y' ? 1 : validpfx(rq) ? 2 : 0;
     c = field(8);
-    bctr = c == 'B' ? 4 : (c >= '1' && c <= '4') ? c - '0' : 1;
+    bctr = sent < 8 ? 1 : c == 'B' ? 4 : (c >= '1' && c <= '4') ? c - '0' : 1;
 
     // 8th-bit prefixing
     switch (rqf) {
@@ -279,7 +302,7 @@ int spar(const unsigned char *s)
     // Repeat counts
     rptflg = 0;
     c = field(9);
-    if (c >= 0 && rptena) {
+    if (c >= 0 && rptena && sent >= 9) {
         if (rcvtyp == 'Y')
             rptflg = c == myrptq;
         else if (validpfx(c)) {
@@ -297,7 +320,7 @@ int spar(const unsigned char *s)
         cp = 10;
         while (cp < a && (unchar(s[cp - 1]) & 1))
             cp++;
-        int f = unchar(s[9]);
+        int f = sent >= 10 ? unchar(s[9]) : 0;
         atcapu = (f & atcapb) && atcapr;
         lpcapu = (f & lpcapb) && lpcapr;
         swcapu = (f & swcapb) && swcapr;
@@ -320,7 +343,7 @@ int spar(const unsigned char *s)
 
     // Windows
     if (swcapr) {
-        if (cp && a >= cp + 1) {
+        if (cp && a >= cp + 1 && sent >= 11) {
             int n = unchar(s[cp]);
             if (n > MAXWS) n = MAXWS;
             if (n > wslotr) n = wslotr;
@@ -348,7 +371,7 @@ int spar(const unsigned char *s)
     if (cp && a >= cp + 8) {
         whatru = unchar(s[cp + 7]);
         if (whatru & 32) {
-            if ((whatru & 8) &&
+            if ((whatru & 8) && sent >= 18 &&
                 (streamrq == 1 ||
                  (streamrq == 2 && (reliable == 1 || (reliable == 2 && !local && !istncomport()) || inserver)))) {
                 streamok = 1;

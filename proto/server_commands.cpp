@@ -103,8 +103,7 @@ int cwd(char *vdir)
             }
         }
     }
-    encstr(now);
-    ack1(reinterpret_cast<char *>(data));
+    ackdata(data, encstr(now));
     qzscreen(16, 0, 0, now);
     vtlog("Changed directory to", now);
     return 1;

@@ -239,6 +239,14 @@ bool ownstop()
 
 int eofack(bool stopped) { return stopped ? ack1("X") : ack(); }
 
+// A file that ends without every byte the sender announced is not complete, whatever
+// was acknowledged on the way: it ends as one stopped here, and the sender hears so.
+void stopshort()
+{
+    if (shortfile(&iattr))
+        cxseen = 1;
+}
+
 int skipfile()
 {
     clsif();
@@ -565,14 +573,12 @@ int a_fileheader()
         r = ack();
     } else {
         int len = encstr(name);
-        static char enc[QZ_MAXSPS + 1];
-        if (len < 0) {
-            enc[0] = '\0';
-        } else {
+        static unsigned char enc[QZ_MAXSPS + 1];
+        if (len < 0)
+            len = 0;
+        if (len > 0)
             memcpy(enc, data, len);
-            enc[len] = '\0';
-        }
-        r = ack1(enc);
+        r = ackdata(enc, len);
     }
     (void)r;
     initattr(&iattr);
@@ -693,6 +699,7 @@ int a_eofnodata()
             return fail(rf_err);
         }
     }
+    stopshort();
     bool mine = ownstop();
     if (reof(filnam, &iattr) < 0)
         return fail(rf_err);
@@ -716,6 +723,7 @@ int a_rcv_interrupt()
 
 int a_eof()
 {
+    stopshort();
     bool mine = ownstop();
     bool wasrefused = discard != 0;
     int x = reof(filnam, &iattr);

@@ -25,6 +25,10 @@ unsigned char *data = nullptr;
 
 void *(*pktbufalloc)(size_t) = malloc;
 
+// Room for the longest acknowledgement: our parameters, with header, check and line end.
+static unsigned char sparebuf[DATAOFF + MYINITSIZ + 8];
+pktinfo s_spare = {sparebuf, static_cast<int>(sizeof sparebuf), nullptr, 0, ' ', -1, 0};
+
 // Empties a slot: no packet, no sequence number.
 static void clearslot(pktinfo *p)
 {

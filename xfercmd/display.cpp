@@ -123,7 +123,9 @@ static void showhdr()
 
 void showpkt(int c)
 {
-    if (newdpy) {
+    // The brief style takes only the rate from here: its one line has no header or dots.
+    bool brief = fdispla == 4;
+    if (newdpy && !brief) {
         showhdr();
         newdpy = 0;
         oldffc = dots = 0;
@@ -167,7 +169,7 @@ void showpkt(int c)
                      plen);
         conol(line);
         hpos = 31;
-    } else if (pos - oldffc >= 1024) {
+    } else if (!brief && pos - oldffc >= 1024) {
         oldffc = pos;
         for (; dots < pos / 1024; dots++) {
             if (hpos++ > cmd_cols - 3) {

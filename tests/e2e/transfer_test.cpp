@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace qztest;
 
@@ -87,6 +89,20 @@ TEST(Transfer, DamageWhileStreamingEndsWithItsMessage)
     EXPECT_NE(st.second, 0);
 }
 
+// Settings given to both copies, separated by ",".
+::testing::AssertionResult setboth(Pair &p, const std::string &set)
+{
+    for (size_t at = 0; at < set.size();) {
+        size_t e = set.find(',', at);
+        if (e == std::string::npos)
+            e = set.size();
+        if (!p.both(set.substr(at, e - at)))
+            return ::testing::AssertionFailure() << set.substr(at, e - at);
+        at = e + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // With streaming off, lost and damaged packets are sent again, whatever the window,
 // block check and packet length.
 struct LinkCase {
@@ -102,14 +118,7 @@ TEST_P(TransferLinks, FileArrivesIdenticalThroughTheFaults)
     Pair p;
     ASSERT_TRUE(p.start());
     ASSERT_TRUE(p.both("set streaming off"));
-    std::string set = GetParam().settings;
-    for (size_t at = 0; at < set.size();) {
-        size_t e = set.find(',', at);
-        if (e == std::string::npos)
-            e = set.size();
-        ASSERT_TRUE(p.both(set.substr(at, e - at)));
-        at = e + 1;
-    }
+    ASSERT_TRUE(setboth(p, GetParam().settings));
     std::string data = random_bytes(60000, 11);
     p.sdir.write("data.bin", data);
     ASSERT_TRUE(p.run("receive", "send data.bin", GetParam().s2r, GetParam().r2s, 90000));
@@ -344,6 +353,91 @@ TEST(Transfer, AnIncompleteTextFileIsDiscardedWhenSetSo)
     ASSERT_TRUE(p.run("receive", "send /text t.txt", cut, {}, 90000));
     EXPECT_NE(access(p.rdir.file("t.txt").c_str(), F_OK), 0);
 }
+
+// Random bytes of which about one in five is a NUL.
+std::string nul_rich(size_t n, unsigned seed)
+{
+    std::string d = random_bytes(n, seed);
+    for (char &c : d)
+        if (static_cast<unsigned char>(c) % 5 == 0)
+            c = '\0';
+    return d;
+}
+
+// Transfers at the edges of the window and packet settings, on a line that damages or
+// loses packets: the file arrives identical and both sides report success.
+// - Held: damaged packets are sent again while the packets behind them wait in the
+//   window; with control prefixing off their NULs go bare, and each held packet is
+//   written out whole when its turn comes.
+// - LostAck: one window slot, acknowledgements lost whole (ACKs are 8 bytes here and a
+//   period of 8n + 1 moves one byte on each time, so one of eight drops is the start of
+//   a packet): the receiver, whose time-out is the shorter, NAKs the next packet, the
+//   sender sends the last one again, and the receiver acknowledges that copy again.
+// - Length: the shortest packets each side may ask for; the acknowledgement of the
+//   Send-Init then holds only the first fields, and both sides agree on what it leaves
+//   out. SendLength: the same for the Send-Init itself.
+struct EdgeCase {
+    std::string name, both, sender, receiver;
+    bool nuls;
+    size_t size;
+    unsigned seed;
+    Fault s2r, r2s;
+};
+void PrintTo(const EdgeCase &c, std::ostream *os) { *os << c.name; }
+
+std::vector<EdgeCase> edge_cases()
+{
+    std::vector<EdgeCase> v;
+    const char *held = "set streaming off,set window 8,set receive packet-length 400";
+    for (auto [seed, every] : {std::pair{1u, 1100}, {2u, 1300}, {3u, 1700}, {4u, 2300}})
+        v.push_back({"Held" + std::to_string(seed), held, "set prefixing none", "", true, 13435, seed,
+                     Fault{300, 0, static_cast<size_t>(every), 6}, {}});
+    const char *one = "set streaming off,set window 1,set receive packet-length 94";
+    for (auto [seed, every] : {std::pair{1u, 41}, {2u, 57}, {3u, 73}})
+        v.push_back({"LostAck" + std::to_string(seed), one, "set send timeout 3 fixed",
+                     "set send timeout 1 fixed", false, 19000, seed, {},
+                     Fault{200, static_cast<size_t>(every), 0, 8}});
+    for (int len : {10, 11, 12, 13, 14, 15, 16, 18, 22, 23})
+        v.push_back({"Length" + std::to_string(len), "set receive packet-length " + std::to_string(len), "", "",
+                     false, 600, 30u + len, {}, {}});
+    // The sender's own Send-Init cut short: it agrees only to the fields it sent (runs
+    // of NULs show whether both sides agree on repeat counts). Without the sender's
+    // system id or attributes the receiver learns no binary mode: it is set there.
+    for (int len : {10, 14})
+        v.push_back({"SendLength" + std::to_string(len), "", "set send packet-length " + std::to_string(len),
+                     "set file type binary", true, 600, 50u + len, {}, {}});
+    return v;
+}
+
+class TransferEdges : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(TransferEdges, FileArrivesIdentical)
+{
+    const EdgeCase &c = GetParam();
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(setboth(p, c.both));
+    for (auto [side, cmd] : {std::pair{p.snd.get(), c.sender}, {p.rcv.get(), c.receiver}}) {
+        if (cmd.empty())
+            continue;
+        side->send(cmd + "\r");
+        ASSERT_TRUE(side->expect(kPrompt));
+    }
+    std::string data = c.nuls ? nul_rich(c.size, c.seed) : random_bytes(c.size, c.seed);
+    p.sdir.write("m", data);
+    ASSERT_TRUE(p.run("receive", "send /binary m", c.s2r, c.r2s, 60000)) << p.said();
+    EXPECT_EQ(p.relay().faults(0) + p.relay().faults(1) > 0, c.s2r.max_faults + c.r2s.max_faults > 0);
+    // Without room for the receiver's system id the sender converts the name.
+    std::string got = p.rdir.read(access(p.rdir.file("M").c_str(), F_OK) == 0 ? "M" : "m");
+    std::string said = p.said();
+    auto st = p.finish();
+    EXPECT_TRUE(got == data) << "got " << got.size() << " of " << data.size() << "\n" << said;
+    EXPECT_EQ(st.first, 0) << said;
+    EXPECT_EQ(st.second, 0) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, TransferEdges, testing::ValuesIn(edge_cases()),
+                         [](const testing::TestParamInfo<EdgeCase> &i) { return i.param.name; });
 
 }  // namespace
 

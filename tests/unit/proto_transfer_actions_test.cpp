@@ -7,13 +7,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include "conn/connections.h"
+#include "core/proto_table.h"
 #include "core/startup.h"
 #include "core/strings.h"
+#include "interp/loop.h"
+#include "proto/attributes.h"
 #include "proto/packets.h"
 #include "proto/protocol.h"
 #include "settings/set.h"
 #include "sys/files.h"
 #include "sys/line.h"
+#include "tests/support/harness.h"
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
 
@@ -78,6 +82,97 @@ TEST(ReceiverEndOfFile, AFileStoppedHereIsAnsweredWithX)
     cxseen = czseen = 0;
     dontsend = 0;
     ttyfd = s_fd, ttmdm = s_mdm, nettype = s_net;
+    close(sv[0]);
+    close(sv[1]);
+}
+
+// A binary file that ends short of the length its sender announced was not received
+// whole, whatever was acknowledged on the way: the sender hears it was stopped here,
+// and this side does not call it a success. A file of the length announced, or longer
+// (it grew while it was sent), ends as usual.
+TEST(ReceiverEndOfFile, ABinaryFileShortOfItsLengthIsNotASuccess)
+{
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int s_fd = ttyfd, s_mdm = ttmdm, s_net = nettype, s_keep = keep, s_binary = binary;
+    ttyfd = sv[0], ttmdm = -1, nettype = 0;
+    qztest::TempDir dir;
+    struct {
+        const char *name;
+        int64_t present, stored, announced;   // present: the part a recovery found here
+        const char *answer;
+        int success;
+    } cases[] = {
+        {"short", 0, 4, 10, "X", 0},
+        {"grew while sent", 0, 12, 10, "", 1},
+        {"whole", 0, 10, 10, "", 1},
+        {"no length announced", 0, 4, -1, "", 1},
+        {"recovered rest", 6, 4, 10, "", 1},
+        {"recovery with no file here", -1, 10, 10, "", 1},
+        {"recovery short", 5, 4, 10, "X", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(inibufs(2000, 2000), 0);
+        ASSERT_EQ(window(1), 0);
+        bctu = bctl = 1;
+        parity = 0, streaming = 0, dontsend = 0, npad = 0, local = 0, fdispla = 0;
+        what = W_RECV;
+        winlo = 7;
+        discard = cxseen = czseen = 0;
+        keep = 1;
+        binary = 1;
+        std::string path = dir.file("m");
+        ASSERT_GT(zopeno(ZOFILE, path.c_str(), nullptr, nullptr), 0);
+        qzstrncpy(filnam, path.c_str(), QZ_MAXPATH + 1);
+        o_isopen = 1;
+        initattr(&iattr);
+        iattr.length = c.announced;
+        ffc = c.stored;
+        rs_len = c.present;
+        static unsigned char z[1];
+        rdatap = z;
+        rln = 0;
+        a_eof();
+        EXPECT_EQ(field_of(sv[1]), c.answer);
+        EXPECT_EQ(success, c.success);
+    }
+    cxseen = czseen = 0;
+    ttyfd = s_fd, ttmdm = s_mdm, nettype = s_net, keep = s_keep, binary = s_binary;
+    close(sv[0]);
+    close(sv[1]);
+}
+
+// The acknowledgement of a file header carries the name as stored, encoded: with
+// 8th-bit prefixing and control prefixing off a byte 0x80 is the prefix and a bare
+// NUL, and the field goes whole, NUL and all, not as a string cut at the NUL.
+TEST(ReceiverFileHeader, TheStoredNameGoesBackWhole)
+{
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int s_fd = ttyfd, s_mdm = ttmdm, s_net = nettype, s_fncnv = fncnv, s_ebqflg = ebqflg, s_ebq = ebq,
+        s_level = prefixing, s_fackpath = fackpath;
+    ttyfd = sv[0], ttmdm = -1, nettype = 0;
+    ASSERT_EQ(inibufs(2000, 2000), 0);
+    ASSERT_EQ(window(1), 0);
+    bctu = bctl = 1;
+    parity = 0, streaming = 0, dontsend = 0, npad = 0, local = 0, fdispla = 0, dest = 0;
+    what = W_RECV;
+    winlo = 1;
+    discard = cxseen = czseen = 0;
+    fncnv = 0, fackbug = 0, fackpath = 0;
+    setprefix(3);
+    ebqflg = 1, ebq = '&';
+    ASSERT_EQ(getsbuf(winlo), winlo);   // where the packet before it was built
+    freesbuf(winlo);
+    static unsigned char f[] = "qz&#@x";   // qz, 0x80, x
+    rdatap = f;
+    rln = 6;
+    a_fileheader();
+    EXPECT_EQ(field_of(sv[1]), std::string("qz&\0x", 5));
+    ttyfd = s_fd, ttmdm = s_mdm, nettype = s_net, fncnv = s_fncnv, ebqflg = s_ebqflg, ebq = s_ebq;
+    fackpath = s_fackpath;
+    setprefix(s_level);
     close(sv[0]);
     close(sv[1]);
 }

@@ -129,6 +129,16 @@ TEST_F(DisplayFixture, BriefSummaryAndRate)
     EXPECT_EQ(run(4, {{5, 0, 0, ""}}), ": OK (2.000 sec, 500 cps)\n");
 }
 
+// The brief style's one line holds no progress dots and no header, whatever the size,
+// and even after a serial display left its header due.
+TEST_F(DisplayFixture, BriefLineHasNoDotsNorHeader)
+{
+    run(1, {{1, 'F', 0, "old.bin"}});
+    ffc = fsize = 16777216, fpxfsecs = 2.0;
+    EXPECT_EQ(run(4, {{1, 'F', 0, "big.bin"}, {3, 0, fsize, ""}, {7, 'D', 0, ""}, {5, 0, 0, ""}}),
+              " SEND big.bin (binary) (16777216 bytes): OK (2.000 sec, 8388608 cps)\n");
+}
+
 TEST_F(DisplayFixture, NothingShownWhenOffOrToScreen)
 {
     EXPECT_EQ(run(0, {{17, 0, 0, "m"}}), "");
