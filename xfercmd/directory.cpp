@@ -167,7 +167,7 @@ static int domydir(int cx)
     };
     chain();
     int x;
-    std::string first;
+    std::string first, firstpat;   // the first name, and as the expander reads it
     for (;;) {
         x = cmfdb(&sw);
         if (x < 0) {
@@ -179,6 +179,11 @@ static int domydir(int cx)
             if (cmresult.fcode == FC_CFM)
                 break;
             first = cmresult.sresult ? cmresult.sresult : "";
+            // One file the field found is that name alone, whatever it holds.
+            if (cmresult.fcode == FC_IFI && !cmresult.nresult)
+                firstpat = wildquote(first.c_str());
+            else
+                firstpat = first;
             break;
         }
         int c = cmgbrk();
@@ -309,7 +314,7 @@ static int domydir(int cx)
     if (!first.empty() && !touch) {
         for (;;) {
             char *s = nullptr;
-            x = cmfld("Another filespec or Enter", "", &s, xxstring);
+            x = cmfld("Another filespec or Enter", "", &s, fnamestring);
             if (x == CM_MISSING || (x >= 0 && (!s || !*s)))
                 break;
             if (x < 0)
@@ -321,14 +326,18 @@ static int domydir(int cx)
         return x;
     if (specs.empty())
         specs.push_back("*");
-    std::string spec;
+    std::string spec, pat;   // as shown, and as expanded
     if (specs.size() == 1) {
         spec = specs[0];
+        pat = first.empty() ? spec : firstpat;
     } else {
-        spec = "{";
-        for (size_t i = 0; i < specs.size(); i++)
+        spec = pat = "{";
+        for (size_t i = 0; i < specs.size(); i++) {
             spec += (i ? "," : "") + specs[i];
+            pat += (i ? "," : "") + (i ? specs[i] : firstpat);
+        }
         spec += "}";
+        pat += "}";
     }
 
     // TOUCH of a new plain name makes it.
@@ -350,7 +359,7 @@ static int domydir(int cx)
     int opts = (show == 1 ? ZX_FILONLY : 0) | (show == 2 ? ZX_DIRONLY : 0) |
                (matchdot ? ZX_MATCHDOT : 0) | (recursive ? ZX_RECURSE : 0);
     // Expanded afresh, so that the walk follows this command's own options.
-    int expanded = nzxpand(spec.c_str(), opts);
+    int expanded = nzxpand(pat.c_str(), opts);
     std::vector<std::string> names;
     (void)zxrewind();
     {
