@@ -286,7 +286,9 @@ static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
                 complete = true;
         }
     }
-    std::string comp = work.substr(0, lead) + filbuf;
+    // The completed text is read again as a name (on a reparse, from the recall
+    // buffer): characters that would make it a pattern are quoted there.
+    std::string comp = work.substr(0, lead) + wildquote(filbuf);
     if (complete && dirflg && !comp.empty() && comp.back() != '/')
         comp += '/';
 
@@ -324,6 +326,8 @@ static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
     cmflgs = 0;
     inword = 0;
     *xp = brstrip(atmbuf);
+    std::string real = wildunquote(*xp);   // the file itself
+    qzstrncpy(*xp, real.c_str(), ATMBUFSIZ - (int)(*xp - atmbuf));
     if (dirflg && !isdir(*xp)) {
         qzxprintf("?Not a directory - %s\n", *xp);
         return CM_FAILED;

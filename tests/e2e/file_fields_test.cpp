@@ -32,6 +32,8 @@ TEST_P(FileFieldOnTerminal, CompletesListsAndUsesTheFile)
     mkdir(d.file("sub").c_str(), 0755);
     d.write("sub/gamma.cmd", "echo deep\n");
     d.write("my file.cmd", "echo blank\n");
+    d.write("p*q.cmd", "echo real star\n");
+    d.write("pXq.cmd", "echo x\n");
     RunOptions o;
     o.cwd = d.path;
     o.home = d.path;
@@ -60,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"CompletionGoesThroughDirectories",
              {{"take s\t", "take sub/"}, {"\t", "gamma.cmd "}, {"\r", "deep"}}},
         Keys{"ABlankInTheNameIsQuoted", {{"take my\x1b", "\"my file.cmd\" "}, {"\r", "blank"}}},
+        // Read again (after an edit, from recall), the completed name is still that file.
+        Keys{"APatternCharacterInACompletedNameIsQuoted",
+             {{"take p\\*\x1b", "take p\\*q.cmd "},
+              {"\x7f\x7f\x7f\x7f" "cmd\r", "real star"}}},
         Keys{"AMissingFileIsNamed", {{"take nosuch\r", "?File not found - nosuch"}}}),
     [](const ::testing::TestParamInfo<Keys> &info) { return std::string(info.param.name); });
 
