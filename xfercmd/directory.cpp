@@ -160,7 +160,7 @@ static int domydir(int cx)
 
     fielddesc sw, fi, fl;
     auto chain = [&]() {
-        cmfdbi(&fl, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, nullptr);
+        cmfdbi(&fl, FC_FLD, "", "", "", 0, 0, fnamestring, nullptr, nullptr);
         cmfdbi(&fi, FC_IFI, "File specification", "*", "", flags, dironly, xxstring, nullptr, &fl);
         cmfdbi(&sw, FC_KEY, "Enter or Return to confirm the command, or\n file specification, or switch",
                "", "", ndirswtab, KWO_SWITCH, xxstring, dirswtab, &fi);
@@ -168,6 +168,7 @@ static int domydir(int cx)
     chain();
     int x;
     std::string first, firstpat;   // the first name, and as the expander reads it
+    bool firstfile = false;        // it is one file the field found
     for (;;) {
         x = cmfdb(&sw);
         if (x < 0) {
@@ -180,10 +181,8 @@ static int domydir(int cx)
                 break;
             first = cmresult.sresult ? cmresult.sresult : "";
             // One file the field found is that name alone, whatever it holds.
-            if (cmresult.fcode == FC_IFI && !cmresult.nresult)
-                firstpat = wildquote(first.c_str());
-            else
-                firstpat = first;
+            firstfile = cmresult.fcode == FC_IFI && !cmresult.nresult;
+            firstpat = firstfile ? wildquote(first.c_str()) : first;
             break;
         }
         int c = cmgbrk();
@@ -345,8 +344,9 @@ static int domydir(int cx)
     if (touch) {
         std::string b = spec;
         const char *p = brstrip(b.data());
-        if (!iswild(p) && zchki(p) == -1 && !isdir(p)) {
-            const char *e = zexpname(p);
+        std::string real = firstfile ? p : wildunquote(p);   // the file the name means
+        if (!iswild(p) && zchki(real.c_str()) == -1 && !isdir(real.c_str())) {
+            const char *e = zexpname(real.c_str());
             int fd = zinroot(e) ? open(e, O_WRONLY | O_CREAT | O_EXCL, 0666) : -1;
             if (fd < 0) {
                 qzxprintf("?TOUCH %s: %s\n", p, qz_errstr());

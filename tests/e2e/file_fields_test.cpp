@@ -95,6 +95,9 @@ TEST_P(BackslashInAFileName, EveryCommandMeansTheSameFile)
     TempDir d;
     for (const char *n : kOddNames)
         d.write(n, std::string(n) + "\n");
+    for (const char *n : {"d*x", "dYx"})
+        mkdir(d.file(n).c_str(), 0755);
+    d.write("d*x/a", "star\n");
     RunOptions o;
     o.cwd = d.path;
     o.home = d.path;
@@ -136,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"PurgeStar", "purge st\\*r\n", {"st*r.~1~"}, {}},
         NameCase{"OutputFileBackslash", "copy /overwrite:always star b\\\\s\ntype b\\\\s\n", {},
                  {"star"}},
+        NameCase{"TouchMakesTheNamedFile", "touch n\\*w\ndirectory /brief n*\n", {}, {"n*w"}},
+        NameCase{"CdDirectory", "cd d\\*x\ntype a\n", {}, {"star"}},
         NameCase{"OutputFileStar", "log transactions n\\*w\nclose transactions\n"
                                    "directory /brief n*\n", {}, {"n*w"}}),
     [](const ::testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
