@@ -178,6 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
                                {"st*r", "b\\s", "[a]", "{a,b}"}}),
     [](const ::testing::TestParamInfo<SendCase> &info) { return std::string(info.param.name); });
 
+// A file named on the command line (as the shell passes it, pattern characters and all)
+// is that one file.
+TEST(BackslashInASentName, AFileNamedOnTheCommandLineIsThatFile)
+{
+    TempDir from, to;
+    for (const char *n : kOddNames)
+        from.write(n, std::string(n) + "\n");
+    RunOptions snd, rcv;
+    snd.cwd = from.path;
+    rcv.cwd = to.path;
+    snd.args = {"-l", "{line}", "-b", "115200", "-s", "st*r", "b\\s"};
+    rcv.args = {"-l", "{line}", "-b", "115200", "-r"};
+    snd.timeout_ms = rcv.timeout_ms = 60000;
+    Linked l;
+    ASSERT_TRUE(l.start_over_ptys(rcv, snd));
+    EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.out() << l.b.err();
+    EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
+    EXPECT_EQ(files_in(to.path), (std::set<std::string>{"st*r", "b\\s"}));
+}
+
 // A bare name is looked for along the command-file search path, first directory first;
 // a name with a directory part is taken as it stands.
 TEST(FileFieldSearchPath, BareNameFoundAlongThePath)

@@ -280,6 +280,20 @@ TEST_F(FtpPersonalityServer, PutsThenExits)
     EXPECT_TRUE(slurp(srv.file("up.bin")) == kBin);
 }
 
+// A file named as the shell passes it is that one file, pattern characters and all.
+TEST_F(FtpPersonalityServer, PutsTheNamedFileAlone)
+{
+    TempDir work;
+    for (const char *n : {"st*r", "stXr", "star"})
+        put(work.file(n), n);
+    RunResult r = ftp(work, {"-b", "-p", "st*r"});
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(slurp(srv.file("st*r")), "st*r");
+    EXPECT_FALSE(exists(srv.file("stXr")));
+    EXPECT_FALSE(exists(srv.file("star")));
+}
+
 }  // namespace
 
 namespace {
