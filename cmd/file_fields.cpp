@@ -100,6 +100,19 @@ static const char *evalname(const char *s, xstrfn f, const char *dflt)
     return atxbuf[0] ? atxbuf : dflt;
 }
 
+int fnamestring(const char *s, char **dest, int *room)
+{
+    if (xxstring && chkvar(s))
+        return xxstring(s, dest, room);
+    size_t n = std::strlen(s);
+    if ((int)n >= *room)
+        return -1;
+    std::memcpy(*dest, s, n + 1);
+    *dest += n;
+    *room -= (int)n;
+    return 0;
+}
+
 // Expands a leading "~" of the name in place; false after the message when the
 // expansion is too long for a field.
 static bool tildename(std::string &name, const char *toolong)
@@ -273,7 +286,9 @@ static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
                 complete = true;
         }
     }
-    std::string comp = work.substr(0, lead) + filbuf;
+    // The completed text is read again as a name (on a reparse, from the recall
+    // buffer): characters that would make it a pattern are quoted there.
+    std::string comp = work.substr(0, lead) + wildquote(filbuf);
     if (complete && dirflg && !comp.empty() && comp.back() != '/')
         comp += '/';
 
@@ -311,6 +326,8 @@ static int filcomplete(const char *dflt, char **xp, int *wild, xstrfn f,
     cmflgs = 0;
     inword = 0;
     *xp = brstrip(atmbuf);
+    std::string real = wildunquote(*xp);   // the file itself
+    qzstrncpy(*xp, real.c_str(), ATMBUFSIZ - (int)(*xp - atmbuf));
     if (dirflg && !isdir(*xp)) {
         qzxprintf("?Not a directory - %s\n", *xp);
         return CM_FAILED;
@@ -513,6 +530,12 @@ int cmifi2(const char *help, const char *dflt, char **xp, int *wild, int opts,
         } else if (diractive) {
             y = nzxpand(name.c_str(), xpopts(xopts | (opts ? 2 : 1)));
         } else {
+            // The directory an input field means by the same text.
+            std::string real = wildunquote(name.c_str());
+            if (!isd && real != name && isdir(real.c_str())) {
+                name = real;
+                isd = true;
+            }
             y = isd ? 1 : 0;
         }
         *wild = ((pattern || y > 1) && !isd) ? 1 : recursive;
@@ -533,15 +556,22 @@ int cmifi2(const char *help, const char *dflt, char **xp, int *wild, int opts,
             return CM_FAILED;
         } else if (y > 0) {
             if (!pattern && y == 1) {
+                // The name as typed may quote characters with backslashes: the file
+                // is the one the expander found.
+                std::string found = name;
                 if (!dirflg || diractive) {
                     char one[QZ_MAXPATH + 2] = "";
                     znext(one);
                     if (*one)
-                        name = one;
+                        found = one;
                 }
-                int r = filcheck(name.c_str(), opts, dirflg);
+                int r = filcheck(found.c_str(), opts, dirflg);
                 if (r < 0)
                     return r;
+                // A result the caller expands again (the several-matched flag, here
+                // from a recursive walk) stays in the form the expander reads.
+                if (!*wild)
+                    name = found;
             }
         } else {
             // Nothing here: a bare name is looked for along the search path.
@@ -651,6 +681,8 @@ int cmofi(const char *help, const char *dflt, char **xp, xstrfn f)
             qzxprintf("?Wildcards not allowed - %s\n", name.c_str());
         return CM_INVALID;
     }
+    // The file is the one an input field means by the same text.
+    name = wildunquote(name.c_str());
     qzstrncpy(atmbuf, name.c_str(), ATMBUFSIZ);
     cc = (int)name.size();
     *xp = atmbuf;

@@ -218,6 +218,10 @@ int cmdir(const char *help, const char *dflt, char **result, xstrfn f);
 int cmdirp(const char *help, const char *dflt, char **result, const char *path, xstrfn f);
 int cmiofi(const char *help, const char *dflt, char **result, int *wild, xstrfn f);
 int cmofi(const char *help, const char *dflt, char **result, xstrfn f);
+// The string processor of a word that names files: as a file field evaluates its name,
+// only a word holding a variable or function reference goes through the evaluator;
+// any other keeps its backslashes for the expander.
+int fnamestring(const char *s, char **dest, int *room);
 // 1 when the name has no directory part, else 0 (also for a null or empty name).
 int hasnopath(const char *name);
 // Lists the next n wildcard results in columns (with sel, only those fileselect keeps

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -202,6 +203,7 @@ static int sendable(const char *name)
 // The file arguments of -s: those counted are kept in their own list, so that a name
 // that does not exist is not sent in place of one that does.
 static std::vector<char *> sendlist;
+static std::vector<std::string> sendnames;   // what sendlist points at
 
 static int dosendargs(const char *p)
 {
@@ -212,6 +214,7 @@ static int dosendargs(const char *p)
     if (!recursive)
         nolinks = 0;
     sendlist.clear();
+    sendnames.clear();
     int dashes = 0;
     bool exists = false;
     while (xargc > 1 && xargv[1] && !(xargv[1][0] == '-' && xargv[1][1])) {
@@ -230,18 +233,23 @@ static int dosendargs(const char *p)
             continue;
         }
         if (!std::strcmp(a, ".")) {
-            sendlist.push_back(a);
+            sendnames.push_back(a);
             exists = true;
             recursive = 1;
             nolinks = 2;
             continue;
         }
         int k = sendable(a);
+        // The list is expanded name by name: a name that is a file (as the shell
+        // passes it) is quoted, so that its pattern characters mean that file alone.
+        struct stat st;
         if (k > 0)
-            sendlist.push_back(a);
+            sendnames.push_back(stat(a, &st) == 0 ? wildquote(a) : std::string(a));
         if (k == 2)
             exists = true;
     }
+    for (std::string &n : sendnames)
+        sendlist.push_back(n.data());
     if (!exists && dashes == 0)
         return clerr("No files for -s");
     if (dashes > 1)

@@ -15,6 +15,7 @@
 #include "xfercmd/xfer.h"
 #include <cstring>
 #include <string>
+#include <vector>
 
 char *ftp_host = nullptr;
 char *ftp_logname = nullptr;
@@ -98,6 +99,21 @@ static void takefiles(char c)
     if (!valid)
         fatal(c == 'g' ? "No files to get" : "No files to put");
     cmlist = list;
+    if (c != 'g') {
+        // The list is expanded name by name: a name that is a file (as the shell
+        // passes it) is quoted, so that its pattern characters mean that file alone.
+        static std::vector<std::string> names;
+        static std::vector<char *> ptrs;
+        names.clear();
+        ptrs.clear();
+        for (int i = 0; i < n; i++)
+            names.push_back(std::strcmp(list[i], ".") && zchki(list[i]) != -1 ? wildquote(list[i])
+                                                                              : std::string(list[i]));
+        for (std::string &w : names)
+            ptrs.push_back(w.data());
+        ptrs.push_back(nullptr);
+        cmlist = ptrs.data();
+    }
     nfils = count;
     xargv += n;
     xargc -= n;

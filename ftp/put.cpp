@@ -575,7 +575,7 @@ int doftpput(int cx, int who)
         if (pv[FSW_LIS].n > 0)
             return ftpfail("?You may not give a PUT filespec and a /LISTFILE\n");
         qzstrncpy(line, cmresult.sresult ? cmresult.sresult : "", sizeof line);
-        wild = cmresult.fcode == FC_IFI && (cmresult.nresult != 0 || iswild(line));
+        wild = cmresult.fcode == FC_IFI && cmresult.nresult != 0;
         if (pv[FSW_ARR].n > 0) {
             // With /ARRAY the word names the file on the server.
             qzstrncpy(asnambuf, brstrip(line), sizeof asnambuf);
@@ -644,11 +644,14 @@ int doftpput(int cx, int who)
     if (!bare && listcmd) {
         size_t used = 0;
         fspec[0] = '\0';
-        auto add = [&](const char *nm) -> int {
-            size_t n = std::strlen(nm);
+        // Each name goes into the list as the send list expands it: one file the field
+        // found is quoted, so that a name holding pattern characters means that file.
+        auto add = [&](const char *nm, bool many) -> int {
+            std::string pat = many ? std::string(nm) : wildquote(nm);
+            size_t n = pat.size();
             if (used + n + 1 > sizeof line || nlist >= MSFILES - 1)
                 return -1;
-            std::memmove(line + used, nm, n + 1);
+            std::memmove(line + used, pat.c_str(), n + 1);
             msfiles[nlist++] = line + used;
             char full[FTPNAML + 1];
             if (!zfnqfp(nm, sizeof full, full))
@@ -661,7 +664,7 @@ int doftpput(int cx, int who)
             return 0;
         };
         std::string first = line;
-        if (!first.empty() && add(first.c_str()) < 0)
+        if (!first.empty() && add(first.c_str(), wild) < 0)
             return ftpfail("?MPUT list too long\n");
         fielddesc f2{}, w2{}, c2{};
         cmfdbi(&c2, FC_CFM, "", "", "", 0, 0, nullptr, nullptr, nullptr);
@@ -676,7 +679,7 @@ int doftpput(int cx, int who)
             if (cmresult.fcode != FC_IFI)
                 continue;
             std::string nm = cmresult.sresult ? cmresult.sresult : "";
-            if (add(nm.c_str()) < 0)
+            if (add(nm.c_str(), cmresult.nresult != 0) < 0)
                 return ftpfail("?MPUT list too long\n");
         }
         msfiles[nlist] = nullptr;
@@ -745,7 +748,9 @@ int doftpput(int cx, int who)
         cmarg = line;
         // One name or pattern, expanded by the send list like a list of one.
         static char *one[2];
-        one[0] = line;
+        static std::string onefile;
+        onefile = wild || pv[FSW_CMD].n > 0 ? std::string(line) : wildquote(line);
+        one[0] = onefile.data();
         one[1] = nullptr;
         cmlist = one;
         nfils = sndsrc = 1;

@@ -162,7 +162,7 @@ int docmd_psend(int)
         return refuse("Sorry, PSEND works only with Quenzo protocol\n");
     static std::string asname, name;
     asname = as;
-    name = file;
+    name = wildquote(file.c_str());   // the transfer expands it: this file alone
     cmarg2 = brstrip(asname.data());
     cmarg = name.data();
     sendstart = pos;
@@ -300,7 +300,8 @@ int addsendlist()
     auto *node = static_cast<filelist *>(std::calloc(1, sizeof(filelist)));
     if (!node)
         return refuse("Sorry, can't allocate file list node");
-    if (!(node->fl_name = dupname(full))) {
+    // The send list expands each entry: one file the field found is entered quoted.
+    if (!(node->fl_name = dupname(wild ? full : wildquote(full).c_str()))) {
         std::free(node);
         return refuse("Sorry, can't allocate space for name");
     }

@@ -192,9 +192,12 @@ int gnfile()
                     break;
                 name = *cmlist++;
             }
-            if (!iswild(name) && !recursive && strcmp(name, ".") != 0) {
+            // A name whose backslashes quote pattern characters is no file as it
+            // stands: the expander finds the file it means.
+            bool plain = !iswild(name) && (!strchr(name, '\\') || zchki(name) != -1);
+            if (plain && !recursive && strcmp(name, ".") != 0) {
                 qzstrncpy(cand, name, sizeof cand);
-            } else if (!iswild(name) && zchki(name) >= 0) {
+            } else if (plain && zchki(name) >= 0) {
                 qzstrncpy(cand, name, sizeof cand);
             } else {
                 int opts = (recursive ? 4 : 1) | (nolinks ? 32 : 0) | (matchdot ? 8 : 0);

@@ -159,7 +159,8 @@ int douchmod()
                (recur ? ZX_RECURSE : 0) | (dots ? ZX_MATCHDOT : 0);
     int nfiles = 1;
     if (wild || recur) {
-        nfiles = nzxpand(spec, opts);
+        // One file the field found is that name alone, even when /RECURSIVE walks.
+        nfiles = nzxpand(wild ? spec : wildquote(spec).c_str(), opts);
         if (nfiles < 1) {
             qzxprintf("?No files match - \"%s\"\n", spec);
             return CM_FAILED;

@@ -183,7 +183,7 @@ int dopurge()
     o.dots = matchdot;
     fielddesc sw{}, fl{}, cf{};
     cmfdbi(&sw, FC_KEY, "Filename or switch", "", "", npurgtab, KWO_SWITCH, xxstring, purgtab, &fl);
-    cmfdbi(&fl, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, &cf);
+    cmfdbi(&fl, FC_FLD, "", "", "", 0, 0, fnamestring, nullptr, &cf);
     cmfdbi(&cf, FC_CFM, "", "", "", 0, 0, nullptr, nullptr, nullptr);
     std::string name;
     bool confirmed = false;

@@ -480,35 +480,15 @@ int zcmpfn(const char *name1, const char *name2)
     return std::strncmp(full[0], full[1], QZ_MAXPATH) == 0 ? 1 : 0;
 }
 
-// Writes s into buf with every pattern character quoted, so that the name
-// matches only itself when it begins a wildcard pattern.
-static int quote_pattern(const char *s, char *buf, int size)
-{
-    int o = 0;
-    for (; *s; s++) {
-        bool special = std::strchr("*?[]{}\\", *s) != nullptr;
-        if (o + (special ? 2 : 1) >= size)
-            return -1;
-        if (special)
-            buf[o++] = '\\';
-        buf[o++] = *s;
-    }
-    buf[o] = '\0';
-    return o;
-}
-
 // The highest backup number among the files whose names are prefix + ".~N~";
 // -1 when none exists.
 static int highest_backup(const char *prefix, int plen)
 {
     char stem[QZ_MAXPATH + 1];
-    char pat[2 * QZ_MAXPATH + 8];
     std::snprintf(stem, sizeof stem, "%.*s", plen, prefix);
-    int o = quote_pattern(stem, pat, (int)sizeof pat - 5);
-    if (o < 0)
-        return -1;
-    std::snprintf(pat + o, sizeof pat - o, ".~*~");
-    int n = nzxpand(pat, 1);
+    // The name matches only itself at the head of the pattern.
+    std::string pat = wildquote(stem) + ".~*~";
+    int n = nzxpand(pat.c_str(), 1);
     if (n <= 0)
         return -1;
     int h = 0;

@@ -204,6 +204,12 @@ int nzxpand(const char *pattern, int options);
 int znext(char *buf);
 int zxrewind();
 int iswild(const char *name);
+// The name with its pattern characters, commas and backslashes quoted, so that the
+// expander (alone or in a braced list) matches exactly the one file of that name.
+std::string wildquote(const char *name);
+// The name a text without pattern characters means: each backslash keeps the character
+// after it, as the expander reads it.
+std::string wildunquote(const char *name);
 int zsetfil(int n, int type);
 int initspace(char **list, int size);
 int addresult(const char *name, int type);

@@ -247,12 +247,7 @@ static void walk_level(std::string &path, size_t k, walkstate &w)
     bool last = k + 1 == w.segs.size();
     if (!wildena || !hasmeta(seg.c_str())) {
         // A literal segment: its backslashes only quote.
-        std::string lit;
-        for (size_t i = 0; i < seg.size(); i++) {
-            if (seg[i] == '\\' && i + 1 < seg.size())
-                i++;
-            lit += seg[i];
-        }
+        std::string lit = wildunquote(seg.c_str());
         size_t mark = path.size();
         path += lit;
         struct stat st;
@@ -613,6 +608,29 @@ int iswild(const char *name)
         return std::strcmp(first, name) != 0 ? 1 : 0;
     }
     return hasmeta(name) ? 1 : 0;
+}
+
+std::string wildunquote(const char *name)
+{
+    std::string out;
+    for (const char *s = name ? name : ""; *s; s++) {
+        if (*s == '\\' && s[1])
+            s++;
+        out += *s;
+    }
+    return out;
+}
+
+std::string wildquote(const char *name)
+{
+    std::string out;
+    for (const char *s = name ? name : ""; *s; s++) {
+        // Closing brackets and commas too, so that the name can stand in a braced list.
+        if (std::strchr("\\*?[]{},", *s))
+            out += '\\';
+        out += *s;
+    }
+    return out;
 }
 
 int zsetfil(int n, int type)

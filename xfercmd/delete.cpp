@@ -122,7 +122,7 @@ int dodel()
 
     fielddesc sw, fi, fl;
     auto chain = [&]() {
-        cmfdbi(&fl, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, nullptr);
+        cmfdbi(&fl, FC_FLD, "", "", "", 0, 0, fnamestring, nullptr, nullptr);
         cmfdbi(&fi, FC_IFI, "File(s) to delete", all ? "*" : "", "", (dirs ? 1 : 0) | 2, 0,
                xxstring, nullptr, &fl);
         cmfdbi(&sw, FC_KEY, "File specification;\n or switch", "", "", ndeltab, KWO_SWITCH,
@@ -250,7 +250,6 @@ int dodel()
         qzxprintf("?Sorry, DELETE unavailable to guests\n");
         return CM_FAILED;
     }
-    (void)wild;
 
     getwinsize();
     int lines = 0;
@@ -266,7 +265,7 @@ int dodel()
     if (onedir && !recursive) {
         names.push_back(spec);   // reported, or removed with /DIRECTORIES
         topdir = false;
-    } else if (nzxpand(spec.c_str(), opts) > 0) {
+    } else if (nzxpand((wild ? spec : wildquote(spec.c_str())).c_str(), opts) > 0) {
         (void)zxrewind();
         char buf[QZ_MAXPATH + 2];
         for (;;) {

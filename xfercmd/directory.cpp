@@ -160,14 +160,15 @@ static int domydir(int cx)
 
     fielddesc sw, fi, fl;
     auto chain = [&]() {
-        cmfdbi(&fl, FC_FLD, "", "", "", 0, 0, xxstring, nullptr, nullptr);
+        cmfdbi(&fl, FC_FLD, "", "", "", 0, 0, fnamestring, nullptr, nullptr);
         cmfdbi(&fi, FC_IFI, "File specification", "*", "", flags, dironly, xxstring, nullptr, &fl);
         cmfdbi(&sw, FC_KEY, "Enter or Return to confirm the command, or\n file specification, or switch",
                "", "", ndirswtab, KWO_SWITCH, xxstring, dirswtab, &fi);
     };
     chain();
     int x;
-    std::string first;
+    std::string first, firstpat;   // the first name, and as the expander reads it
+    bool firstfile = false;        // it is one file the field found
     for (;;) {
         x = cmfdb(&sw);
         if (x < 0) {
@@ -179,6 +180,9 @@ static int domydir(int cx)
             if (cmresult.fcode == FC_CFM)
                 break;
             first = cmresult.sresult ? cmresult.sresult : "";
+            // One file the field found is that name alone, whatever it holds.
+            firstfile = cmresult.fcode == FC_IFI && !cmresult.nresult;
+            firstpat = firstfile ? wildquote(first.c_str()) : first;
             break;
         }
         int c = cmgbrk();
@@ -309,7 +313,7 @@ static int domydir(int cx)
     if (!first.empty() && !touch) {
         for (;;) {
             char *s = nullptr;
-            x = cmfld("Another filespec or Enter", "", &s, xxstring);
+            x = cmfld("Another filespec or Enter", "", &s, fnamestring);
             if (x == CM_MISSING || (x >= 0 && (!s || !*s)))
                 break;
             if (x < 0)
@@ -321,14 +325,18 @@ static int domydir(int cx)
         return x;
     if (specs.empty())
         specs.push_back("*");
-    std::string spec;
+    std::string spec, pat;   // as shown, and as expanded
     if (specs.size() == 1) {
         spec = specs[0];
+        pat = first.empty() ? spec : firstpat;
     } else {
-        spec = "{";
-        for (size_t i = 0; i < specs.size(); i++)
+        spec = pat = "{";
+        for (size_t i = 0; i < specs.size(); i++) {
             spec += (i ? "," : "") + specs[i];
+            pat += (i ? "," : "") + (i ? specs[i] : firstpat);
+        }
         spec += "}";
+        pat += "}";
     }
 
     // TOUCH of a new plain name makes it.
@@ -336,8 +344,9 @@ static int domydir(int cx)
     if (touch) {
         std::string b = spec;
         const char *p = brstrip(b.data());
-        if (!iswild(p) && zchki(p) == -1 && !isdir(p)) {
-            const char *e = zexpname(p);
+        std::string real = firstfile ? p : wildunquote(p);   // the file the name means
+        if (!iswild(p) && zchki(real.c_str()) == -1 && !isdir(real.c_str())) {
+            const char *e = zexpname(real.c_str());
             int fd = zinroot(e) ? open(e, O_WRONLY | O_CREAT | O_EXCL, 0666) : -1;
             if (fd < 0) {
                 qzxprintf("?TOUCH %s: %s\n", p, qz_errstr());
@@ -350,7 +359,7 @@ static int domydir(int cx)
     int opts = (show == 1 ? ZX_FILONLY : 0) | (show == 2 ? ZX_DIRONLY : 0) |
                (matchdot ? ZX_MATCHDOT : 0) | (recursive ? ZX_RECURSE : 0);
     // Expanded afresh, so that the walk follows this command's own options.
-    int expanded = nzxpand(spec.c_str(), opts);
+    int expanded = nzxpand(pat.c_str(), opts);
     std::vector<std::string> names;
     (void)zxrewind();
     {

@@ -349,7 +349,8 @@ int rprint()
         return fail("?Name of local file(s) required");
     if (x < 0)
         return x;
-    qzstrncpy(line, s, LINBUFSIZ);
+    // The transfer expands the name: one file the field found goes there quoted.
+    qzstrncpy(line, wild ? s : wildquote(s).c_str(), LINBUFSIZ);
     optbuf[0] = '\0';
     x = cmtxt("Options for remote print command", "", &s, xxstring);
     if (x < 0)

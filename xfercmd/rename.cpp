@@ -376,7 +376,8 @@ int dorenam()
         return CM_FAILED;
     }
     std::string src = cmresult.sresult ? cmresult.sresult : "";
-    bool wild = cmresult.nresult || iswild(src.c_str());
+    // The field tells a pattern from one file whose name may hold pattern characters.
+    bool wild = cmresult.nresult != 0;
     int replace = !ren_sub[0].empty();
     std::vector<std::string> names;
     if (wild) {

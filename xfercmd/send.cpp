@@ -483,7 +483,7 @@ int doxsend(int cx)
             return CM_FAILED;
         }
         if (cmresult.fcode == FC_IFI)
-            wild = !isarray && (cmresult.nresult != 0 || iswild(s));
+            wild = !isarray && cmresult.nresult != 0;
         qzstrncpy(line, brstrip(s), LINBUFSIZ);
         if (isarray) {
             makestr(&pv[SND_ASN].s, line);
@@ -520,6 +520,11 @@ int doxsend(int cx)
         if (!zfnqfp(line, fspeclen - 1, fspec))
             qzstrncpy(fspec, line, fspeclen);
         qzstrncat(fspec, " ", fspeclen + 1);
+        // The list is expanded name by name: one file the field found goes in quoted,
+        // so that a name holding pattern characters means that file alone.
+        if (!wild)
+            qzstrncpy(line, wildquote(line).c_str(), LINBUFSIZ);
+        used = strlen(line) + 1;
         for (;;) {
             char *s = nullptr;
             int w = 0;
@@ -528,12 +533,13 @@ int doxsend(int cx)
                 break;
             if (x < 0)
                 return x;
-            size_t n = strlen(s);
+            std::string pat = w ? std::string(s) : wildquote(s);
+            size_t n = pat.size();
             if (used + n + 1 > LINBUFSIZ || nlist >= MSFILES - 1) {
                 line[0] = '\0';
                 return xferfail("?MSEND list too long");
             }
-            memcpy(line + used, s, n + 1);
+            memcpy(line + used, pat.c_str(), n + 1);
             msfiles[nlist++] = line + used;
             char full[QZ_MAXPATH + 1];
             if (!zfnqfp(s, QZ_MAXPATH, full))
@@ -662,6 +668,13 @@ int doxsend(int cx)
             cmarg = line;
             if (!zfnqfp(line, fspeclen, fspec))
                 qzstrncpy(fspec, line, fspeclen + 1);
+            if (!wild) {
+                // The name is expanded again when the transfer starts: one file the
+                // field found goes there quoted, as that file alone.
+                static std::string onefile;
+                onefile = wildquote(line);
+                cmarg = onefile.data();
+            }
         }
         if (pipesend && listfile)
             return xferfail("?Invalid switch combination");

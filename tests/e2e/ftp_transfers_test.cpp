@@ -167,6 +167,12 @@ const SrvCase cases[] = {
      {{"p.txt", "line one\r\nline two\r\n"}}, {}},
     {"MputTwo", {}, {{"m1.dat", "first"}, {"m2.dat", "second"}}, "ftp mput /binary m1.dat m2.dat\n",
      "", "", {{"m1.dat", "first"}, {"m2.dat", "second"}}, {}},
+    // A backslash makes the next character part of the name: that one file goes.
+    {"PutQuotedName", {}, {{"st*r", "one"}, {"stXr", "two"}, {"star", "three"}},
+     "ftp put /binary st\\*r\n", "", "", {{"st*r", "one"}, {"stXr", ""}, {"star", ""}}, {}},
+    {"MputQuotedNames", {}, {{"st*r", "one"}, {"stXr", "two"}, {"b\\s", "bs"}, {"bs", "plain"}},
+     "ftp mput /binary st\\*r b\\\\s\n", "", "",
+     {{"st*r", "one"}, {"stXr", ""}, {"b\\s", "bs"}, {"bs", ""}}, {}},
     {"PutDeleteMovesFile", {}, {{"mv.dat", "moved"}}, "ftp put /binary /delete mv.dat\n", "", "",
      {{"mv.dat", "moved"}}, {{"mv.dat", ""}}},
     {"ReputCompletes", {{"r.bin", kHalf}}, {{"r.bin", kBin}}, "ftp reput r.bin\n", "", "",
@@ -316,6 +322,20 @@ TEST_F(FtpPersonalityServer, PutsThenExits)
     ASSERT_EQ(problems(r), "");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(slurp(srv.file("up.bin")) == kBin);
+}
+
+// A file named as the shell passes it is that one file, pattern characters and all.
+TEST_F(FtpPersonalityServer, PutsTheNamedFileAlone)
+{
+    TempDir work;
+    for (const char *n : {"st*r", "stXr", "star"})
+        put(work.file(n), n);
+    RunResult r = ftp(work, {"-b", "-p", "st*r"});
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(slurp(srv.file("st*r")), "st*r");
+    EXPECT_FALSE(exists(srv.file("stXr")));
+    EXPECT_FALSE(exists(srv.file("star")));
 }
 
 }  // namespace

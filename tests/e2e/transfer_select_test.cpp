@@ -16,21 +16,6 @@ using namespace qztest;
 
 namespace {
 
-// The regular files in a directory, by name.
-std::set<std::string> files_in(const std::string &dir)
-{
-    std::set<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d)) {
-            struct stat st;
-            if (stat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                names.insert(e->d_name);
-        }
-        closedir(d);
-    }
-    return names;
-}
-
 // Gives one copy commands separated by ";", each at its prompt.
 bool give(Pty &t, std::string cmds)
 {

@@ -95,6 +95,16 @@ std::string TempDir::read(const std::string &name) const
     return ss.str();
 }
 
+std::set<std::string> files_in(const std::string &dir)
+{
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(dir, ec))
+        if (e.is_regular_file(ec))
+            names.insert(e.path().filename().string());
+    return names;
+}
+
 // Everything a child needs, built before fork so that the child only calls
 // dup2, close, chdir and execve (the test process may have threads).
 struct Launch {

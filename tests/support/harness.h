@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -29,6 +30,9 @@ struct TempDir {
     void write(const std::string &name, const std::string &text) const;
     std::string read(const std::string &name) const;
 };
+
+// The regular files in a directory (links followed), by name.
+std::set<std::string> files_in(const std::string &dir);
 
 // A small file system of its own (a tmpfs of the given size) mounted on a temporary
 // directory, for what a full disk does; mounted is false, and why says why, where it
