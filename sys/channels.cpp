@@ -173,7 +173,9 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
     bool logit = qzxsyslog > 4 && qzxlogging;
     if (xferlog || logit)
         getfullname(name);
-    fp[n] = std::fopen(name, append ? "a" : "w");
+    // A new file is made in one step that fails when another copy took the name.
+    bool fresh = fcb && fcb->dsp == XYFZ_N;
+    fp[n] = std::fopen(name, append ? "a" : fresh ? "wx" : "w");
     int e = errno;
     ispipe[n] = 0;
     if (fp[n]) {
@@ -211,6 +213,7 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
         errno = e;
     }
     zout_reset();
+    errno = e;   // the caller tells a taken name from other failures
     return fp[n] ? 1 : 0;
 }
 

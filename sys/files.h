@@ -45,6 +45,7 @@ struct zfcb {
     int lblopts;      // system-specific number (callers pass 0)
 };
 constexpr int XYFZ_A = 1;   // disposition: append
+constexpr int XYFZ_N = 2;   // disposition: a new file, failing when the name exists
 
 // Channel table.
 extern FILE *fp[ZNFILS];
@@ -137,6 +138,12 @@ char *zgtdir();
 char *whoami();
 int zcmpfn(const char *name1, const char *name2);
 void znewn(const char *name, char **out);
+// The new name of znewn, created empty in one step that fails when another took it
+// (then the next number is tried): 0 made (*out the name), -1 failure.
+[[nodiscard]] int zmknewn(const char *name, char **out);
+// Moves name to a new backup name, never onto a name another took meanwhile: 0 moved
+// (*out the backup name), 1 name no longer exists, -1 failure.
+[[nodiscard]] int zbackup(const char *name, char **out);
 
 // ---- File operations and root-directory confinement -------------------------------
 extern char qzroot[QZ_MAXPATH + 1];
