@@ -286,7 +286,7 @@ static void doftprecv2(void *)
     } else if (!out2screen) {
         struct zfcb fcb {};
         fcb.typ = curtype == FTT_ASC ? 0 : 1;
-        fcb.dsp = ftprecv.lmode == "ab" ? XYFZ_A : 0;
+        fcb.dsp = ftprecv.lmode == "ab" ? XYFZ_A : ftprecv.lmode == "wbx" ? XYFZ_B : 0;
         fcb.os = "";
         if (zopeno(ZOFILE, local, nullptr, &fcb) <= 0) {
             if (showerr())

@@ -353,9 +353,29 @@ int opena(char *f, fileattr *zz)
     // Other copies may be receiving the same name into this directory at once: a file
     // is made only where no file is, in one step that fails when another copy took the
     // name, so that no copy writes into another's file.
+    if (fresh) {
+        // Whatever has the name is backed up, never onto a backup name another copy
+        // took; the open makes the new file only where no file is, and backs up in
+        // its turn a file another copy made there meanwhile.
+        char *bak = nullptr;
+        int b = zbackup(f, &bak);
+        if (b < 0) {
+            seterr("Can't create backup file");
+            return 0;
+        }
+        if (b == 0) {
+            ofn2 = bak;
+            vtlog(" backup:", ofn2);
+        }
+    }
+    // Other copies may be receiving the same name into this directory at once: a file
+    // is made only where no file is, in one step that fails when another copy took the
+    // name, so that no copy writes into another's file.
     if (app)
         fcb.dsp = XYFZ_A;
-    else if (fresh || (renew && !ofn1c))
+    else if (fresh)
+        fcb.dsp = XYFZ_B;
+    else if (renew && !ofn1c)
         fcb.dsp = XYFZ_N;
     int x = 0;
     for (int tries = 0; tries < 100; tries++) {
@@ -377,24 +397,15 @@ int opena(char *f, fileattr *zz)
                 if (dshown())
                     qzscreen(2, 0, 0, f);
             }
-        } else if (fresh) {
-            // Whatever has the name now is backed up, never onto a backup name another
-            // copy took; a copy that made the name since is backed up in its turn.
-            char *bak = nullptr;
-            int b = zbackup(f, &bak);
-            if (b < 0) {
-                seterr("Can't create backup file");
-                return 0;
-            }
-            if (b == 0) {
-                ofn2 = bak;
-                vtlog(" backup:", ofn2);
-            }
         }
         errno = 0;
         x = openo(f, zz, &fcb);
         if (x || fcb.dsp != XYFZ_N || errno != EEXIST)
             break;
+    }
+    if (x && fresh && outfile && zofbak[0]) {
+        ofn2 = zofbak;
+        vtlog(" backup:", ofn2);
     }
     if (!x) {
         if (made)

@@ -26,6 +26,7 @@
 FILE *fp[ZNFILS];
 int ispipe[ZNFILS];
 char zofmade[QZ_MAXPATH + 1] = "";
+char zofbak[QZ_MAXPATH + 12] = "";
 
 char *zinbuffer = nullptr, *zinptr = nullptr;
 int zincnt = 0;
@@ -173,10 +174,29 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
     bool logit = qzxsyslog > 4 && qzxlogging;
     if (xferlog || logit)
         getfullname(name);
-    // A new file is made in one step that fails when another copy took the name.
-    bool fresh = fcb && fcb->dsp == XYFZ_N;
-    fp[n] = std::fopen(name, append ? "a" : fresh ? "wx" : "w");
-    int e = errno;
+    // A new file is made in one step that fails when another copy took the name; with a
+    // backup, whatever has the name is moved to a backup name first, again when another
+    // copy made the name meanwhile.
+    bool fresh = fcb && (fcb->dsp == XYFZ_N || fcb->dsp == XYFZ_B);
+    if (n == ZOFILE)
+        zofbak[0] = '\0';
+    int e = 0;
+    for (int tries = 0; tries < 100; tries++) {
+        if (fcb && fcb->dsp == XYFZ_B) {
+            char *bak = nullptr;
+            int b = zbackup(name, &bak);
+            if (b < 0) {
+                e = errno ? errno : EEXIST;
+                break;
+            }
+            if (b == 0 && n == ZOFILE)
+                std::snprintf(zofbak, sizeof zofbak, "%s", bak);
+        }
+        fp[n] = std::fopen(name, append ? "a" : fresh ? "wx" : "w");
+        e = errno;
+        if (fp[n] || !fcb || fcb->dsp != XYFZ_B || e != EEXIST)
+            break;
+    }
     ispipe[n] = 0;
     if (fp[n]) {
         // The logs are unbuffered so that a crash loses nothing; the session log

@@ -679,13 +679,25 @@ int zmknewn(const char *name, char **out)
     return rc == 0 ? 0 : -1;
 }
 
+int zmkfree(const char *name, char **out)
+{
+    *out = nullptr;
+    if (!name || !*name || !zinroot(name) || !qzcopyfit(nbuf, name, (int)sizeof nbuf))
+        return -1;
+    if (create_new(nullptr, nbuf) == 0) {
+        *out = nbuf;
+        return 0;
+    }
+    return errno == EEXIST ? zmknewn(name, out) : -1;
+}
+
 int zbackup(const char *name, char **out)
 {
     *out = nullptr;
-    if ((inserver && isguest) || !name || !zinroot(name))
-        return -1;
     struct stat st {};
-    if (lstat(name, &st) == 0 && S_ISDIR(st.st_mode))
+    if (name && lstat(name, &st) != 0 && errno == ENOENT)
+        return 1;   // nothing to back up
+    if ((inserver && isguest) || !name || !zinroot(name) || S_ISDIR(st.st_mode))
         return -1;
     int rc = newn_take(name, out, move_noreplace);
     debug(F111, "zbackup", *out ? *out : name, rc);
