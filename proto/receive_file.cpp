@@ -320,7 +320,7 @@ int opena(char *f, fileattr *zz)
     fcb.typ = binary;
     fcb.os = "";
     bool app = (xflg && remfile && remappd) || fncact == 3;
-    bool made = false, fresh = false, renew = false;
+    bool made = false, fresh = false;
     if (zz && zz->disposition.len > 0 && zz->disposition.val && zz->disposition.val[0] == 'R') {
         // Recovery continues the existing file, which therefore must be one this
         // side may change.
@@ -337,26 +337,29 @@ int opena(char *f, fileattr *zz)
         if (zz->length == rs_len && rs_len > 0)
             return -17;
         app = true;
-    } else if (!xflg && fncact == 0 && (ofn1c ? ofn2 != nullptr : !ofn1x) && dest != 1 && !stdouf) {
-        renew = true;   // made below, as a new file or under a new name
-    } else if (!xflg && fncact == 2 && (ofn1c || !ofn1x) && !stdouf) {
-        fresh = true;   // backed up and made new below, together
-    } else if (fncact == 2 && ofn1x && ofn2 && !isdir(ofn1)) {
-        if (zrename(ofn1, ofn2) < 0) {
-            seterr("Can't create backup file");
+    } else if (!xflg && fncact == 0 && (ofn1c ? ofn2 != nullptr : !ofn1x) && dest != 1 && !stdouf &&
+               !discard && !cxseen) {
+        // Other copies may be receiving the same name into this directory at once: the
+        // name, or a new one when it is taken, is made here in one step that fails when
+        // another copy took it (then the next number), so no copy writes into another's.
+        char *nn = nullptr;
+        if (zmkfree(ofn1, &nn) < 0) {
+            seterr("Can't create a new name");
             return 0;
         }
-        vtlog(" backup:", ofn2);
-    } else if (fncact == 1 && ofn1c && !isdir(ofn1)) {
-        vtlog("overwriting", ofn1);
-    }
-    // Other copies may be receiving the same name into this directory at once: a file
-    // is made only where no file is, in one step that fails when another copy took the
-    // name, so that no copy writes into another's file.
-    if (fresh) {
-        // Whatever has the name is backed up, never onto a backup name another copy
-        // took; the open makes the new file only where no file is, and backs up in
-        // its turn a file another copy made there meanwhile.
+        made = true;
+        ofn2 = strcmp(nn, ofn1) != 0 ? nn : nullptr;
+        if (strcmp(nn, f) != 0) {
+            qzstrncpy(f, nn, QZ_MAXPATH + 1);
+            if (fspec && !zfnqfp(f, fspeclen, fspec))
+                qzstrncpy(fspec, f, fspeclen + 1);
+            if (dshown())
+                qzscreen(2, 0, 0, f);
+        }
+    } else if (!xflg && fncact == 2 && (ofn1c || !ofn1x) && !stdouf) {
+        // What has the name is backed up, never onto a backup name another copy took;
+        // the open makes the new file only where no file is, and backs up in its turn
+        // a file another copy made there meanwhile.
         char *bak = nullptr;
         int b = zbackup(f, &bak);
         if (b < 0) {
@@ -367,42 +370,21 @@ int opena(char *f, fileattr *zz)
             ofn2 = bak;
             vtlog(" backup:", ofn2);
         }
+        fresh = true;
+    } else if (fncact == 2 && ofn1x && ofn2 && !isdir(ofn1)) {
+        if (zrename(ofn1, ofn2) < 0) {
+            seterr("Can't create backup file");
+            return 0;
+        }
+        vtlog(" backup:", ofn2);
+    } else if (fncact == 1 && ofn1c && !isdir(ofn1)) {
+        vtlog("overwriting", ofn1);
     }
-    // Other copies may be receiving the same name into this directory at once: a file
-    // is made only where no file is, in one step that fails when another copy took the
-    // name, so that no copy writes into another's file.
     if (app)
         fcb.dsp = XYFZ_A;
     else if (fresh)
         fcb.dsp = XYFZ_B;
-    else if (renew && !ofn1c)
-        fcb.dsp = XYFZ_N;
-    int x = 0;
-    for (int tries = 0; tries < 100; tries++) {
-        if (renew && (ofn1c || tries > 0)) {
-            // The name is taken: the new name is made empty here, the next number
-            // when another copy has the one chosen.
-            char *nn = nullptr;
-            if (zmknewn(ofn1, &nn) < 0) {
-                seterr("Can't create a new name");
-                return 0;
-            }
-            made = true;
-            ofn2 = nn;
-            fcb.dsp = 0;
-            if (strcmp(nn, f) != 0) {
-                qzstrncpy(f, nn, QZ_MAXPATH + 1);
-                if (fspec && !zfnqfp(f, fspeclen, fspec))
-                    qzstrncpy(fspec, f, fspeclen + 1);
-                if (dshown())
-                    qzscreen(2, 0, 0, f);
-            }
-        }
-        errno = 0;
-        x = openo(f, zz, &fcb);
-        if (x || fcb.dsp != XYFZ_N || errno != EEXIST)
-            break;
-    }
+    int x = openo(f, zz, &fcb);
     if (x && fresh && outfile && zofbak[0]) {
         ofn2 = zofbak;
         vtlog(" backup:", ofn2);

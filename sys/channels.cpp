@@ -174,15 +174,14 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
     bool logit = qzxsyslog > 4 && qzxlogging;
     if (xferlog || logit)
         getfullname(name);
-    // A new file is made in one step that fails when another copy took the name; with a
-    // backup, whatever has the name is moved to a backup name first, again when another
-    // copy made the name meanwhile.
-    bool fresh = fcb && (fcb->dsp == XYFZ_N || fcb->dsp == XYFZ_B);
+    // After a backup the new file is made in one step that fails when another copy made
+    // the name meanwhile; that one is backed up in its turn.
+    bool fresh = fcb && fcb->dsp == XYFZ_B;
     if (n == ZOFILE)
         zofbak[0] = '\0';
     int e = 0;
     for (int tries = 0; tries < 100; tries++) {
-        if (fcb && fcb->dsp == XYFZ_B) {
+        if (fresh) {
             char *bak = nullptr;
             int b = zbackup(name, &bak);
             if (b < 0) {
@@ -194,7 +193,7 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
         }
         fp[n] = std::fopen(name, append ? "a" : fresh ? "wx" : "w");
         e = errno;
-        if (fp[n] || !fcb || fcb->dsp != XYFZ_B || e != EEXIST)
+        if (fp[n] || !fresh || e != EEXIST)
             break;
     }
     ispipe[n] = 0;

@@ -672,23 +672,18 @@ static int move_noreplace(const char *oldname, const char *newname)
     return rc;
 }
 
-int zmknewn(const char *name, char **out)
-{
-    int rc = newn_take(name, out, create_new);
-    debug(F111, "zmknewn", *out ? *out : name, rc);
-    return rc == 0 ? 0 : -1;
-}
-
 int zmkfree(const char *name, char **out)
 {
     *out = nullptr;
     if (!name || !*name || !zinroot(name) || !qzcopyfit(nbuf, name, (int)sizeof nbuf))
         return -1;
-    if (create_new(nullptr, nbuf) == 0) {
+    int rc = create_new(nullptr, nbuf);
+    if (rc == 0)
         *out = nbuf;
-        return 0;
-    }
-    return errno == EEXIST ? zmknewn(name, out) : -1;
+    else if (errno == EEXIST)
+        rc = newn_take(name, out, create_new) == 0 ? 0 : -1;
+    debug(F111, "zmkfree", *out ? *out : name, rc);
+    return rc;
 }
 
 int zbackup(const char *name, char **out)

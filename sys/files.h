@@ -45,8 +45,7 @@ struct zfcb {
     int lblopts;      // system-specific number (callers pass 0)
 };
 constexpr int XYFZ_A = 1;   // disposition: append
-constexpr int XYFZ_N = 2;   // disposition: a new file, failing when the name exists
-constexpr int XYFZ_B = 3;   // disposition: a new file, what has the name backed up first
+constexpr int XYFZ_B = 2;   // disposition: a new file, what has the name backed up first
 
 // Channel table.
 extern FILE *fp[ZNFILS];
@@ -141,11 +140,9 @@ char *zgtdir();
 char *whoami();
 int zcmpfn(const char *name1, const char *name2);
 void znewn(const char *name, char **out);
-// The new name of znewn, created empty in one step that fails when another took it
-// (then the next number is tried): 0 made (*out the name), -1 failure.
-[[nodiscard]] int zmknewn(const char *name, char **out);
-// The name itself when no file has it, else the new name of zmknewn; made empty in one
-// step that fails when another took it: 0 made (*out the name), -1 failure.
+// The name itself when no file has it, else the new name of znewn; made empty in one
+// step that fails when another took it (then the next number is tried): 0 made (*out
+// the name), -1 failure.
 [[nodiscard]] int zmkfree(const char *name, char **out);
 // Moves name to a new backup name, never onto a name another took meanwhile: 0 moved
 // (*out the backup name), 1 name no longer exists, -1 failure.
