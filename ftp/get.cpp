@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,9 @@ static int64_t remsize(const char *name)
 int ftpcollide(char *local, int len, int colact, int *append)
 {
     char *nn = nullptr;
+    struct stat st {};
+    if (stat(local, &st) == 0 && !S_ISREG(st.st_mode))
+        return 0;   // a device or a pipe is written to as it is, and a directory refused
     if (colact == 2) {
         // Backed up now and again when the file is opened, should another copy make
         // the name meanwhile; never onto a backup name another took.
