@@ -534,11 +534,6 @@ int reof(char *f, fileattr *yy)
 }
 
 // A regular file (or a link to one), not a device or a pipe.
-static bool plainfile(const char *name)
-{
-    struct stat st {};
-    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 int clsof(int disp)
 {
@@ -568,8 +563,8 @@ int clsof(int disp)
             // An incomplete file goes when it is unwanted, unless it was appended
             // to: what was there before came from elsewhere.
             if ((keep == 0 || (keep == 2 && !binary)) && outfile && !appending) {
-                if (intransfer && filnam[0] && plainfile(filnam))
-                    zdelet(filnam);   // never a device or a pipe that was written to
+                if (intransfer && filnam[0])
+                    (void)zdelmade(filnam);   // never a device, a pipe or another's file
                 if (intransfer)
                     vtlog(filnam, " incomplete: discarded");
                 if (nopkt)

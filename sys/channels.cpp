@@ -27,6 +27,8 @@ FILE *fp[ZNFILS];
 int ispipe[ZNFILS];
 char zofmade[QZ_MAXPATH + 1] = "";
 char zofbak[QZ_MAXPATH + 12] = "";
+static dev_t zofdev;   // which file zofmade was, kept after it closes
+static ino_t zofino;
 
 char *zinbuffer = nullptr, *zinptr = nullptr;
 int zincnt = 0;
@@ -209,6 +211,8 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
             bool plain = fstat(fileno(fp[n]), &zst) == 0 && S_ISREG(zst.st_mode);
             if (!append && plain && !zfnqfp(name, (int)sizeof zofmade, zofmade))
                 std::snprintf(zofmade, sizeof zofmade, "%s", name);
+            zofdev = !append && plain ? zst.st_dev : 0;
+            zofino = !append && plain ? zst.st_ino : 0;
             if (!zofblock) {
                 int flags = fcntl(fileno(fp[n]), F_GETFL, 0);
                 if (flags >= 0)
@@ -234,6 +238,15 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
     zout_reset();
     errno = e;   // the caller tells a taken name from other failures
     return fp[n] ? 1 : 0;
+}
+
+int zdelmade(const char *name)
+{
+    struct stat st {};
+    if (!name || !*name || lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || !zofino ||
+        st.st_dev != zofdev || st.st_ino != zofino)
+        return -1;
+    return zdelet(name);
 }
 
 int zclose(int n)

@@ -69,6 +69,9 @@ int zopeno(int n, const char *name, struct fileattr *attributes, struct zfcb *fc
 // it is standard output, a pipe or an append to an existing file, and after it closes.
 // Only this file may be deleted as an incomplete transfer.
 extern char zofmade[QZ_MAXPATH + 1];
+// Deletes name only while it is the plain file channel 3 last made (another copy may have
+// backed that up since and received its own under the name): 0 deleted, else -1.
+int zdelmade(const char *name);
 // The backup name the last opening of channel 3 moved an existing file to; empty when none.
 extern char zofbak[QZ_MAXPATH + 12];
 int zclose(int n);

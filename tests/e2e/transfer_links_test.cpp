@@ -372,6 +372,35 @@ TEST(TransferLinks, ANameThatIsALinkIsVersionedBesideTheLink)
     }
 }
 
+// A copy whose transfer fails removes its incomplete file only while the name is still
+// its own: the file another copy received there meanwhile (backing up the first) stays.
+TEST(TransferLinks, AFailedCopyRemovesOnlyItsOwnIncompleteFile)
+{
+    TempDir rx, from1, from2;
+    from1.write("big", randbytes(2u << 20, 5));
+    std::string small = randbytes(5000, 6);
+    from2.write("small", small);
+    Linked slow;
+    Fault end;
+    end.pass_end = true;
+    end.rate = 50000;
+    ASSERT_TRUE(slow.start(copy(rx, {"-l", "3", "-C", "set file incomplete discard, receive, exit"}),
+                           copy(from1, {"-l", "3", "-C", "send /binary big same.bin, exit"}), 3, {}, end));
+    for (int i = 0; i < 2000 && slow.relay.passed(1) < 20000; i++)
+        usleep(5000);
+    ASSERT_GE(slow.relay.passed(1), 20000u) << "the slow transfer did not start";
+    {
+        Linked fast;
+        ASSERT_TRUE(fast.start(copy(rx, {"-l", "3", "-C", "receive, exit"}),
+                               copy(from2, {"-l", "3", "-C", "send /binary small same.bin, exit"})));
+        EXPECT_EQ(fast.b.wait_exit(60000), 0) << fast.b.out() << fast.b.err();
+        EXPECT_EQ(fast.a.wait_exit(60000), 0) << fast.a.out() << fast.a.err();
+    }
+    slow.b.kill_now();
+    EXPECT_GT(slow.a.wait_exit(60000), 0) << "the slow copy's transfer failed";
+    EXPECT_TRUE(rx.read("same.bin") == small) << "the file the other copy received is gone";
+}
+
 // The receiver is stopped, not dead: it reads no more, its line fills, and the sender's
 // writes find no room. The sender ends the transfer with its time-out message instead of
 // waiting in write() for ever.
