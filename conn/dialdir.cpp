@@ -116,12 +116,11 @@ static bool isparity(const char *w)
 static int convdir(const char *file)
 {
     char *saved = nullptr;
-    znewn(file, &saved);
-    std::string bak(saved ? saved : "");
-    if (bak.empty() || zrename(file, bak.c_str()) < 0) {
+    if (zbackup(file, &saved) != 0 || !saved) {   // never onto a name another took
         qzxperror(file);
         return -1;
     }
+    std::string bak(saved);
     qzxprintf("\nSaving old directory as %s.\nConverting %s...", bak.c_str(), file);
     FILE *in = std::fopen(bak.c_str(), "r");
     if (!in) {

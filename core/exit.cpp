@@ -95,7 +95,7 @@ void doclean(int n)
     qzstrncpy(made, zofmade, (int)sizeof made);
     zclose(ZOFILE);
     if (wasopen > 0 && !keep && made[0])
-        zdelet(made);
+        (void)zdelmade(made);
     zclose(ZSYSFN);
     zclose(ZMFILE);
     if (n <= 0) {

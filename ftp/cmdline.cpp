@@ -275,20 +275,16 @@ static int localname(const char *remote, char *local, int len, int cnv, int cola
     if (!*local)
         qzstrncpy(local, base, len);
     *append = 0;
-    if (zchki(local) < 0)
-        return 0;
-    switch (colact) {
-    case 0: case 2: {
-        char *nn = nullptr;
-        znewn(local, &nn);
-        if (!nn || !*nn || (colact == 2 && zrename(local, nn) < 0)) {
+    if (colact == 0 || colact == 2) {
+        if (ftpcollide(local, len, colact, append) < 0) {
             qzxprintf("?Backup/Rename failed\n");
             return -1;
         }
-        if (colact == 0)
-            qzstrncpy(local, nn, len);
         return 0;
     }
+    if (zchki(local) < 0)
+        return 0;
+    switch (colact) {
     case 3: *append = 1; return 0;
     case 4:
         ftscreen(1, 'F', 0, remote);

@@ -305,8 +305,14 @@ int ftpevalname(const char *tmpl, char *out, int len, bool shell = false);
 // The statistics and the display's end report of a group (ok 1 or 0; last: lastxfer).
 void ftpendstats(unsigned long t0, int ok, int last);
 void ftpclosenml();          // closes the /NAMELIST stream (never standard output)
+// The collision action rename (0) or backup (2) on the local name, before a GET: the
+// name is made now (rename; a new name when it is taken) or what has it is backed up.
+// *append becomes the getfile mode: 3 write into the file made, 2 make it anew, backing
+// up what another copy made there meanwhile. 0 done, -1 failed.
+int ftpcollide(char *local, int len, int colact, int *append);
 // Receives one file: 0, a positive value when a restart found nothing to do, negative on
-// failure (-4 timed out). local "-" is the screen; pipename a command, or null.
+// failure (-4 timed out). local "-" is the screen; pipename a command, or null. append:
+// 1 append, 2 a new file after a backup, 3 into the empty file made for it.
 int getfile(const char *remote, const char *local, int recover, int append, const char *pipename,
             int xlate, int lcs, int rcs);
 // Sends one file: 0 sent, -1 failed, positive when skipped (3 type, 1 dates, 12-14 simulated).

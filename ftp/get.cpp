@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,29 @@ static int64_t remsize(const char *name)
     return e == ftp_reply_str + 4 ? -1 : (int64_t)v;
 }
 
+int ftpcollide(char *local, int len, int colact, int *append)
+{
+    char *nn = nullptr;
+    struct stat st {};
+    if (stat(local, &st) == 0 && !S_ISREG(st.st_mode))
+        return 0;   // a device or a pipe is written to as it is, and a directory refused
+    if (colact == 2) {
+        // Backed up now and again when the file is opened, should another copy make
+        // the name meanwhile; never onto a backup name another took.
+        if (zbackup(local, &nn) < 0)
+            return -1;
+        *append = 2;
+        return 0;
+    }
+    // The name, or a new one when it is taken, made now in one step that fails when
+    // another copy took it.
+    if (zmkfree(local, &nn) < 0)
+        return -1;
+    qzstrncpy(local, nn, len);
+    *append = 3;
+    return 0;
+}
+
 int getfile(const char *remote, const char *local, int recover, int append, const char *pipename,
             int xlate, int lcs, int rcs)
 {
@@ -182,9 +206,12 @@ int getfile(const char *remote, const char *local, int recover, int append, cons
     qzstrncpy(filnam, pipename ? remote : local, FTPNAML);
     ftp_timed_out = 0;
     unsigned long t0 = gmstimer();
-    int r = recvrequest("RETR", pipename ? "" : local, remote, append ? "ab" : "wb", 0, recover,
+    int r = recvrequest("RETR", pipename ? "" : local, remote,
+                        append == 1 ? "ab" : append == 2 ? "wbx" : "wb", 0, recover,
                         pipename, xl, ftp_csl, ftp_csx);
     unsigned long t1 = gmstimer();
+    if (r != 0 && append == 3 && !pipename && zchki(local) == 0)
+        zdelet(local);   // the empty file made for the name, never written
     fpxfsecs = (double)(t1 >= t0 ? t1 - t0 : 0) / 1000.0;
     if (r < 0 && ftp_timed_out)
         r = -4;
@@ -880,29 +907,15 @@ int doftpget(int cx, int who)
                     else
                         qzstrncpy(local, remote, sizeof local);
                 }
-                if (std::strcmp(local, "-") != 0 && !recover && zchki(local) >= 0) {
-                    if (colact == 0 || colact == 2) {
-                        char *nn = nullptr;
-                        znewn(local, &nn);
-                        if (!nn || !*nn) {
-                            ftscreen(9, 0, 0, "Backup/Rename failed");
-                            outcome = 0;
-                            endfailed = true;
-                            break;
-                        }
-                        if (colact == 2) {
-                            if (zrename(local, nn) < 0) {
-                                ftscreen(9, 0, 0, "Backup/Rename failed");
-                                outcome = 0;
-                                endfailed = true;
-                                break;
-                            }
-                        } else {
-                            qzstrncpy(local, nn, sizeof local);
-                        }
-                    } else if (colact == 3) {
-                        append = 1;
+                if (std::strcmp(local, "-") != 0 && !recover && (colact == 0 || colact == 2)) {
+                    if (ftpcollide(local, sizeof local, colact, &append) < 0) {
+                        ftscreen(9, 0, 0, "Backup/Rename failed");
+                        outcome = 0;
+                        endfailed = true;
+                        break;
                     }
+                } else if (std::strcmp(local, "-") != 0 && !recover && zchki(local) >= 0 && colact == 3) {
+                    append = 1;
                 }
             }
             r = getfile(remote, pv[FSW_CMD].n > 0 && pv[FSW_SCR].n <= 0 ? "" : local, recover, append,

@@ -248,7 +248,7 @@ struct httpsink {
     {
         int rc = zclose(ZOFILE);
         if ((!complete || rc < 0) && made[0])
-            zdelet(made);
+            (void)zdelmade(made);
         isopen = false;
         made[0] = '\0';
         return rc < 0 ? -1 : 0;

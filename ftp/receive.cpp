@@ -97,13 +97,11 @@ static void closeout(bool failed)
         }
         outopen = 0;
     }
-    // Only a plain file of this receive's own making goes: never a device such as
-    // /dev/full that the output was written to.
-    struct stat st {};
-    if (failed && madefile[0] && (keep == 0 || (keep == 2 && curtype == FTT_ASC)) &&
-        lstat(madefile, &st) == 0 && S_ISREG(st.st_mode)) {
+    // Only the plain file of this receive's own making goes: never a device such as
+    // /dev/full that the output was written to, nor another copy's file of the name.
+    if (failed && madefile[0] && (keep == 0 || (keep == 2 && curtype == FTT_ASC))) {
         debug(F110, "ftp recv deleting incomplete", madefile, 0);
-        zdelet(madefile);
+        (void)zdelmade(madefile);
     }
     madefile[0] = '\0';
 }
@@ -286,7 +284,7 @@ static void doftprecv2(void *)
     } else if (!out2screen) {
         struct zfcb fcb {};
         fcb.typ = curtype == FTT_ASC ? 0 : 1;
-        fcb.dsp = ftprecv.lmode == "ab" ? XYFZ_A : 0;
+        fcb.dsp = ftprecv.lmode == "ab" ? XYFZ_A : ftprecv.lmode == "wbx" ? XYFZ_B : 0;
         fcb.os = "";
         if (zopeno(ZOFILE, local, nullptr, &fcb) <= 0) {
             if (showerr())

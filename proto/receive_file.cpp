@@ -313,6 +313,7 @@ int opena(char *f, fileattr *zz)
     fcb.typ = binary;
     fcb.os = "";
     bool app = (xflg && remfile && remappd) || fncact == 3;
+    bool made = false, fresh = false;
     if (zz && zz->disposition.len > 0 && zz->disposition.val && zz->disposition.val[0] == 'R') {
         // Recovery continues the existing file, which therefore must be one this
         // side may change.
@@ -329,6 +330,40 @@ int opena(char *f, fileattr *zz)
         if (zz->length == rs_len && rs_len > 0)
             return -17;
         app = true;
+    } else if (!xflg && fncact == 0 && (ofn1c ? ofn2 != nullptr : !ofn1x) && dest != 1 && !stdouf &&
+               !discard && !cxseen) {
+        // Other copies may be receiving the same name into this directory at once: the
+        // name, or a new one when it is taken, is made here in one step that fails when
+        // another copy took it (then the next number), so no copy writes into another's.
+        char *nn = nullptr;
+        if (zmkfree(ofn1, &nn) < 0) {
+            seterr("Can't create a new name");
+            return 0;
+        }
+        made = true;
+        ofn2 = strcmp(nn, ofn1) != 0 ? nn : nullptr;
+        if (strcmp(nn, f) != 0) {
+            qzstrncpy(f, nn, QZ_MAXPATH + 1);
+            if (fspec && !zfnqfp(f, fspeclen, fspec))
+                qzstrncpy(fspec, f, fspeclen + 1);
+            if (dshown())
+                qzscreen(2, 0, 0, f);
+        }
+    } else if (!xflg && fncact == 2 && (ofn1c || !ofn1x) && !stdouf) {
+        // What has the name is backed up, never onto a backup name another copy took;
+        // the open makes the new file only where no file is, and backs up in its turn
+        // a file another copy made there meanwhile.
+        char *bak = nullptr;
+        int b = zbackup(f, &bak);
+        if (b < 0) {
+            seterr("Can't create backup file");
+            return 0;
+        }
+        if (b == 0) {
+            ofn2 = bak;
+            vtlog(" backup:", ofn2);
+        }
+        fresh = true;
     } else if (fncact == 2 && ofn1x && ofn2 && !isdir(ofn1)) {
         if (zrename(ofn1, ofn2) < 0) {
             seterr("Can't create backup file");
@@ -340,8 +375,16 @@ int opena(char *f, fileattr *zz)
     }
     if (app)
         fcb.dsp = XYFZ_A;
+    else if (fresh)
+        fcb.dsp = XYFZ_B;
     int x = openo(f, zz, &fcb);
+    if (x && fresh && outfile && zofbak[0]) {
+        ofn2 = zofbak;
+        vtlog(" backup:", ofn2);
+    }
     if (!x) {
+        if (made)
+            zdelet(f);   // the empty file made for the new name
         const char *e = strerror(errno);
         seterr(e && *e ? e : "Can't open file");
         if (*rf_err && dshown())
@@ -499,11 +542,6 @@ int reof(char *f, fileattr *yy)
 }
 
 // A regular file (or a link to one), not a device or a pipe.
-static bool plainfile(const char *name)
-{
-    struct stat st {};
-    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 int clsof(int disp)
 {
@@ -533,8 +571,8 @@ int clsof(int disp)
             // An incomplete file goes when it is unwanted, unless it was appended
             // to: what was there before came from elsewhere.
             if ((keep == 0 || (keep == 2 && !binary)) && outfile && !appending) {
-                if (intransfer && filnam[0] && plainfile(filnam))
-                    zdelet(filnam);   // never a device or a pipe that was written to
+                if (intransfer && filnam[0])
+                    (void)zdelmade(filnam);   // never a device, a pipe or another's file
                 if (intransfer)
                     vtlog(filnam, " incomplete: discarded");
                 if (nopkt)

@@ -26,6 +26,9 @@
 FILE *fp[ZNFILS];
 int ispipe[ZNFILS];
 char zofmade[QZ_MAXPATH + 1] = "";
+char zofbak[QZ_MAXPATH + 12] = "";
+static dev_t zofdev;   // which file zofmade was, kept after it closes
+static ino_t zofino;
 
 char *zinbuffer = nullptr, *zinptr = nullptr;
 int zincnt = 0;
@@ -173,8 +176,28 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
     bool logit = qzxsyslog > 4 && qzxlogging;
     if (xferlog || logit)
         getfullname(name);
-    fp[n] = std::fopen(name, append ? "a" : "w");
-    int e = errno;
+    // After a backup the new file is made in one step that fails when another copy made
+    // the name meanwhile; that one is backed up in its turn.
+    bool fresh = fcb && fcb->dsp == XYFZ_B;
+    if (n == ZOFILE)
+        zofbak[0] = '\0';
+    int e = 0;
+    for (int tries = 0; tries < 100; tries++) {
+        if (fresh) {
+            char *bak = nullptr;
+            int b = zbackup(name, &bak);
+            if (b < 0) {
+                e = errno ? errno : EEXIST;
+                break;
+            }
+            if (b == 0 && n == ZOFILE)
+                std::snprintf(zofbak, sizeof zofbak, "%s", bak);
+        }
+        fp[n] = std::fopen(name, append ? "a" : fresh ? "wx" : "w");
+        e = errno;
+        if (fp[n] || !fresh || e != EEXIST)
+            break;
+    }
     ispipe[n] = 0;
     if (fp[n]) {
         // The logs are unbuffered so that a crash loses nothing; the session log
@@ -188,6 +211,8 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
             bool plain = fstat(fileno(fp[n]), &zst) == 0 && S_ISREG(zst.st_mode);
             if (!append && plain && !zfnqfp(name, (int)sizeof zofmade, zofmade))
                 std::snprintf(zofmade, sizeof zofmade, "%s", name);
+            zofdev = !append && plain ? zst.st_dev : 0;
+            zofino = !append && plain ? zst.st_ino : 0;
             if (!zofblock) {
                 int flags = fcntl(fileno(fp[n]), F_GETFL, 0);
                 if (flags >= 0)
@@ -211,7 +236,17 @@ int zopeno(int n, const char *name, struct fileattr *, struct zfcb *fcb)
         errno = e;
     }
     zout_reset();
+    errno = e;   // the caller tells a taken name from other failures
     return fp[n] ? 1 : 0;
+}
+
+int zdelmade(const char *name)
+{
+    struct stat st {};
+    if (!name || !*name || lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || !zofino ||
+        st.st_dev != zofdev || st.st_ino != zofino)
+        return -1;
+    return zdelet(name);
 }
 
 int zclose(int n)

@@ -4,6 +4,7 @@
 #include "core/strings.h"
 #include "core/startup.h"
 #include "core/logs.h"
+#include "core/service.h"
 #include "sys/sysinit.h"
 #include "charset/charsets.h"
 #include <cerrno>
@@ -11,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 struct zfnfp fnfp;
@@ -506,15 +509,43 @@ static int highest_backup(const char *prefix, int plen)
     return h;
 }
 
-void znewn(const char *name, char **out)
+// The qualified form of name, formed beside the name itself: a symbolic link's own
+// directory, never its target's.
+static bool qualify_beside(const char *name, char *buf, int size)
 {
-    static char nbuf[QZ_MAXPATH + 12];
-    *out = nullptr;
+    struct stat ls {};
+    if (lstat(name, &ls) != 0 || !S_ISLNK(ls.st_mode))
+        return zfnqfp(name, size, buf) != nullptr;
+    const char *slash = std::strrchr(name, '/');
+    char dir[QZ_MAXPATH + 1];
+    if (!slash)
+        qzstrncpy(dir, ".", sizeof dir);
+    else if (slash == name)
+        qzstrncpy(dir, "/", sizeof dir);
+    else
+        std::snprintf(dir, sizeof dir, "%.*s", (int)(slash - name), name);
+    zfnqfp(dir, size, buf);   // the buffer holds the best form even on null
+    int o = (int)std::strlen(buf);
+    if (o == 0 || buf[o - 1] != '/') {
+        if (o + 1 >= size)
+            return false;
+        buf[o++] = '/';
+        buf[o] = '\0';
+    }
+    return qzcopyfit(buf + o, slash ? slash + 1 : name, size - o);
+}
+
+static char nbuf[QZ_MAXPATH + 12];   // the new name, shared by znewn and its exclusive forms
+
+// The stem of a new name for name in nbuf: its qualified form with any backup suffix
+// dropped; *pos is where the suffix goes and *h the highest number in use there.
+static bool newn_stem(const char *name, int *pos, int *h)
+{
     if (!name)
         name = "";
     char work[QZ_MAXPATH + 1];
     if (!qzcopyfit(work, name, (int)sizeof work))
-        return;   // a name cut to fit would back up another file
+        return false;   // a name cut to fit would back up another file
     int g = (int)std::strlen(work);
     if (g >= 1 && g <= 255 && g >= 4 && work[g - 1] == '~') {   // drop a backup suffix ".~N~"
         int i = g - 2;
@@ -526,36 +557,124 @@ void znewn(const char *name, char **out)
         }
     }
     if (!*work)
-        return;
-    if (!zfnqfp(work, QZ_MAXPATH, nbuf))
-        return;
+        return false;
+    if (!qualify_beside(work, nbuf, QZ_MAXPATH))
+        return false;
     int q = (int)std::strlen(nbuf);
     // The limit of 255 is the system's limit on one name: it is the last component
     // that must leave room for the suffix, not the whole path (cutting a long path
     // would put the backup into another directory under a made-up name).
     const char *lastslash = std::strrchr(nbuf, '/');
     g = q - (lastslash ? (int)(lastslash + 1 - nbuf) : 0);
-    int pos = q, h;
+    *pos = q;
     if (g <= 246) {
-        h = highest_backup(nbuf, q);
-        if (h < 0)
-            h = 0;
+        *h = highest_backup(nbuf, q);
     } else {
         // Keep the backup name within 255 characters: the suffix replaces the end.
-        pos = q + (255 - g) - 8;
-        if (pos < 1)
-            pos = 1;
-        if (pos > q)
-            pos = q;
-        h = highest_backup(nbuf, pos);
-        for (int tries = 0; h < 0 && tries < 4 && pos < q; tries++)
-            h = highest_backup(nbuf, ++pos);
-        if (h < 0)
-            h = 0;
-        if (h % 10 == 9 && pos > 1)   // one more digit
-            pos--;
+        int p = q + (255 - g) - 8;
+        if (p < 1)
+            p = 1;
+        if (p > q)
+            p = q;
+        *h = highest_backup(nbuf, p);
+        for (int tries = 0; *h < 0 && tries < 4 && p < q; tries++)
+            *h = highest_backup(nbuf, ++p);
+        if (*h % 10 == 9 && p > 1)   // one more digit
+            p--;
+        *pos = p;
     }
+    if (*h < 0)
+        *h = 0;
+    return true;
+}
+
+void znewn(const char *name, char **out)
+{
+    *out = nullptr;
+    int pos, h;
+    if (!newn_stem(name, &pos, &h))
+        return;
     std::snprintf(nbuf + pos, sizeof nbuf - pos, ".~%d~", h + 1);
     qz_znewn = h + 1;
     *out = nbuf;
+}
+
+// Puts name's next free new name to use with take(name, newname), which must fail
+// with EEXIST when another has the new name by then: the number after it is tried.
+// 0 done (*out the new name), 1 name no longer exists, -1 failure.
+static int newn_take(const char *name, char **out, int (*take)(const char *, const char *))
+{
+    *out = nullptr;
+    int pos, h;
+    if (!newn_stem(name, &pos, &h))
+        return -1;
+    for (int k = h + 1, tries = 0; tries < 1000; tries++) {
+        std::snprintf(nbuf + pos, sizeof nbuf - pos, ".~%d~", k);
+        if (!zinroot(nbuf))
+            return -1;
+        if (take(name, nbuf) == 0) {
+            qz_znewn = k;
+            *out = nbuf;
+            return 0;
+        }
+        struct stat st {};
+        if (errno == EEXIST)
+            k++;
+        else if (errno == ENAMETOOLONG && pos > 1)
+            pos--;   // one more digit than there was room for
+        else if (errno == ENOENT && lstat(name, &st) != 0)
+            return 1;
+        else
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+static int create_new(const char *, const char *newname)
+{
+    int fd = open(newname, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    close(fd);
+    return 0;
+}
+
+static int move_noreplace(const char *oldname, const char *newname)
+{
+    int rc = renameat2(AT_FDCWD, oldname, AT_FDCWD, newname, RENAME_NOREPLACE);
+    if (rc < 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the exclusive move: a link, which fails on a taken name.
+        rc = link(oldname, newname);
+        if (rc == 0)
+            unlink(oldname);
+    }
+    return rc;
+}
+
+int zmkfree(const char *name, char **out)
+{
+    *out = nullptr;
+    if (!name || !*name || !zinroot(name) || !qzcopyfit(nbuf, name, (int)sizeof nbuf))
+        return -1;
+    int rc = create_new(nullptr, nbuf);
+    if (rc == 0)
+        *out = nbuf;
+    else if (errno == EEXIST)
+        rc = newn_take(name, out, create_new) == 0 ? 0 : -1;
+    debug(F111, "zmkfree", *out ? *out : name, rc);
+    return rc;
+}
+
+int zbackup(const char *name, char **out)
+{
+    *out = nullptr;
+    struct stat st {};
+    if (name && lstat(name, &st) != 0 && errno == ENOENT)
+        return 1;   // nothing to back up
+    if ((inserver && isguest) || !name || !zinroot(name) || S_ISDIR(st.st_mode))
+        return -1;
+    int rc = newn_take(name, out, move_noreplace);
+    debug(F111, "zbackup", *out ? *out : name, rc);
+    return rc;
 }

@@ -45,6 +45,7 @@ struct zfcb {
     int lblopts;      // system-specific number (callers pass 0)
 };
 constexpr int XYFZ_A = 1;   // disposition: append
+constexpr int XYFZ_B = 2;   // disposition: a new file, what has the name backed up first
 
 // Channel table.
 extern FILE *fp[ZNFILS];
@@ -68,6 +69,11 @@ int zopeno(int n, const char *name, struct fileattr *attributes, struct zfcb *fc
 // it is standard output, a pipe or an append to an existing file, and after it closes.
 // Only this file may be deleted as an incomplete transfer.
 extern char zofmade[QZ_MAXPATH + 1];
+// Deletes name only while it is the plain file channel 3 last made (another copy may have
+// backed that up since and received its own under the name): 0 deleted, else -1.
+int zdelmade(const char *name);
+// The backup name the last opening of channel 3 moved an existing file to; empty when none.
+extern char zofbak[QZ_MAXPATH + 12];
 int zclose(int n);
 int zchin(int n, int *c);
 int zxin(int n, char *buf, int x);
@@ -137,6 +143,13 @@ char *zgtdir();
 char *whoami();
 int zcmpfn(const char *name1, const char *name2);
 void znewn(const char *name, char **out);
+// The name itself when no file has it, else the new name of znewn; made empty in one
+// step that fails when another took it (then the next number is tried): 0 made (*out
+// the name), -1 failure.
+[[nodiscard]] int zmkfree(const char *name, char **out);
+// Moves name to a new backup name, never onto a name another took meanwhile: 0 moved
+// (*out the backup name), 1 name no longer exists, -1 failure.
+[[nodiscard]] int zbackup(const char *name, char **out);
 
 // ---- File operations and root-directory confinement -------------------------------
 extern char qzroot[QZ_MAXPATH + 1];

@@ -12,6 +12,7 @@
 #include "sys/sysinit.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,43 @@ static int lockguard(const char *dir)
     return fd;
 }
 
+// The second lock, a link to the one held (privileges on): 0 taken; -2 another
+// living process holds the device by that name (the report then names that lock);
+// -1 it cannot be made. Either failure gives up the first lock again.
+static int takelock2(const char *dir)
+{
+    int result = 0;
+    for (int attempt = 1;; attempt++) {
+        if (link(flfnam, lock2) == 0)
+            break;
+        int e = errno;
+        result = e == EEXIST ? -2 : -1;
+        if (e != EEXIST || attempt > 1)
+            break;
+        // Stale only when its owner, read again under the directory's guard, has ended.
+        fdowner guard(lockguard(dir));
+        priv_off();
+        int pid = ttrpid(lock2);
+        bool alive = pid < 0 || ttchkpid(pid);
+        priv_on();
+        if (alive)
+            break;
+        if (!backgrd)
+            qzxprintf("Removing stale lock %s (pid %d terminated)\n", lock2, pid);
+        if (unlink(lock2) < 0)
+            break;
+        result = 0;
+    }
+    if (result < 0) {
+        unlink(flfnam);
+        haslock = 0;
+        if (result == -2)
+            qzstrncpy(flfnam, lock2, FLFNAML);
+        lock2[0] = '\0';
+    }
+    return result;
+}
+
 int ttlock(const char *ttdev)
 {
     haslock = 0;
@@ -142,23 +180,24 @@ int ttlock(const char *ttdev)
         debug(F110, "ttlock no device", ttdev ? ttdev : "", 0);
         return -1;
     }
-    char target[4097] = "";
-    ssize_t tl = readlink(ttdev, target, sizeof target - 1);
-    if (tl > 0)
-        target[tl] = '\0';
-    else
-        target[0] = '\0';
-
+    // The lock is named for the device the name resolves to, so that every copy that
+    // reaches one device, by its name or through any chain of links, agrees on its lock;
+    // a linked name gets a second lock of its own, for programs that lock by that name.
+    char real[PATH_MAX];
+    const char *dev = realpath(ttdev, real) ? real : ttdev;
     char path[FLFNAML];
-    if (!lockname(path, (int)sizeof path, dir, ttdev)) {
-        qzxprintf("?Lock file name too long: %s/LCK..%s\n", dir, lastpart(ttdev));
+    if (!lockname(path, (int)sizeof path, dir, dev)) {
+        qzxprintf("?Lock file name too long: %s/LCK..%s\n", dir, lastpart(dev));
         return -1;
     }
     qzstrncpy(flfnam, path, FLFNAML);
-    if (target[0]) {
-        char second[4300];
-        if (lockname(second, (int)sizeof second, dir, target) && std::strcmp(second, flfnam))
-            qzstrncpy(lock2, second, LOCK2L);   // cut to its size, as it always was
+    if (std::strcmp(lastpart(dev), lastpart(ttdev)) != 0) {
+        // Never a cut name: that would be another device's lock.
+        if (!lockname(lock2, (int)sizeof lock2, dir, ttdev)) {
+            lock2[0] = '\0';
+            qzxprintf("?Lock file name too long: %s/LCK..%s\n", dir, lastpart(ttdev));
+            return -1;
+        }
     }
     char tmpnam[4200];
     std::snprintf(tmpnam, sizeof tmpnam, "%s/LTMP.%05d", dir, (int)getpid());
@@ -185,8 +224,8 @@ int ttlock(const char *ttdev)
     char pidtext[16];
     int pl = std::snprintf(pidtext, sizeof pidtext, "%10d\n", (int)getpid());
     bool wrote = write(fd, pidtext, (size_t)pl) == pl;
-    close(fd);
-    chmod(tmpnam, 0444);
+    if (close(fd) < 0 || chmod(tmpnam, 0444) < 0)
+        wrote = false;
     if (!wrote) {
         unlink(tmpnam);
         priv_off();
@@ -244,7 +283,7 @@ int ttlock(const char *ttdev)
         if (owner == (int)getpid()) {
             haslock = 1;
             if (lock2[0])
-                (void)link(flfnam, lock2);
+                result = takelock2(dir);
         } else {
             result = -2;
         }
@@ -292,12 +331,15 @@ int ttunlck()
         qzxprintf("Warning - Lockfile %s seized by pid %d\n", flfnam, pid);
         return 0;
     }
+    // The second lock goes only while it is still ours: another copy's is never touched.
+    bool mine2 = lock2[0] && ttrpid(lock2) == (int)getpid();
     priv_on();
     unlock1(flfnam, "lockfile");
     haslock = 0;
     flfnam[0] = '\0';
     if (lock2[0]) {
-        unlock1(lock2, "secondary lockfile");
+        if (mine2)
+            unlock1(lock2, "secondary lockfile");
         lock2[0] = '\0';
     }
     priv_off();

@@ -354,6 +354,44 @@ TEST(CommandLineLine, OneHolderAmongManyCopies)
     }
 }
 
+// One line reached by its name and through a symbolic link to it is one line: whichever
+// copy asks second is told who holds it, and the holder's lock stays until it ends.
+TEST(CommandLineLine, ALineReachedThroughALinkIsLockedOnce)
+{
+    TempDir d, locks;
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    std::string link = d.file("lnk");
+    ASSERT_EQ(symlink(line.slave_name.c_str(), link.c_str()), 0);
+    std::string base = "LCK.." + line.slave_name.substr(line.slave_name.rfind('/') + 1);
+    std::string lockname = locks.file(base);
+    for (bool link_first : {false, true}) {
+        SCOPED_TRACE(link_first ? "the link first" : "the name first");
+        RunOptions o = in(d, {});
+        o.env.push_back({"QZ_LOCKDIR", locks.path});
+        Proc a, b;
+        ASSERT_TRUE(a.start(o));
+        a.send("set line " + (link_first ? link : line.slave_name) + "\nif fail exit 3\n");
+        char want[16];
+        std::snprintf(want, sizeof want, "%10d\n", (int)a.pid());
+        for (int i = 0; i < 500 && !(access(lockname.c_str(), F_OK) == 0 && locks.read(base) == want); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(locks.read(base), want) << "the first copy holds the line";
+        ASSERT_TRUE(b.start(o));
+        b.send("set line " + (link_first ? line.slave_name : link) + "\nif fail exit 3\nexit 0\n");
+        b.close_input();
+        EXPECT_EQ(b.wait_exit(), 3) << b.out() << b.err();
+        EXPECT_NE(b.out().find("Locked by process " + std::to_string(a.pid())), std::string::npos) << b.out();
+        EXPECT_EQ(locks.read(base), want) << "the holder's lock stays";
+        a.send("exit 0\n");
+        a.close_input();
+        EXPECT_EQ(a.wait_exit(), 0);
+        EXPECT_EQ(a.out().find("seized"), std::string::npos) << a.out();
+        EXPECT_NE(access(lockname.c_str(), F_OK), 0) << "the lock goes when the line closes";
+        EXPECT_NE(access(locks.file("LCK..lnk").c_str(), F_OK), 0);
+    }
+}
+
 // Started with no controlling terminal (as by cron), the program drives a line without
 // taking it as its controlling terminal: the line's hang-up is no SIGHUP for it.
 TEST(CommandLineLine, HangUpOfTheLineDoesNotEndTheProgram)

@@ -5,7 +5,10 @@
 #include "tests/support/ftp_server.h"
 #include "tests/support/harness.h"
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -64,8 +67,8 @@ const std::string kBin = bytes(70000, 7);
 const std::string kHalf = kBin.substr(0, 12345);
 const std::string kText = "line one\nline two\n";
 
-// A real FTP server for each case.
-template <class P> class WithFtpServer : public ::testing::TestWithParam<P> {
+// A fixture with the FTP server started for each test, or the test skipped.
+template <class Base> class WithServer : public Base {
 protected:
     FtpServer srv;
     void SetUp() override
@@ -88,7 +91,7 @@ protected:
     }
 };
 
-class FtpServerCase : public WithFtpServer<SrvCase> {};
+class FtpServerCase : public WithServer<::testing::TestWithParam<SrvCase>> {};
 
 TEST_P(FtpServerCase, Script)
 {
@@ -246,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Vsftpd, FtpServerCase, ::testing::ValuesIn(cases),
 // A server's names reach a command for the shell as one word each: an MGET into a
 // command or through a filter runs nothing of them, and each file's data arrives in
 // the sink named with its literal name.
-class FtpHostileNames : public WithFtpServer<const char *> {};
+class FtpHostileNames : public WithServer<::testing::TestWithParam<const char *>> {};
 
 TEST_P(FtpHostileNames, MgetIntoACommandRunsNothingOfTheNames)
 {
@@ -276,15 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The ftp personality: connect, log in, run the file action and exit with its status.
-class FtpPersonalityServer : public ::testing::Test {
+class FtpPersonalityServer : public WithServer<::testing::Test> {
 protected:
-    FtpServer srv;
-    void SetUp() override
-    {
-        std::string why;
-        if (!srv.start("", &why))
-            GTEST_SKIP() << why;
-    }
     RunResult ftp(const TempDir &work, std::vector<std::string> tail)
     {
         RunOptions o;
@@ -313,6 +309,95 @@ TEST_F(FtpPersonalityServer, MissingFileExitsOne)
     ASSERT_EQ(problems(r), "");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
 }
+
+// A local name that is a symbolic link out of the directory: the new name and the
+// backup name are made beside the link, and what it points to is left alone; by GET in a
+// session and by the ftp personality's GET (which backs up).
+TEST_F(FtpPersonalityServer, CollisionWithALinkStaysBesideTheLink)
+{
+    put(srv.file("lnk"), "incoming\n");
+    struct Way {
+        const char *action;
+        bool personality;
+    };
+    for (Way w : {Way{"rename", false}, Way{"backup", false}, Way{"backup", true}}) {
+        SCOPED_TRACE(std::string(w.action) + (w.personality ? " (personality)" : ""));
+        TempDir work, out;
+        put(out.file("victim"), "victim\n");
+        ASSERT_EQ(symlink(out.file("victim").c_str(), work.file("lnk").c_str()), 0);
+        RunResult r;
+        if (w.personality) {
+            r = ftp(work, {"-b", "-g", "lnk"});
+        } else {
+            work.write("s.qz", "set take error off\nset transfer display none\nftp open 127.0.0.1 " +
+                                   std::to_string(srv.port) + " /user:" + srv.user + " /password:" + srv.pass +
+                                   "\nftp get /binary /collision:" + w.action + " lnk\nftp bye\nexit\n");
+            RunOptions o;
+            o.args = {work.file("s.qz")};
+            o.cwd = work.path;
+            r = run(o);
+        }
+        ASSERT_EQ(problems(r), "");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(slurp(out.file("victim")), "victim\n");
+        EXPECT_FALSE(exists(out.file("victim.~1~"))) << r.out;
+        struct stat st {};
+        if (std::string(w.action) == "rename") {
+            EXPECT_EQ(slurp(work.file("lnk.~1~")), "incoming\n");
+        } else {
+            EXPECT_EQ(slurp(work.file("lnk")), "incoming\n");
+            EXPECT_TRUE(lstat(work.file("lnk.~1~").c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                << "the link itself is the backup";
+        }
+    }
+}
+
+// Several copies GET files to one local name in one directory at once: under rename
+// and backup every file is kept whole under a name of its own.
+class FtpCollidingCopies : public WithServer<::testing::TestWithParam<const char *>> {};
+
+TEST_P(FtpCollidingCopies, EveryFileIsKeptWhole)
+{
+    constexpr int kCopies = 4, kFiles = 8;
+    TempDir work;
+    std::vector<std::string> sent;
+    std::vector<std::unique_ptr<Proc>> ps;
+    for (int c = 0; c < kCopies; c++) {
+        std::string script = "set take error off\nset transfer display none\nftp open 127.0.0.1 " +
+                             std::to_string(srv.port) + " /user:" + srv.user + " /password:" + srv.pass + "\n";
+        for (int f = 0; f < kFiles; f++) {
+            std::string name = "c" + std::to_string(c) + "f" + std::to_string(f);
+            sent.push_back(bytes(30000 + 7 * f, 100 * c + f) + name);
+            put(srv.file(name), sent.back());
+            script += "ftp get /binary /collision:" + std::string(GetParam()) + " " + name + " same.bin\n";
+        }
+        script += "ftp bye\nexit\n";
+        std::string sf = "s" + std::to_string(c) + ".qz";
+        work.write(sf, script);
+        RunOptions o;
+        o.args = {work.file(sf)};
+        o.cwd = work.path;
+        o.timeout_ms = 60000;
+        ps.push_back(std::make_unique<Proc>());
+        ASSERT_TRUE(ps.back()->start(o));
+    }
+    for (auto &p : ps)
+        EXPECT_EQ(p->wait_exit(60000), 0) << p->out() << p->err();
+    std::multiset<std::string> kept, want(sent.begin(), sent.end());
+    for (const auto &e : std::filesystem::directory_iterator(work.path)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("same.bin", 0) == 0)
+            kept.insert(slurp(e.path().string()));
+    }
+    EXPECT_EQ(kept.size(), want.size());
+    int lost = 0;
+    for (const auto &d : want)
+        lost += kept.count(d) == 1 ? 0 : 1;
+    EXPECT_EQ(lost, 0) << "files lost, doubled or mixed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vsftpd, FtpCollidingCopies, ::testing::Values("rename", "backup"),
+                         [](const auto &i) { return std::string(i.param); });
 
 TEST_F(FtpPersonalityServer, PutsThenExits)
 {

@@ -13,11 +13,15 @@
 #include <fcntl.h>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace qztest;
 
@@ -288,6 +292,113 @@ TEST(TransferLinks, APeerKilledMidTransferEndsTheTransfer)
     l.a.kill_now();
     int st = l.b.wait_exit(30000);
     EXPECT_GT(st, 0) << "the sender did not end, or ended as if it had succeeded";
+}
+
+// Several copies receive files of one name into one directory at once, each from its
+// own sender. Whatever the order, every file is kept whole under a name of its own:
+// the new name or the backup name is made in one step that fails when another copy
+// took it.
+class TransferCollidingCopies : public testing::TestWithParam<const char *> {};
+
+TEST_P(TransferCollidingCopies, EveryFileIsKeptWhole)
+{
+    constexpr int kCopies = 5, kFiles = 16;
+    TempDir rx;
+    std::vector<std::unique_ptr<TempDir>> from;
+    std::vector<std::string> sent;
+    std::vector<std::unique_ptr<Linked>> pairs;
+    for (int c = 0; c < kCopies; c++) {
+        from.push_back(std::make_unique<TempDir>());
+        std::string cmds;
+        for (int f = 0; f < kFiles; f++) {
+            std::string name = "f" + std::to_string(f);
+            sent.push_back(randbytes(3000 + 101 * f, 1000 * c + f));
+            from.back()->write(name, sent.back());
+            cmds += "send /binary " + name + " same.bin, ";
+        }
+        pairs.push_back(std::make_unique<Linked>());
+        ASSERT_TRUE(pairs.back()->start(
+            copy(rx, {"-l", "3", "-C", std::string("set file collision ") + GetParam() + ", server, exit"}),
+            copy(*from.back(), {"-l", "3", "-C", cmds + "finish, exit"})));
+    }
+    for (auto &l : pairs) {
+        EXPECT_EQ(l->b.wait_exit(60000), 0) << l->b.out() << l->b.err();
+        EXPECT_EQ(l->a.wait_exit(60000), 0) << l->a.out() << l->a.err();
+    }
+    std::multiset<std::string> kept;
+    for (const auto &e : std::filesystem::directory_iterator(rx.path)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("same.bin", 0) == 0)
+            kept.insert(rx.read(name));
+    }
+    std::multiset<std::string> want(sent.begin(), sent.end());
+    EXPECT_EQ(kept.size(), want.size());
+    int lost = 0;
+    for (const auto &d : want)
+        lost += kept.count(d) == 1 ? 0 : 1;
+    EXPECT_EQ(lost, 0) << "files lost, doubled or mixed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, TransferCollidingCopies, testing::Values("rename", "backup"),
+                         [](const testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
+
+// A received name that is a symbolic link in the receiving directory: the new name and
+// the backup name are made beside the link, never beside what it points to, which is
+// left alone.
+TEST(TransferLinks, ANameThatIsALinkIsVersionedBesideTheLink)
+{
+    for (const char *action : {"rename", "backup"}) {
+        SCOPED_TRACE(action);
+        TempDir from, rx, out;
+        out.write("victim", "victim\n");
+        ASSERT_EQ(symlink(out.file("victim").c_str(), rx.file("lnk").c_str()), 0);
+        from.write("lnk", "incoming\n");
+        Linked l;
+        ASSERT_TRUE(l.start(copy(rx, {"-l", "3", "-C", std::string("set file collision ") + action + ", receive, exit"}),
+                            copy(from, {"-l", "3", "-C", "send /binary lnk, exit"})));
+        EXPECT_EQ(l.b.wait_exit(60000), 0) << l.b.out() << l.b.err();
+        EXPECT_EQ(l.a.wait_exit(60000), 0) << l.a.out() << l.a.err();
+        EXPECT_EQ(out.read("victim"), "victim\n");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out.file("victim.~1~"))));
+        char target[4096] = "";
+        if (std::string(action) == "rename") {
+            EXPECT_EQ(rx.read("lnk.~1~"), "incoming\n");
+            EXPECT_TRUE(std::filesystem::is_symlink(rx.file("lnk")));
+        } else {
+            EXPECT_EQ(rx.read("lnk"), "incoming\n");
+            ssize_t n = readlink(rx.file("lnk.~1~").c_str(), target, sizeof target - 1);
+            EXPECT_EQ(std::string(target, n > 0 ? n : 0), out.file("victim")) << "the link itself is the backup";
+        }
+    }
+}
+
+// A copy whose transfer fails removes its incomplete file only while the name is still
+// its own: the file another copy received there meanwhile (backing up the first) stays.
+TEST(TransferLinks, AFailedCopyRemovesOnlyItsOwnIncompleteFile)
+{
+    TempDir rx, from1, from2;
+    from1.write("big", randbytes(2u << 20, 5));
+    std::string small = randbytes(5000, 6);
+    from2.write("small", small);
+    Linked slow;
+    Fault end;
+    end.pass_end = true;
+    end.rate = 50000;
+    ASSERT_TRUE(slow.start(copy(rx, {"-l", "3", "-C", "set file incomplete discard, receive, exit"}),
+                           copy(from1, {"-l", "3", "-C", "send /binary big same.bin, exit"}), 3, {}, end));
+    for (int i = 0; i < 2000 && slow.relay.passed(1) < 20000; i++)
+        usleep(5000);
+    ASSERT_GE(slow.relay.passed(1), 20000u) << "the slow transfer did not start";
+    {
+        Linked fast;
+        ASSERT_TRUE(fast.start(copy(rx, {"-l", "3", "-C", "receive, exit"}),
+                               copy(from2, {"-l", "3", "-C", "send /binary small same.bin, exit"})));
+        EXPECT_EQ(fast.b.wait_exit(60000), 0) << fast.b.out() << fast.b.err();
+        EXPECT_EQ(fast.a.wait_exit(60000), 0) << fast.a.out() << fast.a.err();
+    }
+    slow.b.kill_now();
+    EXPECT_GT(slow.a.wait_exit(60000), 0) << "the slow copy's transfer failed";
+    EXPECT_TRUE(rx.read("same.bin") == small) << "the file the other copy received is gone";
 }
 
 // The receiver is stopped, not dead: it reads no more, its line fills, and the sender's

@@ -266,6 +266,44 @@ TEST_F(Names, BackupNamesTakeTheNextFreeNumber)
     EXPECT_EQ(out, nullptr);
 }
 
+// A number the name listing does not show (a directory has it) is taken all the same:
+// the new name and the backup go to the next one, never into or onto what has it.
+TEST_F(Names, NewNamesAndBackupsSkipATakenNumber)
+{
+    dir.write("f", "old");
+    ASSERT_EQ(mkdir("f.~1~", 0755), 0);
+    char *out = nullptr;
+    ASSERT_EQ(zmkfree("f", &out), 0);
+    EXPECT_EQ(std::string(out), root + "/f.~2~");
+    EXPECT_EQ(dir.read("f.~2~"), "");
+    ASSERT_EQ(zbackup("f", &out), 0);
+    EXPECT_EQ(std::string(out), root + "/f.~3~");
+    EXPECT_EQ(dir.read("f.~3~"), "old");
+    EXPECT_NE(access("f", F_OK), 0);
+    EXPECT_EQ(zbackup("f", &out), 1) << "nothing left to back up";
+    ASSERT_EQ(zmkfree("f", &out), 0) << "a free name is made as it is";
+    EXPECT_EQ(std::string(out), "f");
+    EXPECT_EQ(dir.read("f"), "");
+}
+
+// A link's new and backup names are formed beside the link; the backup moves the link.
+TEST_F(Names, NewNamesOfALinkStayBesideTheLink)
+{
+    ASSERT_EQ(mkdir("out", 0755), 0);
+    dir.write("out/victim", "v");
+    ASSERT_EQ(symlink("out/victim", "lnk"), 0);
+    char *out = nullptr;
+    znewn("lnk", &out);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::string(out), root + "/lnk.~1~");
+    ASSERT_EQ(zbackup("lnk", &out), 0);
+    EXPECT_EQ(std::string(out), root + "/lnk.~1~");
+    struct stat st {};
+    EXPECT_TRUE(lstat("lnk.~1~", &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_EQ(access("out/victim.~1~", F_OK), -1);
+    EXPECT_EQ(dir.read("out/victim"), "v");
+}
+
 // A name longer than a path can be has no backup name: cut, it would be another file's.
 TEST_F(Names, BackupOfANameTooLongForAPathIsRefused)
 {
