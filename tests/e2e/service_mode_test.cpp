@@ -446,3 +446,41 @@ TEST(ServiceMode, ServiceUrlLogsInWithRemoteLogin)
     EXPECT_EQ(r.out.find("IQSD login failed"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(u.password), std::string::npos);
 }
+
+// A user name typed in part and then left: once no key has come within the limit the
+// service says so and ends with status 0; typing in part changes nothing, and eight
+// bytes are not too long for the field.
+TEST(ServiceMode, PartTypedLoginLeftIdleEnds)
+{
+    Service s;
+    ASSERT_TRUE(s.start({"--timeout:2"}));
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.mark();
+    for (int i = 1; i <= 8; i++) {
+        (void)!write(s.cl, "q", 1);
+        ASSERT_TRUE(s.expect(std::string((size_t)i, 'q'))) << s.got;   // echoed
+        usleep(700000);   // the client types slowly, within each gap of the limit
+    }
+    EXPECT_TRUE(s.expect("\r\nIQSD IDLE TIMEOUT: 2 sec\r\n", 20000)) << s.got;
+    EXPECT_EQ(s.proc.wait_exit(10000), 0) << s.got;
+    EXPECT_EQ(s.got.find("too long"), std::string::npos) << s.got;
+}
+
+// The login's time limit runs from the banner: a client that answers each prompt within
+// the idle limit but not in time for the whole login gets no new attempt.
+TEST(ServiceMode, LoginTimeLimitRunsFromTheBanner)
+{
+    Service s;
+    ASSERT_TRUE(s.start({"--timeout:3"}));
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.mark();
+    usleep(2000000);   // a slow client: within the idle limit, not within the login's
+    s.send("nosuchuser9");
+    ASSERT_TRUE(s.expect("Password: ")) << s.got;
+    usleep(2000000);
+    s.send("wrong");
+    ASSERT_TRUE(s.expect("Access denied.")) << s.got;
+    EXPECT_EQ(s.proc.wait_exit(15000), 1) << s.got;
+    s.expect("Username: ", 200);
+    EXPECT_EQ(s.got.find("Username: "), std::string::npos) << s.got;
+}
