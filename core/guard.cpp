@@ -291,6 +291,11 @@ void trap(int sig)
         i_active = 0;
         instatus = 2;
     }
+    // Termination in the middle of a transfer: the file being received did not come
+    // whole. It goes or stays as SET FILE INCOMPLETE says, and the transaction log says
+    // so, before anything below closes it as it stands.
+    if (sig == SIGTERM && o_isopen)
+        clsof(1);
     ftreset();
     if (b_save > -1)
         binary = b_save;

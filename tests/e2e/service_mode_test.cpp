@@ -115,6 +115,17 @@ struct Service {
         return true;
     }
     void mark() { got.clear(); }
+    // Starts the service and logs in as the user.
+    bool login(const TestUser &u, std::vector<std::string> extra = {})
+    {
+        if (!start(std::move(extra)) || !expect("Username: "))
+            return false;
+        send(u.name);
+        if (!expect("Password: "))
+            return false;
+        send(u.password);
+        return expect("IQSD>");
+    }
     // Starts the service confined to root and logs in as an anonymous guest.
     bool guest(const std::string &root)
     {
@@ -334,12 +345,7 @@ TEST(ServiceMode, LoginPasswordStaysOutOfTheDebugLog)
     if (!u.make())
         GTEST_SKIP() << "needs root and useradd to make a test user";
     Service s;
-    ASSERT_TRUE(s.start({"-d"}));
-    ASSERT_TRUE(s.expect("Username: ")) << s.got;
-    s.send(u.name);
-    ASSERT_TRUE(s.expect("Password: ")) << s.got;
-    s.send(u.password);
-    ASSERT_TRUE(s.expect("IQSD>")) << s.got;
+    ASSERT_TRUE(s.login(u, {"-d"})) << s.got;
     s.send("exit");
     EXPECT_EQ(s.proc.wait_exit(10000), 0);
     std::string log = s.dir.read("debug.log");
@@ -363,12 +369,7 @@ TEST(ServiceMode, EachClientLineRunsAsSent)
         std::fclose(fp);
     }
     Service s;
-    ASSERT_TRUE(s.start());
-    ASSERT_TRUE(s.expect("Username: ")) << s.got;
-    s.send(u.name);
-    ASSERT_TRUE(s.expect("Password: ")) << s.got;
-    s.send(u.password);
-    ASSERT_TRUE(s.expect("IQSD>")) << s.got;
+    ASSERT_TRUE(s.login(u)) << s.got;
     for (const char *line : {"set command retry on", "delete nosuchfile", "type victim1",
                              "! touch QZX", "@ touch QZY", "echo next"}) {
         s.mark();
@@ -484,3 +485,75 @@ TEST(ServiceMode, LoginTimeLimitRunsFromTheBanner)
     s.expect("Username: ", 200);
     EXPECT_EQ(s.got.find("Username: "), std::string::npos) << s.got;
 }
+
+// The system ends a service copy in the middle of an upload: the copy ends at once with
+// status 1, the partial file goes or stays as SET FILE INCOMPLETE says, the transaction
+// log tells that the file did not come whole, and the session record is freed.
+class ServiceTerminated : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ServiceTerminated, DuringAnUpload)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    const std::string incomplete = GetParam();
+    Service s;
+    ASSERT_TRUE(s.login(u)) << s.got;
+    for (std::string line : {"log transactions " + u.home + "/tx.log",
+                             "set file incomplete " + incomplete,
+                             std::string("set receive packet-length 94")}) {
+        s.mark();
+        s.send(line);
+        ASSERT_TRUE(s.expect("IQSD>")) << line << ": " << s.got;
+    }
+    s.mark();
+    s.send("receive");
+    ASSERT_TRUE(s.expect("receive")) << s.got;
+    TempDir cli;
+    std::string data(8 << 20, '\0');
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = (char)((i * 2654435761u) >> 13);
+    cli.write("big.bin", data);
+    RunOptions o;
+    o.cwd = cli.path;
+    o.home = cli.path;
+    o.args = {"-Y", "-i", "-l", "3", "-s", "big.bin"};
+    o.fds = {{3, s.cl}};
+    o.timeout_ms = 60000;
+    Proc sender;
+    ASSERT_TRUE(sender.start(o));
+    // In the middle of the transfer: part of the file is there.
+    const std::string part = u.home + "/big.bin";
+    struct stat st {};
+    for (int waited = 0; waited < 20000 && (stat(part.c_str(), &st) != 0 || st.st_size < 4096);
+         waited += 20)
+        usleep(20000);
+    ASSERT_GE(st.st_size, 4096) << "the upload did not begin";
+    ASSERT_LT(st.st_size, (off_t)data.size()) << "the upload ended before the signal";
+    s.proc.signal(SIGTERM);
+    EXPECT_EQ(s.proc.wait_exit(10000), 1);
+    sender.wait_exit(30000);
+    bool kept = stat(part.c_str(), &st) == 0;
+    EXPECT_EQ(kept, incomplete == "keep");
+    if (kept) {
+        EXPECT_LT(st.st_size, (off_t)data.size());
+    }
+    std::string tx;
+    {
+        FILE *fp = std::fopen((u.home + "/tx.log").c_str(), "r");
+        ASSERT_NE(fp, nullptr);
+        char b[4096];
+        size_t n;
+        while ((n = std::fread(b, 1, sizeof b, fp)) > 0)
+            tx.append(b, n);
+        std::fclose(fp);
+    }
+    EXPECT_NE(tx.find(incomplete == "keep" ? " incomplete: kept" : " incomplete: discarded"),
+              std::string::npos) << tx;
+    EXPECT_EQ(s.record().substr(0, 4), "0002");   // freed
+}
+
+INSTANTIATE_TEST_SUITE_P(Incomplete, ServiceTerminated, ::testing::Values("discard", "keep"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return std::string(i.param);
+                         });
