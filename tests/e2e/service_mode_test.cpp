@@ -115,6 +115,17 @@ struct Service {
         return true;
     }
     void mark() { got.clear(); }
+    // Gives each command at the prompt and waits for the prompt again.
+    bool commands(const std::vector<std::string> &lines)
+    {
+        for (auto &line : lines) {
+            mark();
+            send(line);
+            if (!expect("IQSD>"))
+                return false;
+        }
+        return true;
+    }
     // Starts the service and logs in as the user.
     bool login(const TestUser &u, std::vector<std::string> extra = {})
     {
@@ -179,14 +190,37 @@ std::vector<std::string> logwords(const std::string &line)
     return w;
 }
 
+std::string slurp(const std::string &path)
+{
+    std::string text;
+    if (FILE *fp = std::fopen(path.c_str(), "r")) {
+        char b[4096];
+        size_t n;
+        while ((n = std::fread(b, 1, sizeof b, fp)) > 0)
+            text.append(b, n);
+        std::fclose(fp);
+    }
+    return text;
+}
+
+
 // A copy of the program that receives one file on the service connection.
-bool receive(const TempDir &into, int sock)
+// A copy of the program, in dir, on the service connection sock as its line.
+RunOptions client(const TempDir &dir, int sock, std::vector<std::string> args)
 {
     RunOptions o;
-    o.cwd = into.path;
-    o.home = into.path;
-    o.args = {"-Y", "-l", "3", "-r"};
+    o.cwd = dir.path;
+    o.home = dir.path;
+    o.args = {"-Y", "-l", "3"};
+    o.args.insert(o.args.end(), args.begin(), args.end());
     o.fds = {{3, sock}};
+    o.timeout_ms = 60000;
+    return o;
+}
+
+bool receive(const TempDir &into, int sock)
+{
+    RunOptions o = client(into, sock, {"-r"});
     o.timeout_ms = 30000;
     return run(o).status == 0;
 }
@@ -489,6 +523,25 @@ TEST(ServiceMode, LoginTimeLimitRunsFromTheBanner)
 // The system ends a service copy in the middle of an upload: the copy ends at once with
 // status 1, the partial file goes or stays as SET FILE INCOMPLETE says, the transaction
 // log tells that the file did not come whole, and the session record is freed.
+// Sends the service SIGTERM once the file being transferred (part, of whole bytes) holds
+// part of its bytes, and waits for the service and its peer to end. The service's exit
+// status, or -1 when it did not end in time.
+int terminate_midway(Service &s, Proc &peer, const std::string &part, size_t whole)
+{
+    struct stat st {};
+    for (int waited = 0; waited < 20000 && (stat(part.c_str(), &st) != 0 || st.st_size < 4096);
+         waited += 20)
+        usleep(20000);
+    if (st.st_size < 4096 || st.st_size >= (off_t)whole) {
+        ADD_FAILURE() << "the transfer was not under way: " << st.st_size << " bytes";
+        return -2;
+    }
+    s.proc.signal(SIGTERM);
+    int status = s.proc.wait_exit(10000);
+    peer.wait_exit(30000);
+    return status;
+}
+
 class ServiceTerminated : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(ServiceTerminated, DuringAnUpload)
@@ -499,57 +552,57 @@ TEST_P(ServiceTerminated, DuringAnUpload)
     const std::string incomplete = GetParam();
     Service s;
     ASSERT_TRUE(s.login(u)) << s.got;
-    for (std::string line : {"log transactions " + u.home + "/tx.log",
-                             "set file incomplete " + incomplete,
-                             std::string("set receive packet-length 94")}) {
-        s.mark();
-        s.send(line);
-        ASSERT_TRUE(s.expect("IQSD>")) << line << ": " << s.got;
-    }
+    ASSERT_TRUE(s.commands({"log transactions " + u.home + "/tx.log",
+                            "set file incomplete " + incomplete, "set receive packet-length 94"}))
+        << s.got;
     s.mark();
     s.send("receive");
     ASSERT_TRUE(s.expect("receive")) << s.got;
     TempDir cli;
-    std::string data(8 << 20, '\0');
-    for (size_t i = 0; i < data.size(); i++)
-        data[i] = (char)((i * 2654435761u) >> 13);
+    std::string data = random_bytes(8u << 20, 8);
     cli.write("big.bin", data);
-    RunOptions o;
-    o.cwd = cli.path;
-    o.home = cli.path;
-    o.args = {"-Y", "-i", "-l", "3", "-s", "big.bin"};
-    o.fds = {{3, s.cl}};
-    o.timeout_ms = 60000;
     Proc sender;
-    ASSERT_TRUE(sender.start(o));
-    // In the middle of the transfer: part of the file is there.
+    ASSERT_TRUE(sender.start(client(cli, s.cl, {"-i", "-s", "big.bin"})));
     const std::string part = u.home + "/big.bin";
+    EXPECT_EQ(terminate_midway(s, sender, part, data.size()), 1);
     struct stat st {};
-    for (int waited = 0; waited < 20000 && (stat(part.c_str(), &st) != 0 || st.st_size < 4096);
-         waited += 20)
-        usleep(20000);
-    ASSERT_GE(st.st_size, 4096) << "the upload did not begin";
-    ASSERT_LT(st.st_size, (off_t)data.size()) << "the upload ended before the signal";
-    s.proc.signal(SIGTERM);
-    EXPECT_EQ(s.proc.wait_exit(10000), 1);
-    sender.wait_exit(30000);
     bool kept = stat(part.c_str(), &st) == 0;
     EXPECT_EQ(kept, incomplete == "keep");
     if (kept) {
         EXPECT_LT(st.st_size, (off_t)data.size());
     }
-    std::string tx;
-    {
-        FILE *fp = std::fopen((u.home + "/tx.log").c_str(), "r");
-        ASSERT_NE(fp, nullptr);
-        char b[4096];
-        size_t n;
-        while ((n = std::fread(b, 1, sizeof b, fp)) > 0)
-            tx.append(b, n);
-        std::fclose(fp);
-    }
+    std::string tx = slurp(u.home + "/tx.log");
     EXPECT_NE(tx.find(incomplete == "keep" ? " incomplete: kept" : " incomplete: discarded"),
               std::string::npos) << tx;
+    EXPECT_EQ(s.record().substr(0, 4), "0002");   // freed
+}
+
+TEST(ServiceTerminatedSending, DuringADownload)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    std::string data = random_bytes(8u << 20, 7);
+    {
+        FILE *fp = std::fopen((u.home + "/big.bin").c_str(), "w");
+        ASSERT_NE(fp, nullptr);
+        std::fwrite(data.data(), 1, data.size(), fp);
+        std::fclose(fp);
+    }
+    Service s;
+    ASSERT_TRUE(s.login(u)) << s.got;
+    ASSERT_TRUE(s.commands({"log transactions " + u.home + "/tx.log", "set transaction-log brief"}))
+        << s.got;
+    s.mark();
+    s.send("send /binary big.bin");
+    ASSERT_TRUE(s.expect("send /binary big.bin")) << s.got;
+    TempDir cli;
+    Proc receiver;
+    ASSERT_TRUE(receiver.start(client(cli, s.cl, {"-e", "94", "-r"})));
+    EXPECT_EQ(terminate_midway(s, receiver, cli.file("big.bin"), data.size()), 1);
+    std::string tx = slurp(u.home + "/tx.log");
+    EXPECT_NE(tx.find(",SEND,"), std::string::npos) << tx;
+    EXPECT_NE(tx.find(",FAILED,\"Interrupted\""), std::string::npos) << tx;
     EXPECT_EQ(s.record().substr(0, 4), "0002");   // freed
 }
 
