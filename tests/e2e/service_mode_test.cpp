@@ -494,7 +494,7 @@ TEST(ServiceMode, PartTypedLoginLeftIdleEnds)
     for (int i = 1; i <= 8; i++) {
         (void)!write(s.cl, "q", 1);
         ASSERT_TRUE(s.expect(std::string((size_t)i, 'q'))) << s.got;   // echoed
-        usleep(700000);   // the client types slowly, within each gap of the limit
+        usleep(500000);   // the client types slowly, within each gap of the limit
     }
     EXPECT_TRUE(s.expect("\r\nIQSD IDLE TIMEOUT: 2 sec\r\n", 20000)) << s.got;
     EXPECT_EQ(s.proc.wait_exit(10000), 0) << s.got;
@@ -506,13 +506,13 @@ TEST(ServiceMode, PartTypedLoginLeftIdleEnds)
 TEST(ServiceMode, LoginTimeLimitRunsFromTheBanner)
 {
     Service s;
-    ASSERT_TRUE(s.start({"--timeout:3"}));
+    ASSERT_TRUE(s.start({"--timeout:4"}));
     ASSERT_TRUE(s.expect("Username: ")) << s.got;
     s.mark();
-    usleep(2000000);   // a slow client: within the idle limit, not within the login's
+    usleep(2500000);   // a slow client: within the idle limit, not within the login's
     s.send("nosuchuser9");
     ASSERT_TRUE(s.expect("Password: ")) << s.got;
-    usleep(2000000);
+    usleep(2500000);
     s.send("wrong");
     ASSERT_TRUE(s.expect("Access denied.")) << s.got;
     EXPECT_EQ(s.proc.wait_exit(15000), 1) << s.got;
