@@ -291,6 +291,16 @@ void trap(int sig)
         i_active = 0;
         instatus = 2;
     }
+    // Termination in the middle of a transfer: the file being received did not come
+    // whole, and the one being sent did not go whole. The first goes or stays as SET
+    // FILE INCOMPLETE says, and the transaction log says so of both, before anything
+    // below closes them as they stand.
+    if (sig == SIGTERM && o_isopen)
+        clsof(1);
+    if (sig == SIGTERM && i_isopen) {
+        cxseen = 1;
+        clsif();
+    }
     ftreset();
     if (b_save > -1)
         binary = b_save;

@@ -32,6 +32,16 @@ int iqs_timo = 300;
 
 static constexpr int LOGINFIELDL = 1023;
 
+// The login's time limit runs from the banner. The seconds timer cannot hold it: each
+// field and each Telnet wait of the login starts that one again.
+static long loginbegan = 0;
+
+static int loginused()
+{
+    long used = (long)time(nullptr) - loginbegan;
+    return used < 0 ? 0 : (int)used;
+}
+
 // Drops what waits on the line before a prompt, acting on the Telnet commands in it.
 // false when the login is to end (the peer logged out, the Quenzo option started).
 static bool flushlogin()
@@ -171,8 +181,8 @@ int iqslogin()
     if (!inserver)
         return 0;
     timelimit = srvidl = logintimo;
-    rtimer();
-    for (int i = 0; i < iqs_retry && !x_logged && gtimer() <= logintimo; i++) {
+    loginbegan = rtimer();
+    for (int i = 0; i < iqs_retry && !x_logged && loginused() <= logintimo; i++) {
         tn_wait("login loop");
         tn_push();
         what = W_NOTHING;

@@ -242,8 +242,13 @@ int proto()
     }
 
     if (protocol == 0) {
-        if (!local)
+        if (!local) {
             connoi();
+            // The console's interrupts are off, but termination asked by the system is
+            // no console interrupt: it still ends the program, as it does at the prompt.
+            if (cmdint)
+                qzsignal(SIGTERM, trap);
+        }
         qactive = 1;
         if (letter == 'x') {
             server = 1;

@@ -115,6 +115,28 @@ struct Service {
         return true;
     }
     void mark() { got.clear(); }
+    // Gives each command at the prompt and waits for the prompt again.
+    bool commands(const std::vector<std::string> &lines)
+    {
+        for (auto &line : lines) {
+            mark();
+            send(line);
+            if (!expect("IQSD>"))
+                return false;
+        }
+        return true;
+    }
+    // Starts the service and logs in as the user.
+    bool login(const TestUser &u, std::vector<std::string> extra = {})
+    {
+        if (!start(std::move(extra)) || !expect("Username: "))
+            return false;
+        send(u.name);
+        if (!expect("Password: "))
+            return false;
+        send(u.password);
+        return expect("IQSD>");
+    }
     // Starts the service confined to root and logs in as an anonymous guest.
     bool guest(const std::string &root)
     {
@@ -168,14 +190,37 @@ std::vector<std::string> logwords(const std::string &line)
     return w;
 }
 
+std::string slurp(const std::string &path)
+{
+    std::string text;
+    if (FILE *fp = std::fopen(path.c_str(), "r")) {
+        char b[4096];
+        size_t n;
+        while ((n = std::fread(b, 1, sizeof b, fp)) > 0)
+            text.append(b, n);
+        std::fclose(fp);
+    }
+    return text;
+}
+
+
 // A copy of the program that receives one file on the service connection.
-bool receive(const TempDir &into, int sock)
+// A copy of the program, in dir, on the service connection sock as its line.
+RunOptions client(const TempDir &dir, int sock, std::vector<std::string> args)
 {
     RunOptions o;
-    o.cwd = into.path;
-    o.home = into.path;
-    o.args = {"-Y", "-l", "3", "-r"};
+    o.cwd = dir.path;
+    o.home = dir.path;
+    o.args = {"-Y", "-l", "3"};
+    o.args.insert(o.args.end(), args.begin(), args.end());
     o.fds = {{3, sock}};
+    o.timeout_ms = 60000;
+    return o;
+}
+
+bool receive(const TempDir &into, int sock)
+{
+    RunOptions o = client(into, sock, {"-r"});
     o.timeout_ms = 30000;
     return run(o).status == 0;
 }
@@ -334,12 +379,7 @@ TEST(ServiceMode, LoginPasswordStaysOutOfTheDebugLog)
     if (!u.make())
         GTEST_SKIP() << "needs root and useradd to make a test user";
     Service s;
-    ASSERT_TRUE(s.start({"-d"}));
-    ASSERT_TRUE(s.expect("Username: ")) << s.got;
-    s.send(u.name);
-    ASSERT_TRUE(s.expect("Password: ")) << s.got;
-    s.send(u.password);
-    ASSERT_TRUE(s.expect("IQSD>")) << s.got;
+    ASSERT_TRUE(s.login(u, {"-d"})) << s.got;
     s.send("exit");
     EXPECT_EQ(s.proc.wait_exit(10000), 0);
     std::string log = s.dir.read("debug.log");
@@ -363,12 +403,7 @@ TEST(ServiceMode, EachClientLineRunsAsSent)
         std::fclose(fp);
     }
     Service s;
-    ASSERT_TRUE(s.start());
-    ASSERT_TRUE(s.expect("Username: ")) << s.got;
-    s.send(u.name);
-    ASSERT_TRUE(s.expect("Password: ")) << s.got;
-    s.send(u.password);
-    ASSERT_TRUE(s.expect("IQSD>")) << s.got;
+    ASSERT_TRUE(s.login(u)) << s.got;
     for (const char *line : {"set command retry on", "delete nosuchfile", "type victim1",
                              "! touch QZX", "@ touch QZY", "echo next"}) {
         s.mark();
@@ -446,3 +481,132 @@ TEST(ServiceMode, ServiceUrlLogsInWithRemoteLogin)
     EXPECT_EQ(r.out.find("IQSD login failed"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(u.password), std::string::npos);
 }
+
+// A user name typed in part and then left: once no key has come within the limit the
+// service says so and ends with status 0; typing in part changes nothing, and eight
+// bytes are not too long for the field.
+TEST(ServiceMode, PartTypedLoginLeftIdleEnds)
+{
+    Service s;
+    ASSERT_TRUE(s.start({"--timeout:2"}));
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.mark();
+    for (int i = 1; i <= 8; i++) {
+        (void)!write(s.cl, "q", 1);
+        ASSERT_TRUE(s.expect(std::string((size_t)i, 'q'))) << s.got;   // echoed
+        usleep(500000);   // the client types slowly, within each gap of the limit
+    }
+    EXPECT_TRUE(s.expect("\r\nIQSD IDLE TIMEOUT: 2 sec\r\n", 20000)) << s.got;
+    EXPECT_EQ(s.proc.wait_exit(10000), 0) << s.got;
+    EXPECT_EQ(s.got.find("too long"), std::string::npos) << s.got;
+}
+
+// The login's time limit runs from the banner: a client that answers each prompt within
+// the idle limit but not in time for the whole login gets no new attempt.
+TEST(ServiceMode, LoginTimeLimitRunsFromTheBanner)
+{
+    Service s;
+    ASSERT_TRUE(s.start({"--timeout:4"}));
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.mark();
+    usleep(2500000);   // a slow client: within the idle limit, not within the login's
+    s.send("nosuchuser9");
+    ASSERT_TRUE(s.expect("Password: ")) << s.got;
+    usleep(2500000);
+    s.send("wrong");
+    ASSERT_TRUE(s.expect("Access denied.")) << s.got;
+    EXPECT_EQ(s.proc.wait_exit(15000), 1) << s.got;
+    s.expect("Username: ", 200);
+    EXPECT_EQ(s.got.find("Username: "), std::string::npos) << s.got;
+}
+
+// The system ends a service copy in the middle of an upload: the copy ends at once with
+// status 1, the partial file goes or stays as SET FILE INCOMPLETE says, the transaction
+// log tells that the file did not come whole, and the session record is freed.
+// Sends the service SIGTERM once the file being transferred (part, of whole bytes) holds
+// part of its bytes, and waits for the service and its peer to end. The service's exit
+// status, or -1 when it did not end in time.
+int terminate_midway(Service &s, Proc &peer, const std::string &part, size_t whole)
+{
+    struct stat st {};
+    for (int waited = 0; waited < 20000 && (stat(part.c_str(), &st) != 0 || st.st_size < 4096);
+         waited += 20)
+        usleep(20000);
+    if (st.st_size < 4096 || st.st_size >= (off_t)whole) {
+        ADD_FAILURE() << "the transfer was not under way: " << st.st_size << " bytes";
+        return -2;
+    }
+    s.proc.signal(SIGTERM);
+    int status = s.proc.wait_exit(10000);
+    peer.wait_exit(30000);
+    return status;
+}
+
+class ServiceTerminated : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ServiceTerminated, DuringAnUpload)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    const std::string incomplete = GetParam();
+    Service s;
+    ASSERT_TRUE(s.login(u)) << s.got;
+    ASSERT_TRUE(s.commands({"log transactions " + u.home + "/tx.log",
+                            "set file incomplete " + incomplete, "set receive packet-length 94"}))
+        << s.got;
+    s.mark();
+    s.send("receive");
+    ASSERT_TRUE(s.expect("receive")) << s.got;
+    TempDir cli;
+    std::string data = random_bytes(8u << 20, 8);
+    cli.write("big.bin", data);
+    Proc sender;
+    ASSERT_TRUE(sender.start(client(cli, s.cl, {"-i", "-s", "big.bin"})));
+    const std::string part = u.home + "/big.bin";
+    EXPECT_EQ(terminate_midway(s, sender, part, data.size()), 1);
+    struct stat st {};
+    bool kept = stat(part.c_str(), &st) == 0;
+    EXPECT_EQ(kept, incomplete == "keep");
+    if (kept) {
+        EXPECT_LT(st.st_size, (off_t)data.size());
+    }
+    std::string tx = slurp(u.home + "/tx.log");
+    EXPECT_NE(tx.find(incomplete == "keep" ? " incomplete: kept" : " incomplete: discarded"),
+              std::string::npos) << tx;
+    EXPECT_EQ(s.record().substr(0, 4), "0002");   // freed
+}
+
+TEST(ServiceTerminatedSending, DuringADownload)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    std::string data = random_bytes(8u << 20, 7);
+    {
+        FILE *fp = std::fopen((u.home + "/big.bin").c_str(), "w");
+        ASSERT_NE(fp, nullptr);
+        std::fwrite(data.data(), 1, data.size(), fp);
+        std::fclose(fp);
+    }
+    Service s;
+    ASSERT_TRUE(s.login(u)) << s.got;
+    ASSERT_TRUE(s.commands({"log transactions " + u.home + "/tx.log", "set transaction-log brief"}))
+        << s.got;
+    s.mark();
+    s.send("send /binary big.bin");
+    ASSERT_TRUE(s.expect("send /binary big.bin")) << s.got;
+    TempDir cli;
+    Proc receiver;
+    ASSERT_TRUE(receiver.start(client(cli, s.cl, {"-e", "94", "-r"})));
+    EXPECT_EQ(terminate_midway(s, receiver, cli.file("big.bin"), data.size()), 1);
+    std::string tx = slurp(u.home + "/tx.log");
+    EXPECT_NE(tx.find(",SEND,"), std::string::npos) << tx;
+    EXPECT_NE(tx.find(",FAILED,\"Interrupted\""), std::string::npos) << tx;
+    EXPECT_EQ(s.record().substr(0, 4), "0002");   // freed
+}
+
+INSTANTIATE_TEST_SUITE_P(Incomplete, ServiceTerminated, ::testing::Values("discard", "keep"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return std::string(i.param);
+                         });

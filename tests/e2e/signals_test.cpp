@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qztest;
@@ -197,4 +198,37 @@ TEST(SignalsInterrupt, DuringAScriptEndsItQuietly)
     EXPECT_EQ(t.text().find("job after the pause"), std::string::npos) << t.text();
     EXPECT_EQ(t.text().find("Interrupted during initialization"), std::string::npos) << t.text();
     EXPECT_TRUE(same_modes(t.modes(), t.initial_modes()));
+}
+
+// Termination in the middle of a transfer in remote mode, where the console's interrupts
+// are off: the receiver ends at once with status 1, its partial file discarded as SET
+// FILE INCOMPLETE says, and its transaction log tells so.
+TEST(SignalsTransfer, TerminationDuringARemoteTransferEndsIt)
+{
+    TransferPair p;
+    p.sdir.write("big.bin", random_bytes(8u << 20, 6));
+    ASSERT_TRUE(p.start());
+    for (const char *cmd : {"log transactions tx.log", "set file incomplete discard",
+                            "set receive packet-length 94"}) {
+        p.rcv->send(std::string(cmd) + "\r");
+        ASSERT_TRUE(p.rcv->expect(kPrompt)) << p.rcv->text();
+    }
+    p.rcv->send("receive\r");
+    ASSERT_TRUE(p.rcv->expect("READY TO")) << p.rcv->text();
+    p.snd->send("send /binary big.bin\r");
+    ASSERT_TRUE(p.snd->expect("READY TO")) << p.snd->text();
+    p.relay().start(p.snd->master_fd(), p.rcv->master_fd());
+    const std::string part = p.rdir.file("big.bin");
+    struct stat st {};
+    for (int waited = 0; waited < 20000 && (stat(part.c_str(), &st) != 0 || st.st_size < 4096);
+         waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(st.st_size, 4096) << "the transfer did not begin";
+    ASSERT_LT(st.st_size, 8 << 20) << "the transfer ended before the signal";
+    p.rcv->signal(SIGTERM);
+    EXPECT_EQ(p.rcv->wait_exit(10000), 1);
+    p.relay().stop();
+    EXPECT_NE(access(part.c_str(), F_OK), 0) << "the partial file was kept";
+    EXPECT_NE(slurp(p.rdir.file("tx.log")).find(" incomplete: discarded"), std::string::npos)
+        << slurp(p.rdir.file("tx.log"));
 }
