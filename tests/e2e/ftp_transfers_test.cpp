@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <termios.h>
@@ -46,6 +47,18 @@ void put(const std::string &path, const std::string &text)
     chmod(path.c_str(), 0666);
 }
 
+// Runs a command file in work: logged in to srv, the commands, then BYE and EXIT.
+RunResult run_logged_in(const FtpServer &srv, const TempDir &work, const std::string &cmds)
+{
+    work.write("script.qz", "set take error off\nset transfer display none\n"
+                            "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
+                            " /password:" + srv.pass + "\n" + cmds + "ftp bye\nexit\n");
+    RunOptions o;
+    o.args = {work.file("script.qz")};
+    o.cwd = work.path;
+    return run(o);
+}
+
 using Files = std::vector<std::pair<const char *, std::string>>;
 
 struct SrvCase {
@@ -83,14 +96,7 @@ TEST_P(FtpServerCase, Script)
     TempDir work;
     for (const auto &[n, t] : c.local)
         put(work.file(n), t);
-    std::string script = "set take error off\nset transfer display none\n"
-                         "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
-                         " /password:" + srv.pass + "\n" + c.script + "ftp bye\nexit\n";
-    work.write("script.qz", script);
-    RunOptions o;
-    o.args = {work.file("script.qz")};
-    o.cwd = work.path;
-    RunResult r = run(o);
+    RunResult r = run_logged_in(srv, work, c.script);
     ASSERT_EQ(problems(r), "");
     if (*c.out) {
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out << r.err;
@@ -339,19 +345,34 @@ TEST(FtpRecursive, PutMakesTheTreeAndReturns)
     put(work.file("tree/a.txt"), "top");
     put(work.file("tree/sub/b.txt"), "deep");
     mkdir(work.file("back").c_str(), 0777);
-    std::string login = "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
-                        " /password:" + srv.pass + "\n";
-    work.write("script.qz", "set take error off\nset transfer display none\n" + login +
-                                "lcd tree\nftp put /recursive /binary *\n"
-                                "lcd ../back\nftp mget /binary *.txt\nftp bye\nexit\n");
-    RunOptions o;
-    o.args = {work.file("script.qz")};
-    o.cwd = work.path;
-    RunResult r = run(o);
+    RunResult r = run_logged_in(srv, work, "lcd tree\nftp put /recursive /binary *\n"
+                                           "lcd ../back\nftp mget /binary *.txt\n");
     ASSERT_EQ(problems(r), "");
     EXPECT_EQ(slurp(srv.file("a.txt")), "top") << r.out;
     EXPECT_EQ(slurp(srv.file("sub/b.txt")), "deep") << r.out;
     EXPECT_EQ(slurp(work.file("back/a.txt")), "top") << r.out;
+}
+
+// A recursive PUT of a tree makes every directory it meets on the server, empty ones
+// too, and sends the files under their own names; the links out of the tree are
+// not followed.
+TEST(FtpRecursive, PutMakesEmptyDirectoriesToo)
+{
+    FtpServer srv;
+    std::string why;
+    if (!srv.start("", &why))
+        GTEST_SKIP() << why;
+    TempDir work;
+    make_link_tree(work);
+    RunResult r = run_logged_in(srv, work, "lcd tree\nftp mput /recursive /binary *\necho [\\v(status)]\n");
+    ASSERT_EQ(problems(r), "");
+    EXPECT_TRUE(has_line(all_lines(r), "[0]")) << r.out;
+    std::set<std::string> got = tree_of(srv.root());
+    for (const char *n : {"empty/", "sub/", "sub/emptier/", "f1.txt", "sub/f2.txt", "~/inner.txt", "~qznouser9"})
+        EXPECT_TRUE(got.count(n)) << n << "\n" << r.out;
+    for (const char *n : {"a/", "sub/back/", "beside.txt", "qznouser9", "inner.txt"})
+        EXPECT_FALSE(got.count(n)) << n << "\n" << r.out;
+    EXPECT_EQ(slurp(srv.file("sub/f2.txt")), "tree/sub/f2.txt\n");
 }
 
 }  // namespace

@@ -560,8 +560,8 @@ TEST(Transfer, AnInterruptedAppendKeepsWhatWasThere)
 namespace {
 
 // The path part of a name from the peer: in the automatic and relative path modes a
-// leading "/" or "~" and "." components are dropped, so the file stays below the
-// receiver's directory; a ".." is refused.
+// leading "/" and "." components are dropped and a leading "~" is a character of the
+// name, so the file stays below the receiver's directory; a ".." is refused.
 struct PeerPathCase {
     const char *name;
     const char *pathmode;
@@ -594,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PeerPathCase{"AutoAbsolute", "auto", "/tmp/qz-abs/x.txt", "tmp/qz-abs/x.txt"},
                     PeerPathCase{"RelativeAbsolute", "relative", "/tmp/qz-abs/x.txt", "tmp/qz-abs/x.txt"},
                     PeerPathCase{"OffKeepsOnlyTheName", "off", "/tmp/qz-abs/x.txt", "x.txt"},
-                    PeerPathCase{"AutoTilde", "auto", "~/x.txt", "x.txt"},
+                    PeerPathCase{"AutoTilde", "auto", "~/x.txt", "~/x.txt"},
                     PeerPathCase{"AutoDots", "auto", "./d/./x.txt", "d/x.txt"},
                     PeerPathCase{"AutoClimb", "auto", "d/../../x.txt", ""},
                     PeerPathCase{"OffClimb", "off", "../x.txt", ""}),
