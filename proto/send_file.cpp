@@ -295,7 +295,7 @@ int sfile(int x)
 
     if (nxtpkt() < 0)
         return 0;
-    int len = encstr(sname);
+    int len = enchdr(sname);
     if (len < 0) {
         qzstrncpy(epktmsg, "Name too long", EPKTMSGSIZ);
         return 0;
