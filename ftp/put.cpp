@@ -328,7 +328,8 @@ int putfile(int cx, const char *local, const char *asname, int force, int moving
             else if (r < 0)
                 dotlog(F110, " failed:", ftp_reply_str, 0);
         } else {
-            doxlog(what, full, fsize, binary, r < 0 ? 1 : 0, r < 0 ? ftp_reply_str : "");
+            // The upload's own bits: the data connection cleared them when it ended.
+            doxlog(W_FTP | W_SEND, full, fsize, binary, r < 0 ? 1 : 0, r < 0 ? ftp_reply_str : "");
         }
     }
     if (r < 0 || cancelfile)

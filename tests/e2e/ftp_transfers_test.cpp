@@ -353,6 +353,41 @@ TEST(FtpRecursive, PutMakesTheTreeAndReturns)
     EXPECT_EQ(slurp(work.file("back/a.txt")), "top") << r.out;
 }
 
+// The brief transaction log names an FTP download GET and an upload PUT in its third
+// field, for one file and for each file of a group.
+TEST(FtpTransactionLog, BriefLinesSayGetAndPut)
+{
+    FtpServer srv;
+    std::string why;
+    if (!srv.start("", &why))
+        GTEST_SKIP() << why;
+    put(srv.file("down.txt"), kText);
+    put(srv.file("down2.txt"), kText);
+    TempDir work;
+    put(work.file("up.txt"), kText);
+    put(work.file("up2.txt"), kText);
+    RunResult r = run_logged_in(srv, work,
+                                "set transaction-log brief\nlog transactions t.log\nftp get down.txt\nftp put up.txt\n"
+                                "ftp mget down*.txt\nftp mput up*.txt\nclose transactions\n");
+    ASSERT_EQ(problems(r), "");
+    std::vector<std::string> dirs;
+    for (const auto &line : lines(slurp(work.file("t.log")))) {
+        std::vector<std::string> f;
+        for (size_t at = 0;;) {
+            size_t e = line.find(',', at);
+            f.push_back(line.substr(at, e == std::string::npos ? e : e - at));
+            if (e == std::string::npos)
+                break;
+            at = e + 1;
+        }
+        if (f.size() > 3)
+            dirs.push_back(f[2] + " " + f[3].substr(f[3].rfind('/') + 1));
+    }
+    EXPECT_EQ(dirs, (std::vector<std::string>{"GET down.txt", "PUT up.txt", "GET down.txt", "GET down2.txt",
+                                              "PUT up.txt", "PUT up2.txt"}))
+        << slurp(work.file("t.log"));
+}
+
 // A recursive PUT of a tree makes every directory it meets on the server, empty ones
 // too, and sends the files under their own names; the links out of the tree are
 // not followed.
