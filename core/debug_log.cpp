@@ -58,19 +58,24 @@ static void debdone(bool failed)
     }
 }
 
-// The time of day, hh:mm:ss, and the milliseconds when known.
-static bool debstamp()
+// The time of day, hh:mm:ss, and the milliseconds when known, when stamps are on; it
+// goes out in one write with its record, so that copies sharing the log keep each
+// record whole.
+static const char *debstamp()
 {
+    static char stamp[24];
+    stamp[0] = '\0';
+    if (!debtim)
+        return stamp;
     char *now = nullptr;
     ztime(&now);
     if (!now || strlen(now) < 19)
-        return true;   // no clock text: no stamp
-    char stamp[24];
+        return stamp;   // no clock text: no stamp
     if (ztmsec >= 0)
         snprintf(stamp, sizeof stamp, "%.8s.%03d ", now + 11, ztmsec % 1000);
     else
         snprintf(stamp, sizeof stamp, "%.8s: ", now + 11);
-    return zsout(ZDFILE, stamp) >= 0;
+    return stamp;
 }
 
 // "[" the first count bytes of s "]", with line ends, tabs and NULs named; ".." when the
@@ -152,19 +157,15 @@ int dodebug(int type, const char *label, const char *text, int64_t n)
             deblog = 1;
             return 0;
         }
-        bool failed = debtim && !debstamp();
         render(debbuf, text, count, avail, cut);
-        if (!failed)
-            failed = zsout(ZDFILE, label) < 0 || zsoutl(ZDFILE, debbuf) < 0;
+        bool failed = zsoutv(ZDFILE, {debstamp(), label, debbuf, "\n"}) < 0;
         debsyslog(label, debbuf);
         debdone(failed);
         return 0;
     }
 
-    bool failed = debtim && !debstamp();
     if (type == F100) {
-        if (!failed)
-            failed = zsoutl(ZDFILE, label) < 0;
+        bool failed = zsoutv(ZDFILE, {debstamp(), label, "\n"}) < 0;
         debsyslog(label, nullptr);
         debdone(failed);
         return 0;
@@ -207,8 +208,7 @@ int dodebug(int type, const char *label, const char *text, int64_t n)
         debfmt("\n?Invalid format for debug() - %d\n", type);
         break;
     }
-    if (!failed)
-        failed = zsout(ZDFILE, debbuf) < 0;
+    bool failed = zsoutv(ZDFILE, {debstamp(), debbuf}) < 0;
     debsyslog(debbuf, nullptr);
     debdone(failed);
     return 0;

@@ -251,7 +251,8 @@ int getfile(const char *remote, const char *local, int recover, int append, cons
             else
                 dotlog(F100, " recovery skipped", "", 0);
         } else {
-            doxlog(what, asname, fsize, binary, r == 0 ? 0 : 1, r < 0 ? ftp_reply_str : "");
+            // The download's own bits: the data connection cleared them when it ended.
+            doxlog(W_FTP | W_RECV, asname, fsize, binary, r == 0 ? 0 : 1, r < 0 ? ftp_reply_str : "");
         }
     }
     return r;

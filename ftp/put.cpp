@@ -72,15 +72,23 @@ static void splitsegs(const std::string &p, std::vector<std::string> &out)
         size_t j = p.find('/', i);
         if (j == std::string::npos)
             j = p.size();
-        if (j > i)
+        if (j > i && p.compare(i, j - i, ".") != 0)   // "./" stays where it is
             out.push_back(p.substr(i, j - i));
         i = j + 1;
     }
 }
 
-// Enters one server directory, creating it when it can't be entered: 0, or -1.
-static int enterdir(const std::string &seg, bool simulate)
+// A local name as the server is to take it: one beginning with "~" gets "./" in front,
+// or the server would read it as a home directory.
+static std::string srvform(const std::string &name)
 {
+    return name[0] == '~' ? "./" + name : name;
+}
+
+// Enters one server directory, creating it when it can't be entered: 0, or -1.
+static int enterdir(const std::string &name, bool simulate)
+{
+    const std::string seg = srvform(name);
     if (simulate) {
         if (fdispla == 4)
             qzxprintf("WOULD CREATE DIRECTORY %s\n", seg.c_str());
@@ -126,7 +134,7 @@ static int syncdir(const char *local, bool simulate)
     }
     if (dir == putpath) {
         if (isd && !simulate) {
-            std::string last = dir.substr(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/') + 1);
+            std::string last = srvform(dir.substr(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/') + 1));
             if (doftpcwd(last.c_str(), 0))
                 doftpcdup();
             else if (!doftpxmkd(last.c_str(), 0))
@@ -205,7 +213,8 @@ int putfile(int cx, const char *local, const char *asname, int force, int moving
     char remote[FTPNAML + 1];
     if (!asname || !*asname) {
         const char *base = std::strrchr(local, '/');
-        nzltor(base ? base + 1 : local, remote, cnv, 0, FTPNAML);
+        // The whole name: its last part alone would lose a "~" that begins it.
+        nzltor(local, remote, cnv, 0, FTPNAML);
         if (!*remote)
             qzstrncpy(remote, base ? base + 1 : local, sizeof remote);
     } else if (xxstring) {
@@ -319,7 +328,8 @@ int putfile(int cx, const char *local, const char *asname, int force, int moving
             else if (r < 0)
                 dotlog(F110, " failed:", ftp_reply_str, 0);
         } else {
-            doxlog(what, full, fsize, binary, r < 0 ? 1 : 0, r < 0 ? ftp_reply_str : "");
+            // The upload's own bits: the data connection cleared them when it ended.
+            doxlog(W_FTP | W_SEND, full, fsize, binary, r < 0 ? 1 : 0, r < 0 ? ftp_reply_str : "");
         }
     }
     if (r < 0 || cancelfile)
@@ -841,6 +851,7 @@ int doftpput(int cx, int who)
     int putcx = group && cmd == FP_PUT ? FP_MPUT : cmd;
     while (!cancelgroup) {
         cancelfile = 0;
+        what = 130;   // each file's send clears its bits; the walk goes by the command's
         int g = gnfile();
         if (g == 0 && gnferror)
             g = gnferror;

@@ -722,6 +722,19 @@ int encstr(const char *s)
     return r;
 }
 
+// A file header or a request may take the whole agreed length: slow start holds back
+// only the data packets, and a long name cut to their first length could never be
+// sent at all.
+int enchdr(const char *s)
+{
+    int savsiz = spsiz;
+    if (spmax > spsiz)
+        spsiz = spmax;
+    int r = encstr(s);
+    spsiz = savsiz;
+    return r;
+}
+
 // ---- Binary fast path ----
 
 namespace {

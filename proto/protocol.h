@@ -353,6 +353,7 @@ int getpkt(int bufmax, int xlate);
 int sdata();
 int getpktb();                                // the binary fast path of sdata: as getpkt
 int encstr(const char *s);                    // one data field from a string: length, or -1
+int enchdr(const char *s);                    // the same at the whole agreed length (headers, requests)
 int decode(unsigned char *buf, bytesink fn, int xlate);   // rln bytes to the sink: 0, or -1
 int bdecode(unsigned char *buf, bytesink fn);  // binary fast path of decode
 int lslook(unsigned int b);                   // 1 when a locking shift pays off for b

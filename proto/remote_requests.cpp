@@ -45,7 +45,7 @@ int srinit(int reget, int retrieve, int opkt)
     if (!cmarg || !*cmarg)
         return srfail("GET with no filename");
     if (!opkt) {
-        int n = encstr(cmarg);
+        int n = enchdr(cmarg);
         if (n < 0)
             return srfail("GET Packet Too Long for Server");
         int type = retrieve ? (recursive ? 'W' : 'H') : recursive ? 'V' : reget ? 'J' : 'R';

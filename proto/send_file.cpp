@@ -50,6 +50,12 @@ void skipped(const char *name, const char *why)
     vtlog(name, why);
 }
 
+// A recursive FTP upload takes the directories of the tree as candidates of their own.
+bool ftpdirs()
+{
+    return recursive && (what & 130) == 130;
+}
+
 // Checks one candidate name; 1 with filnam and fsize set when it is to be sent.
 int candidate(const char *cand)
 {
@@ -61,6 +67,8 @@ int candidate(const char *cand)
             qzstrncpy(expanded, t, sizeof expanded);
     }
     int64_t sz = zchki(expanded);
+    if (sz < 0 && ftpdirs() && isdir(expanded))
+        sz = 0;
     if (sz == -1) {
         gnferror = -1;
         skipped(expanded, ": open failure - skipped");
@@ -162,6 +170,8 @@ int gnfile()
             if (isdir(cand)) {
                 if (nxpand == 1)
                     (void)intodir(cand);   // else the walk ends with this name
+                else if (ftpdirs() && candidate(cand))
+                    return 1;   // the server makes each directory met, empty ones too
                 continue;
             }
         } else {
@@ -347,7 +357,7 @@ int sfile(int x)
 
     if (nxtpkt() < 0)
         return 0;
-    int len = encstr(sname);
+    int len = enchdr(sname);
     if (len < 0) {
         qzstrncpy(epktmsg, "Name too long", EPKTMSGSIZ);
         return 0;

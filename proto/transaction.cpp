@@ -27,7 +27,7 @@ int epktflg = 0;
 int pipesend = 0, usepipes = 0;
 int qzdelay = 1;
 int stdouf = 0, stdinf = 0;
-int filepeek = 1, nolinks = 0;
+int filepeek = 1, nolinks = 2;   // links are not followed until a command says so
 int sndsrc = 0, filcnt = 0, filrej = 0, sendipkts = 1, havefs = 0;
 char *filefile = nullptr;
 int64_t calibrate = 0;

@@ -110,7 +110,7 @@ int shologs()
     qzxprintf(" Session log:     %s\n", seslog ? orstr(sesfil, "(none)") : "(none)");
     qzxprintf(" Transaction log: %s (%s)\n", tralog ? orstr(trafil, "(none)") : "(none)",
               tlogfmt == 0 ? "brief" : tlogfmt == 2 ? "ftp" : "verbose");
-    qzxprintf(" Connection log:  %s\n\n", "(none)");
+    qzxprintf(" Connection log:  %s\n\n", dialog ? orstr(diafil, "(none)") : "(none)");
     return 0;
 }
 

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -606,19 +608,34 @@ int zsout(int n, const char *s)
     return 0;
 }
 
+int zsoutv(int n, std::initializer_list<std::string_view> parts)
+{
+    if (servicetty(n))
+        return 0;
+    if (chkfn(n) < 1)
+        return -1;
+    std::string rec;
+    for (std::string_view p : parts)
+        rec.append(p);
+    if (rec.empty())
+        return 0;
+    if (std::fflush(fp[n]) == EOF)   // what the stream holds goes first
+        return -1;
+    return writeall(fileno(fp[n]), rec.data(), rec.size());
+}
+
 int zsoutl(int n, const char *s)
 {
+    // A log or a WRITE file may be appended to by other copies at the same time: the
+    // line and its end go in one write, so that lines interleave whole. The transfer
+    // output and the console keep their own buffering.
+    if (n != ZOFILE && n != ZCTERM && n != ZSTDIO)
+        return zsoutv(n, {s ? s : "", "\n"});
     if (zsout(n, s) < 0)
         return -1;
     if (servicetty(n))
         return 0;
-    if (n == ZSFILE)
-        return writeall(fileno(fp[n]), "\n", 1);
-    if (std::fputs("\n", fp[n]) == EOF)
-        return -1;
-    if (n == ZWFILE || n == ZDIFIL)
-        std::fflush(fp[n]);
-    return 0;
+    return std::fputs("\n", fp[n]) == EOF ? -1 : 0;
 }
 
 // Exactly the x bytes given, NULs among them: the buffer need not be a string.

@@ -335,28 +335,35 @@ void zltor(const char *name, char *out)
 }
 
 // A received name in relative (or automatic) path mode must stay below the
-// directory it is received into, whatever the peer sends: no leading "/" or "~",
-// and no ".." segment anywhere.
-static void confine_relative(char *s)
+// directory it is received into, whatever the peer sends: no leading "/", and no
+// ".." segment anywhere. A leading "~" names no home directory here: with keeptilde
+// it is a character of the name, kept behind "./" (unless guarded says one is in
+// front already) so that nothing later expands it: "~x" arrives as "~x", not as "x",
+// which may be another file. Without keeptilde it goes. s holds size bytes.
+static void confine_relative(char *s, int size, bool keeptilde, bool guarded = false)
 {
-    char tmp[QZ_MAXPATH + 1];
+    char tmp[QZ_MAXPATH + 3];
     const char *p = s;
     int o = 0;
-    while (*p == '/' || *p == '~')
+    while (*p == '/' || (!keeptilde && *p == '~'))
         p++;
     while (*p) {
         const char *e = std::strchr(p, '/');
         size_t len = e ? (size_t)(e - p) : std::strlen(p);
         const char *q = p;
         size_t qlen = len;
-        while (o == 0 && qlen > 0 && *q == '~') {   // what comes first after dropped ".." segments
+        while (!keeptilde && o == 0 && qlen > 0 && *q == '~') {   // first after dropped ".." segments
             q++;
             qlen--;
         }
         bool dotdot = qlen == 2 && q[0] == '.' && q[1] == '.';
         if (!dotdot && qlen > 0) {
-            if (o > 0)
+            if (o == 0 && *q == '~' && !guarded) {
+                tmp[o++] = '.';
                 tmp[o++] = '/';
+            } else if (o > 0) {
+                tmp[o++] = '/';
+            }
             std::memcpy(tmp + o, q, qlen);
             o += (int)qlen;
         }
@@ -364,6 +371,8 @@ static void confine_relative(char *s)
         while (*p == '/')
             p++;
     }
+    if (o > size - 1)   // the "./" made it longer than the caller's buffer
+        o = size - 1;
     tmp[o] = '\0';
     std::memcpy(s, tmp, o + 1);
 }
@@ -390,12 +399,12 @@ void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max)
         // "." or ".." as the whole name would name a directory, never a file.
         qzstrncpy(work, (std::strcmp(p, ".") == 0 || std::strcmp(p, "..") == 0) ? "" : p,
                   (int)sizeof work);
-        confine_relative(work);   // a second "~" of the name must not name a home directory
+        confine_relative(work, (int)sizeof work, false);   // a second "~" of the name must not name a home directory
     } else {
         // An absolute name is taken as relative: /a/b arrives as ./a/b.
         bool absolute = name[0] == '/';
         (void)qzmakmsg(work, (int)sizeof work, absolute ? "./" : "", name, nullptr, nullptr);
-        confine_relative(work + (absolute ? 2 : 0));
+        confine_relative(work + (absolute ? 2 : 0), (int)sizeof work - (absolute ? 2 : 0), true, absolute);
         if (absolute && !work[2])
             work[0] = '\0';
     }
@@ -443,7 +452,7 @@ void nzrtol(const char *name, char *out, int fncnv, int fnrpath, int max)
     // Blanks dropped from the ends can uncover a "/", "~" or ".." that the path
     // rule above did not see: " /etc/x" must not arrive as /etc/x.
     if (fnrpath != 2) {
-        confine_relative(out);
+        confine_relative(out, max, fnrpath != 0);
         n = (int)std::strlen(out);
     }
     if (n == 0) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 // File channels.
@@ -89,6 +91,8 @@ int zinfill();
 int zchout(int n, int c);
 int zsout(int n, const char *s);
 int zsoutl(int n, const char *s);
+// The parts as one record in one write (after what the stream holds): 0, or -1.
+int zsoutv(int n, std::initializer_list<std::string_view> parts);
 int zsoutx(int n, const char *s, int x);
 int zoutdump();
 // Writes all of s[0..len) to fd, through partial and interrupted writes: 0, or -1.

@@ -106,7 +106,9 @@ int addresult(const char *name, int type)
         return 0;
     if (xdironly && type != 1)
         return 0;
-    name = skipdotslash(name);
+    const char *rest = skipdotslash(name);
+    // "./~x" stays as it is: without its "./" the name would be taken for a home directory.
+    name = rest[0] == '~' && rest - name >= 2 ? rest - 2 : rest;
     size_t len = std::strlen(name);
     // A name longer than znext hands out whole would reach its caller cut, as another
     // name (perhaps that of another file); no system call takes it either.
@@ -195,6 +197,13 @@ static bool link_outside(bool islnk, const std::string &path)
 
 static void walk_recursive(std::string &path, walkstate &w);
 
+// Stores a name the walk found. One that begins with "~" is a name as it stands, not
+// the user's "~": "./" in front keeps every later use of it from expanding it.
+static void walkresult(const std::string &path, int type)
+{
+    addresult(path[0] == '~' ? ("./" + path).c_str() : path.c_str(), type);
+}
+
 // An open directory that is closed on every way out, also the interrupt jump.
 struct dircloser {
     void operator()(DIR *dp) const { closedir(dp); }
@@ -261,7 +270,7 @@ static void walk_level(std::string &path, size_t k, walkstate &w)
             }
             if (!link_outside(islnk, path)) {
                 if (last) {
-                    addresult(path.c_str(), type);
+                    walkresult(path, type);
                 } else if (type == 1) {
                     path += '/';
                     walk_level(path, k + 1, w);
@@ -283,14 +292,14 @@ static void walk_level(std::string &path, size_t k, walkstate &w)
         path += name;
         if (last && w.simple && !qzrootset) {
             // Simple pattern: matched by name alone, stored without asking for its type.
-            addresult(path.c_str(), 0);
+            walkresult(path, 0);
         } else {
             bool islnk;
             int type = entrytype(entries.at[i].second, path, &islnk);
             if (type < 0 || link_outside(islnk, path))
                 continue;
             if (last) {
-                addresult(path.c_str(), type);
+                walkresult(path, type);
             } else if (type == 1) {
                 path += '/';
                 walk_level(path, k + 1, w);
@@ -339,14 +348,14 @@ static void walk_recursive(std::string &path, walkstate &w)
             // A directory is a result itself under one star; when only directories are
             // wanted, also where its name fits the pattern, as a file's would.
             if (w.lastisstar || (xdironly && matches(xpat, text, w)))
-                addresult(path.c_str(), 1);
+                walkresult(path, 1);
             if (numfnd < 0)
                 break;
             path += '/';
             walk_recursive(path, w);
         } else {
             if (matches(xpat, text, w))
-                addresult(path.c_str(), 0);
+                walkresult(path, 0);
         }
         if (numfnd < 0)
             break;

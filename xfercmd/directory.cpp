@@ -357,7 +357,8 @@ static int domydir(int cx)
         }
     }
     int opts = (show == 1 ? ZX_FILONLY : 0) | (show == 2 ? ZX_DIRONLY : 0) |
-               (matchdot ? ZX_MATCHDOT : 0) | (recursive ? ZX_RECURSE : 0);
+               (matchdot ? ZX_MATCHDOT : 0) | (recursive ? ZX_RECURSE : 0) |
+               ((flags & 2) ? ZX_NOLINKS : 0);
     // Expanded afresh, so that the walk follows this command's own options.
     int expanded = nzxpand(pat.c_str(), opts);
     std::vector<std::string> names;

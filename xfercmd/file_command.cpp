@@ -182,6 +182,20 @@ int z_out(int n, const char *buf, int count, int flags)
         while (put < (size_t)count && putc(0, c->stream) != EOF)
             put++;
         c->line = -1;
+    } else if (c->mode & ZF_APPEND) {
+        // Other copies may append to the same file: the text with its line end goes in
+        // one write, so that lines interleave whole and never at a buffer's edge.
+        std::string rec(buf, (size_t)count);
+        if (flags == 0)
+            rec += '\n';
+        if (std::fflush(c->stream) == EOF || writeall(fileno(c->stream), rec.data(), rec.size()) < 0)
+            return z_error = errno ? -1 : -999;
+        if (flags == 0 && c->line >= 0)
+            c->line++;
+        else if (flags > 0)
+            c->line = -1;
+        z_error = 0;
+        return (int)rec.size();
     } else if (count == 1 && !*buf) {
         put = putc(0, c->stream) == EOF ? 0 : 1;
     } else {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -110,5 +113,70 @@ TEST(DirectoryVariables, LongDirectoriesKeepTheirSlash)
     EXPECT_EQ(problems(r), "");
     EXPECT_EQ(r.out, "[" + dir + "/]\n[" + dir + "/]\n");
 }
+
+// DIRECTORY /RECURSIVE in a tree with links out of it: a link to a directory is listed
+// as a name and not entered, unless /FOLLOWLINKS says so; a name the walk finds that
+// begins with "~" is that name, listed with its own size, not the home directory's.
+struct TreeCase {
+    const char *name;
+    const char *cmd;
+    std::vector<std::string> present;   // lines that must be in the listing
+    bool descends;                      // names below a -> .. are listed
+};
+
+void PrintTo(const TreeCase &c, std::ostream *os) { *os << c.name; }
+
+class DirectoryTree : public testing::TestWithParam<TreeCase> {};
+
+TEST_P(DirectoryTree, LinksToDirectoriesAreNotEnteredByDefault)
+{
+    const TreeCase &c = GetParam();
+    TempDir d;
+    make_link_tree(d);
+    RunOptions o;
+    o.cwd = d.file("tree");
+    o.input = std::string(c.cmd) + "\nexit\n";
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    for (const auto &line : c.present)
+        EXPECT_TRUE(has_line(ls, line)) << line << "\n" << r.out;
+    bool below = std::any_of(ls.begin(), ls.end(), [](const std::string &l) {
+        return l.find("a/beside.txt") != std::string::npos || l.find("sub/back/") != std::string::npos;
+    });
+    EXPECT_EQ(below, c.descends) << r.out;
+}
+
+TEST(DirectoryWalk, AWalkedNameWithATildeHasItsOwnSize)
+{
+    TempDir d;
+    make_link_tree(d);
+    RunOptions o;
+    o.cwd = d.file("tree");
+    o.input = "directory /recursive /files\nexit\n";
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    auto ls = all_lines(r);
+    for (const char *f : {"f1.txt", "sub/f2.txt", "./~/inner.txt", "./~qznouser9"}) {
+        std::string tail = std::string("  ") + f;
+        std::string size = " " + std::to_string(std::string("tree/").size() + std::strlen(f) + 1 -
+                                                (f[0] == '.' ? 2 : 0)) + "  ";
+        EXPECT_TRUE(std::any_of(ls.begin(), ls.end(), [&](const std::string &l) {
+            return l.size() > tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0 &&
+                   l.find(size) != std::string::npos;
+        })) << f << "\n" << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, DirectoryTree,
+    testing::Values(
+        TreeCase{"Brief", "directory /recursive /brief /output:l.out\ntype l.out",
+                 {"a", "me", "sub/back", "sub/f2.txt", "./~/inner.txt", "./~qznouser9"}, false},
+        TreeCase{"Below", "directory /recursive /brief /output:l.out sub\ntype l.out",
+                 {"sub/back", "sub/f2.txt"}, false},
+        TreeCase{"Followed", "directory /recursive /brief /followlinks /output:l.out\ntype l.out",
+                 {"a/beside.txt", "a/tree"}, true}),
+    [](const testing::TestParamInfo<TreeCase> &i) { return std::string(i.param.name); });
 
 }   // namespace

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace qztest;
 
@@ -369,5 +375,86 @@ TEST(FileChannelList, PagesOnAShortScreen)
     pty.send("exit\r");
     EXPECT_EQ(pty.wait_exit(), 0);
 }
+
+// Several copies that append lines to one file at once: each line reaches the file in
+// one piece, so that the lines of the copies interleave whole (a line and its line end
+// written apart let another copy's text in between). For every way of writing lines.
+struct SharedCase {
+    const char *name;
+    const char *open;    // opens out.txt for appending
+    const char *write;   // writes one line: the text follows
+    const char *close;
+};
+void PrintTo(const SharedCase &c, std::ostream *os) { *os << c.name; }
+
+class SharedAppend : public testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedAppend, LinesOfSeveralCopiesStayWhole)
+{
+    const SharedCase &c = GetParam();
+    constexpr int kCopies = 4, kLines = 400;
+    TempDir d;
+    std::vector<std::unique_ptr<Proc>> copies;
+    for (int k = 0; k < kCopies; k++) {
+        std::string script = std::string(c.open) + "\n"
+                             "file open /write \\%r ready" + std::to_string(k) + "\nfile close \\%r\n"
+                             "while not exist go { msleep 2 }\n"
+                             "for \\%j 1 " + std::to_string(kLines) + " 1 { " + c.write +
+                             " copy" + std::to_string(k) + "-\\%j-\\frepeat(x,150) }\n" + c.close +
+                             "\nexit\n";
+        d.write("c" + std::to_string(k) + ".qz", script);
+        RunOptions o;
+        o.args = {d.file("c" + std::to_string(k) + ".qz"), "-Y"};
+        o.cwd = d.path;
+        o.timeout_ms = 60000;
+        copies.push_back(std::make_unique<Proc>());
+        ASSERT_TRUE(copies.back()->start(o));
+    }
+    // Each copy makes its file "ready" when it waits for "go" (its own output to a pipe
+    // may sit in its buffer).
+    auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < kCopies; k++) {
+        while (access(d.file("ready" + std::to_string(k)).c_str(), F_OK) != 0) {
+            ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << copies[k]->err();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    d.write("go", "");   // all at once, so that their writes meet
+    for (auto &p : copies)
+        EXPECT_EQ(p->wait_exit(60000), 0) << p->err();
+    std::set<std::string> want;
+    for (int k = 0; k < kCopies; k++)
+        for (int j = 1; j <= kLines; j++)
+            want.insert("copy" + std::to_string(k) + "-" + std::to_string(j) + "-" + std::string(150, 'x'));
+    size_t whole = 0, torn = 0;
+    std::string example;
+    for (const auto &line : lines(d.read("out.txt"))) {
+        if (want.count(line)) {
+            whole++;
+        } else if (line.find("copy") != std::string::npos && line.find("CMD(") == std::string::npos &&
+                   line.find("zzstring") == std::string::npos) {
+            torn++;
+            if (example.empty())
+                example = line;
+        }
+    }
+    EXPECT_EQ(torn, 0u) << "for example: " << example;
+    EXPECT_EQ(whole, want.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, SharedAppend,
+    testing::Values(
+        SharedCase{"OpenAppend", "open append out.txt", "writeln file", "close write"},
+        SharedCase{"TransactionLog", "log transactions out.txt append", "writeln transaction-log",
+                   "close transactions"},
+        SharedCase{"DebugLog", "log debug out.txt append", "writeln debug-log", "close debug"},
+        SharedCase{"DebugLogStamped", "log debug out.txt append\nset debug timestamps on",
+                   "writeln debug-log", "close debug"},
+        SharedCase{"PacketLog", "log packets out.txt append", "writeln packet-log", "close packets"},
+        SharedCase{"SessionLog", "log session out.txt append", "writeln session-log", "close session"},
+        SharedCase{"FileChannel", "file open /append \\%c out.txt", "file write /line \\%c",
+                   "file close \\%c"}),
+    [](const testing::TestParamInfo<SharedCase> &i) { return std::string(i.param.name); });
 
 }   // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <termios.h>
@@ -49,6 +50,18 @@ void put(const std::string &path, const std::string &text)
     chmod(path.c_str(), 0666);
 }
 
+// Runs a command file in work: logged in to srv, the commands, then BYE and EXIT.
+RunResult run_logged_in(const FtpServer &srv, const TempDir &work, const std::string &cmds)
+{
+    work.write("script.qz", "set take error off\nset transfer display none\n"
+                            "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
+                            " /password:" + srv.pass + "\n" + cmds + "ftp bye\nexit\n");
+    RunOptions o;
+    o.args = {work.file("script.qz")};
+    o.cwd = work.path;
+    return run(o);
+}
+
 using Files = std::vector<std::pair<const char *, std::string>>;
 
 struct SrvCase {
@@ -80,14 +93,7 @@ protected:
     // Logs in, runs body and leaves, as a command file run in work.
     RunResult script(const TempDir &work, const std::string &body)
     {
-        std::string text = "set take error off\nset transfer display none\n"
-                           "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
-                           " /password:" + srv.pass + "\n" + body + "ftp bye\nexit\n";
-        work.write("script.qz", text);
-        RunOptions o;
-        o.args = {work.file("script.qz")};
-        o.cwd = work.path;
-        return run(o);
+        return run_logged_in(srv, work, body);
     }
 };
 
@@ -508,19 +514,69 @@ TEST(FtpRecursive, PutMakesTheTreeAndReturns)
     put(work.file("tree/a.txt"), "top");
     put(work.file("tree/sub/b.txt"), "deep");
     mkdir(work.file("back").c_str(), 0777);
-    std::string login = "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
-                        " /password:" + srv.pass + "\n";
-    work.write("script.qz", "set take error off\nset transfer display none\n" + login +
-                                "lcd tree\nftp put /recursive /binary *\n"
-                                "lcd ../back\nftp mget /binary *.txt\nftp bye\nexit\n");
-    RunOptions o;
-    o.args = {work.file("script.qz")};
-    o.cwd = work.path;
-    RunResult r = run(o);
+    RunResult r = run_logged_in(srv, work, "lcd tree\nftp put /recursive /binary *\n"
+                                           "lcd ../back\nftp mget /binary *.txt\n");
     ASSERT_EQ(problems(r), "");
     EXPECT_EQ(slurp(srv.file("a.txt")), "top") << r.out;
     EXPECT_EQ(slurp(srv.file("sub/b.txt")), "deep") << r.out;
     EXPECT_EQ(slurp(work.file("back/a.txt")), "top") << r.out;
+}
+
+// The brief transaction log names an FTP download GET and an upload PUT in its third
+// field, for one file and for each file of a group.
+TEST(FtpTransactionLog, BriefLinesSayGetAndPut)
+{
+    FtpServer srv;
+    std::string why;
+    if (!srv.start("", &why))
+        GTEST_SKIP() << why;
+    put(srv.file("down.txt"), kText);
+    put(srv.file("down2.txt"), kText);
+    TempDir work;
+    put(work.file("up.txt"), kText);
+    put(work.file("up2.txt"), kText);
+    RunResult r = run_logged_in(srv, work,
+                                "set transaction-log brief\nlog transactions t.log\nftp get down.txt\nftp put up.txt\n"
+                                "ftp mget down*.txt\nftp mput up*.txt\nclose transactions\n");
+    ASSERT_EQ(problems(r), "");
+    std::vector<std::string> dirs;
+    for (const auto &line : lines(slurp(work.file("t.log")))) {
+        std::vector<std::string> f;
+        for (size_t at = 0;;) {
+            size_t e = line.find(',', at);
+            f.push_back(line.substr(at, e == std::string::npos ? e : e - at));
+            if (e == std::string::npos)
+                break;
+            at = e + 1;
+        }
+        if (f.size() > 3)
+            dirs.push_back(f[2] + " " + f[3].substr(f[3].rfind('/') + 1));
+    }
+    EXPECT_EQ(dirs, (std::vector<std::string>{"GET down.txt", "PUT up.txt", "GET down.txt", "GET down2.txt",
+                                              "PUT up.txt", "PUT up2.txt"}))
+        << slurp(work.file("t.log"));
+}
+
+// A recursive PUT of a tree makes every directory it meets on the server, empty ones
+// too, and sends the files under their own names; the links out of the tree are
+// not followed.
+TEST(FtpRecursive, PutMakesEmptyDirectoriesToo)
+{
+    FtpServer srv;
+    std::string why;
+    if (!srv.start("", &why))
+        GTEST_SKIP() << why;
+    TempDir work;
+    make_link_tree(work);
+    RunResult r = run_logged_in(srv, work, "lcd tree\nftp mput /recursive /binary *\necho [\\v(status)]\n");
+    ASSERT_EQ(problems(r), "");
+    EXPECT_TRUE(has_line(all_lines(r), "[0]")) << r.out;
+    std::set<std::string> got = tree_of(srv.root());
+    for (const char *n : {"empty/", "sub/", "sub/emptier/", "f1.txt", "sub/f2.txt", "~/inner.txt", "~qznouser9"})
+        EXPECT_TRUE(got.count(n)) << n << "\n" << r.out;
+    for (const char *n : {"a/", "sub/back/", "beside.txt", "qznouser9", "inner.txt"})
+        EXPECT_FALSE(got.count(n)) << n << "\n" << r.out;
+    EXPECT_EQ(slurp(srv.file("sub/f2.txt")), "tree/sub/f2.txt\n");
 }
 
 }  // namespace

@@ -511,6 +511,34 @@ TEST(RemoteCommands, GetWithOptionsAndALongName)
     EXPECT_NE(access(srv.file(name).c_str(), F_OK), 0) << "deleted after sending";
 }
 
+// A GET of a long path (without runs that repeat counts would shorten) is the first
+// request of the session, sent before the packets have grown from their short start;
+// it and the file header the server answers with go at the whole agreed length.
+TEST(RemoteCommands, GetOfALongPathAtTheStart)
+{
+    TempDir srv, cli;
+    std::string dir, name;
+    for (int i = 0; i < 150; i++)
+        dir += static_cast<char>('a' + i * 7 % 26);
+    for (int i = 0; i < 120; i++)
+        name += static_cast<char>('a' + i * 11 % 26);
+    ASSERT_EQ(mkdir(srv.file(dir).c_str(), 0755), 0);
+    srv.write(dir + "/" + name, "far down\n");
+    cli.write("c.qz",
+              "set streaming off\n"
+              "get " + dir + "/" + name + "\n"
+              "if success echo GOT\n"
+              "finish\n"
+              "exit\n");
+    Session s;
+    ASSERT_TRUE(s.start(srv, cli, {"-C", "set streaming off, set send pathnames relative, server, exit"},
+                        {"-C", "take c.qz"}));
+    EXPECT_EQ(s.l.b.wait_exit(30000), 0) << s.l.b.out() << s.l.b.err();
+    EXPECT_EQ(s.l.a.wait_exit(30000), 0) << s.l.a.out();
+    EXPECT_NE(s.l.b.out().find("GOT"), std::string::npos) << s.l.b.out();
+    EXPECT_EQ(cli.read(dir + "/" + name), "far down\n");   // the client's automatic path mode
+}
+
 // A field longer than 94 characters has a blank for its length: as the last field
 // of its command it is all the text after that, not an empty one (which took
 // REMOTE CD home, assigned nothing and asked df for every file system).

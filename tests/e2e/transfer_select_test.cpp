@@ -247,23 +247,9 @@ class ReceiveStores : public testing::TestWithParam<ReceiveCase> {};
 // Every regular file below dir, as a relative path.
 void walk(const std::string &dir, const std::string &rel, std::set<std::string> &out)
 {
-    DIR *d = opendir(dir.c_str());
-    if (!d)
-        return;
-    while (dirent *e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n == "." || n == "..")
-            continue;
-        struct stat st;
-        std::string path = dir + "/" + n;
-        if (lstat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            walk(path, rel + n + "/", out);
-        else if (S_ISREG(st.st_mode))
+    for (const auto &n : tree_of(dir))
+        if (n.back() != '/')
             out.insert(rel + n);
-    }
-    closedir(d);
 }
 
 TEST_P(ReceiveStores, FilesLandAsAsked)
@@ -596,8 +582,8 @@ TEST(Transfer, AnInterruptedAppendKeepsWhatWasThere)
 namespace {
 
 // The path part of a name from the peer: in the automatic and relative path modes a
-// leading "/" or "~" and "." components are dropped, so the file stays below the
-// receiver's directory; a ".." is refused.
+// leading "/" and "." components are dropped and a leading "~" is a character of the
+// name, so the file stays below the receiver's directory; a ".." is refused.
 struct PeerPathCase {
     const char *name;
     const char *pathmode;
@@ -630,7 +616,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PeerPathCase{"AutoAbsolute", "auto", "/tmp/qz-abs/x.txt", "tmp/qz-abs/x.txt"},
                     PeerPathCase{"RelativeAbsolute", "relative", "/tmp/qz-abs/x.txt", "tmp/qz-abs/x.txt"},
                     PeerPathCase{"OffKeepsOnlyTheName", "off", "/tmp/qz-abs/x.txt", "x.txt"},
-                    PeerPathCase{"AutoTilde", "auto", "~/x.txt", "x.txt"},
+                    PeerPathCase{"AutoTilde", "auto", "~/x.txt", "~/x.txt"},
                     PeerPathCase{"AutoDots", "auto", "./d/./x.txt", "d/x.txt"},
                     PeerPathCase{"AutoClimb", "auto", "d/../../x.txt", ""},
                     PeerPathCase{"OffClimb", "off", "../x.txt", ""}),
@@ -727,6 +713,27 @@ TEST(Transfer, RecursiveSendKeepsTheTree)
         EXPECT_EQ(got, (std::set<std::string>{"top/one.txt", "top/sub/two.txt"})) << p.said();
         EXPECT_EQ(p.rdir.read("top/sub/two.txt"), "two\n");
     }
+}
+
+// SEND /RECURSIVE * in a tree with links out of it, a directory named "~" and a file
+// ~qznouser9: every file the walk finds arrives under its own name, none from above
+// the tree, and the receiver's own qznouser9 is neither replaced nor backed up.
+TEST(Transfer, RecursiveSendTakesTheTreeAsItStands)
+{
+    TransferPair p;
+    make_link_tree(p.sdir);
+    p.rdir.write("qznouser9", "mine\n");
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(give(*p.snd, "cd tree"));
+    ASSERT_TRUE(give(*p.rcv, "set receive pathnames relative"));
+    ASSERT_TRUE(p.run("receive", "send /recursive *")) << p.said();
+    std::set<std::string> got;
+    walk(p.rdir.path, "", got);
+    EXPECT_EQ(got, (std::set<std::string>{"f1.txt", "qznouser9", "sub/f2.txt", "~/inner.txt", "~qznouser9"}))
+        << p.said();
+    EXPECT_EQ(p.rdir.read("~/inner.txt"), "tree/~/inner.txt\n");
+    EXPECT_EQ(p.rdir.read("~qznouser9"), "tree/~qznouser9\n");
+    EXPECT_EQ(p.rdir.read("qznouser9"), "mine\n");
 }
 
 }  // namespace

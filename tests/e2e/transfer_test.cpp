@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -141,6 +142,56 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"DamagedAcks", "set window 8", {}, {40, 0, 25, 4}},
         LinkCase{"DroppedAcks", "set window 1", {}, {40, 31, 0, 4}}),
     [](const testing::TestParamInfo<LinkCase> &i) { return std::string(i.param.name); });
+
+// A file whose relative path is long (but fits the agreed packet length) is sent whether
+// it is the first file of the batch or a later one: the header is not held to the short
+// length that the data packets start at.
+struct LongNameCase {
+    const char *name;
+    const char *first;    // another file that comes first in the batch, or ""
+    size_t packet;        // receive packet-length of both
+};
+void PrintTo(const LongNameCase &c, std::ostream *os) { *os << c.name; }
+
+class TransferLongName : public testing::TestWithParam<LongNameCase> {};
+
+TEST_P(TransferLongName, ArrivesUnderItsPath)
+{
+    const LongNameCase &c = GetParam();
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set streaming off"));
+    ASSERT_TRUE(p.both("set reliable off"));   // else the packets do not start short
+    ASSERT_TRUE(p.both("set receive packet-length " + std::to_string(c.packet)));
+    ASSERT_TRUE(p.both("set send pathnames relative"));
+    ASSERT_TRUE(p.both("set receive pathnames relative"));
+    // No runs in the name, which repeat counts would make short.
+    auto letters = [](size_t n, int from) {
+        std::string w;
+        for (size_t i = 0; i < n; i++)
+            w += static_cast<char>('a' + (from + i * 7) % 26);
+        return w;
+    };
+    const std::string dir = "t/" + letters(120, 0) + "/" + letters(100, 3);
+    const std::string path = dir + "/" + letters(60, 5) + ".txt";   // 290 characters
+    for (const std::string &part : {std::string("t"), "t/" + letters(120, 0), dir})
+        ASSERT_EQ(mkdir(p.sdir.file(part).c_str(), 0755), 0) << part;
+    p.sdir.write(path, "long\n");
+    if (*c.first)
+        p.sdir.write(std::string("t/") + c.first, "first\n");
+    ASSERT_TRUE(p.run("receive", "send /recursive t")) << p.said();
+    EXPECT_EQ(p.rdir.read(path), "long\n") << p.said();
+    if (*c.first)
+        EXPECT_EQ(p.rdir.read(std::string("t/") + c.first), "first\n") << p.said();
+    EXPECT_EQ(p.said().find("Name too long"), std::string::npos) << p.said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, TransferLongName,
+    testing::Values(LongNameCase{"FirstOfTheBatch", "", 4000},
+                    LongNameCase{"AfterAnotherFile", "a.txt", 4000},
+                    LongNameCase{"FirstAtAnAgreedLengthOf1000", "", 1000}),
+    [](const testing::TestParamInfo<LongNameCase> &i) { return std::string(i.param.name); });
 
 // Each collision action with an existing file of the same name.
 struct CollisionCase {

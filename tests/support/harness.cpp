@@ -7,6 +7,8 @@
 #include <cctype>
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -1372,6 +1374,52 @@ std::string telnet_data(const std::string &in, std::string *refusals)
             i++;
         }
     }
+    return out;
+}
+
+}  // namespace qztest
+
+namespace qztest {
+
+void make_link_tree(const TempDir &d)
+{
+    for (const char *dir : {"tree", "tree/sub", "tree/empty", "tree/sub/emptier", "tree/~"})
+        ASSERT_EQ(mkdir(d.file(dir).c_str(), 0755), 0) << dir;
+    for (const char *f : {"beside.txt", "tree/f1.txt", "tree/sub/f2.txt", "tree/~/inner.txt", "tree/~qznouser9"})
+        d.write(f, std::string(f) + "\n");
+    const std::pair<const char *, const char *> links[] = {
+        {"..", "tree/a"}, {"..", "tree/sub/back"}, {"me", "tree/me"}};
+    for (const auto &l : links)
+        ASSERT_EQ(symlink(l.first, d.file(l.second).c_str()), 0) << l.second;
+}
+
+static void tree_walk(const std::string &dir, const std::string &rel, std::set<std::string> &out)
+{
+    DIR *dp = opendir(dir.c_str());
+    if (!dp)
+        return;
+    while (dirent *e = readdir(dp)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        struct stat st;
+        std::string path = dir + "/" + n;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            out.insert(rel + n + "/");
+            tree_walk(path, rel + n + "/", out);
+        } else if (S_ISREG(st.st_mode)) {
+            out.insert(rel + n);
+        }
+    }
+    closedir(dp);
+}
+
+std::set<std::string> tree_of(const std::string &dir)
+{
+    std::set<std::string> out;
+    tree_walk(dir, "", out);
     return out;
 }
 

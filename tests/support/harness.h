@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <ostream>
 #include <set>
 #include <string>
@@ -390,6 +391,16 @@ public:
 
 // Random bytes from a seed, the same for the same seed.
 std::string random_bytes(size_t n, unsigned seed);
+
+// A tree that walks must take as it stands: d/beside.txt and d/tree with f1.txt,
+// sub/f2.txt, links a -> .. and sub/back -> .. out of it and back up, me -> me, the
+// empty directories empty and sub/emptier, a directory named "~" holding inner.txt,
+// and a file ~qznouser9 (a user that does not exist). The regular files hold their
+// own names and a line end.
+void make_link_tree(const TempDir &d);
+// The regular files and directories below dir, each by its path relative to dir
+// (directories with a trailing "/"); links are neither entered nor listed.
+std::set<std::string> tree_of(const std::string &dir);
 
 // Two copies for file transfers, each in remote mode on its own terminal, the
 // receiver in rdir and the sender in sdir; between transfers each sits at its prompt,

@@ -204,8 +204,11 @@ TEST_F(Names, ReceivedNamesNeverLeadOutOfTheDownloadDirectory)
         {"../../etc/passwd", 0, 1, "etc/passwd"},
         {"a/../../b", 0, 1, "a/b"},
         {"a/b/..", 0, 4, "a/b"},
-        {"~/.profile", 0, 1, ".profile"},
-        {"~root/.ssh/keys", 0, 4, "root/.ssh/keys"},
+        {"~/.profile", 0, 1, "./~/.profile"},   // a "~" of the name is kept, behind "./"
+        {"~root/.ssh/keys", 0, 4, "./~root/.ssh/keys"},
+        {"~qznouser9", 0, 1, "./~qznouser9"},
+        {"/~x", 0, 1, "./~x"},
+        {"~root", 0, 0, "root"},   // no path: the last part, one "~" dropped
         {"/..", 0, 1, ""},
         {"..", 1, 1, "NONAME"},
         {"..", 1, 0, "NONAME"},
@@ -220,10 +223,10 @@ TEST_F(Names, ReceivedNamesNeverLeadOutOfTheDownloadDirectory)
         {" ~root", 1, 0, "root"},
         {"x/~root", 0, 0, "root"},
         {"~~root", 1, 0, "root"},
-        {"../~", 0, 1, ""},
-        {"../~~a/b", 0, 4, "a/b"},
-        {"\t../~\t", 1, 1, "NONAME"},
-        {"../~../x", 0, 1, "x"},
+        {"../~", 0, 1, "./~"},
+        {"../~~a/b", 0, 4, "./~~a/b"},
+        {"\t../~\t", 1, 1, "./~"},
+        {"../~../x", 0, 1, "./~../x"},
     };
     for (const auto &c : cases) {
         char out[QZ_MAXPATH + 1];
