@@ -181,8 +181,9 @@ TEST_P(TransferLongName, ArrivesUnderItsPath)
         p.sdir.write(std::string("t/") + c.first, "first\n");
     ASSERT_TRUE(p.run("receive", "send /recursive t")) << p.said();
     EXPECT_EQ(p.rdir.read(path), "long\n") << p.said();
-    if (*c.first)
+    if (*c.first) {
         EXPECT_EQ(p.rdir.read(std::string("t/") + c.first), "first\n") << p.said();
+    }
     EXPECT_EQ(p.said().find("Name too long"), std::string::npos) << p.said();
 }
 
