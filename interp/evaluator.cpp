@@ -7,6 +7,7 @@
 #include "core/logs.h"
 #include "core/strings.h"
 #include "sys/console.h"
+#include "sys/shell.h"
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -223,12 +224,10 @@ bool putshellword(const char *v, out &o)
     }
     if (esc && !o.put('\\'))
         return false;
-    if ((st == dbl && !o.put('"')) || (st != single && !o.put('\'')))
-        return false;
-    for (const char *p = v ? v : ""; *p; p++)
-        if (*p == '\'' ? !o.puts("'\\''", 4) : !o.put(*p))
-            return false;
-    return (st == single || o.put('\'')) && (st != dbl || o.put('"'));
+    std::string w = shword(v);
+    if (st == single)   // the quotes already open around it
+        return o.puts(w.c_str() + 1, w.size() - 2);
+    return (st != dbl || o.put('"')) && o.puts(w.c_str(), w.size()) && (st != dbl || o.put('"'));
 }
 
 // One of \$() \v() \m() \s() \:(), selected by c, with p just after "(".

@@ -33,15 +33,6 @@ static bool apcrefused()
     return apcactive == 1 && !(apcstatus & 2);
 }
 
-// s as one shell word; empty when it cannot be quoted.
-static std::string quoted(const char *s)
-{
-    std::vector<char> buf(std::strlen(s ? s : "") * 4 + 3);
-    if (shquote(s, buf.data(), (int)buf.size()) < 0)
-        return "";
-    return buf.data();
-}
-
 // Runs command with the console in its normal mode around it: zshcmd's result.
 static int foreground(const std::string &command)
 {
@@ -226,7 +217,7 @@ static int doeditor(int cx)
         }
         name = editfile;
     }
-    std::string q = name.empty() ? "" : quoted(name.c_str());
+    std::string q = name.empty() ? "" : shword(name.c_str());
     const char *opts = browse ? browsopts : editopts;
     std::string cmd = *prog;
     std::string arg = operand(opts, q);
@@ -246,7 +237,7 @@ static int domanual()
         qzxprintf("?Sorry, access to system commands is disabled.\n");
         return CM_FAILED;
     }
-    success = foreground("man " + quoted(s && *s ? s : "quenzo")) == 1;
+    success = foreground("man " + shword(s && *s ? s : "quenzo")) == 1;
     return success;
 }
 
@@ -269,7 +260,7 @@ int docmd_who(int)
     std::string cmd = env ? env : WHOCMD;
     if (!cmd.empty()) {
         if (s && *s)
-            cmd += " " + quoted(s);
+            cmd += " " + shword(s);
         (void)zsyscmd(cmd.c_str());
     }
     return success = 1;
@@ -294,7 +285,7 @@ int docmd_ping(int)
     }
     std::string cmd = "ping";
     if (s && *s)
-        cmd += " " + quoted(s);
+        cmd += " " + shword(s);
     x = foreground(cmd);
     success = x == 1;
     return x;

@@ -205,19 +205,6 @@ bool hlpline()
 
 int nxthlp() { return nextbyte(hlpline); }
 
-// Quotes one argument for the shell so that it stays one word, taken literally.
-void quotearg(std::string &line, const char *arg)
-{
-    line += "-- '";
-    for (const char *p = arg; *p; p++) {
-        if (*p == '\'')
-            line += "'\\''";
-        else
-            line.push_back(*p);
-    }
-    line += "'";
-}
-
 } // namespace
 
 void srvsources()
@@ -267,7 +254,7 @@ int syscmd(const char *cmd, const char *arg)
     std::string line = cmd;
     // The argument of a fixed command is one word to it, never an option or shell text.
     if (arg && *arg)
-        quotearg(line, arg);
+        line += "-- " + shword(arg);
     if (zxcmd(ZIFILE, line.c_str()) < 1)
         return 0;
     srvsources();

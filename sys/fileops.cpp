@@ -504,20 +504,6 @@ int zchdir(const char *dir)
     return 1;
 }
 
-// The text quoted for the shell as one word, so that a file name never becomes
-// part of the command.
-static std::string shword(const char *s)
-{
-    std::string out = "'";
-    for (; *s; s++) {
-        if (*s == '\'')
-            out += "'\\''";
-        else
-            out += *s;
-    }
-    return out + "'";
-}
-
 int zprint(const char *options, const char *file)
 {
     if (isguest)

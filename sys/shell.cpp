@@ -295,30 +295,27 @@ int zchkpid(long pid)
     return (kill((pid_t)pid, 0) == 0 || errno == EPERM) ? 1 : 0;
 }
 
+std::string shword(const char *s)
+{
+    std::string w = "'";
+    for (const char *p = s ? s : ""; *p; p++) {
+        if (*p == '\'')
+            w += "'\\''";
+        else
+            w += *p;
+    }
+    return w + "'";
+}
+
 int shquote(const char *s, char *out, int n)
 {
-    int k = 0;
-    auto put = [&](char c) {
-        if (k < n - 1)
-            out[k] = c;
-        k++;
-    };
-    put('\'');
-    for (const char *p = s ? s : ""; *p; p++) {
-        if (*p == '\'') {
-            put('\'');
-            put('\\');
-            put('\'');
-        }
-        put(*p);
-    }
-    put('\'');
     if (n <= 0)
         return -1;
-    if (k >= n) {
+    std::string w = shword(s);
+    if (w.size() >= (size_t)n) {
         out[0] = '\0';
         return -1;
     }
-    out[k] = '\0';
-    return k;
+    std::memcpy(out, w.c_str(), w.size() + 1);
+    return (int)w.size();
 }

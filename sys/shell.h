@@ -1,6 +1,8 @@
 // Shell commands and command pipes on file channels.
 #pragma once
 
+#include <string>
+
 extern int pexitstat;   // exit status of the last foreground or piped command
 
 // Runs command (empty: the user's shell, interactively) in the foreground: 1 it ended
@@ -17,6 +19,8 @@ int zclosf(int n);
 // only when program could not be started.
 void z_exec(const char *program, char **arguments, int redirect);
 int zchkpid(long pid);   // 1 a process with that id exists, else 0
-// s as one shell word in single quotes into out (size n): the length, -1 when it does
-// not fit. Every name put into a command text goes through this.
+// s as one shell word, taken literally: in single quotes, each quote in it written
+// '\'' (NULL and "" give ''). Every name put into a command text goes through this.
+std::string shword(const char *s);
+// shword(s) into out (size n): the length, -1 (out empty) when it does not fit.
 int shquote(const char *s, char *out, int n);

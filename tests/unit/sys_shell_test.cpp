@@ -164,3 +164,30 @@ TEST_F(Shell, ShellThatCannotRunGives127)
         unsetenv("SHELL");
 }
 }   // namespace
+
+namespace {
+// A text quoted as one word comes back from the shell exactly as it was, and the
+// fixed-buffer form refuses what does not fit rather than cutting it.
+TEST_F(Shell, QuotedWordComesBackLiterally)
+{
+    const char *texts[] = {"plain", "a b", "q'z", "''", "$(echo X)`echo Y`;|&", "a\\b\"c", "-n", ""};
+    for (const char *t : texts) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(zxcmd(ZIFILE, ("printf %s. " + shword(t)).c_str()), 1);
+        int c;
+        std::string got;
+        while (zchin(ZIFILE, &c) >= 0)
+            got += (char)c;
+        zclose(ZIFILE);
+        EXPECT_EQ(got, std::string(t) + ".");
+    }
+    EXPECT_EQ(shword(nullptr), "''");
+    EXPECT_EQ(shword("it's"), "'it'\\''s'");
+    char q[9];
+    EXPECT_EQ(shquote("it's", q, sizeof q), -1);   // 9 characters and the NUL
+    EXPECT_STREQ(q, "");
+    char r[10];
+    EXPECT_EQ(shquote("it's", r, sizeof r), 9);
+    EXPECT_STREQ(r, "'it'\\''s'");
+}
+}   // namespace
