@@ -183,7 +183,10 @@ int iqslogin()
     timelimit = srvidl = logintimo;
     loginbegan = rtimer();
     for (int i = 0; i < iqs_retry && !x_logged && loginused() <= logintimo; i++) {
-        tn_wait("login loop");
+        // A client that leaves negotiations unanswered waits no longer than the login may last.
+        int left = logintimo - loginused();
+        if (tn_wait_upto("login loop", left > 0 ? left * 1000 : 1) == -3)
+            break;
         tn_push();
         what = W_NOTHING;
         if (telopt_states[TELOPT_QUENZO].sb.xfer.u_start) {

@@ -66,6 +66,7 @@ struct Service {
     int cl = -1;
     std::string got;
     bool chrooted = false;   // a guest session: the leak check cannot read /proc there
+    int life_ms = 60000;     // the copy is killed past this
     bool start(std::vector<std::string> extra = {})
     {
         int port = 0;
@@ -91,7 +92,7 @@ struct Service {
             const char *a = getenv("ASAN_OPTIONS");
             o.env.push_back({"ASAN_OPTIONS", std::string(a ? a : "") + ":detect_leaks=0"});
         }
-        o.timeout_ms = 60000;
+        o.timeout_ms = life_ms;
         bool ok = proc.start(o);
         close(acc);
         return ok;
@@ -518,6 +519,21 @@ TEST(ServiceMode, LoginTimeLimitRunsFromTheBanner)
     EXPECT_EQ(s.proc.wait_exit(15000), 1) << s.got;
     s.expect("Username: ", 200);
     EXPECT_EQ(s.got.find("Username: "), std::string::npos) << s.got;
+}
+
+// A client that answers no Telnet negotiation has its banner once the negotiation wait
+// is over; from the banner on, the login lasts no longer than its limit, though the
+// negotiations are still unanswered (the copy used to wait the Telnet time-out again).
+TEST(ServiceMode, ClientSpeakingNoTelnetIsHeldNoLongerThanTheLogin)
+{
+    Service s;
+    s.life_ms = 200000;
+    ASSERT_TRUE(s.start({"--timeout:3"}));
+    std::string raw;
+    for (int waited = 0; raw.find("ready at") == std::string::npos && waited < 180000; waited += 200)
+        raw += read_bytes(s.cl, 4096, 200);
+    ASSERT_NE(raw.find("ready at"), std::string::npos) << raw;
+    EXPECT_EQ(s.proc.wait_exit(20000), 1) << raw;
 }
 
 // The system ends a service copy in the middle of an upload: the copy ends at once with
