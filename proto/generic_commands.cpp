@@ -70,18 +70,10 @@ bool pathok(const std::string &name)
     return tail && name == tail;
 }
 
-int replydir()
-{
-    const char *d = zgtdir();
-    ackdata(data, encstr(d ? d : ""));
-    success = 1;
-    return resume();
-}
-
 // Reply text of one packet; a plain ACK when it does not fit.
 int replytext(const char *s)
 {
-    int len = encstr(s);
+    int len = enchdr(s);
     if (len < 0) {
         ack();
         success = 0;
@@ -90,6 +82,12 @@ int replytext(const char *s)
         success = 1;
     }
     return resume();
+}
+
+int replydir()
+{
+    const char *d = zgtdir();
+    return replytext(d ? d : "");
 }
 
 bool constant_eq(const char *a, const char *b)
@@ -187,7 +185,7 @@ int srv_query()
         int room = QBUFSIZ;
         if (zzstring(expr.c_str(), &dp, &room) < 0)
             return refuse(room > 0 ? "Can't get value" : "Value too long");
-        if (int len = encstr(querybuf); len >= 0) {
+        if (int len = enchdr(querybuf); len >= 0) {
             ackdata(data, len);
             success = 1;
             return resume();

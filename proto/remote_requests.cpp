@@ -113,7 +113,7 @@ int sopkt()
 
 int scmd(int t, const char *dat)
 {
-    int n = encstr(dat);
+    int n = enchdr(dat);
     if (n < 0)
         return srfail("String too long");
     return spack(t, pktnum, n, data);

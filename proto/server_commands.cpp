@@ -7,6 +7,7 @@
 #include "core/strings.h"
 #include "proto/packets.h"
 #include "xfercmd/display.h"
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdarg>
@@ -103,7 +104,7 @@ int cwd(char *vdir)
             }
         }
     }
-    ackdata(data, encstr(now));
+    ackdata(data, std::max(enchdr(now), 0));
     qzscreen(16, 0, 0, now);
     vtlog("Changed directory to", now);
     return 1;

@@ -572,7 +572,7 @@ int a_fileheader()
     if (fackbug) {
         r = ack();
     } else {
-        int len = encstr(name);
+        int len = enchdr(name);
         static unsigned char enc[QZ_MAXSPS + 1];
         if (len < 0)
             len = 0;

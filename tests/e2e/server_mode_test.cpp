@@ -539,6 +539,38 @@ TEST(RemoteCommands, GetOfALongPathAtTheStart)
     EXPECT_EQ(cli.read(dir + "/" + name), "far down\n");   // the client's automatic path mode
 }
 
+// The server's one-packet replies go at the whole agreed length, also at the start of
+// the session: REMOTE CD and REMOTE PWD of a directory whose name is longer than the
+// first short packets show that name whole.
+TEST(RemoteCommands, RepliesOfALongDirectoryAtTheStart)
+{
+    TempDir srv, cli;
+    std::string a, b;
+    for (int i = 0; i < 150; i++) {
+        a += static_cast<char>('a' + i * 7 % 26);
+        b += static_cast<char>('a' + i * 11 % 26);
+    }
+    ASSERT_EQ(mkdir(srv.file(a).c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(srv.file(a + "/" + b).c_str(), 0755), 0);
+    cli.write("c.qz",
+              "remote cd " + a + "/" + b + "\n"
+              "echo CD \\v(status)\n"
+              "remote pwd\n"
+              "echo PWD \\v(status)\n"
+              "finish\n"
+              "exit\n");
+    Session s;
+    ASSERT_TRUE(s.start(srv, cli, {"-x"}, {"-C", "take c.qz"}));
+    EXPECT_EQ(s.l.b.wait_exit(30000), 0) << s.l.b.out() << s.l.b.err();
+    EXPECT_EQ(s.l.a.wait_exit(30000), 0);
+    const std::string out = s.l.b.out(), where = srv.file(a + "/" + b);
+    EXPECT_NE(out.find("CD 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("PWD 0"), std::string::npos) << out;
+    size_t first = out.find(where);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find(where, first + 1), std::string::npos) << "shown by CD and by PWD\n" << out;
+}
+
 // A field longer than 94 characters has a blank for its length: as the last field
 // of its command it is all the text after that, not an empty one (which took
 // REMOTE CD home, assigned nothing and asked df for every file system).
