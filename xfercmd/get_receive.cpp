@@ -136,7 +136,8 @@ int doxget(int cx)
     else if (cx == XXMGET)
         cmfdbi(&fl, FC_TXT, "File(s) to GET", "", "", 0, 0, xxstring, nullptr, &cf);
     else
-        cmfdbi(&fl, FC_FLD, "Remote filename", "", "", 0, 0, xxstring, nullptr, &cf);
+        // The server matches the name: its backslashes reach it as a file field keeps them.
+        cmfdbi(&fl, FC_FLD, "Remote filename", "", "", 0, 0, fnamestring, nullptr, &cf);
     if (receive)
         cmfdbi(&sw, FC_KEY, "Optional name/template to store incoming files under, or switch", "", "",
                nrcvtab, KWO_SWITCH, xxstring, rcvtab, &fl);
