@@ -536,6 +536,10 @@ const RemoteNameCase remote_name_cases[] = {
     {"GetDelete", "get /delete st\\*r", "stXr star b\\s bs", "st*r", ""},
     {"GetBackslashAs", "get b\\\\s copy", "st*r stXr star b\\s bs", "copy", ""},
     {"GetVariable", "define \\%a stXr\nget \\%a", "st*r stXr star b\\s bs", "stXr", ""},
+    {"MgetDeleteWithAVariable", "define \\%a star\nmget /delete st\\*r \\%a", "stXr b\\s bs", "st*r star", ""},
+    // The server opens these names as they come: the evaluated name is the file.
+    {"TypeOpensTheName", "remote type st\\*r > list.txt", "st*r stXr star b\\s bs", "", "st*r"},
+    {"RenameTakesTheName", "remote rename b\\\\s bt", "st*r stXr star bs", "", ""},
 };
 
 class RemoteNames : public ::testing::TestWithParam<RemoteNameCase> {};
