@@ -1,6 +1,7 @@
 // GET, RECEIVE and their relatives (REGET, RETRIEVE, MGET, CGET, CRECEIVE): the
 // switches, the one-shot settings and the start state for the protocol engine.
 #include <cstring>
+#include <string>
 #include "conn/connections.h"
 #include "core/options.h"
 #include "core/proto_table.h"
@@ -102,6 +103,34 @@ int intodir(const char *dir)
     return 0;
 }
 
+// The string processor of MGET's list: each name is read as GET reads its one name
+// (fnamestring). Words end at blanks outside braces and parentheses, so that a
+// function's arguments stay with it.
+int fnamelist(const char *s, char **dest, int *room)
+{
+    while (*s) {
+        const char *e = s;
+        if (*s == ' ' || *s == '\t') {
+            while (*e == ' ' || *e == '\t')
+                e++;
+        } else {
+            for (int depth = 0; *e && (depth > 0 || (*e != ' ' && *e != '\t')); e++) {
+                if (*e == '\\' && e[1])
+                    e++;
+                else if (*e == '{' || *e == '(')
+                    depth++;
+                else if ((*e == '}' || *e == ')') && depth > 0)
+                    depth--;
+            }
+        }
+        std::string word(s, e);
+        if (fnamestring(word.c_str(), dest, room) < 0)
+            return -1;
+        s = e;
+    }
+    return 0;
+}
+
 } // namespace
 
 int doxget(int cx)
@@ -134,9 +163,10 @@ int doxget(int cx)
     if (receive)
         cmfdbi(&fl, FC_TXT, "Output filename or Command", "", "", 0, 0, xxstring, nullptr, &cf);
     else if (cx == XXMGET)
-        cmfdbi(&fl, FC_TXT, "File(s) to GET", "", "", 0, 0, xxstring, nullptr, &cf);
+        cmfdbi(&fl, FC_TXT, "File(s) to GET", "", "", 0, 0, fnamelist, nullptr, &cf);
     else
-        cmfdbi(&fl, FC_FLD, "Remote filename", "", "", 0, 0, xxstring, nullptr, &cf);
+        // The server matches the name: its backslashes reach it as a file field keeps them.
+        cmfdbi(&fl, FC_FLD, "Remote filename", "", "", 0, 0, fnamestring, nullptr, &cf);
     if (receive)
         cmfdbi(&sw, FC_KEY, "Optional name/template to store incoming files under, or switch", "", "",
                nrcvtab, KWO_SWITCH, xxstring, rcvtab, &fl);

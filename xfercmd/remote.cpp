@@ -224,6 +224,26 @@ void rmsg()
         qzxprintf(" Press the X or E key to cancel.\n");
 }
 
+// The string processor of a text field naming files the server matches: the name goes
+// through the evaluator only as a file field's name does (fnamestring), so that its
+// backslashes reach the server's matcher; a redirection after it is evaluated as any
+// text. The sign is found as remtxt finds it, in the tail after the last "}".
+int remnamestring(const char *s, char **dest, int *room)
+{
+    size_t n = strlen(s), cut = n;
+    if (n > 0 && s[n - 1] != '}') {
+        for (size_t i = n; i-- > 0 && s[i] != '}';)
+            if (s[i] == '>' || s[i] == '|')
+                cut = i;
+    }
+    std::string name(s, cut);
+    if (fnamestring(name.c_str(), dest, room) < 0)
+        return -1;
+    if (cut == n)
+        return 0;
+    return xxstring ? xxstring(s + cut, dest, room) : fnamestring(s + cut, dest, room);
+}
+
 // One text field with its redirection cut off, copied out of the parser's buffers.
 int textfield(const char *help, std::string &out, xstrfn f = xxstring)
 {
@@ -423,7 +443,7 @@ int dormt(int xx)
         return fail("?Sorry, REMOTE CDUP not supported yet");
     case RM_DEL:
         flushline();
-        if ((x = textfield("Name of remote file(s) to delete", a)) < 0)
+        if ((x = textfield("Name of remote file(s) to delete", a, remnamestring)) < 0)
             return x;
         if (a.empty())
             return fail("?Name of remote file(s) required");
@@ -433,7 +453,7 @@ int dormt(int xx)
         return x;
     case RM_DIR:
         flushline();
-        if ((x = textfield("Remote directory or file specification", a)) < 0)
+        if ((x = textfield("Remote directory or file specification", a, remnamestring)) < 0)
             return x;
         rmsg();
         x = generic('D', a);

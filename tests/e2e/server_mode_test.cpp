@@ -511,6 +511,89 @@ TEST(RemoteCommands, GetWithOptionsAndALongName)
     EXPECT_NE(access(srv.file(name).c_str(), F_OK), 0) << "deleted after sending";
 }
 
+// A remote name with a backslash reaches the server as typed, where its matcher reads
+// the backslash: st\*r is the one file with a star, b\\s the file b\s. A word holding a
+// variable is still evaluated. Each string lists which of the server's files are left,
+// which came to the client, which a listing names.
+struct RemoteNameCase {
+    const char *name;
+    const char *script;
+    const char *left;     // server files left, of st*r stXr star b\s bs
+    const char *got;      // files that came to the client
+    const char *listed;   // names in list.txt
+};
+void PrintTo(const RemoteNameCase &c, std::ostream *os) { *os << c.name; }
+
+const RemoteNameCase remote_name_cases[] = {
+    {"DeleteStar", "remote delete st\\*r", "stXr star b\\s bs", "", ""},
+    {"DeleteBackslash", "remote delete b\\\\s", "st*r stXr star bs", "", ""},
+    {"DeleteVariable", "define \\%a star\nremote delete \\%a", "st*r stXr b\\s bs", "", ""},
+    {"DeletePattern", "remote delete st?r", "b\\s bs", "", ""},
+    {"Directory", "remote directory st\\*r > list.txt", "st*r stXr star b\\s bs", "", "st*r"},
+    {"DirectoryIntoAVariable", "define \\%o list.txt\nremote directory b\\\\s > \\%o", "st*r stXr star b\\s bs",
+     "", "b\\s"},
+    {"Get", "get st\\*r", "st*r stXr star b\\s bs", "st*r", ""},
+    {"GetDelete", "get /delete st\\*r", "stXr star b\\s bs", "st*r", ""},
+    {"GetBackslashAs", "get b\\\\s copy", "st*r stXr star b\\s bs", "copy", ""},
+    {"GetVariable", "define \\%a stXr\nget \\%a", "st*r stXr star b\\s bs", "stXr", ""},
+    {"MgetDeleteWithAVariable", "define \\%a star\nmget /delete st\\*r \\%a", "stXr b\\s bs", "st*r star", ""},
+    // The server opens these names as they come: the evaluated name is the file.
+    {"TypeOpensTheName", "remote type st\\*r > list.txt", "st*r stXr star b\\s bs", "", "st*r"},
+    {"RenameTakesTheName", "remote rename b\\\\s bt", "st*r stXr star bs", "", ""},
+};
+
+class RemoteNames : public ::testing::TestWithParam<RemoteNameCase> {};
+
+TEST_P(RemoteNames, MeanTheFilesTheServerMatches)
+{
+    const RemoteNameCase &c = GetParam();
+    const std::vector<std::string> all = {"st*r", "stXr", "star", "b\\s", "bs", "copy"};
+    auto words = [](const std::string &t) {
+        std::vector<std::string> v;
+        std::string w;
+        for (char ch : t + " ") {
+            if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t') {
+                if (!w.empty())
+                    v.push_back(w);
+                w.clear();
+            } else {
+                w += ch;
+            }
+        }
+        return v;
+    };
+    auto has = [&](const std::string &t, const std::string &n) {
+        auto v = words(t);
+        return std::find(v.begin(), v.end(), n) != v.end();
+    };
+    TempDir srv, cli;
+    for (size_t i = 0; i + 1 < all.size(); i++)
+        srv.write(all[i], all[i] + "\n");
+    cli.write("c.qz", std::string(c.script) + "\nif success echo DONE\nfinish\nexit\n");
+    Session s;
+    ASSERT_TRUE(s.start(srv, cli, {"-C", "enable delete, server, exit"}, {"-C", "take c.qz"}));
+    EXPECT_EQ(s.l.b.wait_exit(30000), 0) << s.l.b.out() << s.l.b.err();
+    EXPECT_EQ(s.l.a.wait_exit(30000), 0) << s.l.a.out();
+    EXPECT_NE(s.l.b.out().find("DONE"), std::string::npos) << s.l.b.out();
+    std::string list = cli.read("list.txt");
+    for (const std::string &n : all) {
+        if (n == "copy")
+            continue;
+        EXPECT_EQ(access(srv.file(n).c_str(), F_OK) == 0, has(c.left, n)) << "on the server: " << n;
+        if (*c.listed || !list.empty()) {
+            EXPECT_EQ(has(list, n), has(c.listed, n)) << "listed: " << n << "\n" << list;
+        }
+    }
+    for (const std::string &n : all)
+        EXPECT_EQ(access(cli.file(n).c_str(), F_OK) == 0, has(c.got, n)) << "at the client: " << n;
+    if (has(c.got, "copy")) {
+        EXPECT_EQ(cli.read("copy"), "b\\s\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backslashes, RemoteNames, ::testing::ValuesIn(remote_name_cases),
+                         [](const ::testing::TestParamInfo<RemoteNameCase> &i) { return std::string(i.param.name); });
+
 // A GET of a long path (without runs that repeat counts would shorten) is the first
 // request of the session, sent before the packets have grown from their short start;
 // it and the file header the server answers with go at the whole agreed length.
