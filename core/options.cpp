@@ -240,11 +240,9 @@ static int dosendargs(const char *p)
             continue;
         }
         int k = sendable(a);
-        // The list is expanded name by name: a name that is a file (as the shell
-        // passes it) is quoted, so that its pattern characters mean that file alone.
-        struct stat st;
+        // The list is expanded name by name: a name that is a file is that file alone.
         if (k > 0)
-            sendnames.push_back(stat(a, &st) == 0 ? wildquote(a) : std::string(a));
+            sendnames.push_back(wildliteral(a));
         if (k == 2)
             exists = true;
     }

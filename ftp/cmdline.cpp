@@ -107,8 +107,7 @@ static void takefiles(char c)
         names.clear();
         ptrs.clear();
         for (int i = 0; i < n; i++)
-            names.push_back(std::strcmp(list[i], ".") && zchki(list[i]) != -1 ? wildquote(list[i])
-                                                                              : std::string(list[i]));
+            names.push_back(wildliteral(list[i]));
         for (std::string &w : names)
             ptrs.push_back(w.data());
         ptrs.push_back(nullptr);

@@ -541,8 +541,6 @@ int reof(char *f, fileattr *yy)
     return x;
 }
 
-// A regular file (or a link to one), not a device or a pipe.
-
 int clsof(int disp)
 {
     fcps();

@@ -532,7 +532,7 @@ int fnparse(char *s)
                     break;
                 // Each name is expanded next: a character the backslash makes literal
                 // stays quoted for the matcher (st\*r is the file st*r alone).
-                if (wildquote(std::string(1, *in).c_str()).size() > 1)
+                if (wildchar(*in))
                     *out++ = '\\';
             }
             *out++ = *in++;

@@ -224,6 +224,11 @@ int iswild(const char *name);
 // The name with its pattern characters, commas and backslashes quoted, so that the
 // expander (alone or in a braced list) matches exactly the one file of that name.
 std::string wildquote(const char *name);
+// A character wildquote quotes.
+bool wildchar(char c);
+// A name the shell passed, as the expander is to read it: quoted when a file has that
+// very name, so that its pattern characters mean that file alone; else as it stands.
+std::string wildliteral(const char *name);
 // The name a text without pattern characters means: each backslash keeps the character
 // after it, as the expander reads it.
 std::string wildunquote(const char *name);

@@ -630,16 +630,27 @@ std::string wildunquote(const char *name)
     return out;
 }
 
+bool wildchar(char c)
+{
+    // Closing brackets and commas too, so that a name can stand in a braced list.
+    return c && std::strchr("\\*?[]{},", c);
+}
+
 std::string wildquote(const char *name)
 {
     std::string out;
     for (const char *s = name ? name : ""; *s; s++) {
-        // Closing brackets and commas too, so that the name can stand in a braced list.
-        if (std::strchr("\\*?[]{},", *s))
+        if (wildchar(*s))
             out += '\\';
         out += *s;
     }
     return out;
+}
+
+std::string wildliteral(const char *name)
+{
+    struct stat st;
+    return name && stat(name, &st) == 0 ? wildquote(name) : std::string(name ? name : "");
 }
 
 int zsetfil(int n, int type)
