@@ -339,12 +339,20 @@ int cmdlinget(int stay)
         ok = r >= 0;
         return cmdlinend(stay, ok && !cancelfile, t0, 132);
     }
+    bool refused = false;
     for (int i = 0; i < nfils && !cancelgroup; i++) {
         const char *w = cmlist[i];
-        bool newq = true;
-        for (;;) {
+        bool newq = true, byname = false;
+        for (; !byname;) {
             cancelfile = 0;
             const char *f = remote_files(newq ? 1 : 0, w, "");
+            if ((!f || !*f) && newq) {
+                int k = lsrefusal(w, "");
+                byname = k > 0;
+                refused = refused || k < 0;
+                if (byname)
+                    f = w;
+            }
             newq = false;
             if (!f || !*f)
                 break;
@@ -384,7 +392,7 @@ int cmdlinget(int stay)
             }
         }
     }
-    if (cancelgroup || (cancelfile && !good))
+    if (cancelgroup || (cancelfile && !good) || refused)
         ok = 0;
     return cmdlinend(stay, ok, t0, 132);
 }

@@ -272,6 +272,11 @@ enum { FTPLS_NLST = '/', FTPLS_MLSD = '0' };
 extern int64_t havesize;
 extern int havetype;         // 0 unknown, 1 FILE, 2 DIR, 3 CDIR, 4 PDIR
 extern int mlsdepth;
+extern int lsrefused;        // the server refused the last listing (a reply of 400 or more)
+// After a listing of name (and pattern) yielded nothing: 1 when the server refused it and
+// name is a plain name, to be acted on by name so that the server's reply decides (the
+// listing's facts cleared); -1 when it refused a pattern (with its message); 0 otherwise.
+int lsrefusal(const char *name, const char *pattern);
 const char *remote_files(int newquery, const char *name, const char *pattern);
 // The facts of one MLSD line into havesize, havetype (-1 no type fact) and havemdtm:
 // the name after them, or null when there is none.

@@ -727,6 +727,7 @@ int doftpget(int cx, int who)
     int good = 0, selected = 0, outcome = 0, anygood = 0;
     size_t elem = 0;
     bool newq = true, elemhad = false, single_done = false, endfailed = false, timedout = false;
+    bool listrefused = false;
     while (!cancelgroup) {
         cancelfile = 0;
         char remote[FTPNAML + 1];
@@ -738,9 +739,19 @@ int doftpget(int cx, int who)
             qzstrncpy(remote, workline, sizeof remote);
             user = workline;
         } else {
+            if (elem >= names.size() && !names.empty())
+                break;   // the last element was taken by name
             const char *nm0 = names.empty() ? "" : names[elem].c_str();
             const char *f = remote_files(newq ? 1 : 0, nm0, pattern);
             newq = false;
+            bool byname = false;
+            if ((!f || !*f) && !elemhad) {
+                int k = lsrefusal(nm0, pattern);
+                byname = k > 0;
+                listrefused = listrefused || k < 0;
+                if (byname)
+                    f = nm0;
+            }
             if (!f || !*f) {
                 if (!elemhad && fromlist) {
                     ftscreen(1, 'F', 0, nm0);
@@ -763,6 +774,11 @@ int doftpget(int cx, int who)
             elemhad = true;
             qzstrncpy(remote, f, sizeof remote);
             user = nm0;
+            if (byname) {   // no listing to read further: the next element follows
+                elem++;
+                newq = true;
+                elemhad = false;
+            }
             if (servertype == SYS_UNIX && !std::strchr(remote, '/')) {
                 const char *sl = std::strrchr(user.c_str(), '/');
                 if (sl) {
@@ -984,7 +1000,7 @@ int doftpget(int cx, int who)
     }
     (void)good;
     int ok;
-    if (endfailed || timedout)
+    if (endfailed || timedout || listrefused)
         ok = 0;
     else if (selected == 0)
         ok = 1;

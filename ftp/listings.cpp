@@ -23,6 +23,7 @@ int mgetmethod = 0, mgetforced = 0;
 int64_t havesize = -1;
 int havetype = 0;
 int mlsdepth = 0;
+int lsrefused = 0;
 
 static constexpr int MLSMAXDEPTH = 128;
 static char *tmpfilnam[MLSMAXDEPTH + 1];
@@ -81,14 +82,13 @@ static int getlisting(const char *name, const char *pattern)
         return -1;
     }
     close(fd);
-    int lcs = -1, rcs = -1;
-    if (ftp_xla) {
-        lcs = ftp_csl >= 0 ? ftp_csl : fcharset;
-        rcs = ftp_csx >= 0 ? ftp_csx : ftp_csr;
-    }
-    bool xlate = ftp_xla && lcs >= 0 && rcs >= 0;
+    int lcs, rcs;
+    ftp_namecsets(&lcs, &rcs);
+    bool xlate = lcs >= 0 && rcs >= 0;
+    lsrefused = 0;
+    bool fellback = false;
     for (;;) {
-        if (!mgetforced)
+        if (!mgetforced && !fellback)
             mgetmethod = sfttab[0] > 0 && sfttab[SFT_MLST] ? FTPLS_MLSD : FTPLS_NLST;
         bool mlsd = mgetmethod == FTPLS_MLSD;
         const char *arg = name;
@@ -102,10 +102,18 @@ static int getlisting(const char *name, const char *pattern)
             if (ftpcode >= 501 && ftpcode <= 504 && !quiet)
                 qzxprintf("?%s: Not supported by server\n", mlsd ? "MLSD" : "NLST");
         } else if (mlsd) {
-            sfttab[SFT_MLST] = 0;   // no MLSD on this server: NLST from now on
-            mlstok = 0;
+            // NLST for this listing; MLSD goes for the connection only when the server
+            // does not know it: a refusal of an argument (550 for a file name) says
+            // nothing of that.
+            if (!arg || ftpcode == 500 || ftpcode == 502) {
+                sfttab[SFT_MLST] = 0;
+                mlstok = 0;
+            }
+            mgetmethod = FTPLS_NLST;
+            fellback = true;
             continue;
         }
+        lsrefused = ftpcode >= 400;
         unlink(tmpfilnam[mlsdepth]);
         std::free(tmpfilnam[mlsdepth]);
         tmpfilnam[mlsdepth] = nullptr;
@@ -285,4 +293,20 @@ const char *remote_files(int newquery, const char *name, const char *pattern)
             continue;
         return p;
     }
+}
+
+int lsrefusal(const char *name, const char *pattern)
+{
+    if (!lsrefused)
+        return 0;
+    if (name && *name && !iswild(name) &&
+        (!pattern || !*pattern || qzmatch(pattern, name, servertype == SYS_UNIX ? 1 : 0, QZM_DOTOK))) {
+        havesize = -1;
+        havetype = 0;
+        makestr(&havemdtm, nullptr);
+        return 1;
+    }
+    if (!quiet)
+        qzxprintf("?Server refused the listing - \"%s\"\n", name && *name ? name : pattern ? pattern : "");
+    return -1;
 }

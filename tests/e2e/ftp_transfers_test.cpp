@@ -50,16 +50,22 @@ void put(const std::string &path, const std::string &text)
     chmod(path.c_str(), 0666);
 }
 
-// Runs a command file in work: logged in to srv, the commands, then BYE and EXIT.
-RunResult run_logged_in(const FtpServer &srv, const TempDir &work, const std::string &cmds)
+// Runs a command file in work: logged in to the server on port, the commands, then BYE
+// and EXIT.
+RunResult run_logged_in(int port, const char *user, const char *pass, const TempDir &work,
+                        const std::string &cmds)
 {
     work.write("script.qz", "set take error off\nset transfer display none\n"
-                            "ftp open 127.0.0.1 " + std::to_string(srv.port) + " /user:" + srv.user +
-                            " /password:" + srv.pass + "\n" + cmds + "ftp bye\nexit\n");
+                            "ftp open 127.0.0.1 " + std::to_string(port) + " /user:" + user +
+                            " /password:" + pass + "\n" + cmds + "ftp bye\nexit\n");
     RunOptions o;
     o.args = {work.file("script.qz")};
     o.cwd = work.path;
     return run(o);
+}
+RunResult run_logged_in(const FtpServer &srv, const TempDir &work, const std::string &cmds)
+{
+    return run_logged_in(srv.port, srv.user, srv.pass, work, cmds);
 }
 
 using Files = std::vector<std::pair<const char *, std::string>>;
@@ -628,6 +634,89 @@ TEST(FtpAtPrompt, ConsoleModesComeBackAfterTransfers)
     EXPECT_EQ(sanitizer_report(t.text()), "");
     EXPECT_TRUE(slurp(work.file("small.bin")) == kHalf);
     EXPECT_TRUE(slurp(srv.file("up.bin")) == kHalf);
+}
+
+}  // namespace
+
+namespace {
+
+// Against a server that refuses to list a file name ("550 Can't check for file
+// existence" to MLSD and NLST with a name): a plain name is acted on by name and the
+// server's reply decides, a pattern it would not list fails the command, and MLSD stays
+// in use after such a refusal.
+struct RefusalCase {
+    const char *name;
+    Files server;
+    const char *script;     // after the login
+    const char *status;     // the line "[0]" or "[1]" echoed after it
+    const char *out;        // the output holds this ("" nothing checked)
+    Files server_after;     // "" must not exist
+    Files local_after;
+};
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
+class FtpListingRefused : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(FtpListingRefused, Script)
+{
+    const RefusalCase &c = GetParam();
+    FakeFtpStyle style;
+    style.refuses_named_listing = true;
+    FakeFtp srv(style);
+    ASSERT_GT(srv.port(), 0);
+    for (const auto &[n, t] : c.server)
+        srv.put(n, t);
+    TempDir work;
+    RunResult r = run_logged_in(srv.port(), "u", "p", work, std::string(c.script) + "echo [\\v(status)]\n");
+    ASSERT_EQ(problems(r), "");
+    EXPECT_TRUE(has_line(all_lines(r), c.status)) << r.out << r.err;
+    if (*c.out) {
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    }
+    for (const auto &[n, t] : c.server_after)
+        EXPECT_EQ(srv.has(n) ? srv.get(n) : "", t) << n;
+    for (const auto &[n, t] : c.local_after)
+        EXPECT_EQ(exists(work.file(n)) ? slurp(work.file(n)) : "", t) << n;
+}
+
+const RefusalCase refusals[] = {
+    {"DeletePlainName", {{"gone.txt", "x"}, {"keep.txt", "y"}}, "ftp delete gone.txt\n", "[0]", "",
+     {{"gone.txt", ""}, {"keep.txt", "y"}}, {}},
+    {"DeleteMissingNameFails", {{"keep.txt", "y"}}, "ftp delete nothere.txt\n", "[1]", "",
+     {{"keep.txt", "y"}}, {}},
+    {"MgetPatternAfterARefusal", {{"gone.txt", "x"}, {"m1.dat", "one"}, {"m2.dat", "two"}},
+     "ftp delete gone.txt\nftp mget /binary m*.dat\n", "[0]", "", {{"gone.txt", ""}},
+     {{"m1.dat", "one"}, {"m2.dat", "two"}}},
+    {"MgetPlainNames", {{"p1.dat", "a"}, {"p2.dat", "b"}, {"p3.dat", "c"}},
+     "ftp mget /binary p1.dat p2.dat\n", "[0]", "", {}, {{"p1.dat", "a"}, {"p2.dat", "b"}, {"p3.dat", ""}}},
+    {"MgetPatternRefusedFails", {{"m1.dat", "one"}}, "ftp mget /nlst /binary m*.dat\n", "[1]",
+     "?Server refused the listing - \"m*.dat\"", {}, {{"m1.dat", ""}}},
+    {"MdeletePatternRefusedFails", {{"k1.tmp", "1"}}, "ftp disable mlst\nftp mdelete *.tmp\n", "[1]", "",
+     {{"k1.tmp", "1"}}, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Scripted, FtpListingRefused, ::testing::ValuesIn(refusals),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// The ftp personality's -g with several plain names against that server fetches each.
+TEST(FtpListingRefusedPersonality, PlainNamesAreFetched)
+{
+    FakeFtpStyle style;
+    style.refuses_named_listing = true;
+    FakeFtp srv(style);
+    ASSERT_GT(srv.port(), 0);
+    srv.put("g1.bin", kHalf);
+    srv.put("g2.bin", "second");
+    TempDir work;
+    RunOptions o;
+    o.personality = "ftp";
+    o.cwd = work.path;
+    o.args = {"-Y", "-q", "-u", "u", "-P", "p", "127.0.0.1", std::to_string(srv.port()), "-b", "-g", "g1.bin",
+              "g2.bin"};
+    RunResult r = run(o);
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(slurp(work.file("g1.bin")) == kHalf);
+    EXPECT_EQ(slurp(work.file("g2.bin")), "second");
 }
 
 }  // namespace
