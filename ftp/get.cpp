@@ -142,6 +142,10 @@ int ftpcollide(char *local, int len, int colact, int *append)
 {
     char *nn = nullptr;
     struct stat st {};
+    // A name the system cannot take (too long, under a file) collides with nothing: the
+    // open says why, and a group goes on to its next file.
+    if (lstat(local, &st) != 0 && errno != ENOENT)
+        return 0;
     if (stat(local, &st) == 0 && !S_ISREG(st.st_mode))
         return 0;   // a device or a pipe is written to as it is, and a directory refused
     if (colact == 2) {
@@ -155,7 +159,7 @@ int ftpcollide(char *local, int len, int colact, int *append)
     // The name, or a new one when it is taken, made now in one step that fails when
     // another copy took it.
     if (zmkfree(local, &nn) < 0)
-        return -1;
+        return lstat(local, &st) != 0 && errno == ENOENT ? 0 : -1;   // no such directory: as above
     qzstrncpy(local, nn, len);
     *append = 3;
     return 0;

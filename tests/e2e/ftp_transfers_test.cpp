@@ -720,3 +720,34 @@ TEST(FtpListingRefusedPersonality, PlainNamesAreFetched)
 }
 
 }  // namespace
+
+namespace {
+
+// A listed name this system cannot store (longer than a name may be, or under a
+// directory that is not there) fails alone with its message, under every collision
+// action, and MGET goes on to the next name.
+TEST(FtpMgetUnstorableName, FailsAloneAndTheGroupGoesOn)
+{
+    FakeFtp srv;
+    ASSERT_GT(srv.port(), 0);
+    const std::string longname(300, 'n');
+    srv.put("plain1.txt", "first");
+    srv.put(longname, "long");
+    srv.put("okname.txt", "last");
+    for (const char *col : {"backup", "rename", "overwrite"}) {
+        SCOPED_TRACE(col);
+        TempDir work;
+        RunResult r = run_logged_in(srv.port(), "u", "p", work,
+                                    std::string("ftp mget /binary /collision:") + col +
+                                        " *\necho [\\v(status)]\n"
+                                        "ftp get /binary /collision:" + col + " okname.txt nodir/x.txt\n");
+        ASSERT_EQ(problems(r), "");
+        EXPECT_NE(r.out.find("local(2): " + longname + ": File name too long"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("local(2): nodir/x.txt: No such file or directory"), std::string::npos) << r.out;
+        EXPECT_TRUE(has_line(all_lines(r), "[0]")) << r.out;
+        EXPECT_EQ(slurp(work.file("plain1.txt")), "first");
+        EXPECT_EQ(slurp(work.file("okname.txt")), "last");
+    }
+}
+
+}  // namespace
