@@ -195,8 +195,10 @@ int ftp_rename(const char *from, const char *to);
 int doftpren();
 int ftpclose();
 int ispathsep(int c);
-// The local and server character sets of names (translation on), else -1 both.
+// The local and server character sets of names: a file command's own while it runs,
+// else the settings' (translation on); -1 both for none.
 void ftp_namecsets(int *lcs, int *rcs);
+extern int ftp_ncl, ftp_ncr;   // the running file command's name sets (-1 none), -2 none given
 
 // ---- Connection-log records -------------------------------------------------------
 extern char ftplogbuf[1024];

@@ -170,7 +170,10 @@ int getfile(const char *remote, const char *local, int recover, int append, cons
 {
     // Automatic type switching by the remote name.
     if (xfermode == 0 && patterns && get_auto && !forcetype) {
-        int m = matchname(remote, 1, servertype);
+        // The server's row of name patterns; this system's lists (the user's) for a
+        // UNIX server and for one of no known type.
+        bool ownrow = servertype == SYS_UNIX || servertype == SYS_UNK;
+        int m = matchname(remote, ownrow ? 1 : 0, servertype);
         if (m == 0)
             ftp_typ = 0;
         else if (m == 1)
@@ -664,6 +667,8 @@ int doftpget(int cx, int who)
         mgetforced = 1;
     }
     ftpcsets(pv, &lcs, &rcs, &xlate);
+    // Names go between the command's sets, as its files do.
+    ftpkeep namel(ftp_ncl, xlate ? lcs : -1), namer(ftp_ncr, xlate ? rcs : -1);
     bool recover = pv[FSW_RES].n > 0;
     if (recover && ftp_typ == 0)
         return ftpfail("?Sorry, GET /RECOVER requires binary mode\n");

@@ -822,6 +822,8 @@ int doftpput(int cx, int who)
     ftpcsets(pv, &lcs, &rcs, &xlate);
     if (!xlate)
         lcs = rcs = -1;
+    // Names go between the command's sets, as its files do.
+    ftpkeep namel(ftp_ncl, lcs), namer(ftp_ncr, rcs);
     if (pv[FSW_RES].n > 0) {
         if (!sizeok)
             return ftpfail("?PUT /RESTART can't be used because SIZE disabled.\n");

@@ -53,9 +53,14 @@ static void droptmp()
     }
 }
 
+int ftp_ncl = -2, ftp_ncr = -2;
+
 void ftp_namecsets(int *lcs, int *rcs)
 {
-    if (ftp_xla) {
+    if (ftp_ncl != -2) {
+        *lcs = ftp_ncl;
+        *rcs = ftp_ncr;
+    } else if (ftp_xla) {
         *lcs = ftp_csl >= 0 ? ftp_csl : fcharset;
         *rcs = ftp_csx >= 0 ? ftp_csx : ftp_csr;
     } else {

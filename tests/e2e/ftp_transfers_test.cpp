@@ -751,3 +751,88 @@ TEST(FtpMgetUnstorableName, FailsAloneAndTheGroupGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+// The type the last TYPE command before the first RETR asked for ('A' or 'I'), or 0.
+char type_of_retr(const std::vector<std::string> &cmds)
+{
+    char type = 0;
+    for (const auto &c : cmds) {
+        if (c.rfind("TYPE ", 0) == 0)
+            type = c[5];
+        if (c.rfind("RETR ", 0) == 0)
+            return type;
+    }
+    return 0;
+}
+
+// A plain GET picks text or binary by the name with the patterns of the server's system
+// (a VMS server's *.dat, an OS/2 one's *.obj are binary, its *.doc text); a server of no
+// known type gets this system's own patterns, so that *.exe from Windows_NT stays binary.
+struct TypeCase {
+    const char *name;
+    const char *syst;
+    const char *file;
+    char type;
+};
+void PrintTo(const TypeCase &c, std::ostream *os) { *os << c.name; }
+class FtpServerTypeNames : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(FtpServerTypeNames, GetPicksTheType)
+{
+    const TypeCase &c = GetParam();
+    FakeFtpStyle style;
+    style.syst = c.syst;
+    FakeFtp srv(style);
+    ASSERT_GT(srv.port(), 0);
+    const std::string data = std::string("rec1\r\nrec2\rx\n") + '\0' + "\xff";
+    srv.put(c.file, data);
+    TempDir work;
+    RunResult r = run_logged_in(srv.port(), "u", "p", work, std::string("ftp get ") + c.file + "\n");
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(type_of_retr(srv.commands()), c.type) << r.out;
+    if (c.type == 'I') {
+        EXPECT_TRUE(slurp(work.file(c.file)) == data) << "binary data changed";
+    }
+}
+
+const TypeCase typecases[] = {
+    {"VmsDat", "215 VMS", "results.dat", 'I'},
+    {"VmsDoc", "215 VMS", "readme.doc", 'A'},
+    {"Os2Obj", "215 OS/2", "prog.obj", 'I'},
+    {"Win32Com", "215 WIN32", "tool.com", 'I'},
+    {"WindowsNtExe", "215 Windows_NT", "prog.exe", 'I'},
+    {"UnixDoc", "215 UNIX Type: L8", "paper.doc", 'I'},
+};
+INSTANTIATE_TEST_SUITE_P(Scripted, FtpServerTypeNames, ::testing::ValuesIn(typecases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// A command's /SERVER-CHARACTER-SET or /TRANSPARENT applies to the file's name as to its
+// text: against a Latin-1 server the name goes in Latin-1, or as it stands.
+TEST(FtpNameCharacterSets, TheCommandsSetsTranslateTheName)
+{
+    FakeFtp srv;
+    ASSERT_GT(srv.port(), 0);
+    const std::string latin = "gr\xfc\xdf" "e.txt", utf = "gr\xc3\xbc\xc3\x9f" "e.txt";
+    srv.put(latin, "the Latin-1 name\n");
+    srv.put(utf, "the UTF-8 name\n");
+    TempDir work;
+    put(work.file("\xc3\xbcn\xc3\xaf" "2.txt"), "\xc3\xbc\n");
+    RunResult r = run_logged_in(
+        srv.port(), "u", "p", work,
+        "set file character-set utf8\n"
+        "ftp get /server-character-set:latin1-iso {" + utf + "} g1.txt\n"
+        "ftp put /text /server-character-set:latin1-iso \xc3\xbcn\xc3\xaf" "2.txt\n"
+        "set ftp server-character-set latin1-iso\n"
+        "ftp get /transparent {" + utf + "} g2.txt\n"
+        "ftp get {" + utf + "} g3.txt\n");
+    ASSERT_EQ(problems(r), "");
+    EXPECT_EQ(slurp(work.file("g1.txt")), "the Latin-1 name\n") << r.out;
+    EXPECT_EQ(srv.get("\xfcn\xef" "2.txt"), "\xfc\n") << r.out;
+    EXPECT_FALSE(srv.has("\xc3\xbcn\xc3\xaf" "2.txt"));
+    EXPECT_EQ(slurp(work.file("g2.txt")), "the UTF-8 name\n") << r.out;
+    EXPECT_EQ(slurp(work.file("g3.txt")), "the Latin-1 name\n") << r.out;
+}
+
+}  // namespace
