@@ -130,11 +130,29 @@ static int fromurl(httpargs &a)
     return 0;
 }
 
+// A connection or an exchange cut short by an interrupt or a time limit leaves the
+// connection in no known state (half made, or a reply still coming): it goes, and the
+// next request opens a new one.
+struct httpexchange {
+    bool done = false;
+    httpexchange() = default;
+    httpexchange(const httpexchange &) = delete;
+    httpexchange &operator=(const httpexchange &) = delete;
+    ~httpexchange()
+    {
+        if (!done)
+            http_close();
+    }
+};
+
 // HTTP OPEN after its fields: 1 connected, 0 not.
 static int httpopen(httpargs &a)
 {
+    httpexchange opening;
     char addr[128] = "";
-    if (http_open(a.host, a.svc, a.secure, addr, (int)sizeof addr, a.agent) < 0) {
+    int opened = http_open(a.host, a.svc, a.secure, addr, (int)sizeof addr, a.agent);
+    opening.done = true;
+    if (opened < 0) {
         if (!quiet)
             qzxprintf("?HTTP Connection failed.\r\n");
         return 0;
@@ -260,6 +278,7 @@ static int httprequest(int sub, httpargs &a)
         qzxprintf("?The HTTP command may not be used from the IQS\r\n");
         return 0;
     }
+    httpexchange exchange;
     if (oneshot) {
         http_close();
         char addr[128];
@@ -275,6 +294,7 @@ static int httprequest(int sub, httpargs &a)
     char path[HTTP_PATHMAX + 1];
     if (!qzjoinfit(path, (int)sizeof path, a.remote[0] == '/' ? "" : "/", a.remote, nullptr,
                    nullptr)) {
+        exchange.done = true;   // nothing was sent
         if (oneshot)
             http_close();
         qzxprintf("?Remote name too long\n");
@@ -307,6 +327,7 @@ static int httprequest(int sub, httpargs &a)
         rc = http_delete(a.agent, hdrs, a.user, a.pass, a.array, path);
         break;
     }
+    exchange.done = true;
     for (char *&h : hdrs)
         std::free(h);
     int status = rc == 0;

@@ -438,6 +438,27 @@ TEST(HttpSecure, RefusedBeforeAnythingIsSent)
     EXPECT_FALSE(exists(d.file("x.txt")));
 }
 
+// At the prompt: opens the peer, sends the GET line and, once the request is in and the
+// client waits for the reply (or the rest of it), interrupts it with Ctrl-C; back at the
+// prompt.
+static void interrupt_get(Pty &t, HttpPeer &peer, const std::string &get)
+{
+    std::string open = openp(peer.port());
+    open.back() = '\r';
+    t.send(open);
+    ASSERT_TRUE(t.expect("Connected to")) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send(get + "\r");
+    ASSERT_TRUE(t.expect(get)) << t.text();
+    for (int i = 0; i < 1000 && peer.requests().empty(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(peer.requests().empty()) << t.text();
+    ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
+    t.send(key::CtrlC);
+    ASSERT_TRUE(t.expect("^C...")) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+}
+
 // Ctrl-C while a body is still coming: back at the prompt with the console's modes as
 // they were, and no part of the body left as if it were the file.
 TEST(HttpRequests, InterruptedGetLeavesNoFile)
@@ -450,24 +471,43 @@ TEST(HttpRequests, InterruptedGetLeavesNoFile)
     Pty t(o, 24, 80);
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     termios before = t.modes();
-    std::string open = openp(peer.port());
-    open.back() = '\r';
-    t.send(open);
-    ASSERT_TRUE(t.expect("Connected to")) << t.text();
-    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
-    t.send("http get /f out.txt\r");
-    ASSERT_TRUE(t.expect("http get /f out.txt")) << t.text();
-    // The request is in and answered in part: the client now waits for the rest.
-    for (int i = 0; i < 1000 && peer.requests().empty(); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(peer.requests().empty()) << t.text();
-    ASSERT_TRUE(wait_in_timed_wait(t.pid())) << t.text();
-    t.send(key::CtrlC);
-    ASSERT_TRUE(t.expect("^C...")) << t.text();
-    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    interrupt_get(t, peer, "http get /f out.txt");
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(same_modes(t.modes(), before));
     EXPECT_FALSE(exists(d.file("out.txt")));
     t.send("exit\r");
     EXPECT_EQ(t.wait_exit(), 0) << t.text();
     EXPECT_EQ(sanitizer_report(t.text()), "");
 }
+
+// Ctrl-C while a reply is awaited, before any of it came or in the middle of its body:
+// the connection is dropped, and the next request goes on a new one and gets its own
+// reply at once.
+class HttpInterrupted : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(HttpInterrupted, NextRequestOnANewConnection)
+{
+    HttpPeer peer({{{GetParam()}, false}, {{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ngood"}, false}});
+    TempDir d;
+    RunOptions o;
+    o.cwd = d.path;
+    o.home = d.path;
+    Pty t(o, 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    interrupt_get(t, peer, "http get /slow s.bin");
+    ASSERT_FALSE(HasFatalFailure());
+    t.send("http get /good g.bin\r");
+    ASSERT_TRUE(t.expect("http get /good g.bin")) << t.text();
+    ASSERT_TRUE(t.expect(kPrompt, 8000)) << "the request waited for the old reply\n" << t.text();
+    EXPECT_EQ(d.read("g.bin"), "good");
+    auto reqs = peer.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[1].rfind("GET /good HTTP/1.1\r\n", 0), 0u) << reqs[1];
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.text();
+    EXPECT_EQ(sanitizer_report(t.text()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripted, HttpInterrupted,
+                         ::testing::Values("", "HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\nthe start"),
+                         [](const auto &i) { return std::string(i.index == 0 ? "Silent" : "MidBody"); });
