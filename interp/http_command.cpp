@@ -9,14 +9,17 @@
 #include "interp/commands.h"
 #include "interp/eval.h"
 #include "interp/loop.h"
+#include "net/tcp.h"
 #include "settings/set.h"
 #include "sys/console.h"
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 static char *http_d_agent = nullptr, *http_d_user = nullptr, *http_d_pass = nullptr;
+static char http_d_server[NAMECPYL] = "";   // host:port the user and password were given for
 static int http_d_type = 0;
 static struct urlrec http_url = {};
 
@@ -167,6 +170,7 @@ static int httpopen(httpargs &a)
     makestr(&http_d_user, a.user);
     wipefree(&http_d_pass);
     makestr(&http_d_pass, a.pass);
+    qzstrncpy(http_d_server, http_host(), sizeof http_d_server);
     http_d_type = a.toscreen;
     return 1;
 }
@@ -268,10 +272,6 @@ static int httprequest(int sub, httpargs &a)
         makestr(&a.remote, http_url.url_path && *http_url.url_path ? http_url.url_path : "/");
         oneshot = true;
     }
-    if (!a.pass && http_d_pass)
-        makestr(&a.pass, http_d_pass);
-    if (!a.user && http_d_user)
-        makestr(&a.user, http_d_user);
     if (!a.agent)
         makestr(&a.agent, http_d_agent ? http_d_agent : "C-Quenzo");
     if (inserver) {
@@ -290,6 +290,14 @@ static int httprequest(int sub, httpargs &a)
     } else if (!http_isconnected() && http_reopen() < 0) {
         qzxprintf("?No connection\n");
         return 0;
+    }
+    // The open connection's user and password go only to the server they were given
+    // for: a URL to another host or port (or a reopening of it) gets only its own.
+    if (*http_d_server && !strcasecmp(http_host(), http_d_server)) {
+        if (!a.pass && http_d_pass)
+            makestr(&a.pass, http_d_pass);
+        if (!a.user && http_d_user)
+            makestr(&a.user, http_d_user);
     }
     char path[HTTP_PATHMAX + 1];
     if (!qzjoinfit(path, (int)sizeof path, a.remote[0] == '/' ? "" : "/", a.remote, nullptr,
@@ -420,6 +428,7 @@ int docmd_http(int)
         for (char **p : {&http_d_agent, &http_d_user})
             makestr(p, nullptr);
         wipefree(&http_d_pass);
+        http_d_server[0] = '\0';
         http_d_type = 0;
         status = http_close() == 0;
         break;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
@@ -511,3 +512,32 @@ TEST_P(HttpInterrupted, NextRequestOnANewConnection)
 INSTANTIATE_TEST_SUITE_P(Scripted, HttpInterrupted,
                          ::testing::Values("", "HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\nthe start"),
                          [](const auto &i) { return std::string(i.index == 0 ? "Silent" : "MidBody"); });
+
+// The user and password of HTTP OPEN go to the host and port they were given for, also
+// through a one-time URL to it; a one-time URL to another port, and the reopening of
+// that connection afterwards, get none of them.
+TEST(HttpRequests, CredentialsStayWithTheirServer)
+{
+    auto ok = [](const char *body) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(std::strlen(body)) + "\r\n\r\n" + body;
+    };
+    HttpPeer home({{{ok("")}, true}, {{ok("y")}, true}});
+    HttpPeer other({{{ok("x")}, true}, {{ok("z")}, true}});
+    TempDir d;
+    std::string b = "http://127.0.0.1:" + std::to_string(other.port());
+    std::string a = "http://127.0.0.1:" + std::to_string(home.port());
+    RunResult r = commands(d, "http /user:qzu /password:secret open 127.0.0.1 " + std::to_string(home.port()) +
+                                  "\nhttp get " + b + "/x x.txt\n"
+                                  "http get /z z.txt\n"
+                                  "http get " + a + "/y y.txt\n"
+                                  "echo [\\v(status)]\n");
+    EXPECT_EQ(problems(r), "");
+    EXPECT_NE(r.out.find("[0]"), std::string::npos) << r.out;
+    EXPECT_EQ(d.read("x.txt") + d.read("z.txt") + d.read("y.txt"), "xzy") << r.out;
+    auto theirs = other.requests(), ours = home.requests();
+    ASSERT_EQ(theirs.size(), 2u) << r.out;
+    for (const auto &q : theirs)
+        EXPECT_EQ(q.find("Authorization"), std::string::npos) << q;
+    ASSERT_EQ(ours.size(), 1u) << r.out;
+    EXPECT_NE(ours[0].find("Authorization: Basic cXp1OnNlY3JldA==\r\n"), std::string::npos) << ours[0];
+}
