@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
@@ -342,20 +343,71 @@ INSTANTIATE_TEST_SUITE_P(
                      "receive /command {cat >> \"sink-\\\\v(filename)\"}", "qz\"$(touch pwned)\"", "sink-qz\"$(touch pwned)\""}),
     [](const testing::TestParamInfo<PeerNameCase> &i) { return std::string(i.param.name); });
 
+// A peer's names reach a receiver's command as one word each by every route the
+// template gives them (a function of the name, a macro that returns it, a variable
+// that holds the reference): nothing of them runs, and each file's data lands in the
+// sink named with the transformed name.
+struct RouteCase {
+    const char *name;
+    const char *pre;       // the receiver's commands first, separated by ";"
+    const char *receive;
+    int fold;              // the sink's name: the peer's name as is (0), lowered (1), raised (2)
+};
+
+class PeerNameRoutes : public testing::TestWithParam<RouteCase> {};
+
+TEST_P(PeerNameRoutes, RunNothingOfTheNames)
+{
+    const RouteCase &c = GetParam();
+    const char *names[] = {"q$(touch M1)x", "q`touch M2`x", "q;touch M3", "q|touch M4",
+                           "q&&touch M5", "q\"$(touch M7)\"x", "q\ntouch M8"};
+    TransferPair p;
+    for (const char *n : names)
+        p.sdir.write(n, std::string("data of ") + n);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set file names literal"));
+    ASSERT_TRUE(give(*p.rcv, c.pre));
+    ASSERT_TRUE(p.run(c.receive, "send /binary q*")) << p.said();
+    for (const char *m : {"M1", "M2", "M3", "M4", "M5", "M7", "M8", "m1", "m2", "m3", "m4", "m5", "m7", "m8"})
+        EXPECT_NE(access(p.rdir.file(m).c_str(), F_OK), 0) << m << " was made by a name\n" << p.said();
+    for (const char *n : names) {
+        std::string sink = std::string("sink-") + n;
+        for (char &ch : sink)
+            ch = c.fold == 1 ? (char)std::tolower((unsigned char)ch)
+                 : c.fold == 2 ? (char)std::toupper((unsigned char)ch) : ch;
+        sink.replace(0, 5, "sink-");
+        EXPECT_EQ(p.rdir.read(sink), std::string("data of ") + n) << sink << "\n" << p.said();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, PeerNameRoutes,
+    testing::Values(
+        RouteCase{"CommandBasename", "", "receive /command {cat >> sink-\\\\fbasename(\\\\v(filename))}", 0},
+        RouteCase{"CommandUpper", "", "receive /command {cat >> sink-\\\\fupper(\\\\v(filename))}", 2},
+        RouteCase{"CommandReplace", "", "receive /command {cat >> \"sink-\\\\freplace(\\\\v(filename),zz,z)\"}", 0},
+        RouteCase{"CommandMacroReturn", "define qzn return \\v(filename)",
+                  "receive /command {cat >> sink-\\\\fexecute(qzn)}", 0},
+        RouteCase{"CommandVariable", "define \\%n \\fbasename(\\v(filename))",
+                  "receive /command {cat >> sink-\\\\%n}", 0},
+        RouteCase{"ReceiveFilterLower", "set receive filter {cat > sink-\\flower(\\v(filename))}", "receive", 1}),
+    [](const testing::TestParamInfo<RouteCase> &i) { return std::string(i.param.name); });
+
 // A send filter reads each file through its command; a file's name, whatever it holds,
 // is one word of that command.
 TEST(Transfer, SendFilterTakesTheNameAsOneWord)
 {
-    for (const char *name : {"x;touch pwned", "x$(touch pwned)", "x'`touch pwned`'"}) {
-        SCOPED_TRACE(name);
-        TransferPair p;
-        p.sdir.write(name, "alpha\n");
-        ASSERT_TRUE(p.start());
-        ASSERT_TRUE(give(*p.rcv, "set file names literal"));
-        ASSERT_TRUE(p.run("receive", "send /filter:{tr a-z A-Z < \\v(filename)} x*")) << p.said();
-        EXPECT_NE(access(p.sdir.file("pwned").c_str(), F_OK), 0) << p.said();
-        EXPECT_EQ(p.rdir.read(name), "ALPHA\n") << p.said();
-    }
+    for (const char *filter : {"tr a-z A-Z < \\v(filename)", "tr a-z A-Z < \\fbasename(\\v(filename))"})
+        for (const char *name : {"x;touch pwned", "x$(touch pwned)", "x'`touch pwned`'"}) {
+            SCOPED_TRACE(std::string(filter) + " with " + name);
+            TransferPair p;
+            p.sdir.write(name, "alpha\n");
+            ASSERT_TRUE(p.start());
+            ASSERT_TRUE(give(*p.rcv, "set file names literal"));
+            ASSERT_TRUE(p.run("receive", std::string("send /filter:{") + filter + "} x*")) << p.said();
+            EXPECT_NE(access(p.sdir.file("pwned").c_str(), F_OK), 0) << p.said();
+            EXPECT_EQ(p.rdir.read(name), "ALPHA\n") << p.said();
+        }
 }
 
 // Transfer commands that cannot start fail before anything moves, with their message.
