@@ -198,36 +198,11 @@ const char *macvalue(const char *name)
     return x < 0 ? nullptr : mactab[x].value;
 }
 
-// Appends v to shell text as one word. Where it lands is read from the text before it:
-// bare it is put in single quotes; inside single quotes each quote in it is closed,
-// escaped and reopened; inside double quotes those are closed around the single-quoted
-// word. A backslash just before it is matched with another, leaving a plain backslash.
+// Appends v to shell text as one word, quoted for where it lands.
 bool putshellword(const char *v, out &o)
 {
-    enum { bare, single, dbl } st = bare;
-    bool esc = false;
-    for (const char *p = shelltext; p < o.d; p++) {
-        esc = false;
-        if (st == single) {
-            if (*p == '\'')
-                st = bare;
-        } else if (*p == '\\') {
-            if (p + 1 == o.d)
-                esc = true;
-            else
-                p++;
-        } else if (*p == '\'' && st == bare) {
-            st = single;
-        } else if (*p == '"') {
-            st = st == dbl ? bare : dbl;
-        }
-    }
-    if (esc && !o.put('\\'))
-        return false;
-    std::string w = shword(v);
-    if (st == single)   // the quotes already open around it
-        return o.puts(w.c_str() + 1, w.size() - 2);
-    return (st != dbl || o.put('"')) && o.puts(w.c_str(), w.size()) && (st != dbl || o.put('"'));
+    std::string w = shat(shwhere(shelltext, (size_t)(o.d - shelltext)), shword(v));
+    return o.puts(w.c_str(), w.size());
 }
 
 // What one reference of shell text put out from mark on becomes one word: it carried
