@@ -390,7 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "receive /command {cat >> sink-\\\\fexecute(qzn)}", 0},
         RouteCase{"CommandVariable", "define \\%n \\fbasename(\\v(filename))",
                   "receive /command {cat >> sink-\\\\%n}", 0},
-        RouteCase{"ReceiveFilterLower", "set receive filter {cat > sink-\\flower(\\v(filename))}", "receive", 1}),
+        RouteCase{"ReceiveFilterLower", "set receive filter {cat > sink-\\flower(\\v(filename))}", "receive", 1},
+        RouteCase{"AsNameIntoACommand", "set transfer pipes on", "receive {!cat >> sink-\\\\fbasename(\\\\v(filename))}", 0}),
     [](const testing::TestParamInfo<RouteCase> &i) { return std::string(i.param.name); });
 
 // A send filter reads each file through its command; a file's name, whatever it holds,
