@@ -170,6 +170,18 @@ TEST_F(Line, BinaryFourBytePidIsRead)
     EXPECT_EQ(ttrpid(locks.file("LCK..x").c_str()), -1) << "3 bytes are unreadable";
 }
 
+// A lock file is read with privileges, so a link planted in its place is not read
+// through: the lock counts as unreadable, whatever the file it names holds.
+TEST_F(Line, ALockThatIsALinkIsNotReadThrough)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", (int)getppid());
+    locks.write("elsewhere", text);
+    ASSERT_EQ(symlink(locks.file("elsewhere").c_str(), locks.file("LCK..x").c_str()), 0);
+    EXPECT_EQ(ttrpid(locks.file("elsewhere").c_str()), (int)getppid());
+    EXPECT_EQ(ttrpid(locks.file("LCK..x").c_str()), -1);
+}
+
 TEST_F(Line, StaleLockIsRemovedWithItsMessage)
 {
     int dead = deadpid();
