@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
@@ -15,6 +16,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -416,6 +418,52 @@ TEST(Connections, SerialLineOnAPtyWithOpenAndCloseMacros)
     EXPECT_TRUE(s.cmd("echo [\\v(line)]", "[/dev/tty]"));
     s.pty.send("exit\r");
     EXPECT_EQ(s.pty.wait_exit(), 0);
+}
+
+// The line's output speed as the other side of its pty sees it.
+speed_t line_speed(int master)
+{
+    termios t;
+    return tcgetattr(master, &t) == 0 ? cfgetospeed(&t) : (speed_t)-1;
+}
+
+// Whether the line's speed becomes want within ms (looked at every millisecond).
+bool speed_becomes(int master, speed_t want, int ms)
+{
+    for (int i = 0; i < ms; i++) {
+        if (line_speed(master) == want)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// HANGUP, and the close at the end, hold DTR down (the speed at 0) for long enough
+// that a modem hangs up, then HANGUP puts the speed back.
+TEST(Connections, HangUpHoldsDtrDownAWhile)
+{
+    TempDir d;
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    Proc p;
+    ASSERT_TRUE(p.start(in(d)));
+    p.send("set exit warning off\nset carrier-watch off\nset line " + line.slave_name +
+           "\nif fail exit 3\nset speed 38400\necho SET \\v(status)\n");
+    ASSERT_TRUE(speed_becomes(line.master, B38400, 10000)) << p.out() << p.err();
+    ASSERT_TRUE(wait_for_next_command(p.pid()));
+    for (const char *step : {"hangup\necho HUNG \\v(status)\n", "exit 0\n"}) {
+        SCOPED_TRACE(step);
+        p.send(step);
+        ASSERT_TRUE(speed_becomes(line.master, B0, 10000)) << "DTR never dropped";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(line_speed(line.master), B0) << "DTR came back at once";
+        if (step[0] == 'h') {
+            ASSERT_TRUE(wait_for_next_command(p.pid()));
+            EXPECT_EQ(line_speed(line.master), B38400) << "the speed is put back";
+        }
+    }
+    EXPECT_EQ(p.wait_exit(), 0) << p.out() << p.err();
+    EXPECT_EQ(p.out(), "SET 0\nHUNG 0\n");
 }
 
 // A copy listening with SET HOST * on a free port receives a file from a copy that

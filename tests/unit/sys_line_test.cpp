@@ -629,8 +629,8 @@ TEST_F(Line, DescriptorByNumber)
 }
 
 // A pty opened by name has no modem signals: asking says so every time (it is asked
-// once per open), and a hang-up, which has no DTR to drop there, still puts the speed
-// back and leaves CLOCAL set, the line usable.
+// once per open), and a hang-up puts the speed back and leaves CLOCAL set, the line
+// usable.
 TEST_F(Line, NoModemSignalsOnAPtyAndAHangUpThatKeepsTheLine)
 {
     ASSERT_EQ(open_line(pty.slave_name), 0);
