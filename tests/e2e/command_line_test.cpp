@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -412,6 +413,8 @@ struct LockGroupInstall {
             why = "installing a privileged copy needs root";
         } else if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
             why = "unshare or setpriv is not installed";
+        } else if (struct statvfs fs; statvfs(base.path.c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID)) {
+            why = "the temporary directory does not honour set-group-id";
         } else if (!std::filesystem::copy_file(QZ_BINARY, copy, ec) || chown(copy.c_str(), 0, kGroup) != 0 ||
                    chmod(copy.c_str(), 02755) != 0 || chmod(base.path.c_str(), 0755) != 0 ||
                    chown(locks.path.c_str(), 0, kGroup) != 0 || chmod(locks.path.c_str(), 0775) != 0 ||

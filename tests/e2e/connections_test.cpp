@@ -475,6 +475,7 @@ struct LostLineCase {
     bool full_disk;      // the receiving disk fills, else the sender dies mid-file
     const char *cause;   // what the transfer's display says
 };
+void PrintTo(const LostLineCase &c, std::ostream *os) { *os << c.name; }
 
 class LostLine : public testing::TestWithParam<LostLineCase> {};
 
