@@ -787,12 +787,17 @@ static void carrier_and_hints()
 {
     ftreset();
     sstate = 0;
+    // Only a carrier seen down is blamed: a line lost otherwise (a pty, a watch that is
+    // off) or a failure of the files had another cause, which the transfer told.
+    bool nocarrier = false;
     if (!success && local && !network && carrier != 0) {
         int x = ttgmdm();
-        if (x >= 0 && !(x & 4))
+        if (x >= 0 && !(x & 4)) {
             fatalio = 1;
+            nocarrier = true;
+        }
     }
-    if (fatalio && !interrupted && (sndcmd || getcmd))
+    if (nocarrier && !interrupted && (sndcmd || getcmd))
         qzxprintf("?Connection broken (carrier signal lost)\n");
     if ((sndcmd || getcmd) && !success && hints && !interrupted && !fatalio &&
         xcmdsrc == CMD_KB) {

@@ -496,10 +496,8 @@ int tthang()
     cfsetispeed(&t, B0);
     if (tcsetattr(ttyfd, TCSADRAIN, &t) < 0)
         return -1;
-    // Dropping the speed drops DTR; a device that has none has nothing to wait for.
-    int bits = 0;
-    if (readsigs(ttyfd, &bits) || !nosigs)
-        msleep(500);
+    // Dropping the speed drops DTR; the far end hangs up only when it stays down a while.
+    msleep(500);
     cfsetospeed(&t, o);
     cfsetispeed(&t, i);
     t.c_cflag |= CLOCAL;

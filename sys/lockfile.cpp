@@ -30,42 +30,45 @@ char lockpid[LOCKPIDL] = "";
 char lockdir[4097] = "/var/lock";
 const char *DIRCMD = "ls -l ";
 
-// The lock directory; tests point QZ_LOCKDIR at a directory of their own.
+// The lock directory; tests point QZ_LOCKDIR at a directory of their own. A copy
+// installed with privileges keeps the system's: the lock steps run with them, and a
+// directory of the user's choosing would let planted names steer them.
 const char *ttglckdir()
 {
     static bool looked = false;
     if (!looked) {
         looked = true;
-        const char *e = std::getenv("QZ_LOCKDIR");
+        const char *e = priv_elevated() ? nullptr : std::getenv("QZ_LOCKDIR");
         if (e && *e)
             qzstrncpy(lockdir, e, (int)sizeof lockdir);
     }
     return lockdir;
 }
 
+// The null signal needs no privileges (a process we may not signal answers EPERM,
+// not ESRCH), and the lock step that asks keeps its own on: none are switched here.
 int ttchkpid(int pid)
 {
     if (pid == (int)getpid())
         return 0;   // our own pid left behind by an earlier run
-    priv_on();
-    int r = kill((pid_t)pid, 0);
-    int e = errno;
-    priv_off();
-    return (r < 0 && e == ESRCH) ? 0 : 1;
+    return (kill((pid_t)pid, 0) < 0 && errno == ESRCH) ? 0 : 1;
 }
 
 int ttrpid(const char *name)
 {
     if (!name || !*name)
         return -1;
-    priv_on();
-    int64_t size = zchki(name);
-    priv_off();
-    if (size < 0 || size > 31)
-        return -1;
-    int fd = priv_opn(name, O_RDONLY);
+    // Read with privileges, so never through a planted link, and never waiting on
+    // something that is not a plain file.
+    int fd = priv_opn(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
+    struct stat st;
+    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode) || st.st_size > 31) {
+        close(fd);
+        return -1;
+    }
+    int64_t size = st.st_size;
     char buf[32];
     ssize_t n = read(fd, buf, (size_t)size);
     close(fd);
@@ -169,6 +172,23 @@ static int takelock2(const char *dir)
     return result;
 }
 
+// The private temporary file, made afresh and never through a link: the lock
+// directory is writable by others, and a name planted there must not make a
+// privileged copy write or change some other file. One an ended process of our pid
+// left (or a planted link: the link goes, never what it names) is removed first.
+static int maketmp(const char *tmpnam)
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(tmpnam, flags, 0444);
+    if (fd < 0 && errno == EEXIST) {
+        if (unlink(tmpnam) == 0)
+            fd = open(tmpnam, flags, 0444);
+        else
+            errno = EEXIST;   // the name is taken: that is the failure to report
+    }
+    return fd;
+}
+
 int ttlock(const char *ttdev)
 {
     haslock = 0;
@@ -204,7 +224,7 @@ int ttlock(const char *ttdev)
     debug(F110, "ttlock flfnam", flfnam, 0);
 
     priv_on();
-    int fd = open(tmpnam, O_WRONLY | O_CREAT | O_TRUNC, 0444);
+    int fd = maketmp(tmpnam);
     if (fd < 0) {
         int e = errno;
         if (e == ENOENT) {
@@ -223,8 +243,8 @@ int ttlock(const char *ttdev)
     }
     char pidtext[16];
     int pl = std::snprintf(pidtext, sizeof pidtext, "%10d\n", (int)getpid());
-    bool wrote = write(fd, pidtext, (size_t)pl) == pl;
-    if (close(fd) < 0 || chmod(tmpnam, 0444) < 0)
+    bool wrote = write(fd, pidtext, (size_t)pl) == pl && fchmod(fd, 0444) == 0;
+    if (close(fd) < 0)
         wrote = false;
     if (!wrote) {
         unlink(tmpnam);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -141,6 +142,17 @@ int priv_opn(const char *path, int flags)
     priv_off();
     errno = err;
     return fd;
+}
+
+// Whether the program runs with ids its user did not start it with (installed
+// set-user-id or set-group-id, or a start the system marks as secure): then nothing
+// from the environment may steer what is done with those ids. Before the ids are
+// recorded the live ones tell; after, the switches have made them alike again.
+bool priv_elevated()
+{
+    if (getauxval(AT_SECURE) != 0 || privuid != -1 || privgid != -1)
+        return true;
+    return getuid() != geteuid() || getgid() != getegid();
 }
 
 int real_uid()

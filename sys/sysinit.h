@@ -31,4 +31,5 @@ int priv_off();
 int priv_can();
 int priv_chk();
 int priv_opn(const char *path, int flags);
+bool priv_elevated();   // started with ids not its user's: the environment is not obeyed
 int real_uid();

@@ -8,10 +8,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fcntl.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -389,6 +392,148 @@ TEST(CommandLineLine, ALineReachedThroughALinkIsLockedOnce)
         EXPECT_EQ(a.out().find("seized"), std::string::npos) << a.out();
         EXPECT_NE(access(lockname.c_str(), F_OK), 0) << "the lock goes when the line closes";
         EXPECT_NE(access(locks.file("LCK..lnk").c_str(), F_OK), 0);
+    }
+}
+
+// A copy installed set-group-id to a lock group and started by a plain user, as a site
+// installs it so that the lock directory may be written by it alone. The copy sees a
+// directory of the test's own, writable by that group only, in place of the system's
+// lock directory (a mount of its own), and its line is a pty only that group may open.
+struct LockGroupInstall {
+    static constexpr gid_t kGroup = 4242;   // a group nobody is in
+    static constexpr uid_t kUser = 65534;
+    TempDir base, locks, home;
+    std::string copy, why;   // why: what is missing here, when it cannot be had
+
+    LockGroupInstall()
+    {
+        copy = base.file("quenzo");
+        std::error_code ec;
+        if (geteuid() != 0) {
+            why = "installing a privileged copy needs root";
+        } else if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+            why = "unshare or setpriv is not installed";
+        } else if (struct statvfs fs; statvfs(base.path.c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID)) {
+            why = "the temporary directory does not honour set-group-id";
+        } else if (!std::filesystem::copy_file(QZ_BINARY, copy, ec) || chown(copy.c_str(), 0, kGroup) != 0 ||
+                   chmod(copy.c_str(), 02755) != 0 || chmod(base.path.c_str(), 0755) != 0 ||
+                   chown(locks.path.c_str(), 0, kGroup) != 0 || chmod(locks.path.c_str(), 0775) != 0 ||
+                   chown(home.path.c_str(), kUser, kUser) != 0 || chmod(home.path.c_str(), 0755) != 0) {
+            why = "the privileged copy cannot be installed";
+        } else {
+            RunOptions probe;
+            probe.program = "/usr/bin/unshare";
+            probe.args = {"--mount", "--propagation", "private", "mount", "--bind", locks.path, "/var/lock"};
+            if (run(probe).status != 0)
+                why = "no mount namespace of its own here";
+        }
+    }
+
+    // Lets the group, and only it, open the line.
+    bool give(const PtyLine &line) const
+    {
+        return chown(line.slave_name.c_str(), 0, kGroup) == 0 && chmod(line.slave_name.c_str(), 0660) == 0;
+    }
+
+    // The copy started as the plain user, QZ_LOCKDIR naming a directory of the user's.
+    RunOptions options(const std::string &userdir) const
+    {
+        RunOptions o;
+        o.program = "/usr/bin/unshare";
+        o.args = {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                  "mount --bind \"$0\" /var/lock && exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"",
+                  locks.path, copy, "-Y"};
+        o.cwd = o.home = home.path;
+        // Its exit status is not checked: the leak check cannot stop a process that runs
+        // set-group-id, and says so in the status (it cannot read its options either).
+        o.env = {{"QZ_LOCKDIR", userdir}};
+        return o;
+    }
+};
+
+// Installed set-group-id to the lock group and run by a plain user, the copy locks in
+// the system's lock directory whatever the environment names: it takes over a lock
+// its ended owner left, refuses a line a living process holds, and leaves no
+// temporary file behind either way.
+TEST(CommandLineLine, LockStepsOfACopyInstalledToTheLockGroup)
+{
+    LockGroupInstall inst;
+    if (!inst.why.empty())
+        GTEST_SKIP() << inst.why;
+    TempDir mine;   // the user's own, named in QZ_LOCKDIR
+    ASSERT_EQ(chown(mine.path.c_str(), LockGroupInstall::kUser, LockGroupInstall::kUser), 0);
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    ASSERT_TRUE(inst.give(line));
+    std::string base = line.slave_name.substr(line.slave_name.rfind('/') + 1);
+    for (bool stale : {true, false}) {
+        SCOPED_TRACE(stale ? "a stale lock" : "a living owner");
+        char held[16];
+        std::snprintf(held, sizeof held, "%10d\n", (int)getpid());
+        pid_t owner = getpid();
+        if (stale)
+            owner = stale_lock(inst.locks, base);
+        else
+            inst.locks.write("LCK.." + base, held);
+        Pty t(inst.options(mine.path));
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        t.send("set exit warning off\rset line " + line.slave_name + "\recho QZ-STATUS-\\v(status)\r");
+        if (stale) {
+            EXPECT_TRUE(t.expect("Removing stale lock /var/lock/LCK.." + base + " (pid " +
+                                 std::to_string(owner) + " terminated)"))
+                << t.text();
+            ASSERT_TRUE(t.expect("QZ-STATUS-0")) << t.text();
+            std::snprintf(held, sizeof held, "%10d\n", (int)t.pid());
+            EXPECT_EQ(inst.locks.read("LCK.." + base), held) << "the lock names the copy";
+            t.send("exit 0\r");
+            EXPECT_GE(t.wait_exit(), 0) << t.text();
+            EXPECT_NE(access(inst.locks.file("LCK.." + base).c_str(), F_OK), 0) << "the lock goes at the end";
+        } else {
+            EXPECT_TRUE(t.expect("Locked by process " + std::to_string(owner))) << t.text();
+            EXPECT_TRUE(t.expect("QZ-STATUS-1")) << t.text();
+            t.send("exit 0\r");
+            EXPECT_GE(t.wait_exit(), 0) << t.text();
+            EXPECT_EQ(inst.locks.read("LCK.." + base), held) << "a living owner's lock stays";
+            unlink(inst.locks.file("LCK.." + base).c_str());
+        }
+        EXPECT_EQ(files_in(inst.locks.path), std::set<std::string>{}) << "a temporary file stays";
+        EXPECT_EQ(files_in(mine.path), std::set<std::string>{}) << "the environment's directory was used";
+    }
+}
+
+// A name planted at the copy's temporary lock name, a link to another file, is not
+// written through: the file keeps its text and its mode, and the line is locked all
+// the same.
+TEST(CommandLineLine, ALinkPlantedAtTheTemporaryLockNameIsNotWrittenThrough)
+{
+    for (bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "a hard link" : "a symbolic link");
+        TempDir d, locks, other;
+        PtyLine line;
+        ASSERT_TRUE(line.open());
+        std::string base = line.slave_name.substr(line.slave_name.rfind('/') + 1);
+        other.write("victim", "precious\n");
+        ASSERT_EQ(chmod(other.file("victim").c_str(), 0640), 0);
+        RunOptions o = in(d, {});
+        o.env.push_back({"QZ_LOCKDIR", locks.path});
+        Pty t(o);
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        char tmp[32];
+        std::snprintf(tmp, sizeof tmp, "LTMP.%05d", (int)t.pid());
+        std::string victim = other.file("victim"), planted = locks.file(tmp);
+        ASSERT_EQ(hard ? link(victim.c_str(), planted.c_str()) : symlink(victim.c_str(), planted.c_str()), 0);
+        t.send("set exit warning off\rset line " + line.slave_name + "\recho QZ-STATUS-\\v(status)\r");
+        EXPECT_TRUE(t.expect("QZ-STATUS-0")) << t.text();
+        EXPECT_EQ(other.read("victim"), "precious\n");
+        struct stat st;
+        ASSERT_EQ(stat(victim.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        char held[16];
+        std::snprintf(held, sizeof held, "%10d\n", (int)t.pid());
+        EXPECT_EQ(locks.read("LCK.." + base), held);
+        EXPECT_EQ(access(planted.c_str(), F_OK), -1) << "the temporary name stays";
+        t.send("exit 0\r");
+        EXPECT_EQ(t.wait_exit(), 0) << t.text();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
@@ -14,7 +15,9 @@
 #include <string>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -417,6 +420,114 @@ TEST(Connections, SerialLineOnAPtyWithOpenAndCloseMacros)
     s.pty.send("exit\r");
     EXPECT_EQ(s.pty.wait_exit(), 0);
 }
+
+// The line's output speed as the other side of its pty sees it.
+speed_t line_speed(int master)
+{
+    termios t;
+    return tcgetattr(master, &t) == 0 ? cfgetospeed(&t) : (speed_t)-1;
+}
+
+// Whether the line's speed becomes want within ms (looked at every millisecond).
+bool speed_becomes(int master, speed_t want, int ms)
+{
+    for (int i = 0; i < ms; i++) {
+        if (line_speed(master) == want)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// HANGUP, and the close at the end, hold DTR down (the speed at 0) for long enough
+// that a modem hangs up, then HANGUP puts the speed back.
+TEST(Connections, HangUpHoldsDtrDownAWhile)
+{
+    TempDir d;
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    Proc p;
+    ASSERT_TRUE(p.start(in(d)));
+    p.send("set exit warning off\nset carrier-watch off\nset line " + line.slave_name +
+           "\nif fail exit 3\nset speed 38400\necho SET \\v(status)\n");
+    ASSERT_TRUE(speed_becomes(line.master, B38400, 10000)) << p.out() << p.err();
+    ASSERT_TRUE(wait_for_next_command(p.pid()));
+    for (const char *step : {"hangup\necho HUNG \\v(status)\n", "exit 0\n"}) {
+        SCOPED_TRACE(step);
+        p.send(step);
+        ASSERT_TRUE(speed_becomes(line.master, B0, 10000)) << "DTR never dropped";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(line_speed(line.master), B0) << "DTR came back at once";
+        if (step[0] == 'h') {
+            ASSERT_TRUE(wait_for_next_command(p.pid()));
+            EXPECT_EQ(line_speed(line.master), B38400) << "the speed is put back";
+        }
+    }
+    EXPECT_EQ(p.wait_exit(), 0) << p.out() << p.err();
+    EXPECT_EQ(p.out(), "SET 0\nHUNG 0\n");
+}
+
+// A receive on a pty line that fails, and what the receiver says about it: the cause
+// of the failure, never a carrier it cannot see (a pty has no modem signals).
+struct LostLineCase {
+    const char *name;
+    const char *watch;   // SET CARRIER-WATCH
+    bool full_disk;      // the receiving disk fills, else the sender dies mid-file
+    const char *cause;   // what the transfer's display says
+};
+void PrintTo(const LostLineCase &c, std::ostream *os) { *os << c.name; }
+
+class LostLine : public testing::TestWithParam<LostLineCase> {};
+
+TEST_P(LostLine, TheCauseIsToldNotTheCarrier)
+{
+    const LostLineCase &c = GetParam();
+    SmallDisk disk;
+    if (c.full_disk && !disk.mounted)
+        GTEST_SKIP() << disk.why;
+    TempDir from, plain;
+    const TempDir &to = c.full_disk ? disk.dir : plain;
+    from.write("big.bin", random_bytes(2u << 20, 7));
+    PtyLine line;
+    ASSERT_TRUE(line.open());
+    RunOptions ro = in(to);
+    ro.args = {"-Y"};
+    Pty rcv(ro);
+    ASSERT_TRUE(rcv.expect(kPrompt)) << rcv.text();
+    rcv.send(std::string("set exit warning off\rset transfer display brief\rset carrier-watch ") + c.watch +
+             "\rset line " + line.slave_name + "\rset receive timeout 2\rreceive\r");
+    ASSERT_TRUE(rcv.expect(std::string(kPrompt) + "receive")) << rcv.text();
+    RunOptions so = in(from);
+    so.args = {"-Y", "-l", "3", "-s", "big.bin"};
+    so.fds = {{3, line.master}};
+    Proc snd;
+    ASSERT_TRUE(snd.start(so));
+    close(line.master);   // the sender's end of the line is its own: it goes with the sender
+    line.master = -1;
+    if (!c.full_disk) {
+        struct stat st {};
+        for (int i = 0; i < 2000 && !(stat(to.file("big.bin").c_str(), &st) == 0 && st.st_size > 100000); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_GT(st.st_size, 100000) << "the transfer did not start";
+        snd.kill_now();
+    }
+    ASSERT_TRUE(rcv.expect(kPrompt, 30000)) << rcv.text();
+    rcv.send("echo RCV \\v(status)\rexit 0\r");
+    EXPECT_TRUE(rcv.expect("RCV 1")) << rcv.text();
+    EXPECT_EQ(rcv.wait_exit(), 0) << rcv.text();
+    const std::string &t = rcv.text();
+    size_t from_here = t.find(std::string(kPrompt) + "receive");
+    std::string said = t.substr(from_here, t.find(kPrompt, from_here + 1) - from_here);
+    EXPECT_NE(said.find(c.cause), std::string::npos) << said;
+    EXPECT_EQ(said.find("carrier"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receive, LostLine,
+    testing::Values(LostLineCase{"SenderDiesWatchOff", "off", false, "(2097152 bytes): INCOMPLETE"},
+                    LostLineCase{"SenderDiesWatchOn", "on", false, "(2097152 bytes): INCOMPLETE"},
+                    LostLineCase{"DiskFillsWatchOff", "off", true, "(2097152 bytes) ERROR: Error writing data"}),
+    [](const testing::TestParamInfo<LostLineCase> &i) { return std::string(i.param.name); });
 
 // A copy listening with SET HOST * on a free port receives a file from a copy that
 // connects with the commands given (the port and the raw protocol follow them): the file

@@ -170,6 +170,18 @@ TEST_F(Line, BinaryFourBytePidIsRead)
     EXPECT_EQ(ttrpid(locks.file("LCK..x").c_str()), -1) << "3 bytes are unreadable";
 }
 
+// A lock file is read with privileges, so a link planted in its place is not read
+// through: the lock counts as unreadable, whatever the file it names holds.
+TEST_F(Line, ALockThatIsALinkIsNotReadThrough)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", (int)getppid());
+    locks.write("elsewhere", text);
+    ASSERT_EQ(symlink(locks.file("elsewhere").c_str(), locks.file("LCK..x").c_str()), 0);
+    EXPECT_EQ(ttrpid(locks.file("elsewhere").c_str()), (int)getppid());
+    EXPECT_EQ(ttrpid(locks.file("LCK..x").c_str()), -1);
+}
+
 TEST_F(Line, StaleLockIsRemovedWithItsMessage)
 {
     int dead = deadpid();
@@ -617,8 +629,8 @@ TEST_F(Line, DescriptorByNumber)
 }
 
 // A pty opened by name has no modem signals: asking says so every time (it is asked
-// once per open), and a hang-up, which has no DTR to drop there, still puts the speed
-// back and leaves CLOCAL set, the line usable.
+// once per open), and a hang-up puts the speed back and leaves CLOCAL set, the line
+// usable.
 TEST_F(Line, NoModemSignalsOnAPtyAndAHangUpThatKeepsTheLine)
 {
     ASSERT_EQ(open_line(pty.slave_name), 0);
