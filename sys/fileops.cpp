@@ -193,6 +193,42 @@ int zsetroot(const char *dir)
     return 1;
 }
 
+// The kinds of file a read may take: a regular file, a directory where the caller
+// allows one, a named pipe under SET MATCH FIFO. A device or a socket (or a pipe no one
+// asked for) could keep its reader waiting, or never end.
+static bool readtype(mode_t m, bool dirs)
+{
+    return S_ISREG(m) || (S_ISDIR(m) && dirs) || (S_ISFIFO(m) && matchfifo);
+}
+
+int zopenin(const char *name)
+{
+    if (!name || !*name || !zinroot(name)) {
+        errno = ENOENT;
+        return -1;
+    }
+    const char *s = zexpname(name);
+    struct stat st;
+    if (stat(s, &st) < 0)
+        return -1;
+    if (!readtype(st.st_mode, false))
+        return -2;
+    // Opened without waiting, in case another file has taken the name since: a pipe
+    // then opens at once, and what was opened is checked again.
+    int fd = open(s, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int fl = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) < 0 || !readtype(st.st_mode, false) || fl < 0 ||
+        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return readtype(st.st_mode, false) ? -1 : -2;
+    }
+    return fd;
+}
+
 int64_t zchki(const char *name)
 {
     if (!name || !*name)
@@ -207,15 +243,8 @@ int64_t zchki(const char *name)
         debug(F111, "zchki stat fails", s, errno);
         return -1;
     }
-    if (S_ISDIR(st.st_mode)) {
-        if (!zchkid)
-            return -2;
-    } else if (S_ISFIFO(st.st_mode)) {
-        if (!matchfifo)
-            return -2;
-    } else if (!S_ISREG(st.st_mode)) {
+    if (!readtype(st.st_mode, zchkid))
         return -2;
-    }
     if (!diractive && access(s, R_OK) < 0 && access(s, X_OK) < 0)
         return -3;
     iflen = st.st_size;
@@ -396,7 +425,9 @@ int zcopy(const char *source, const char *destination)
     auto openfail = [](int e) {
         return e == ENOENT ? -3 : e == EIO ? -6 : e == EACCES ? -4 : -1;
     };
-    fdowner in(open(src, O_RDONLY));
+    fdowner in(zopenin(src));
+    if (in.fd == -2)
+        return -2;
     if (in.fd < 0)
         return openfail(errno);
     mode_t m = (sst.st_mode & 0111) | 0666;   // the umask takes its share

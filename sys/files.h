@@ -165,6 +165,10 @@ int zinroot(const char *name);
 int zsetroot(const char *dir);
 char *zgetroot();
 int64_t zchki(const char *name);
+// Opens a file for reading when it is of a kind zchki lets a read take (never a
+// directory): the descriptor, -1 failure (errno), -2 not a regular file. Never waits
+// in the open, also for a name swapped for a pipe after the check.
+[[nodiscard]] int zopenin(const char *name);
 int zchko(const char *name);
 int zdelet(const char *name);
 int zrename(const char *oldname, const char *newname);

@@ -10,6 +10,7 @@
 #include "settings/set.h"
 #include "xfercmd/xfer.h"
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -240,7 +241,7 @@ static bool walk_read(const std::string &path, const walkstate &w, walkentries &
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
         out.at.emplace_back(out.names.size(), d->d_type);
-        out.names.append(name, strnlen(name, 254));
+        out.names.append(name, strnlen(name, NAME_MAX));
         out.names += '\0';
     }
     return true;
@@ -517,6 +518,7 @@ int nzxpand(const char *pattern, int options)
     xnobackup = (options & ZX_NOBACKUP) != 0;
     xnolinks = (options & ZX_NOLINKS) != 0;
     nxpand = fcount = 0;
+    numfnd = 0;
     free_shell_names();
     if (!pattern || !*pattern || !zinroot(pattern) || ensure_list() < 0) {
         reset_options();
@@ -534,6 +536,7 @@ int nzxpand(const char *pattern, int options)
     if (!qzcopyfit(work, s, QZ_MAXPATH)) {
         debug(F111, "nzxpand pattern too long", s, (int)std::strlen(s));
         reset_options();
+        numfnd = -1;
         return -1;
     }
     size_t n = std::strlen(work);
@@ -577,6 +580,8 @@ int nzxpand(const char *pattern, int options)
     }
     mtchptr = mtchs;
     nxpand = fcount = result > 0 ? result : 0;
+    if (result < 0)
+        numfnd = -1;   // also for the shell's list, so that callers can tell a failure from none
     if (result > 1)
         sh_sort(mtchs, nullptr, result, 0, 0, 1);
     reset_options();

@@ -220,10 +220,12 @@ int dodel()
             success = 0;
             return 0;
         }
+        success = 0;
+        if (numfnd < 0)   // the file field has said why the expansion failed
+            return CM_FAILED;
         char b[QZ_MAXPATH + 1];
         qzstrncpy(b, spec.c_str(), sizeof b);
         char *p = brstrip(b);
-        success = 0;
         if (!*p)
             qzxprintf("?A file specification is required\n");
         else if (iswild(p))

@@ -261,6 +261,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DelMsg{"Nothing", "delete", "?A file specification is required"}),
     [](const auto &i) { return std::string(i.param.name); });
 
+// A list too long to hold is told once, by the field that met it: no second message
+// that nothing matched, and nothing deleted.
+TEST(FileCommands, DeleteOfTooManyNamesSaysSoOnce)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    for (int i = 0; i < 100; i++)
+        d.write("a_name_long_enough_to_fill_the_space_" + std::to_string(i), "x");
+    for (const char *limit : {"set file stringspace 1024", "set file listsize 10"}) {
+        RunResult r = in(base, std::string(limit) + "\ndelete *\n");
+        auto ls = all_lines(r);
+        EXPECT_TRUE(has_line(ls, "?Too many files match - *")) << limit << "\n" << r.out;
+        EXPECT_FALSE(has_line(ls, "?No files match: *")) << limit << "\n" << r.out;
+        EXPECT_TRUE(exists(base + "/a_name_long_enough_to_fill_the_space_0"));
+    }
+}
+
 // A file that cannot be removed: the failure line once, after the loop.
 TEST(FileCommands, DeleteFailureIsReported)
 {
@@ -924,6 +941,45 @@ TEST(FileCommands, CopyMessages)
         EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
     }
     EXPECT_FALSE(exists(base + "/3.txt"));
+}
+
+// A pattern meets a pipe no one writes to and a link to a device that never ends: the
+// commands that read what they match pass over both (each saying so where it reports
+// every file) and go on; TYPE names what it was given.
+TEST(FileCommands, PatternsPassOverPipesAndDevices)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    mkdir((base + "/src").c_str(), 0755);
+    mkdir((base + "/r").c_str(), 0755);
+    d.write("src/a.txt", "alpha\n");
+    ASSERT_EQ(mkfifo((base + "/src/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (base + "/src/zero").c_str()), 0);
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"grep alpha *", {"a.txt:alpha", "S 0"}},
+        {"grep /nomatch /count zzz *", {"a.txt:1", "S 0"}},
+        {"copy * ../r", {"?Not a regular file - fifo", "?Not a regular file - zero", "S 1"}},
+        {"copy /list /append * ../r/all",
+         {"a.txt => ../r/all (OK)", "fifo => ../r/all (FAILED: Not a regular file)",
+          "zero => ../r/all (FAILED: Not a regular file)"}},
+        {"type fifo", {"?Not a regular file: \"fifo\""}},
+        {"type zero", {"?Not a regular file: \"zero\""}},
+    };
+    for (auto &[cmd, want] : cases) {
+        RunOptions o = at(base + "/src");
+        o.input = cmd + "\necho S \\v(status)\nexit\n";
+        o.timeout_ms = 10000;
+        o.file_size_limit = 1 << 20;   // a copy of the device stops here, not at a full disk
+        RunResult r = run(o);
+        EXPECT_FALSE(r.timed_out) << cmd;
+        auto ls = all_lines(r);
+        for (auto &w : want)
+            EXPECT_TRUE(has_line(ls, w)) << cmd << " wants " << w << "\n" << r.out << r.err;
+    }
+    EXPECT_EQ(d.read("r/a.txt"), "alpha\n");
+    EXPECT_EQ(d.read("r/all"), "alpha\n");
+    EXPECT_FALSE(exists(base + "/r/fifo"));
+    EXPECT_FALSE(exists(base + "/r/zero"));
 }
 
 }   // namespace

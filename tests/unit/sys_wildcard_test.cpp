@@ -235,6 +235,23 @@ TEST_F(Wildcard, ANameTooLongToHandOutIsNoResult)
     EXPECT_EQ(expand("deep/*", ZX_RECURSE | ZX_FILONLY), Names{path + "/" + cut});
 }
 
+// A name as long as the system allows comes out whole, alone or among others, at the
+// top and further down.
+TEST_F(Wildcard, ANameOfTheLongestLengthIsTakenWhole)
+{
+    std::string top(NAME_MAX, 'q'), below = "sub/" + std::string(NAME_MAX, 'm');
+    write(top);
+    write(below);
+    const Case cases[] = {
+        {"q*", 0, {top}},
+        {"*", ZX_FILONLY, {"a.c", "b.c", "dangling", "notes.txt", top, "st*r.c"}},
+        {"sub/m*", 0, {below}},
+        {"m*", ZX_RECURSE, {"lnk/" + below.substr(4), below}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(expand(c.pattern, c.options), c.expect) << c.pattern << " options " << c.options;
+}
+
 // A tree deeper than the descriptors a process may hold is walked to its bottom: a
 // walk holding every level open would lose what lies below the limit without a word.
 TEST_F(Wildcard, ATreeDeeperThanTheDescriptorLimitIsWalkedWhole)
