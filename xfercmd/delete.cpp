@@ -372,7 +372,7 @@ int dodel()
         }
         if (size >= 0 || !isd) {
             errno = 0;
-            (void)zdelet(name);
+            (void)zdelfound(name);
             if (zchki(name) < 0) {
                 bytes = addfsize(bytes, size);
                 count++;
@@ -386,7 +386,7 @@ int dodel()
             }
         } else if (dirs) {
             errno = 0;
-            if (zrmdir(name) >= 0) {
+            if (zrmdirfound(name) >= 0) {
                 count++;
                 if (listing)
                     qzxprintf(" %s (OK)\n", name);

@@ -234,6 +234,32 @@ TEST(FileCommands, DeleteTakesALinkToADirectoryAsTheLink)
     }
 }
 
+// DELETE /TREE reaches each name through the directories it walked: one swapped for a
+// link to outside the tree while it waits at its question leads nowhere.
+TEST(FileCommands, DeleteTreeDoesNotFollowALinkSwappedInMeanwhile)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    for (const char *dir : {"tree", "tree/a", "tree/b", "outside"})
+        mkdir((base + "/" + dir).c_str(), 0755);
+    for (const char *f : {"tree/a/f", "tree/b/x", "outside/f"})
+        d.write(f, "x");
+    Pty t(at(base), 24, 80);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    t.send("delete /tree /ask /list tree\r");
+    ASSERT_TRUE(t.expect(" Delete tree/b/x? ")) << t.text();
+    ASSERT_EQ(rename((base + "/tree/a").c_str(), (base + "/a.away").c_str()), 0);
+    ASSERT_EQ(symlink((base + "/outside").c_str(), (base + "/tree/a").c_str()), 0);
+    t.send("go\r");
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    EXPECT_TRUE(exists(base + "/outside/f")) << t.text();
+    EXPECT_TRUE(exists(base + "/a.away/f"));
+    EXPECT_FALSE(exists(base + "/tree/b"));
+    EXPECT_NE(t.text().find(" tree/a/f (FAILED: "), std::string::npos) << t.text();
+    t.send("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 // Each message as a command ends: a failed command ends a command stream, so one run
 // per case.
 struct DelMsg {
