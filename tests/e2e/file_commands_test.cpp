@@ -234,30 +234,46 @@ TEST(FileCommands, DeleteTakesALinkToADirectoryAsTheLink)
     }
 }
 
-// DELETE /TREE reaches each name through the directories it walked: one swapped for a
-// link to outside the tree while it waits at its question leads nowhere.
-TEST(FileCommands, DeleteTreeDoesNotFollowALinkSwappedInMeanwhile)
+// DELETE /TREE and PURGE /RECURSIVE reach each name through the directories they
+// walked: one swapped for a link to outside the tree while the command waits at its
+// question leads nowhere, and the file out there stays.
+TEST(FileCommands, TreeWalksDoNotFollowALinkSwappedInMeanwhile)
 {
-    TempDir d;
-    std::string base = realdir(d);
-    for (const char *dir : {"tree", "tree/a", "tree/b", "outside"})
-        mkdir((base + "/" + dir).c_str(), 0755);
-    for (const char *f : {"tree/a/f", "tree/b/x", "outside/f"})
-        d.write(f, "x");
-    Pty t(at(base), 24, 80);
-    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
-    t.send("delete /tree /ask /list tree\r");
-    ASSERT_TRUE(t.expect(" Delete tree/b/x? ")) << t.text();
-    ASSERT_EQ(rename((base + "/tree/a").c_str(), (base + "/a.away").c_str()), 0);
-    ASSERT_EQ(symlink((base + "/outside").c_str(), (base + "/tree/a").c_str()), 0);
-    t.send("go\r");
-    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
-    EXPECT_TRUE(exists(base + "/outside/f")) << t.text();
-    EXPECT_TRUE(exists(base + "/a.away/f"));
-    EXPECT_FALSE(exists(base + "/tree/b"));
-    EXPECT_NE(t.text().find(" tree/a/f (FAILED: "), std::string::npos) << t.text();
-    t.send("exit\r");
-    EXPECT_EQ(t.wait_exit(), 0);
+    struct Case {
+        const char *cmd, *in;   // the command, run in base/in
+        std::vector<std::pair<const char *, const char *>> asks;   // question, answer
+        const char *failed;     // the line of the name it cannot reach
+    } const cases[] = {
+        {"delete /tree /ask /list tree", "", {{" Delete tree/b/x.~1~? ", "go"}}, " tree/a/f.~1~ (FAILED: "},
+        {"purge /recursive /keep:0 /ask /list", "tree",
+         {{" Delete a/f.~1~?", "yes"}, {" Delete b/x.~1~?", "yes"}}, " a/f.~1~ (FAILED)"},
+    };
+    for (const auto &c : cases) {
+        TempDir d;
+        std::string base = realdir(d);
+        for (const char *dir : {"tree", "tree/a", "tree/b", "outside"})
+            mkdir((base + "/" + dir).c_str(), 0755);
+        for (const char *f : {"tree/a/f.~1~", "tree/b/x.~1~", "outside/f.~1~"})
+            d.write(f, "x");
+        Pty t(at(base + "/" + c.in), 24, 80);
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        t.send(std::string(c.cmd) + "\r");
+        for (size_t i = 0; i < c.asks.size(); i++) {
+            ASSERT_TRUE(t.expect(c.asks[i].first)) << c.cmd << "\n" << t.text();
+            if (i == 0) {   // the list is made: now the swap
+                ASSERT_EQ(rename((base + "/tree/a").c_str(), (base + "/a.away").c_str()), 0);
+                ASSERT_EQ(symlink((base + "/outside").c_str(), (base + "/tree/a").c_str()), 0);
+            }
+            t.send(std::string(c.asks[i].second) + "\r");
+        }
+        ASSERT_TRUE(t.expect(kPrompt)) << c.cmd << "\n" << t.text();
+        EXPECT_TRUE(exists(base + "/outside/f.~1~")) << c.cmd << "\n" << t.text();
+        EXPECT_TRUE(exists(base + "/a.away/f.~1~")) << c.cmd;
+        EXPECT_FALSE(exists(base + "/tree/b/x.~1~")) << c.cmd << "\n" << t.text();
+        EXPECT_NE(t.text().find(c.failed), std::string::npos) << c.cmd << "\n" << t.text();
+        t.send("exit\r");
+        EXPECT_EQ(t.wait_exit(), 0);
+    }
 }
 
 // Each message as a command ends: a failed command ends a command stream, so one run
