@@ -314,8 +314,11 @@ int ucs2_to_utf8(uint16_t v, unsigned char **out);
 void utf8_reset();   // drops a sequence left open
 extern int utf8_pending;   // continuation bytes the decoder still expects (0 idle)
 int b_to_u(unsigned c, unsigned char *buf, int size, int setsize);
+// Feeds one byte from a UTF-8 host: the byte of the set in xuf; -1 the character goes
+// on; -2 a line or paragraph separator (the caller writes CR LF); -9 a sequence cut
+// short by a byte below 0x80: the caller writes "?" and then u_to_b2().
 int u_to_b(unsigned c);
-int u_to_b2();
+int u_to_b2();   // the byte that cut the sequence, after a -9 of u_to_b
 
 // ---------------------------------------------------------------- Japanese
 

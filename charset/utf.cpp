@@ -122,6 +122,8 @@ int b_to_u(unsigned c, unsigned char *buf, int size, int setsize)
     return n;
 }
 
+static int u8second = 0;   // the byte u_to_b2 hands out
+
 int u_to_b(unsigned c)
 {
     if (!xuf)
@@ -131,6 +133,13 @@ int u_to_b(unsigned c)
     int r;
     if (x > 0)
         return -1;
+    if (x < 0 && *v != 0xFFFD) {
+        // The byte that cut the sequence is a character of its own: a line end, the
+        // escape that begins a control sequence. Only the broken sequence is lost.
+        r = (*xuf)(*v);
+        u8second = r < 0 ? 0x3F : (r & 0xff);
+        return -9;
+    }
     if (x < 0)
         r = (*xuf)(0xFFFD);
     else if (*v == 0x2028 || *v == 0x2029)
@@ -140,4 +149,7 @@ int u_to_b(unsigned c)
     return r < 0 ? 0x3F : (r & 0xff);
 }
 
-int u_to_b2() { return 0; }
+int u_to_b2()
+{
+    return u8second;
+}

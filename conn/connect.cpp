@@ -161,6 +161,28 @@ int toutf8(int c, unsigned char *out)
     return n;
 }
 
+// A byte of UTF-8 as the bytes of the set in xuf into out; the count (0 while the
+// character goes on). A separator gives CR LF, or CR alone without crlf; a sequence cut
+// by another byte gives "?" and that byte, which may end a line or begin an escape.
+static int fromutf8(int c, unsigned char *out, bool crlf)
+{
+    int b = u_to_b((unsigned)c);
+    switch (b) {
+    case -1: return 0;
+    case -2:
+        out[0] = 13;
+        out[1] = 10;
+        return crlf ? 2 : 1;
+    case -9:
+        out[0] = '?';
+        out[1] = (unsigned char)u_to_b2();
+        return 2;
+    default:
+        out[0] = (unsigned char)b;
+        return 1;
+    }
+}
+
 // The idle action; false when the session is to end.
 bool idleact()
 {
@@ -289,11 +311,7 @@ bool dokey(int c)
         if (unicode == 1) {
             n = toutf8(c, out);
         } else if (unicode == 2) {
-            int b = u_to_b((unsigned)c);
-            if (b == -2)
-                b = 13;
-            n = b < 0 ? 0 : 1;
-            out[0] = (unsigned char)b;
+            n = fromutf8(c, out, false);
         } else {
             if (sxo)
                 out[0] = (unsigned char)sxo(out[0]);
@@ -468,20 +486,7 @@ bool doline(int c, int *result)
     out[0] = (unsigned char)c;
     if (!inesc[0] && !printing) {
         if (unicode == 1) {
-            int b = u_to_b((unsigned)c);
-            if (b == -1) {
-                n = 0;
-            } else if (b == -2) {
-                out[0] = 13;
-                out[1] = 10;
-                n = 2;
-            } else if (b == -9) {
-                out[0] = '?';
-                out[1] = (unsigned char)u_to_b2();
-                n = 2;
-            } else {
-                out[0] = (unsigned char)b;
-            }
+            n = fromutf8(c, out, true);
         } else if (unicode == 2) {
             n = toutf8(c, out);
         } else {

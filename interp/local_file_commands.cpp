@@ -193,7 +193,8 @@ int docmd_type(int cx)
     bool haspat = false, haspfx = false;
 
     fielddesc sw, fi;
-    cmfdbi(&fi, FC_IFI, "File to type", "", "", 0, 0, xxstring, nullptr, nullptr);
+    // A name that is there but no regular file is taken, for TYPE to say so.
+    cmfdbi(&fi, FC_IFI, "File to type", "", "", 1, 0, xxstring, nullptr, nullptr);
     cmfdbi(&sw, FC_KEY, "Filename or switch", "", "", ntypetab, KWO_SWITCH, xxstring, typetab,
            &fi);
     int x;

@@ -234,7 +234,7 @@ int dopurge()
     pager pg{o.page && o.list};
     int purged = 0, failed = 0;
     auto remove = [&](const std::string &f, const char *okword) {
-        bool ok = o.simulate || zdelet(f.c_str()) >= 0;
+        bool ok = o.simulate || zdelfound(f.c_str()) >= 0;
         if (ok)
             purged++;
         else

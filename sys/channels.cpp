@@ -126,7 +126,18 @@ int zopeni(int n, const char *name)
         return 0;
     if (!zinroot(name))
         return 0;
-    fp[n] = std::fopen(name, "r");
+    if (n == ZIFILE) {
+        // A name a walk found is reached through the levels the walk went through.
+        int fd = zopenfound(name);
+        fp[n] = fd >= 0 ? fdopen(fd, "r") : nullptr;
+        if (!fp[n] && fd >= 0) {
+            int e = errno;
+            close(fd);
+            errno = e;
+        }
+    } else {
+        fp[n] = std::fopen(name, "r");
+    }
     int e = errno;
     ispipe[n] = 0;
     bool logit = qzxsyslog > 5 && qzxlogging;

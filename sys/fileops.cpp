@@ -193,6 +193,101 @@ int zsetroot(const char *dir)
     return 1;
 }
 
+// The directory holding the last level of a name the last expansion found, each level
+// below its start opened on its own without following a link, as a walk that acts on
+// what it listed must (another process may put a link where a directory was). False on
+// failure (errno). Else *last is the last level, and dir is open, or -1 when every level
+// is one the name is to be reached through as it stands.
+static bool reachfound(const char *name, std::string &held, fdowner &dir, const char **last)
+{
+    held = name;
+    while (held.size() > 1 && held.back() == '/')
+        held.pop_back();
+    size_t trust = zxtrusted(name);
+    size_t slash = held.rfind('/');
+    if (slash == std::string::npos || slash < trust) {
+        *last = held.c_str();
+        return true;
+    }
+    std::string start = held.substr(0, trust);
+    dir.fd = open(start.empty() ? "." : start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd < 0)
+        return false;
+    size_t at = trust;
+    for (size_t e; (e = held.find('/', at)) != std::string::npos; at = e + 1) {
+        std::string level = held.substr(at, e - at);
+        if (level.empty() || level == ".")
+            continue;
+        if (level == "..") {   // no walk goes up: nothing to climb out by
+            errno = EACCES;
+            return false;
+        }
+        int next = openat(dir.fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return false;
+        (void)dir.reset();
+        dir.fd = next;
+    }
+    *last = held.c_str() + at;
+    return true;
+}
+
+// The kinds of file a read may take: a regular file, a directory where the caller
+// allows one, a named pipe under SET MATCH FIFO. A device or a socket (or a pipe no one
+// asked for) could keep its reader waiting, or never end.
+static bool readtype(mode_t m, bool dirs)
+{
+    return S_ISREG(m) || (S_ISDIR(m) && dirs) || (S_ISFIFO(m) && matchfifo);
+}
+
+// Opens name for reading: of the kinds zchki takes, or with anykind whatever it is (as
+// a plain open would), reached as reachfound reaches it when found.
+static int openname(const char *name, bool found, bool anykind)
+{
+    if (!name || !*name || !zinroot(name)) {
+        errno = ENOENT;
+        return -1;
+    }
+    const char *s = found ? name : zexpname(name);
+    std::string held;
+    fdowner dir;
+    const char *last = s;
+    if (found && !reachfound(s, held, dir, &last))
+        return -1;
+    int at = dir.fd >= 0 ? dir.fd : AT_FDCWD;
+    if (anykind)
+        return openat(at, last, O_RDONLY);
+    struct stat st;
+    if (fstatat(at, last, &st, 0) < 0)
+        return -1;
+    if (!readtype(st.st_mode, false))
+        return -2;
+    // Opened without waiting, in case another file has taken the name since: a pipe
+    // then opens at once, and what was opened is checked again.
+    int fd = openat(at, last, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int fl = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) < 0 || !readtype(st.st_mode, false) || fl < 0 ||
+        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return readtype(st.st_mode, false) ? -1 : -2;
+    }
+    return fd;
+}
+
+int zopenin(const char *name)
+{
+    return openname(name, false, false);
+}
+
+int zopenfound(const char *name)
+{
+    return openname(name, true, true);
+}
+
 int64_t zchki(const char *name)
 {
     if (!name || !*name)
@@ -207,15 +302,8 @@ int64_t zchki(const char *name)
         debug(F111, "zchki stat fails", s, errno);
         return -1;
     }
-    if (S_ISDIR(st.st_mode)) {
-        if (!zchkid)
-            return -2;
-    } else if (S_ISFIFO(st.st_mode)) {
-        if (!matchfifo)
-            return -2;
-    } else if (!S_ISREG(st.st_mode)) {
+    if (!readtype(st.st_mode, zchkid))
         return -2;
-    }
     if (!diractive && access(s, R_OK) < 0 && access(s, X_OK) < 0)
         return -3;
     iflen = st.st_size;
@@ -287,13 +375,26 @@ static const char *fullform(const char *name, char *buf)
     return buf[0] ? buf : name;
 }
 
-int zdelet(const char *name)
+// unlink or rmdir (flag AT_REMOVEDIR) of name, reached as reachfound reaches it when found.
+static int unlinkname(const char *name, int flag, bool found)
+{
+    std::string held;
+    fdowner dir;
+    const char *last = name;
+    if (found && !reachfound(name, held, dir, &last))
+        return -1;
+    if (dir.fd >= 0)
+        return unlinkat(dir.fd, last, flag);
+    return flag ? rmdir(last) : unlink(last);
+}
+
+static int deletename(const char *name, bool found)
 {
     if (isguest)
         return -1;
     if (!name || !*name || !zinroot(name))
         return -1;
-    int rc = unlink(name);
+    int rc = unlinkname(name, 0, found);
     int e = errno;
     if (syslogging()) {
         char full[QZ_MAXPATH + 1];
@@ -307,6 +408,16 @@ int zdelet(const char *name)
     debug(F111, "zdelet", name, rc);
     errno = e;
     return rc;
+}
+
+int zdelet(const char *name)
+{
+    return deletename(name, false);
+}
+
+int zdelfound(const char *name)
+{
+    return deletename(name, true);
 }
 
 // The destination of a move or copy: a directory takes the source's last name.
@@ -396,7 +507,9 @@ int zcopy(const char *source, const char *destination)
     auto openfail = [](int e) {
         return e == ENOENT ? -3 : e == EIO ? -6 : e == EACCES ? -4 : -1;
     };
-    fdowner in(open(src, O_RDONLY));
+    fdowner in(zopenin(src));
+    if (in.fd == -2)
+        return -2;
     if (in.fd < 0)
         return openfail(errno);
     mode_t m = (sst.st_mode & 0111) | 0666;   // the umask takes its share
@@ -471,13 +584,23 @@ int zmkdir(const char *name)
     return made;
 }
 
-int zrmdir(const char *name)
+static int rmdirname(const char *name, bool found)
 {
     if (isguest)
         return -1;
     if (!name || !*name || !zinroot(name))
         return -1;
-    return rmdir(zexpname(name));
+    return unlinkname(found ? name : zexpname(name), AT_REMOVEDIR, found);
+}
+
+int zrmdir(const char *name)
+{
+    return rmdirname(name, false);
+}
+
+int zrmdirfound(const char *name)
+{
+    return rmdirname(name, true);
 }
 
 int zchdir(const char *dir)

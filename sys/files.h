@@ -165,12 +165,24 @@ int zinroot(const char *name);
 int zsetroot(const char *dir);
 char *zgetroot();
 int64_t zchki(const char *name);
+// Opens a file for reading when it is of a kind zchki lets a read take (never a
+// directory): the descriptor, -1 failure (errno), -2 not a regular file. Never waits
+// in the open, also for a name swapped for a pipe after the check.
+[[nodiscard]] int zopenin(const char *name);
 int zchko(const char *name);
 int zdelet(const char *name);
 int zrename(const char *oldname, const char *newname);
 int zcopy(const char *source, const char *destination);
 int zmkdir(const char *name);
 int zrmdir(const char *name);
+// zdelet and zrmdir of a name the last expansion found, reached through its levels
+// below the start without following a link: a level swapped for a link since the walk
+// fails (ELOOP or ENOTDIR) instead of reaching outside the tree.
+int zdelfound(const char *name);
+int zrmdirfound(const char *name);
+// The same for reading: a descriptor open on it as a plain open for reading would
+// give, or -1 (errno).
+[[nodiscard]] int zopenfound(const char *name);
 int zchdir(const char *dir);
 int zprint(const char *options, const char *file);
 int isdir(const char *name);
@@ -220,6 +232,11 @@ extern int numfnd;          // names stored in the running expansion, -1 after a
 int nzxpand(const char *pattern, int options);
 int znext(char *buf);
 int zxrewind();
+// How much of name, a name of the last expansion, is to be reached as the system
+// reaches it: the start the pattern named. Below it the walk entered no link, so a link
+// there now is none of the walk's. The whole name when that cannot be told (another
+// name, a walk that followed links, the shell's list).
+size_t zxtrusted(const char *name);
 int iswild(const char *name);
 // The name with its pattern characters, commas and backslashes quoted, so that the
 // expander (alone or in a braced list) matches exactly the one file of that name.

@@ -10,13 +10,16 @@
 #include "settings/set.h"
 #include "xfercmd/xfer.h"
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
 #include <vector>
 
 char **mtchs = nullptr;
@@ -35,6 +38,16 @@ static int oldmtchs = 0;         // heap copies made by the last shell expansion
 // list and the space only through zsetfil, so a store never trusts them alone.
 static int mtchsize = 0;         // slots in mtchs
 static int sspsize = 0;          // bytes in sspace
+
+// The start of the last walk, as its names begin with it: the part the pattern named,
+// reached as the system reaches it. Below it a walk that entered no link (xbaseonly)
+// can tell a link found in one of its names' levels from a level it went through.
+static std::string xbase;
+static bool xbaseonly = false;
+// The names of the last walk, made when first asked for, so that only those are
+// reached that way: a name given otherwise (a list file, an ADD list) is the user's own.
+static std::unordered_set<std::string_view> xfound;
+static bool xfoundmade = false;
 
 // Options and pattern facts of the running expansion.
 static int xfilonly, xdironly, xrecursive, xmatchdot, xnobackup, xnolinks;
@@ -92,6 +105,22 @@ static int ensure_list()
     return mtchs ? 0 : -1;
 }
 
+// A name as the list holds it: leading "./" groups removed, except that "./~x" stays as
+// it is: without its "./" the name would be taken for a home directory.
+static const char *storedform(const char *name)
+{
+    const char *rest = skipdotslash(name);
+    return rest[0] == '~' && rest - name >= 2 ? rest - 2 : rest;
+}
+
+static void forgetbase()
+{
+    xbase.clear();
+    xbaseonly = false;
+    xfound.clear();
+    xfoundmade = false;
+}
+
 int addresult(const char *name, int type)
 {
     if (!sspace && initspace(mtchs, ssplen) < 0) {
@@ -106,9 +135,7 @@ int addresult(const char *name, int type)
         return 0;
     if (xdironly && type != 1)
         return 0;
-    const char *rest = skipdotslash(name);
-    // "./~x" stays as it is: without its "./" the name would be taken for a home directory.
-    name = rest[0] == '~' && rest - name >= 2 ? rest - 2 : rest;
+    name = storedform(name);
     size_t len = std::strlen(name);
     // A name longer than znext hands out whole would reach its caller cut, as another
     // name (perhaps that of another file); no system call takes it either.
@@ -240,7 +267,7 @@ static bool walk_read(const std::string &path, const walkstate &w, walkentries &
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
         out.at.emplace_back(out.names.size(), d->d_type);
-        out.names.append(name, strnlen(name, 254));
+        out.names.append(name, strnlen(name, NAME_MAX));
         out.names += '\0';
     }
     return true;
@@ -400,7 +427,18 @@ static int ownwalk(const char *pattern)
         return -1;
 
     std::string path = xpatabsolute ? "/" : "";
+    // Where the walk starts, in the form its names take (below, as walk_level and the
+    // recursive start build it).
+    auto setbase = [&](const std::string &b) {
+        std::string t = b[0] == '~' ? "./" + b : b;
+        xbase = storedform(t.c_str());
+        xbaseonly = xnolinks != 0;
+    };
     if (!xrecursive) {
+        std::string b = path;
+        for (size_t k = 0; k + 1 < w.segs.size() && !(wildena && hasmeta(w.segs[k].c_str())); k++)
+            b += wildunquote(w.segs[k].c_str()) + "/";
+        setbase(b);
         walk_level(path, 0, w);
         return numfnd;
     }
@@ -418,6 +456,7 @@ static int ownwalk(const char *pattern)
                 return 0;
         }
     }
+    setbase(path);
     walk_recursive(path, w);
     return numfnd;
 }
@@ -517,6 +556,8 @@ int nzxpand(const char *pattern, int options)
     xnobackup = (options & ZX_NOBACKUP) != 0;
     xnolinks = (options & ZX_NOLINKS) != 0;
     nxpand = fcount = 0;
+    numfnd = 0;
+    forgetbase();
     free_shell_names();
     if (!pattern || !*pattern || !zinroot(pattern) || ensure_list() < 0) {
         reset_options();
@@ -534,6 +575,7 @@ int nzxpand(const char *pattern, int options)
     if (!qzcopyfit(work, s, QZ_MAXPATH)) {
         debug(F111, "nzxpand pattern too long", s, (int)std::strlen(s));
         reset_options();
+        numfnd = -1;
         return -1;
     }
     size_t n = std::strlen(work);
@@ -577,6 +619,8 @@ int nzxpand(const char *pattern, int options)
     }
     mtchptr = mtchs;
     nxpand = fcount = result > 0 ? result : 0;
+    if (result < 0)
+        numfnd = -1;   // also for the shell's list, so that callers can tell a failure from none
     if (result > 1)
         sh_sort(mtchs, nullptr, result, 0, 0, 1);
     reset_options();
@@ -592,6 +636,19 @@ int znext(char *buf)
     }
     buf[0] = '\0';
     return fcount + 1 < 0 ? fcount + 1 : 0;
+}
+
+size_t zxtrusted(const char *name)
+{
+    size_t n = std::strlen(name);
+    if (!xbaseonly || std::strncmp(name, xbase.c_str(), xbase.size()) != 0)
+        return n;
+    if (!xfoundmade) {
+        for (int i = 0; i < nxpand && mtchs; i++)
+            xfound.insert(mtchs[i]);
+        xfoundmade = true;
+    }
+    return xfound.count(std::string_view(name, n)) ? xbase.size() : n;
 }
 
 int zxrewind()
@@ -657,6 +714,7 @@ int zsetfil(int n, int type)
 {
     switch (type) {
     case 1:
+        forgetbase();   // its names lived in the old space
         std::free(sspace);
         sspace = nullptr;
         sspsize = 0;
@@ -666,6 +724,7 @@ int zsetfil(int n, int type)
     case 2:
         return ssplen;
     case 3:
+        forgetbase();
         free_shell_names();
         std::free(mtchs);
         mtchs = nullptr;

@@ -55,6 +55,11 @@ struct copyout {
         else if (!quiet)
             qzxprintf("?%s\n", msg.c_str());
     }
+    // A source that no copy takes: a directory, a pipe, a device.
+    void notregular(const std::string &src) const
+    {
+        fail("Not a regular file", "Not a regular file - " + src);
+    }
 };
 
 // The copying of bytecopy between its open streams: 1 done, 0 failed (reported). Closes
@@ -174,10 +179,17 @@ static int copybytes(FILE *in, fileowner &outf, const char *src, const char *dst
 static int bytecopy(const char *src, const char *dst, bool append, bool swap, bool tob64,
                     bool fromb64, const copyout &o)
 {
-    fileowner inf(fopen(zexpname(src), "rb"));
+    int fd = zopenin(src);
+    if (fd == -2) {
+        o.notregular(src);
+        return 0;
+    }
+    fileowner inf(fd >= 0 ? fdopen(fd, "rb") : nullptr);
     FILE *in = inf.get();
     if (!in) {
         std::string e = qz_errstr();
+        if (fd >= 0)
+            close(fd);
         if (o.list)
             qzxprintf("(FAILED: %s)\n", e.c_str());
         else if (!o.quiet)
@@ -350,7 +362,7 @@ int docopy()
                     result = 0;
                 std::string e = qz_errstr();
                 switch (z) {
-                case -2: o.fail("Not a regular file", "Not a regular file - " + nm); break;
+                case -2: o.notregular(nm); break;
                 case -3: o.fail("Not found or not accessible", "Not found or not accessible - " + nm); break;
                 case -4: o.fail("Permission denied", "Permission denied - " + nm); break;
                 case -5:

@@ -220,10 +220,12 @@ int dodel()
             success = 0;
             return 0;
         }
+        success = 0;
+        if (numfnd < 0)   // the file field has said why the expansion failed
+            return CM_FAILED;
         char b[QZ_MAXPATH + 1];
         qzstrncpy(b, spec.c_str(), sizeof b);
         char *p = brstrip(b);
-        success = 0;
         if (!*p)
             qzxprintf("?A file specification is required\n");
         else if (iswild(p))
@@ -370,7 +372,7 @@ int dodel()
         }
         if (size >= 0 || !isd) {
             errno = 0;
-            (void)zdelet(name);
+            (void)zdelfound(name);
             if (zchki(name) < 0) {
                 bytes = addfsize(bytes, size);
                 count++;
@@ -384,7 +386,7 @@ int dodel()
             }
         } else if (dirs) {
             errno = 0;
-            if (zrmdir(name) >= 0) {
+            if (zrmdirfound(name) >= 0) {
                 count++;
                 if (listing)
                     qzxprintf(" %s (OK)\n", name);

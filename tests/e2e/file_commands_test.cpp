@@ -234,6 +234,48 @@ TEST(FileCommands, DeleteTakesALinkToADirectoryAsTheLink)
     }
 }
 
+// DELETE /TREE and PURGE /RECURSIVE reach each name through the directories they
+// walked: one swapped for a link to outside the tree while the command waits at its
+// question leads nowhere, and the file out there stays.
+TEST(FileCommands, TreeWalksDoNotFollowALinkSwappedInMeanwhile)
+{
+    struct Case {
+        const char *cmd, *in;   // the command, run in base/in
+        std::vector<std::pair<const char *, const char *>> asks;   // question, answer
+        const char *failed;     // the line of the name it cannot reach
+    } const cases[] = {
+        {"delete /tree /ask /list tree", "", {{" Delete tree/b/x.~1~? ", "go"}}, " tree/a/f.~1~ (FAILED: "},
+        {"purge /recursive /keep:0 /ask /list", "tree",
+         {{" Delete a/f.~1~?", "yes"}, {" Delete b/x.~1~?", "yes"}}, " a/f.~1~ (FAILED)"},
+    };
+    for (const auto &c : cases) {
+        TempDir d;
+        std::string base = realdir(d);
+        for (const char *dir : {"tree", "tree/a", "tree/b", "outside"})
+            mkdir((base + "/" + dir).c_str(), 0755);
+        for (const char *f : {"tree/a/f.~1~", "tree/b/x.~1~", "outside/f.~1~"})
+            d.write(f, "x");
+        Pty t(at(base + "/" + c.in), 24, 80);
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        t.send(std::string(c.cmd) + "\r");
+        for (size_t i = 0; i < c.asks.size(); i++) {
+            ASSERT_TRUE(t.expect(c.asks[i].first)) << c.cmd << "\n" << t.text();
+            if (i == 0) {   // the list is made: now the swap
+                ASSERT_EQ(rename((base + "/tree/a").c_str(), (base + "/a.away").c_str()), 0);
+                ASSERT_EQ(symlink((base + "/outside").c_str(), (base + "/tree/a").c_str()), 0);
+            }
+            t.send(std::string(c.asks[i].second) + "\r");
+        }
+        ASSERT_TRUE(t.expect(kPrompt)) << c.cmd << "\n" << t.text();
+        EXPECT_TRUE(exists(base + "/outside/f.~1~")) << c.cmd << "\n" << t.text();
+        EXPECT_TRUE(exists(base + "/a.away/f.~1~")) << c.cmd;
+        EXPECT_FALSE(exists(base + "/tree/b/x.~1~")) << c.cmd << "\n" << t.text();
+        EXPECT_NE(t.text().find(c.failed), std::string::npos) << c.cmd << "\n" << t.text();
+        t.send("exit\r");
+        EXPECT_EQ(t.wait_exit(), 0);
+    }
+}
+
 // Each message as a command ends: a failed command ends a command stream, so one run
 // per case.
 struct DelMsg {
@@ -260,6 +302,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DelMsg{"DirectoryNoFailure", "delete /list t/a", "STATUS 0"},
                       DelMsg{"Nothing", "delete", "?A file specification is required"}),
     [](const auto &i) { return std::string(i.param.name); });
+
+// A list too long to hold is told once, by the field that met it: no second message
+// that nothing matched, and nothing deleted.
+TEST(FileCommands, DeleteOfTooManyNamesSaysSoOnce)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    for (int i = 0; i < 100; i++)
+        d.write("a_name_long_enough_to_fill_the_space_" + std::to_string(i), "x");
+    for (const char *limit : {"set file stringspace 1024", "set file listsize 10"}) {
+        RunResult r = in(base, std::string(limit) + "\ndelete *\n");
+        auto ls = all_lines(r);
+        EXPECT_TRUE(has_line(ls, "?Too many files match - *")) << limit << "\n" << r.out;
+        EXPECT_FALSE(has_line(ls, "?No files match: *")) << limit << "\n" << r.out;
+        EXPECT_TRUE(exists(base + "/a_name_long_enough_to_fill_the_space_0"));
+    }
+}
 
 // A file that cannot be removed: the failure line once, after the loop.
 TEST(FileCommands, DeleteFailureIsReported)
@@ -924,6 +983,45 @@ TEST(FileCommands, CopyMessages)
         EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;
     }
     EXPECT_FALSE(exists(base + "/3.txt"));
+}
+
+// A pattern meets a pipe no one writes to and a link to a device that never ends: the
+// commands that read what they match pass over both (each saying so where it reports
+// every file) and go on; TYPE names what it was given.
+TEST(FileCommands, PatternsPassOverPipesAndDevices)
+{
+    TempDir d;
+    std::string base = realdir(d);
+    mkdir((base + "/src").c_str(), 0755);
+    mkdir((base + "/r").c_str(), 0755);
+    d.write("src/a.txt", "alpha\n");
+    ASSERT_EQ(mkfifo((base + "/src/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (base + "/src/zero").c_str()), 0);
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"grep alpha *", {"a.txt:alpha", "S 0"}},
+        {"grep /nomatch /count zzz *", {"a.txt:1", "S 0"}},
+        {"copy * ../r", {"?Not a regular file - fifo", "?Not a regular file - zero", "S 1"}},
+        {"copy /list /append * ../r/all",
+         {"a.txt => ../r/all (OK)", "fifo => ../r/all (FAILED: Not a regular file)",
+          "zero => ../r/all (FAILED: Not a regular file)"}},
+        {"type fifo", {"?Not a regular file: \"fifo\""}},
+        {"type zero", {"?Not a regular file: \"zero\""}},
+    };
+    for (auto &[cmd, want] : cases) {
+        RunOptions o = at(base + "/src");
+        o.input = cmd + "\necho S \\v(status)\nexit\n";
+        o.timeout_ms = 10000;
+        o.file_size_limit = 1 << 20;   // a copy of the device stops here, not at a full disk
+        RunResult r = run(o);
+        EXPECT_FALSE(r.timed_out) << cmd;
+        auto ls = all_lines(r);
+        for (auto &w : want)
+            EXPECT_TRUE(has_line(ls, w)) << cmd << " wants " << w << "\n" << r.out << r.err;
+    }
+    EXPECT_EQ(d.read("r/a.txt"), "alpha\n");
+    EXPECT_EQ(d.read("r/all"), "alpha\n");
+    EXPECT_FALSE(exists(base + "/r/fifo"));
+    EXPECT_FALSE(exists(base + "/r/zero"));
 }
 
 }   // namespace

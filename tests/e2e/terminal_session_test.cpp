@@ -428,6 +428,30 @@ TEST(TerminalSession, SessionLogAndLearnedScript)
     EXPECT_EQ(l.find("Welcome"), std::string::npos) << l;   // only the last line is waited for
 }
 
+// A host that cuts a character short loses only that character: the screen and the
+// text session log keep the byte that cut it, be it a letter, a line end or the escape
+// of a colour code.
+TEST(TerminalSession, ACutUtf8SequenceKeepsTheByteThatCutIt)
+{
+    Session s;
+    ASSERT_TRUE(s.ready());
+    s.dir.write("cut.sh", "stty raw -echo\n"
+                          "printf '<x\\303y|\\342\\202z|>ab\\303\\r\\ncd\\342\\202\\033[0m|end\\r\\n'\n"
+                          "exec cat\n");
+    for (const char *c : {"set terminal bytesize 8", "set terminal character-set utf8 latin1-iso",
+                          "log session s.log", "set host /pty sh cut.sh"})
+        ASSERT_TRUE(s.cmd(c, kPrompt));
+    size_t from = s.pty.raw().size();
+    s.pty.send("connect\r");
+    ASSERT_TRUE(s.pty.expect("|end")) << visible(s.pty.raw());
+    std::string shown = s.pty.raw().substr(from);
+    EXPECT_NE(shown.find("<x?y|?z|>ab?\r\ncd?\x1b[0m|end"), std::string::npos) << visible(shown);
+    ASSERT_TRUE(s.back());
+    ASSERT_TRUE(s.cmd("close session", kPrompt));
+    std::string log = s.dir.read("s.log");
+    EXPECT_NE(log.find("<x?y|?z|>ab?\ncd?\x1b[0m|end\n"), std::string::npos) << visible(log);
+}
+
 // The direct commands open the connection and go into the session at once.
 struct DirectCase {
     const char *name;

@@ -81,4 +81,35 @@ TEST(TerminalConverters, ByteToUtf8AndBack)
     EXPECT_EQ(u_to_b(0xC3), 0xC3);
 }
 
+// A sequence cut by a byte below 0x80 is "?" followed by that byte (-9 and u_to_b2); one
+// cut by a lead byte is "?" and the new sequence goes on.
+TEST(TerminalConverters, CutSequenceKeepsTheByteThatCutIt)
+{
+    struct Case {
+        const char *name;
+        std::vector<unsigned> bytes;
+        std::vector<int> results;   // u_to_b of each, u_to_b2 after a -9
+    } const cases[] = {
+        {"Letter", {0xC3, 'y'}, {-1, -9, 'y'}},
+        {"LineEnd", {0xE2, 0x82, '\r', '\n'}, {-1, -1, -9, '\r', '\n'}},
+        {"Escape", {0xE2, 0x82, 0x1B, '['}, {-1, -1, -9, 0x1B, '['}},
+        {"LeadByte", {0xC3, 0xC3, 0xA9}, {-1, '?', 0xE9}},
+        {"Whole", {0xC3, 0xA9, 'y'}, {-1, 0xE9, 'y'}},
+    };
+    xuf = tx_ident;   // Latin-1
+    for (const auto &c : cases) {
+        utf8_reset();
+        std::vector<int> got;
+        for (unsigned b : c.bytes) {
+            int r = u_to_b(b);
+            got.push_back(r);
+            if (r == -9)
+                got.push_back(u_to_b2());
+        }
+        EXPECT_EQ(got, c.results) << c.name;
+    }
+    xuf = nullptr;
+    EXPECT_EQ(u_to_b(0xC3), 0xC3);
+}
+
 }   // namespace

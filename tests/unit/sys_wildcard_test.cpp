@@ -235,6 +235,63 @@ TEST_F(Wildcard, ANameTooLongToHandOutIsNoResult)
     EXPECT_EQ(expand("deep/*", ZX_RECURSE | ZX_FILONLY), Names{path + "/" + cut});
 }
 
+// A name as long as the system allows comes out whole, alone or among others, at the
+// top and further down.
+TEST_F(Wildcard, ANameOfTheLongestLengthIsTakenWhole)
+{
+    std::string top(NAME_MAX, 'q'), below = "sub/" + std::string(NAME_MAX, 'm');
+    write(top);
+    write(below);
+    const Case cases[] = {
+        {"q*", 0, {top}},
+        {"*", ZX_FILONLY, {"a.c", "b.c", "dangling", "notes.txt", top, "st*r.c"}},
+        {"sub/m*", 0, {below}},
+        {"m*", ZX_RECURSE, {"lnk/" + below.substr(4), below}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(expand(c.pattern, c.options), c.expect) << c.pattern << " options " << c.options;
+}
+
+// What a walk that entered no link found is reached again through the levels it went
+// through: a level another process has since swapped for a link to outside the tree is
+// refused, for deleting, removing and reading alike. What the pattern itself named may
+// be a link, and a name the walk did not find is reached as before.
+TEST_F(Wildcard, AFoundNameIsNotReachedThroughALinkSwappedIn)
+{
+    for (const char *f : {"tree/a/f", "tree/a/g/h", "tree/b/f.txt", "outside/f", "outside/g/h", "outside/f.txt"})
+        write(f);
+    auto there = [&](const char *rel) { return access(at(rel).c_str(), F_OK) == 0; };
+    auto swap = [&](const char *level) {
+        ASSERT_EQ(rename(level, (std::string(level) + ".away").c_str()), 0);
+        ASSERT_EQ(symlink(at("outside").c_str(), level), 0);
+    };
+    diractive = 1;   // as DELETE walks a directory it is given
+    Names got = expand("tree", ZX_RECURSE | ZX_NOLINKS);
+    ASSERT_EQ(got, (Names{"tree/a", "tree/a/f", "tree/a/g", "tree/a/g/h", "tree/b", "tree/b/f.txt"}));
+    swap("tree/a");
+    swap("tree/b");
+    EXPECT_LT(zdelfound("tree/a/f"), 0);
+    EXPECT_LT(zdelfound("tree/a/g/h"), 0);
+    EXPECT_LT(zrmdirfound("tree/a/g"), 0);
+    EXPECT_EQ(zopeni(ZIFILE, "tree/b/f.txt"), 0);   // as a transfer opens what it sends
+    zclose(ZIFILE);
+    for (const char *f : {"outside/f", "outside/g/h", "outside/f.txt"})
+        EXPECT_TRUE(there(f)) << f;
+    EXPECT_EQ(zdelfound("tree/a"), 0);   // the link in the tree is the tree's own name
+    EXPECT_TRUE(there("outside/f"));
+
+    // The start the pattern named goes through its link; the levels below are its own.
+    got = expand("lnk/*.c", ZX_RECURSE | ZX_NOLINKS);
+    ASSERT_EQ(got, (Names{"lnk/deep/z.c", "lnk/x.c"}));
+    EXPECT_EQ(zopeni(ZIFILE, "lnk/deep/z.c"), 1);
+    zclose(ZIFILE);
+    EXPECT_EQ(zdelfound("lnk/x.c"), 0);
+    EXPECT_FALSE(there("sub/x.c"));
+    // Not a name of the walk: reached as it stands.
+    EXPECT_EQ(zopeni(ZIFILE, "tree/b/f.txt"), 1);
+    zclose(ZIFILE);
+}
+
 // A tree deeper than the descriptors a process may hold is walked to its bottom: a
 // walk holding every level open would lose what lies below the limit without a word.
 TEST_F(Wildcard, ATreeDeeperThanTheDescriptorLimitIsWalkedWhole)
