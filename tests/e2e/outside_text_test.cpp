@@ -131,4 +131,189 @@ TEST(OutsideText, PeerErrorMessage)
     EXPECT_NE(to.read("tx.log").find(raw), std::string::npos) << visible(to.read("tx.log"));
 }
 
+std::string joined(std::string Hostile::*part)
+{
+    std::string s;
+    for (const Hostile &h : hostile)
+        s += (s.empty() ? "" : "-") + h.*part;
+    return s;
+}
+
+// An HTTP server's status line in "Failure: Server reports", and the header lines that
+// DELETE shows; the same from a proxy refusing the tunnel of an FTP connection.
+TEST(OutsideText, HttpStatusAndHeaders)
+{
+    const std::string raw = joined(&Hostile::raw), shown = joined(&Hostile::shown);
+    HttpPeer peer({{{"HTTP/1.1 404 " + raw + "\r\nContent-Length: 0\r\n\r\n",
+                     "HTTP/1.1 200 OK\r\nX-Note: " + raw + "\r\nContent-Length: 0\r\n\r\n"}}});
+    HttpPeer proxy({{{"HTTP/1.1 403 " + raw + "\r\nX-Note: " + raw + "\r\n\r\n"}}});
+    TempDir d;
+    RunOptions o;
+    o.args = {"-Y"};
+    o.cwd = o.home = d.path;
+    o.input = "http open 127.0.0.1 " + std::to_string(peer.port()) + "\nhttp get /f out.txt\n"
+              "http delete /g\nhttp close\nset tcp http-proxy 127.0.0.1:" + std::to_string(proxy.port()) +
+              "\nftp open 127.0.0.1 21 /user:u /password:p\nexit\n";
+    RunResult r = run(o);
+    EXPECT_EQ(problems(r), "");
+    EXPECT_TRUE(inert(r.out + r.err));
+    EXPECT_NE(r.out.find("Failure: Server reports 404 " + shown + "\n"), std::string::npos) << visible(r.out);
+    EXPECT_NE(r.out.find("X-Note: " + shown + "\r\n"), std::string::npos) << visible(r.out);
+    EXPECT_NE(r.out.find("Failure: Server reports 403 " + shown + "\n"), std::string::npos) << visible(r.out);
+    EXPECT_NE(r.out.find("\nX-Note: " + shown + "\n"), std::string::npos) << visible(r.out);
+}
+
+// A small FTP server that answers every name and message with the hostile texts: its
+// port, the text of its replies (SYST, PWD, CWD and DELE errors) and the names it lists,
+// each in hex.
+const char *const kFtpPeer = R"(
+import socket, sys
+port, systype, text = int(sys.argv[1]), bytes.fromhex(sys.argv[2]), bytes.fromhex(sys.argv[3])
+names = [bytes.fromhex(h) for h in sys.argv[4:]]
+ls = socket.socket()
+ls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+ls.bind(('127.0.0.1', port))
+ls.listen(1)
+while True:
+    c, _ = ls.accept()
+    f = c.makefile('rb')
+    say = lambda b: c.sendall(b + b'\r\n')
+    say(b'220 ready')
+    data = None
+    for line in f:
+        cmd, _, arg = line.rstrip(b'\r\n').partition(b' ')
+        cmd = cmd.upper()
+        if cmd == b'USER': say(b'331 password')
+        elif cmd == b'PASS': say(b'230 in')
+        elif cmd == b'SYST': say(b'215 ' + systype + b' Type: L8')
+        elif cmd == b'PWD': say(b'257 "/' + text + b'" is the directory')
+        elif cmd in (b'CWD', b'DELE'): say(b'550 ' + text)
+        elif cmd == b'TYPE': say(b'200 ok')
+        elif cmd == b'SIZE': say(b'213 8' if arg in names else b'550 no')
+        elif cmd == b'PASV':
+            data = socket.socket()
+            data.bind(('127.0.0.1', 0))
+            data.listen(1)
+            p = data.getsockname()[1]
+            say(b'227 Entering Passive Mode (127,0,0,1,%d,%d)' % (p >> 8, p & 255))
+        elif cmd in (b'NLST', b'RETR') and data:
+            if cmd == b'RETR' and arg not in names:
+                say(b'550 no')
+                continue
+            say(b'150 here')
+            d, _ = data.accept()
+            d.sendall(b''.join(n + b'\r\n' for n in names) if cmd == b'NLST' else b'content\n')
+            d.close()
+            data.close()
+            data = None
+            say(b'226 done')
+        elif cmd == b'QUIT':
+            say(b'221 bye')
+            break
+        else: say(b'502 not here')
+    c.close()
+)";
+
+std::string hex(const std::string &s)
+{
+    static const char d[] = "0123456789abcdef";
+    std::string h;
+    for (unsigned char c : s)
+        h += d[c >> 4], h += d[c & 15];
+    return h;
+}
+
+// A session with the FTP peer on a terminal, the setup commands first: what it showed,
+// and its transaction log.
+struct FtpSession {
+    TempDir d;
+    std::string out, log;
+};
+void ftp_session(FtpSession &f, const std::vector<std::string> &setup)
+{
+    f.d.write("peer.py", kFtpPeer);
+    RunOptions so;
+    so.program = "/usr/bin/python3";
+    int port = free_port();
+    so.args = {f.d.file("peer.py"), std::to_string(port), hex(hostile[0].raw + hostile[3].raw),
+               hex(joined(&Hostile::raw))};
+    for (const Hostile &h : hostile)
+        so.args.push_back(hex("x" + h.raw + ".txt"));
+    Proc srv;
+    ASSERT_TRUE(srv.start(so));
+    ASSERT_TRUE(wait_listening(port)) << srv.err();
+
+    RunOptions o;
+    o.cwd = o.home = f.d.path;
+    Pty t(o);
+    ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+    std::vector<std::string> cmds = setup;
+    for (std::string c : {"set command more-prompting off", "set transfer bell off", "set transfer display brief",
+                          "log transactions tx.log"})
+        cmds.push_back(c);
+    cmds.push_back("ftp open 127.0.0.1 " + std::to_string(port) + " /user:u /password:p");
+    for (std::string c : {"ftp pwd", "ftp cd zz", "ftp mget x*", "statistics /verbose", "ftp mdelete x*", "show ftp", "close transactions", "ftp bye"})
+        cmds.push_back(c);
+    for (const std::string &c : cmds) {
+        t.send(c + "\r");
+        ASSERT_TRUE(t.expect(kPrompt, 20000)) << c << ": " << visible(t.raw());
+    }
+    t.send("exit\r");
+    t.wait_exit();
+    f.out = t.raw();
+    f.log = f.d.read("tx.log");
+    srv.kill_now();
+}
+
+// An FTP server's system type, its PWD reply, its CWD and DELE refusals and the names
+// it lists, as MGET and DELETE show them in the brief display and in messages; the
+// transaction log and the stored files keep the names as they came.
+TEST(OutsideText, FtpRepliesAndListedNames)
+{
+    FtpSession f;
+    ftp_session(f, {});
+    EXPECT_TRUE(inert(f.out));
+    const std::string shown = joined(&Hostile::shown);
+    const std::string type = hostile[0].shown + hostile[3].shown;
+    for (const std::string &want : {"Remote system type is " + type + ".", " remote system type     : " + type + "\r\n",
+                                    "FTP server type:                " + type + "\r\n",
+                                    "\"/" + shown + "\" is the directory", "\r\n" + shown + "\r\n"})
+        EXPECT_NE(f.out.find(want), std::string::npos) << visible(want) << " in " << visible(f.out);
+    for (const Hostile &h : hostile) {
+        EXPECT_NE(f.out.find(" GET x" + h.shown + ".txt"), std::string::npos) << h.what << ": " << visible(f.out);
+        EXPECT_NE(f.out.find(" x" + h.shown + ".txt..."), std::string::npos) << h.what << ": " << visible(f.out);
+        EXPECT_EQ(f.d.read("x" + h.raw + ".txt"), "content\n") << h.what;
+        EXPECT_NE(f.log.find("x" + h.raw + ".txt"), std::string::npos) << h.what << ": " << visible(f.log);
+    }
+}
+
+// Replies translated from the server's character set: a Latin-1 CSI becomes a C1
+// character, which is shown as visibly as the byte.
+TEST(OutsideText, FtpRepliesTranslated)
+{
+    FtpSession f;
+    ftp_session(f, {"set file character-set utf8", "set ftp character-set-translation on",
+                    "set ftp server-character-set latin1-iso"});
+    EXPECT_TRUE(inert(f.out));
+    EXPECT_NE(f.out.find("\"/" + hostile[0].shown + "-" + hostile[1].shown + "-" + hostile[2].shown + "-\\302\\2336n-gr"),
+              std::string::npos)
+        << visible(f.out);
+}
+
+// In remote mode the receiver closes with a summary naming the file as it came.
+TEST(OutsideText, PeerFileNameInTheRemoteModeSummary)
+{
+    TransferPair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set file names literal"));
+    const std::string name = "x" + joined(&Hostile::raw) + ".txt";
+    p.sdir.write(name, "data\n");
+    ASSERT_TRUE(p.run("receive", "send x*")) << visible(p.said());
+    EXPECT_EQ(p.rdir.read(name), "data\n");
+    const std::string said = p.relay().chatter(1);
+    EXPECT_TRUE(inert(said));
+    EXPECT_NE(said.find(" RCVD: [x" + joined(&Hostile::shown) + ".txt]"), std::string::npos) << visible(said);
+    p.finish();
+}
+
 }  // namespace
