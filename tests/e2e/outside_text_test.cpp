@@ -300,8 +300,10 @@ TEST(OutsideText, FtpRepliesTranslated)
         << visible(f.out);
 }
 
-// In remote mode the receiver closes with a summary naming the file as it came.
-TEST(OutsideText, PeerFileNameInTheRemoteModeSummary)
+// In remote mode the receiver closes with a summary naming the file as it came; WHERE
+// names it as received and stored, and to the sender as the receiver stored it (the
+// sender's own name for it stays as it is).
+TEST(OutsideText, PeerFileNameInTheSummaryAndWhere)
 {
     TransferPair p;
     ASSERT_TRUE(p.start());
@@ -312,7 +314,21 @@ TEST(OutsideText, PeerFileNameInTheRemoteModeSummary)
     EXPECT_EQ(p.rdir.read(name), "data\n");
     const std::string said = p.relay().chatter(1);
     EXPECT_TRUE(inert(said));
-    EXPECT_NE(said.find(" RCVD: [x" + joined(&Hostile::shown) + ".txt]"), std::string::npos) << visible(said);
+    const std::string shown = "x" + joined(&Hostile::shown) + ".txt";
+    EXPECT_NE(said.find(" RCVD: [" + shown + "]"), std::string::npos) << visible(said);
+    for (Pty *t : {p.rcv.get(), p.snd.get()}) {
+        t->mark();
+        t->send("where\r");
+        EXPECT_TRUE(t->expect("directory or your download directory")) << visible(t->raw());
+    }
+    const std::string rwhere = p.rcv->raw().substr(p.rcv->raw().rfind("File most recently"));
+    const std::string swhere = p.snd->raw().substr(p.snd->raw().rfind("File most recently"));
+    EXPECT_TRUE(inert(rwhere));
+    EXPECT_NE(rwhere.find("  Received:   " + shown + "\r\n"), std::string::npos) << visible(rwhere);
+    EXPECT_NE(rwhere.find("  Stored as:  " + p.rdir.path + "/" + shown + "\r\n"), std::string::npos)
+        << visible(rwhere);
+    EXPECT_NE(swhere.find("  Stored as:  " + p.rdir.path + "/" + shown + "\r\n\r\n  Received:"), std::string::npos)
+        << visible(swhere);
     p.finish();
 }
 
