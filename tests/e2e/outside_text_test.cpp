@@ -302,7 +302,7 @@ TEST(OutsideText, FtpRepliesTranslated)
 
 // In remote mode the receiver closes with a summary naming the file as it came; WHERE
 // names it as received and stored, and to the sender as the receiver stored it (the
-// sender's own name for it stays as it is).
+// sender's own name for it stays as it is); so does SHOW FILE.
 TEST(OutsideText, PeerFileNameInTheSummaryAndWhere)
 {
     TransferPair p;
@@ -329,6 +329,12 @@ TEST(OutsideText, PeerFileNameInTheSummaryAndWhere)
         << visible(rwhere);
     EXPECT_NE(swhere.find("  Stored as:  " + p.rdir.path + "/" + shown + "\r\n\r\n  Received:"), std::string::npos)
         << visible(swhere);
+    p.rcv->send("set command more-prompting off\rshow file\r");
+    EXPECT_TRUE(p.rcv->expect("Also see")) << visible(p.rcv->raw());
+    const std::string show = p.rcv->raw().substr(p.rcv->raw().rfind("show file"));
+    EXPECT_TRUE(inert(show));
+    EXPECT_NE(show.find(" Last file received:      " + p.rdir.path + "/" + shown + "\r\n"), std::string::npos)
+        << visible(show);
     p.finish();
 }
 
