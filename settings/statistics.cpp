@@ -70,7 +70,7 @@ int dostat(int brief)
             return 1;
     }
     if (!brief && !ftp) {
-        if (*whoareu && !line(" remote system type     : %s\n", getsysid(whoareu)))
+        if (*whoareu && !line(" remote system type     : %s\n", visible(getsysid(whoareu)).c_str()))
             return 1;
         if (!line(" files transferred      : %ld\n", (long)(filcnt - filrej)) ||
             !line(" files not transferred  : %ld\n", (long)filrej) ||

@@ -38,19 +38,23 @@ const Hostile hostile[] = {
     return ::testing::AssertionSuccess();
 }
 
-// Files with the hostile names, sent by one copy; the other, on a terminal, receives
-// them with the display given, keeping a transaction log.
+// Files with the hostile names, sent by one copy that gives a hostile system id too; the
+// other, on a terminal, receives them with the display given, keeping a transaction log,
+// and shows its statistics.
 void receive_names(const char *display)
 {
     TempDir from, to;
     for (const Hostile &h : hostile)
         from.write("x" + h.raw + ".txt", std::string(h.what) + "\n");
     to.write("r.qz", std::string("set file names literal\nset transfer bell off\nset transfer display ") +
-                         display + "\nset exit warning off\nlog transactions tx.log\nreceive\nclose transactions\nexit\n");
+                         display + "\nset exit warning off\nset command more-prompting off\nlog transactions tx.log\nreceive\n"
+                         "close transactions\nstatistics /verbose\nexit\n");
     PtyLine rline, sline;
     ASSERT_TRUE(rline.open() && sline.open());
     Relay relay;
-    ASSERT_TRUE(relay.start(rline.master, sline.master));
+    Fault id;
+    id.sysid = hostile[2].raw + hostile[3].raw;
+    ASSERT_TRUE(relay.start(rline.master, sline.master, {}, id));
     RunOptions snd, rcv;
     snd.cwd = from.path;
     rcv.cwd = to.path;
@@ -70,6 +74,9 @@ void receive_names(const char *display)
         EXPECT_EQ(to.read("x" + h.raw + ".txt"), std::string(h.what) + "\n") << h.what;
         EXPECT_NE(log.find("x" + h.raw + ".txt"), std::string::npos) << h.what << ": " << visible(log);
     }
+    EXPECT_NE(out.find(" remote system type     : " + hostile[2].shown + hostile[3].shown + "\r\n"),
+              std::string::npos)
+        << visible(out);
 }
 
 TEST(OutsideText, PeerFileNamesInTheBriefDisplay) { receive_names("brief"); }
