@@ -46,9 +46,10 @@ void receive_names(const char *display)
     TempDir from, to;
     for (const Hostile &h : hostile)
         from.write("x" + h.raw + ".txt", std::string(h.what) + "\n");
-    to.write("r.qz", std::string("set file names literal\nset transfer bell off\nset transfer display ") +
-                         display + "\nset exit warning off\nset command more-prompting off\nlog transactions tx.log\nreceive\n"
-                         "close transactions\nstatistics /verbose\nexit\n");
+    to.write("r.qz", std::string("set file names literal\nset transfer bell off\nset exit warning off\n"
+                                 "set command more-prompting off\nset transfer display ") +
+                         display + "\nlog transactions tx.log\nreceive\nclose transactions\n"
+                                   "statistics /verbose\nexit\n");
     PtyLine rline, sline;
     ASSERT_TRUE(rline.open() && sline.open());
     Relay relay;
@@ -259,7 +260,8 @@ void ftp_session(FtpSession &f, const std::vector<std::string> &setup)
                           "log transactions tx.log"})
         cmds.push_back(c);
     cmds.push_back("ftp open 127.0.0.1 " + std::to_string(port) + " /user:u /password:p");
-    for (std::string c : {"ftp pwd", "ftp cd zz", "ftp mget x*", "statistics /verbose", "ftp mdelete x*", "show ftp", "close transactions", "ftp bye"})
+    for (std::string c : {"ftp pwd", "ftp cd zz", "ftp mget x*", "statistics /verbose", "ftp mdelete x*", "show ftp",
+                          "close transactions", "ftp bye"})
         cmds.push_back(c);
     for (const std::string &c : cmds) {
         t.send(c + "\r");
@@ -273,7 +275,7 @@ void ftp_session(FtpSession &f, const std::vector<std::string> &setup)
 }
 
 // An FTP server's system type, its PWD reply, its CWD and DELE refusals and the names
-// it lists, as MGET and DELETE show them in the brief display and in messages; the
+// it lists, as MGET and MDELETE show them in the brief display and in messages; the
 // transaction log and the stored files keep the names as they came.
 TEST(OutsideText, FtpRepliesAndListedNames)
 {
@@ -302,9 +304,9 @@ TEST(OutsideText, FtpRepliesTranslated)
     ftp_session(f, {"set file character-set utf8", "set ftp character-set-translation on",
                     "set ftp server-character-set latin1-iso"});
     EXPECT_TRUE(inert(f.out));
-    EXPECT_NE(f.out.find("\"/" + hostile[0].shown + "-" + hostile[1].shown + "-" + hostile[2].shown + "-\\302\\2336n-gr"),
-              std::string::npos)
-        << visible(f.out);
+    const std::string pwd =
+        "\"/" + hostile[0].shown + "-" + hostile[1].shown + "-" + hostile[2].shown + "-\\302\\2336n-gr";
+    EXPECT_NE(f.out.find(pwd), std::string::npos) << visible(f.out);
 }
 
 // In remote mode the receiver closes with a summary naming the file as it came; WHERE
