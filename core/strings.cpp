@@ -462,3 +462,87 @@ bool qzjoinfit(char *dest, int n, const char *s1, const char *s2, const char *s3
     joinpieces(dest, n, pieces, 4);
     return true;
 }
+
+// Length of the valid UTF-8 character at s[i] (overlong forms, surrogates and values past
+// U+10FFFF are not valid), or 0.
+static size_t utf8len(std::string_view s, size_t i)
+{
+    unsigned char c = (unsigned char)s[i];
+    size_t len;
+    unsigned long cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size())
+        return 0;
+    for (size_t k = 1; k < len; k++) {
+        unsigned char d = (unsigned char)s[i + k];
+        if ((d & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+static void octal(std::string &out, unsigned char c)
+{
+    out += '\\';
+    out += (char)('0' + (c >> 6));
+    out += (char)('0' + ((c >> 3) & 7));
+    out += (char)('0' + (c & 7));
+}
+
+std::string visible(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = (unsigned char)s[i];
+        if (c < 0x20 || c == 0x7F) {
+            out += '^';
+            out += (char)(c ^ 0x40);
+            i++;
+            continue;
+        }
+        if (c < 0x80) {
+            out += (char)c;
+            i++;
+            continue;
+        }
+        size_t len = utf8len(s, i);
+        if (len == 0) {
+            // A byte of no valid character: a C1 control to an 8-bit terminal.
+            if (c <= 0x9F)
+                octal(out, c);
+            else
+                out += (char)c;
+            i++;
+        } else if (len == 2 && c == 0xC2 && (unsigned char)s[i + 1] <= 0x9F) {
+            // U+0080-U+009F: a terminal in UTF-8 mode takes these as C1 controls too.
+            octal(out, c);
+            octal(out, (unsigned char)s[i + 1]);
+            i += 2;
+        } else {
+            out.append(s, i, len);
+            i += len;
+        }
+    }
+    return out;
+}
+
+std::string visible(const char *s)
+{
+    return s ? visible(std::string_view(s)) : std::string();
+}

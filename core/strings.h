@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Bounded copying and joining: n is always the full size of the destination.
 // A null source makes the destination empty and gives 0 (for qzstrncat too).
@@ -45,6 +47,14 @@ int untabify(const char *src, char *dest, int n);    // 0, or -1 when cut to fit
 int dquote(char *s, int n, int brace);
 char *brstrip(char *s);                              // s without one enclosing pair
 extern int dblquo;                                   // doublequotes enclose like braces
+
+// Text from outside (a peer's file name or message, a server's reply) as the program's own
+// messages and displays show it: a C0 control or DEL as ^X (ESC is ^[, DEL ^?), a C1
+// control - a stray byte 0x80-0x9F or a valid UTF-8 character U+0080-U+009F - as \ooo per
+// byte; every other byte, valid multibyte characters included, as it is. The terminal
+// then acts on none of it. A null s gives "".
+std::string visible(std::string_view s);
+std::string visible(const char *s);
 
 // Names.
 const char *chartostr(int c);

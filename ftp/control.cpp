@@ -24,6 +24,7 @@
 #include <cstring>
 #include <netdb.h>
 #include <poll.h>
+#include <string>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -198,8 +199,26 @@ int ftscreen(int object, char code, int64_t number, const char *text)
 
 // ---- Translation of reply text -------------------------------------------------------
 
-// Shows the bytes waiting in the buffer, translated; what is left of an incomplete
-// character at the end waits for its last byte.
+// Reply text for the screen is gathered a line at a time and shown with its control
+// bytes made visible: a server's text must not drive the user's terminal.
+static std::string echoline;
+
+static int echoputc(char c)
+{
+    echoline += c;
+    return 0;
+}
+
+static void echoshow()
+{
+    if (echoline.empty())
+        return;
+    qzxprintf("%s", visible(echoline).c_str());
+    echoline.clear();
+}
+
+// Puts the bytes waiting in the buffer, translated, on the reply line being shown; what
+// is left of an incomplete character at the end waits for its last byte.
 static int xladrain(int rcs, int lcs, bool all)
 {
     if (xlacnt == 0)
@@ -228,7 +247,7 @@ static int xladrain(int rcs, int lcs, bool all)
         int c = xgnbyte(FC_UCS2, rcs, strgetc);
         if (c < 0)
             break;
-        xpnbyte(c, TC_UCS2, lcs, nullptr);
+        xpnbyte(c, TC_UCS2, lcs, echoputc);
     }
     ffc = ffcsave;
     xlabuf[use] = save;
@@ -241,6 +260,7 @@ int xlatec(int reset, int c, int rcs, int lcs)
 {
     if (reset) {
         xlacnt = 0;
+        echoline.clear();
         return 0;
     }
     if (xlacnt >= XLATECL - 1) {
@@ -404,6 +424,7 @@ static void featline(const char *line)
 int getreply(int expecteof, int lcs, int rcs, int vbm, int fc)
 {
     bool xlate = lcs >= 0 && rcs >= 0 && lcs != rcs;
+    echoline.clear();
     if (xlate) {
         initxlate(rcs, lcs);
         xlatec(1, 0, rcs, lcs);
@@ -452,6 +473,7 @@ int getreply(int expecteof, int lcs, int rcs, int vbm, int fc)
                     return 0;
                 }
                 lostpeer();
+                echoshow();
                 if (!silent) {
                     if (ftp_deb)
                         qzxprintf("421 ");
@@ -472,7 +494,7 @@ int getreply(int expecteof, int lcs, int rcs, int vbm, int fc)
                 if (xlate)
                     xlatec(0, c, rcs, lcs);
                 else
-                    qzxprintf("%c", c);
+                    echoline += (char)c;
             }
             if (pos <= 3 && digit) {
                 ftpcode = ftpcode * 10 + (c - '0');
@@ -509,6 +531,7 @@ int getreply(int expecteof, int lcs, int rcs, int vbm, int fc)
         }
         if (xlate)
             xladrain(rcs, lcs, true);
+        echoshow();
         if (deblog || (printlines && !(ftpcode >= 631 && ftpcode <= 633))) {
             rtrim(ftp_reply_str);
             if (printlines && !ftp_deb && !silent) {
@@ -518,9 +541,10 @@ int getreply(int expecteof, int lcs, int rcs, int vbm, int fc)
                         if (xlatec(0, (unsigned char)*q, rcs, lcs) < 0)
                             return -1;
                     xladrain(rcs, lcs, true);
+                    echoshow();
                     qzxprintf("\n");
                 } else {
-                    qzxprintf("%s\n", t);
+                    qzxprintf("%s\n", visible(t).c_str());
                 }
             }
             debug(F110, "FTP RCVD ", ftp_reply_str, 0);

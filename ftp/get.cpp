@@ -897,7 +897,7 @@ int doftpget(int cx, int who)
         if (deleting) {
             bool show = fdispla && !ftp_vbm && !quiet;
             if (show)
-                qzxprintf(" %s...", remote);
+                qzxprintf(" %s...", visible(remote).c_str());
             int lcs2, rcs2;
             ftp_namecsets(&lcs2, &rcs2);
             if (ftpcmd("DELE", remote, lcs2, rcs2, -1) == 2) {

@@ -538,11 +538,11 @@ int http_connect(int fd, const char *agent, char **hdrlist, const char *user, co
             } else if (*p != '1') {
                 result = -1;
                 if (!quiet)
-                    qzxprintf("Failure: Server reports %s\n", p);
+                    qzxprintf("Failure: Server reports %s\n", visible(p).c_str());
             }
             http_set_code_reply(p);
         } else {
-            qzxprintf("%s\n", buf);
+            qzxprintf("%s\n", visible(buf).c_str());
         }
         if (n == 0 || end)
             break;

@@ -176,7 +176,7 @@ static int http_headers(httpreply &r, bool get, char array)
             r.status = true;
             r.failed = *p != '1' && *p != '2';
             if (r.failed && !quiet)
-                qzxprintf("Failure: Server reports %s\n", p);
+                qzxprintf("Failure: Server reports %s\n", visible(p).c_str());
         } else if (!hdrline(r, line, get)) {
             debug(F110, "http bad header", line.c_str(), 0);
             return -1;
@@ -451,7 +451,7 @@ static int http_xreq(int kind, const char *agent, char **hdrlist, const char *mi
     bool shows = op.shows || (stdio && kind != HR_GET);
     if (shows)
         for (auto &l : r.lines)
-            qzxprintf("%s\r\n", l.c_str());
+            qzxprintf("%s\r\n", visible(l).c_str());
 
     if (kind == HR_HEAD) {
         for (size_t i = 1; out.file && i < r.lines.size(); i++) {

@@ -135,7 +135,7 @@ int ftp_init()
             n = 31;
         qzstrncpy(ftp_srvtyp, p, n + 1);
         if (!quiet)
-            qzxprintf("Remote system type is %s.\n", ftp_srvtyp);
+            qzxprintf("Remote system type is %s.\n", visible(ftp_srvtyp).c_str());
     }
     alike = !strcasecmp(ftp_srvtyp, "UNIX");
     for (auto &s : systab)

@@ -216,7 +216,7 @@ int shoftp(int brief)
               ftpisconnected() && ftp_host && *ftp_host ? ftp_host : "(none)");
     if (ftpisconnected()) {
         n++;
-        qzxprintf("FTP server type:                %s\n", *ftp_srvtyp ? ftp_srvtyp : "(unknown)");
+        qzxprintf("FTP server type:                %s\n", *ftp_srvtyp ? visible(ftp_srvtyp).c_str() : "(unknown)");
     }
     if (ftpisloggedin())
         qzxprintf("Logged in as:                   %s\n",

@@ -666,10 +666,10 @@ static void sendhints()
     qzxprintf(" Damaged packets: %d\n", crunched);
     if (epktrcvd) {
         qzxprintf(" Transfer canceled by receiver.\n");
-        qzxprintf(" Receiver's message: \"%s\"\n", epktmsg);
+        qzxprintf(" Receiver's message: \"%s\"\n", visible(epktmsg).c_str());
         msgs++;
     } else if (epktmsg[0]) {
-        qzxprintf(" Fatal Quenzo Protocol Error: %s\n", epktmsg);
+        qzxprintf(" Fatal Quenzo Protocol Error: %s\n", visible(epktmsg).c_str());
         msgs++;
     }
     if (keptoserr) {
@@ -725,7 +725,7 @@ static void gethints()
         qzxprintf(" Packet length: %d\n", urpsiz);
     if (epktrcvd) {
         qzxprintf(" Transfer canceled by sender.\n");
-        qzxprintf(" Sender's message: \"%s\"\n", epktmsg);
+        qzxprintf(" Sender's message: \"%s\"\n", visible(epktmsg).c_str());
     }
     if (keptoserr)
         qzxprintf(" Most recent local error: \"%s\"\n", qz_errstr_of(keptoserr));

@@ -312,10 +312,10 @@ int docmd_where(int)
     qzxprintf("\nFile most recently...\n\n");
     qzxprintf("  Sent:       %s\n", sfspec[0] ? sfspec : "(none)");
     if (sfspec[0] && srfspec[0])
-        qzxprintf("  Stored as:  %s\n\n", srfspec);
-    qzxprintf("  Received:   %s\n", rrfspec[0] ? rrfspec : "(none)");
+        qzxprintf("  Stored as:  %s\n\n", visible(srfspec).c_str());   // as the peer reported it
+    qzxprintf("  Received:   %s\n", rrfspec[0] ? visible(rrfspec).c_str() : "(none)");
     if (rfspec[0] && rrfspec[0])
-        qzxprintf("  Stored as:  %s\n", rfspec);
+        qzxprintf("  Stored as:  %s\n", visible(rfspec).c_str());
     qzxprintf("\nIf the full path is not shown, then the file is probably in your current\n");
     qzxprintf("directory or your download directory (if any - SHOW FILE to find out).\n\n");
     return success = 1;

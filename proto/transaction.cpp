@@ -474,12 +474,12 @@ void wheremsg()
     if (!first || !*first)
         return;
     if (n == 1)
-        snprintf(buf, sizeof buf, " %s: [%s]", tag, first);
+        snprintf(buf, sizeof buf, " %s: [%s]", tag, visible(first).c_str());
     else
         snprintf(buf, sizeof buf, " %s: (%d files)", tag, n);
     conol(buf);
     if (to && *to) {
-        snprintf(buf, sizeof buf, n == 1 ? " To: [%s]" : " Last: [%s]", to);
+        snprintf(buf, sizeof buf, n == 1 ? " To: [%s]" : " Last: [%s]", visible(to).c_str());
         conol(buf);
     }
     snprintf(buf, sizeof buf, " (%s)\r\n", success ? "OK" : "FAILED");

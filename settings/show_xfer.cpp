@@ -224,7 +224,7 @@ int shofil()
     out(" Longest filename:        %d", maxnam);
     out(" Longest pathname:        %d", QZ_MAXPATH);
     out(" Last file sent:          %s", ornone(sfspec));
-    out(" Last file received:      %s", ornone(rfspec));
+    out(" Last file received:      %s", ornone(visible(rfspec).c_str()));   // named by the peer
     if (!go)
         return 0;
     qzxprintf("\n Also see:\n");

@@ -47,7 +47,7 @@ int dostat(int brief)
                 qzxprintf(" crc-16 of file(s)      : (disabled)\n");
             n++;
             if (*epktmsg) {
-                qzxprintf(" reason                 : %s\n", epktmsg);
+                qzxprintf(" reason                 : %s\n", visible(epktmsg).c_str());
                 n++;
             }
         }
@@ -63,14 +63,14 @@ int dostat(int brief)
             return 1;
     }
     if (!brief && ftp) {
-        if (!line(" remote system type     : %s\n", ftp_srvtyp) ||
+        if (!line(" remote system type     : %s\n", visible(ftp_srvtyp).c_str()) ||
             !line(" files transferred      : %ld\n", (long)(filcnt - filrej)) ||
             !line(" characters last file   : %s\n", qzfstoa(ffc)) ||
             !line(" total file characters  : %s\n", qzfstoa(tfc)))
             return 1;
     }
     if (!brief && !ftp) {
-        if (*whoareu && !line(" remote system type     : %s\n", getsysid(whoareu)))
+        if (*whoareu && !line(" remote system type     : %s\n", visible(getsysid(whoareu)).c_str()))
             return 1;
         if (!line(" files transferred      : %ld\n", (long)(filcnt - filrej)) ||
             !line(" files not transferred  : %ld\n", (long)filrej) ||

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "charset/charsets.h"
 #include "conn/connections.h"
 #include "core/logs.h"
@@ -429,6 +430,9 @@ int qzscreen(int f, int c, int64_t n, const char *s)
         return 0;
     if (dest == 1)
         return 0;
+    // Names and messages here come from the peer or a server as often as from us.
+    std::string shown = visible(s);
+    s = shown.c_str();
     if (fdispla == 2)
         return screenc(f, c, n, s);
     c &= 0xff;

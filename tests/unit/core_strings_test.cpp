@@ -248,6 +248,31 @@ TEST(CoreStrings, Names)
     EXPECT_STREQ(parnam('x'), "invalid");
 }
 
+TEST(CoreStrings, VisibleShowsControlsAndKeepsCharacters)
+{
+    struct Case { std::string in; const char *want; };
+    const Case cases[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"\x1b]0;T\x07", "^[]0;T^G"},                        // window title
+        {"\x1b]52;c;aGk=\x07", "^[]52;c;aGk=^G"},            // clipboard
+        {"\x1b[6n", "^[[6n"},                                 // cursor report
+        {"a\x9b" "6n", "a\\2336n"},                           // stray C1 byte
+        {"a\xc2\x9b" "6n", "a\\302\\2336n"},                  // C1 as a UTF-8 character
+        {"gr\xc3\xbc\xc3\x9f" "e", "gr\xc3\xbc\xc3\x9f" "e"}, // multibyte stays
+        {"\xe2\x82\xac \xf0\x9f\x98\x80", "\xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"caf\xe9", "caf\xe9"},                               // an 8-bit Latin-1 letter stays
+        {"\xc0\x9b", "\xc0\\233"},                            // overlong: not a character
+        {"\xe0\x80\x9b", "\xe0\\200\\233"},
+        {"\xed\xa0\x80", "\xed\xa0\\200"},                    // surrogate
+        {"\xc3", "\xc3"},                                     // cut short at the end
+        {"\xc3\x1b[2J", "\xc3^[[2J"},
+        {std::string("a\0b\r\n\t\x7f", 7), "a^@b^M^J^I^?"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(visible(c.in), c.want) << c.want;
+    EXPECT_EQ(visible(static_cast<const char *>(nullptr)), "");
+}
+
 TEST(CoreStrings, MakestrOwnsItsCopy)
 {
     char *p = nullptr;
