@@ -150,10 +150,22 @@ struct Service {
         send("guest@example.com");
         return expect("Anonymous login.\r\n") && expect("(/) IQSD>");
     }
-    // Like a plain client, refuses every option the service asks for or offers.
+    // A client of the file-transfer option agrees it both ways, gives its start-of-packet
+    // character and says its side started.
+    bool xfer_option = false;
+    // Like a plain client, refuses every option the service asks for or offers (but the
+    // file-transfer option when xfer_option is set).
     std::string refuse_options(const std::string &in)
     {
         std::string reply, out = telnet_data(in, &reply);
+        if (xfer_option) {
+            const std::string wont("\xff\xfc\x2f", 3), dont("\xff\xfe\x2f", 3);
+            for (size_t at; (at = reply.find(wont)) != std::string::npos;)
+                reply.replace(at, 3, std::string("\xff\xfb\x2f\xff\xfa\x2f\x04\x01\xff\xf0"
+                                                 "\xff\xfa\x2f\x00\xff\xf0", 16));
+            for (size_t at; (at = reply.find(dont)) != std::string::npos;)
+                reply.replace(at, 3, std::string("\xff\xfd\x2f", 3));
+        }
         if (!reply.empty())
             (void)!write(cl, reply.data(), reply.size());
         return out;
@@ -626,3 +638,60 @@ INSTANTIATE_TEST_SUITE_P(Incomplete, ServiceTerminated, ::testing::Values("disca
                          [](const ::testing::TestParamInfo<const char *> &i) {
                              return std::string(i.param);
                          });
+
+// Before any login the service stores no upload, whichever way the client starts the
+// transfer: the sender is told "Login required" and nothing is written.
+struct EarlyUpload {
+    const char *name;
+    bool option;          // the file-transfer option agreed and started
+    bool request_start;   // the option's REQ-START sent first
+};
+
+class ServiceUploadBeforeLogin : public ::testing::TestWithParam<EarlyUpload> {};
+
+TEST_P(ServiceUploadBeforeLogin, IsRefused)
+{
+    const EarlyUpload &c = GetParam();
+    Service s;
+    s.xfer_option = c.option;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.expect(c.option ? "ready at" : "Username: ")) << s.got;
+    if (c.request_start) {
+        const std::string req("\xff\xfa\x2f\x02\xff\xf0", 6);
+        (void)!write(s.cl, req.data(), req.size());
+    }
+    TempDir cli;
+    cli.write("up.txt", "written without an account\n");
+    RunOptions o = client(cli, s.cl, {"-C", "send up.txt, echo [\\v(status)] [\\v(xfermsg)], exit"});
+    o.timeout_ms = 30000;
+    RunResult r = run(o);
+    EXPECT_NE(r.out.find("[1] [Login required]"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(access(s.dir.file("up.txt").c_str(), F_OK), 0) << "the upload was stored";
+    s.proc.kill_now();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ServiceUploadBeforeLogin,
+    ::testing::Values(EarlyUpload{"AtTheUsernamePrompt", false, false},
+                      EarlyUpload{"AfterRequestStart", false, true},
+                      EarlyUpload{"WithTheOptionStarted", true, false}),
+    [](const ::testing::TestParamInfo<EarlyUpload> &i) { return std::string(i.param.name); });
+
+// Once logged in, the same client's upload is stored in the user's directory.
+TEST(ServiceMode, UploadAfterLoginIsStored)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    Service s;
+    ASSERT_TRUE(s.login(u)) << s.got;
+    TempDir cli;
+    cli.write("up.txt", "written by a user\n");
+    RunOptions o = client(cli, s.cl, {"-s", "up.txt"});
+    o.timeout_ms = 30000;
+    RunResult r = run(o);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(slurp(u.home + "/up.txt"), "written by a user\n");
+    s.send("exit");
+    EXPECT_EQ(s.proc.wait_exit(10000), 0);
+}
