@@ -66,13 +66,16 @@ static bool flushlogin()
 }
 
 // One field of the login into out. false when the login ends with nothing logged in
-// (a protocol start state came instead); end of input and the time limit end the program.
+// (a protocol start state came instead, or the field was too long); end of input and
+// the time limit end the program.
 static bool loginfield(const char *help, std::string &out)
 {
     for (;;) {
         prompt(nullptr);
         char *s = nullptr;
         int x = cmtxt(help, "", &s, nullptr);
+        if (sstate)
+            return false;   // a packet came in place of the field: it is no user name
         if (x >= 0 || x == CM_MISSING) {
             out = x >= 0 && s ? s : "";
             if (s)
@@ -83,8 +86,12 @@ static bool loginfield(const char *help, std::string &out)
             qzxprintf("\r\n%sLogin cancelled\n", x == CM_TIMEOUT ? "Timed out: " : "");
             doexit(0, 0);
         }
-        if (sstate)
+        if (x == CM_FAILED) {
+            // Too long for the field: the attempt ends and what was typed goes with it,
+            // so the next prompt waits for new keys instead of refusing the same text.
+            flushlogin();
             return false;
+        }
         cmres();
     }
 }

@@ -695,3 +695,71 @@ TEST(ServiceMode, UploadAfterLoginIsStored)
     s.send("exit");
     EXPECT_EQ(s.proc.wait_exit(10000), 0);
 }
+
+// REMOTE LOGIN in the service's server mode: the third refused attempt ends the session
+// as at the login's prompt, so a client cannot go on guessing.
+TEST(ServiceMode, RemoteLoginGuessesEndTheSession)
+{
+    Service s;
+    s.xfer_option = true;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.expect("ready at")) << s.got;
+    TempDir cli;
+    RunOptions o = client(cli, s.cl, {"-C", "remote login nosuch1 wrong, echo [\\v(status)], "
+                                            "remote login nosuch1 wrong, echo [\\v(status)], "
+                                            "remote login nosuch1 wrong, echo [\\v(status)], exit"});
+    o.timeout_ms = 40000;
+    RunResult r = run(o);
+    EXPECT_NE(r.out.find("[1]\n[1]\n[1]"), std::string::npos) << r.out << r.err;
+    EXPECT_GE(s.proc.wait_exit(10000), 0) << "the service went on after three refused logins";
+}
+
+// A guest logged in by REMOTE LOGIN has a guest's restrictions on the requests that follow.
+TEST(ServiceMode, RemoteLoginGuestIsRestricted)
+{
+    if (geteuid() != 0 || tool("/usr/bin/getent", {"passwd", "ftp"}).status != 0)
+        GTEST_SKIP() << "needs root and a user ftp";
+    Service s;
+    s.xfer_option = true;
+    s.chrooted = true;
+    std::string root = s.dir.file("pub");
+    mkdir(root.c_str(), 0755);
+    ASSERT_TRUE(s.start({"--root:" + root}));
+    ASSERT_TRUE(s.expect("ready at")) << s.got;
+    TempDir cli;
+    RunOptions o = client(cli, s.cl, {"-C", "remote login anonymous guest@example.com, echo [\\v(status)], "
+                                            "remote mkdir made, echo [\\v(status)] [\\v(xfermsg)], exit"});
+    o.timeout_ms = 40000;
+    RunResult r = run(o);
+    EXPECT_NE(r.out.find("[0]\n[1] [REMOTE MKDIR disabled]"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(access((root + "/made").c_str(), F_OK), 0) << "a guest made a directory";
+}
+
+// A field flooded past its length at "Username: ": the refusal uses up what was typed,
+// the next prompt waits for new keys, and the login's attempts and time limit end the
+// copy as for any other client.
+TEST(ServiceMode, FloodedLoginFieldEnds)
+{
+    Service s;
+    ASSERT_TRUE(s.start({"--timeout:3"}));
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.mark();
+    const std::string flood(40000, 'q');
+    for (size_t at = 0; at < flood.size();) {
+        ssize_t n = write(s.cl, flood.data() + at, flood.size() - at);
+        if (n <= 0)
+            break;
+        at += (size_t)n;
+        s.got += s.refuse_options(read_bytes(s.cl, 1 << 16, 10));   // keep the echo flowing
+    }
+    int status = -1;
+    for (int waited = 0; waited < 30000 && (status = s.proc.wait_exit(100)) < 0; waited += 100)
+        s.got += s.refuse_options(read_bytes(s.cl, 1 << 16, 10));
+    EXPECT_GE(status, 0) << "the copy was still running";
+    s.got += s.refuse_options(read_bytes(s.cl, 1 << 16, 100));
+    size_t refusals = 0;
+    for (size_t at = 0; (at = s.got.find("?Command too long", at)) != std::string::npos; at++)
+        refusals++;
+    EXPECT_GE(refusals, 1u);
+    EXPECT_LE(refusals, 3u) << "a refused field was refused again";
+}
