@@ -150,6 +150,8 @@ struct Service {
         send("guest@example.com");
         return expect("Anonymous login.\r\n") && expect("(/) IQSD>");
     }
+    // A client that gives its user name agrees NEW-ENVIRON and sends it when asked.
+    std::string env_user;
     // A client of the file-transfer option agrees it both ways, gives its start-of-packet
     // character and says its side started.
     bool xfer_option = false;
@@ -165,6 +167,13 @@ struct Service {
                                                  "\xff\xfa\x2f\x00\xff\xf0", 16));
             for (size_t at; (at = reply.find(dont)) != std::string::npos;)
                 reply.replace(at, 3, std::string("\xff\xfd\x2f", 3));
+        }
+        if (!env_user.empty()) {
+            const std::string wont("\xff\xfc\x27", 3), send("\xff\xfa\x27\x01", 4);
+            for (size_t at; (at = reply.find(wont)) != std::string::npos;)
+                reply.replace(at, 3, "\xff\xfb\x27");
+            if (in.find(send) != std::string::npos)
+                reply += std::string("\xff\xfa\x27\x00\x00USER\x01", 10) + env_user + "\xff\xf0";
         }
         if (!reply.empty())
             (void)!write(cl, reply.data(), reply.size());
@@ -762,4 +771,19 @@ TEST(ServiceMode, FloodedLoginFieldEnds)
         refusals++;
     EXPECT_GE(refusals, 1u);
     EXPECT_LE(refusals, 3u) << "a refused field was refused again";
+}
+
+// The user name a client gives through NEW-ENVIRON is shown in the password prompt with
+// its control bytes made visible; a UTF-8 character stays as it is.
+TEST(ServiceMode, ClientsUserNameIsShownVisibly)
+{
+    Service s;
+    s.env_user = "qzf42\x1b[2J\x1b]0;T\x07\x1bP1$r\x1b\\\x9b" "31m\x7f\xc3\xa9\xc0\xaf";
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.expect("'s Password: ")) << ::testing::PrintToString(s.got);
+    EXPECT_NE(s.got.find("Enter qzf42^[[2J^[]0;T^G^[P1$r^[\\\\233" "31m^?\xc3\xa9\\300\\257's Password: "),
+              std::string::npos)
+        << ::testing::PrintToString(s.got);
+    EXPECT_EQ(s.got.find('\x1b'), std::string::npos) << ::testing::PrintToString(s.got);
+    EXPECT_EQ(s.got.find('\x9b'), std::string::npos) << ::testing::PrintToString(s.got);
 }
