@@ -298,6 +298,21 @@ static void implied(const char *verb, int opt, const char *sep)
     tn_debug(msg);
 }
 
+// Whether the side of option o that the subnegotiation in sb speaks of was agreed.
+static bool sb_agreed(int o, const telopt_state &t)
+{
+    switch (o) {
+    case 24: case 35: case 39:
+        return sb[0] == 1 ? t.me : t.u;   // SEND asks for ours; IS and INFO tell of theirs
+    case 23: case 31:
+        return t.u;
+    case 44:
+        return t.me;   // the server's answers to our com-port requests
+    default:
+        return t.me || t.u;
+    }
+}
+
 // A subnegotiation of option o; its body has been collected into sb.
 static int got_sb(int o, int (*fn)(int))
 {
@@ -311,11 +326,7 @@ static int got_sb(int o, int (*fn)(int))
         return 0;
     }
     telopt_state &t = telopt(o);
-    if (!t.me && !t.u) {
-        if (deblog)
-            dohexdump("telnet option not negotiated", (const char *)sb, n);
-        if (!tn_sb_bug)
-            return 0;
+    if (!t.me && !t.u && tn_sb_bug) {
         if (t.unanswered_will) {
             t.unanswered_will = 0;
             t.me = 1;
@@ -326,6 +337,13 @@ static int got_sb(int o, int (*fn)(int))
             t.u = 1;
             implied("WILL", o, " ");
         }
+    }
+    // A side that was not agreed (nor implied just above) has no subnegotiation: what the
+    // peer tells of its own side needs its WILL, a request for ours needs our WILL.
+    if (!sb_agreed(o, t)) {
+        if (deblog)
+            dohexdump("telnet option not negotiated", (const char *)sb, n);
+        return 0;
     }
     t.unanswered_sb = 0;
     if (o == 200)

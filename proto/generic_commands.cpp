@@ -139,14 +139,23 @@ int srv_login()
     if (ok) {
         x_logged = 1;
         logtries = 0;
+        // The service leaves server mode after this reply, so that the login's own steps
+        // (a guest's restrictions, the session's time limit) take hold before any other
+        // request is served.
+        if (inserver)
+            justone = 1;
         vtlog("Logged in", user.c_str());
         ack1(isguest ? "Logged in as guest - restrictions apply" : "Logged in");
         success = 1;
         return resume();
     }
     vtlog("Login failed", user.c_str());
-    // Each failure waits longer, so guessing costs time.
+    // Each failure waits longer, so guessing costs time; the service allows three.
     msleep(1000 * ++logtries);
+    if (inserver && logtries > 2) {
+        errpkt("Access denied.");
+        qzxlogout();
+    }
     return refuse("Access denied.");
 }
 

@@ -143,6 +143,10 @@ int s_generic()
         errpkt("Login required");
         return rtoserve();
     }
+    // The letter becomes the machine's next input: one that is a start letter or the
+    // quit input would start a transfer or end the server past its permissions.
+    if (std::strchr("svrhjockgxaq", letter))
+        return refuse("Unimplemented REMOTE command");
     sstate = letter;
     nakstate = 0;
     what = W_REMOTE;

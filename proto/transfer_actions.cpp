@@ -426,7 +426,14 @@ int a_rcv_s_pkt(int fromrgen)
     int r;
     if (fromrgen)
         urserver = 1;
-    if (state == ST_SERVE && !en_permitted(en_sen)) {
+    if (srvloginneeded() && (server || inserver)) {
+        // Whatever started the receive (server mode, a packet met at the service's login
+        // prompt), nothing is stored for a client that has not logged in; a RECEIVE the
+        // local user gives is theirs. Outside server mode the receive just ends, so the
+        // refusal cannot turn it into a server.
+        errpkt("Login required");
+        r = server ? rtoserve() : resume();
+    } else if (state == ST_SERVE && !en_permitted(en_sen)) {
         errpkt("SEND disabled");
         r = resume();
     } else {

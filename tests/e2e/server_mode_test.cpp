@@ -220,6 +220,20 @@ TEST(ServerCommands, LocalModePermissions)
     EXPECT_GE(p.server.wait_exit(10000), 0);
 }
 
+// A generic command whose letter is one of the state machine's own inputs (a start
+// letter, the quit input) is no command: it neither starts a receive past DISABLE SEND
+// nor ends a server that may not be finished.
+TEST(ServerCommands, StartOrQuitLetterIsNoCommand)
+{
+    TempDir srv;
+    Peer p;
+    ASSERT_TRUE(p.start(srv.path, {"-C", "disable send, disable finish, server, exit"}, true));
+    for (const char *letter : {"v", "s", "x", "q"})
+        EXPECT_EQ(p.command('G', letter), "E:Unimplemented REMOTE command") << letter;
+    EXPECT_NE(p.command('G', "H").find("Client Command"), std::string::npos) << "the server went away";
+    p.server.kill_now();
+}
+
 TEST(ServerMode, GetFetchesAFile)
 {
     TempDir srv, cli;

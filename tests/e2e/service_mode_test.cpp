@@ -150,10 +150,31 @@ struct Service {
         send("guest@example.com");
         return expect("Anonymous login.\r\n") && expect("(/) IQSD>");
     }
-    // Like a plain client, refuses every option the service asks for or offers.
+    // A client that gives its user name agrees NEW-ENVIRON and sends it when asked.
+    std::string env_user;
+    // A client of the file-transfer option agrees it both ways, gives its start-of-packet
+    // character and says its side started.
+    bool xfer_option = false;
+    // Like a plain client, refuses every option the service asks for or offers (but the
+    // file-transfer option when xfer_option is set).
     std::string refuse_options(const std::string &in)
     {
         std::string reply, out = telnet_data(in, &reply);
+        if (xfer_option) {
+            const std::string wont("\xff\xfc\x2f", 3), dont("\xff\xfe\x2f", 3);
+            for (size_t at; (at = reply.find(wont)) != std::string::npos;)
+                reply.replace(at, 3, std::string("\xff\xfb\x2f\xff\xfa\x2f\x04\x01\xff\xf0"
+                                                 "\xff\xfa\x2f\x00\xff\xf0", 16));
+            for (size_t at; (at = reply.find(dont)) != std::string::npos;)
+                reply.replace(at, 3, std::string("\xff\xfd\x2f", 3));
+        }
+        if (!env_user.empty()) {
+            const std::string wont("\xff\xfc\x27", 3), send("\xff\xfa\x27\x01", 4);
+            for (size_t at; (at = reply.find(wont)) != std::string::npos;)
+                reply.replace(at, 3, "\xff\xfb\x27");
+            if (in.find(send) != std::string::npos)
+                reply += std::string("\xff\xfa\x27\x00\x00USER\x01", 10) + env_user + "\xff\xf0";
+        }
         if (!reply.empty())
             (void)!write(cl, reply.data(), reply.size());
         return out;
@@ -626,3 +647,143 @@ INSTANTIATE_TEST_SUITE_P(Incomplete, ServiceTerminated, ::testing::Values("disca
                          [](const ::testing::TestParamInfo<const char *> &i) {
                              return std::string(i.param);
                          });
+
+// Before any login the service stores no upload, whichever way the client starts the
+// transfer: the sender is told "Login required" and nothing is written.
+struct EarlyUpload {
+    const char *name;
+    bool option;          // the file-transfer option agreed and started
+    bool request_start;   // the option's REQ-START sent first
+};
+
+class ServiceUploadBeforeLogin : public ::testing::TestWithParam<EarlyUpload> {};
+
+TEST_P(ServiceUploadBeforeLogin, IsRefused)
+{
+    const EarlyUpload &c = GetParam();
+    Service s;
+    s.xfer_option = c.option;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.expect(c.option ? "ready at" : "Username: ")) << s.got;
+    if (c.request_start) {
+        const std::string req("\xff\xfa\x2f\x02\xff\xf0", 6);
+        (void)!write(s.cl, req.data(), req.size());
+    }
+    TempDir cli;
+    cli.write("up.txt", "written without an account\n");
+    RunOptions o = client(cli, s.cl, {"-C", "send up.txt, echo [\\v(status)] [\\v(xfermsg)], exit"});
+    o.timeout_ms = 30000;
+    RunResult r = run(o);
+    EXPECT_NE(r.out.find("[1] [Login required]"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(access(s.dir.file("up.txt").c_str(), F_OK), 0) << "the upload was stored";
+    s.proc.kill_now();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ServiceUploadBeforeLogin,
+    ::testing::Values(EarlyUpload{"AtTheUsernamePrompt", false, false},
+                      EarlyUpload{"AfterRequestStart", false, true},
+                      EarlyUpload{"WithTheOptionStarted", true, false}),
+    [](const ::testing::TestParamInfo<EarlyUpload> &i) { return std::string(i.param.name); });
+
+// Once logged in, the same client's upload is stored in the user's directory.
+TEST(ServiceMode, UploadAfterLoginIsStored)
+{
+    TestUser u;
+    if (!u.make())
+        GTEST_SKIP() << "needs root and useradd to make a test user";
+    Service s;
+    ASSERT_TRUE(s.login(u)) << s.got;
+    TempDir cli;
+    cli.write("up.txt", "written by a user\n");
+    RunOptions o = client(cli, s.cl, {"-s", "up.txt"});
+    o.timeout_ms = 30000;
+    RunResult r = run(o);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(slurp(u.home + "/up.txt"), "written by a user\n");
+    s.send("exit");
+    EXPECT_EQ(s.proc.wait_exit(10000), 0);
+}
+
+// REMOTE LOGIN in the service's server mode: the third refused attempt ends the session
+// as at the login's prompt, so a client cannot go on guessing.
+TEST(ServiceMode, RemoteLoginGuessesEndTheSession)
+{
+    Service s;
+    s.xfer_option = true;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.expect("ready at")) << s.got;
+    TempDir cli;
+    RunOptions o = client(cli, s.cl, {"-C", "remote login nosuch1 wrong, echo [\\v(status)], "
+                                            "remote login nosuch1 wrong, echo [\\v(status)], "
+                                            "remote login nosuch1 wrong, echo [\\v(status)], exit"});
+    o.timeout_ms = 40000;
+    RunResult r = run(o);
+    EXPECT_NE(r.out.find("[1]\n[1]\n[1]"), std::string::npos) << r.out << r.err;
+    EXPECT_GE(s.proc.wait_exit(10000), 0) << "the service went on after three refused logins";
+}
+
+// A guest logged in by REMOTE LOGIN has a guest's restrictions on the requests that follow.
+TEST(ServiceMode, RemoteLoginGuestIsRestricted)
+{
+    if (geteuid() != 0 || tool("/usr/bin/getent", {"passwd", "ftp"}).status != 0)
+        GTEST_SKIP() << "needs root and a user ftp";
+    Service s;
+    s.xfer_option = true;
+    s.chrooted = true;
+    std::string root = s.dir.file("pub");
+    mkdir(root.c_str(), 0755);
+    ASSERT_TRUE(s.start({"--root:" + root}));
+    ASSERT_TRUE(s.expect("ready at")) << s.got;
+    TempDir cli;
+    RunOptions o = client(cli, s.cl, {"-C", "remote login anonymous guest@example.com, echo [\\v(status)], "
+                                            "remote mkdir made, echo [\\v(status)] [\\v(xfermsg)], exit"});
+    o.timeout_ms = 40000;
+    RunResult r = run(o);
+    EXPECT_NE(r.out.find("[0]\n[1] [REMOTE MKDIR disabled]"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(access((root + "/made").c_str(), F_OK), 0) << "a guest made a directory";
+}
+
+// A field flooded past its length at "Username: ": the refusal uses up what was typed,
+// the next prompt waits for new keys, and the login's attempts and time limit end the
+// copy as for any other client.
+TEST(ServiceMode, FloodedLoginFieldEnds)
+{
+    Service s;
+    ASSERT_TRUE(s.start({"--timeout:3"}));
+    ASSERT_TRUE(s.expect("Username: ")) << s.got;
+    s.mark();
+    const std::string flood(40000, 'q');
+    for (size_t at = 0; at < flood.size();) {
+        ssize_t n = write(s.cl, flood.data() + at, flood.size() - at);
+        if (n <= 0)
+            break;
+        at += (size_t)n;
+        s.got += s.refuse_options(read_bytes(s.cl, 1 << 16, 10));   // keep the echo flowing
+    }
+    int status = -1;
+    for (int waited = 0; waited < 30000 && (status = s.proc.wait_exit(100)) < 0; waited += 100)
+        s.got += s.refuse_options(read_bytes(s.cl, 1 << 16, 10));
+    EXPECT_GE(status, 0) << "the copy was still running";
+    s.got += s.refuse_options(read_bytes(s.cl, 1 << 16, 100));
+    size_t refusals = 0;
+    for (size_t at = 0; (at = s.got.find("?Command too long", at)) != std::string::npos; at++)
+        refusals++;
+    EXPECT_GE(refusals, 1u);
+    EXPECT_LE(refusals, 3u) << "a refused field was refused again";
+}
+
+// The user name a client gives through NEW-ENVIRON is shown in the password prompt with
+// its control bytes made visible; a UTF-8 character stays as it is.
+TEST(ServiceMode, ClientsUserNameIsShownVisibly)
+{
+    Service s;
+    s.env_user = "qzf42\x1b[2J\x1b]0;T\x07\x1bP1$r\x1b\\\x9b" "31m\x7f\xc3\xa9\xc0\xaf";
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.expect("'s Password: ")) << ::testing::PrintToString(s.got);
+    EXPECT_NE(s.got.find("Enter qzf42^[[2J^[]0;T^G^[P1$r^[\\\\233" "31m^?\xc3\xa9\\300\\257's Password: "),
+              std::string::npos)
+        << ::testing::PrintToString(s.got);
+    EXPECT_EQ(s.got.find('\x1b'), std::string::npos) << ::testing::PrintToString(s.got);
+    EXPECT_EQ(s.got.find('\x9b'), std::string::npos) << ::testing::PrintToString(s.got);
+}

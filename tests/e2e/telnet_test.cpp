@@ -221,6 +221,64 @@ TEST(Telnet, TwoCopiesServerTakesTheClientsTerminalType)
     EXPECT_NE(server.out().find("[xterm]"), std::string::npos) << server.out();
 }
 
+// A subnegotiation of an option the program did not agree is ignored: a request for
+// its terminal type or environment after it was refused gets no answer.
+TEST(Telnet, SubnegotiationOfARefusedOptionIsIgnored)
+{
+    TelnetPeer peer;
+    ASSERT_GT(peer.port(), 0);
+    TempDir dir;
+    Proc p;
+    ASSERT_TRUE(p.start(in(dir, {{"TERM", "vt100"}})));
+    p.send("set telnet environment user joe\n" + host(peer) + "input 10 ZZZ\nexit\n");
+    ASSERT_TRUE(peer.wait_cmd("WILL 24")) << ::testing::PrintToString(peer.commands());
+    ASSERT_TRUE(peer.wait_cmd("WILL 39")) << ::testing::PrintToString(peer.commands());
+    // Both were refused (DONT) as they came; the requests follow, then a question the
+    // program answers, so that its answer shows the requests were read.
+    peer.send(TelnetPeer::sbmsg(24, std::string(1, '\1')) + TelnetPeer::sbmsg(39, std::string(1, '\1')) +
+              TelnetPeer::iac(AYT, -1));
+    EXPECT_TRUE(peer.wait_data("[Yes]\r\n")) << hex(peer.data());
+    peer.send("ZZZ");
+    EXPECT_EQ(p.wait_exit(), 0);
+    for (const std::string &c : peer.commands()) {
+        EXPECT_NE(c.rfind("SB 24", 0), 0u) << c;
+        EXPECT_NE(c.rfind("SB 39", 0), 0u) << c;
+    }
+}
+
+// As a server, the program keeps its terminal type when a client that refused the option
+// sends one anyway.
+TEST(Telnet, ServerIgnoresTerminalTypeOfARefusedOption)
+{
+    TempDir sdir;
+    int port = free_port();
+    Proc server;
+    ASSERT_TRUE(server.start(in(sdir, {{"TERM", "vt100"}})));
+    server.send("set tcp reverse-dns-lookup off\nset host * " + std::to_string(port) +
+                " /telnet\ninput 10 GO\necho [\\$(TERM)]\nclose\nexit\n");
+    ASSERT_TRUE(server.expect("Waiting to Accept a TCP/IP connection on port")) << server.out();
+    int cl = connect_local(port);
+    ASSERT_GE(cl, 0);
+    std::string got;
+    for (int waited = 0; got.find("\xff\xfd\x18") == std::string::npos && waited < 10000; waited += 50)
+        got += read_bytes(cl, 4096, 50);
+    ASSERT_NE(got.find("\xff\xfd\x18"), std::string::npos) << hex(got);
+    std::string refusals;
+    telnet_data(got, &refusals);
+    refusals += TelnetPeer::sbmsg(24, std::string("\0../../etc/x", 12)) + "GO\r\n";
+    ASSERT_EQ(write(cl, refusals.data(), refusals.size()), (ssize_t)refusals.size());
+    int status = -1;
+    for (int waited = 0; waited < 20000 && (status = server.wait_exit(50)) < 0; waited += 100) {
+        refusals.clear();
+        telnet_data(read_bytes(cl, 4096, 50), &refusals);   // what the server asks later
+        if (!refusals.empty())
+            (void)!write(cl, refusals.data(), refusals.size());
+    }
+    EXPECT_EQ(status, 0) << server.out();
+    close(cl);
+    EXPECT_NE(server.out().find("[vt100]"), std::string::npos) << server.out();
+}
+
 // The system's Telnet server, run by socat for one connection.
 TEST(Telnet, RealServerNegotiatesAndShowTeloptReadsTheState)
 {
