@@ -294,7 +294,6 @@ int opent(fileattr *zz);
 int openc(int n, const char *s);
 int qzopenx();
 int reof(char *f, fileattr *yy);
-bool shortfile(const fileattr *yy);   // a binary file holds fewer bytes than announced
 int clsof(int disp);
 int reot();
 

@@ -239,14 +239,6 @@ bool ownstop()
 
 int eofack(bool stopped) { return stopped ? ack1("X") : ack(); }
 
-// A file that ends without every byte the sender announced is not complete, whatever
-// was acknowledged on the way: it ends as one stopped here, and the sender hears so.
-void stopshort()
-{
-    if (shortfile(&iattr))
-        cxseen = 1;
-}
-
 int skipfile()
 {
     clsif();
@@ -699,7 +691,6 @@ int a_eofnodata()
             return fail(rf_err);
         }
     }
-    stopshort();
     bool mine = ownstop();
     if (reof(filnam, &iattr) < 0)
         return fail(rf_err);
@@ -723,7 +714,6 @@ int a_rcv_interrupt()
 
 int a_eof()
 {
-    stopshort();
     bool mine = ownstop();
     bool wasrefused = discard != 0;
     int x = reof(filnam, &iattr);

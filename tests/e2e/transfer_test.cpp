@@ -69,6 +69,22 @@ TEST(Transfer, AsNameAndAWildcardBatch)
     EXPECT_EQ(p.rdir.read("renamed.txt"), "not sent\n");
 }
 
+// A send from a position announces the whole file's length and sends its rest: the
+// rest is stored, and both sides call it a success.
+TEST(Transfer, ASendFromAPositionSucceeds)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    std::string data = random_bytes(100000, 3);
+    p.sdir.write("f.bin", data);
+    ASSERT_TRUE(p.run("receive", "send /binary /starting-at:40000 /as-name:part.bin f.bin")) << p.said();
+    std::string said = p.said();
+    EXPECT_TRUE(p.rdir.read("part.bin") == data.substr(40000)) << said;
+    auto st = p.finish();
+    EXPECT_EQ(st.first, 0) << said;
+    EXPECT_EQ(st.second, 0) << said;
+}
+
 // Both copies are in remote mode, where the link counts as reliable and packets
 // stream without acknowledgements: damage on the way ends the transfer at once
 // with its message, and a link that goes dead ends it at the retry limit.
