@@ -507,6 +507,39 @@ TEST_P(TransferEdges, FileArrivesIdentical)
 INSTANTIATE_TEST_SUITE_P(Transfer, TransferEdges, testing::ValuesIn(edge_cases()),
                          [](const testing::TestParamInfo<EdgeCase> &i) { return i.param.name; });
 
+// Every packet of the file is acknowledged, its end included, and only the answer to
+// the end of the transaction is lost (the receiver is back at its prompt by then): the
+// sender tries again as often as it may, and then reports the file as sent. A first
+// transfer on a clean line measures the answers, so that the second loses the last.
+TEST(Transfer, TheLostAnswerToTheEndOfATransaction)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(setboth(p, "set streaming off,set window 1,set retry-limit 4"));
+    p.snd->send("set send timeout 1 fixed\r");
+    ASSERT_TRUE(p.snd->expect(kPrompt));
+    std::string data = random_bytes(19000, 4);
+    p.sdir.write("m", data);
+    ASSERT_TRUE(p.run("receive", "send /binary m", {}, {}, 60000)) << p.said();
+    size_t answers = p.relay().passed(1);
+    ASSERT_EQ(unlink(p.rdir.file("m").c_str()), 0);
+    Fault lose_last;
+    lose_last.cut_after = answers - 2;   // the answer to the end loses its check and end
+    ASSERT_TRUE(p.run("receive", "send /binary m", {}, lose_last, 60000)) << p.said();
+    std::string said = p.said();
+    EXPECT_TRUE(p.rdir.read("m") == data) << said;
+    EXPECT_EQ(said.find("Too many retries"), std::string::npos) << said;
+    // The end went out as often as the retry limit allows (the receiver, back at its
+    // prompt, takes each copy for a command).
+    size_t tries = 0;
+    for (size_t at = 0; (at = said.find("?Not a command or macro name", at)) != std::string::npos; at++)
+        tries++;
+    EXPECT_EQ(tries, 5u) << said;
+    auto st = p.finish();
+    EXPECT_EQ(st.first, 0) << said;
+    EXPECT_EQ(st.second, 0) << said;
+}
+
 }  // namespace
 
 // STATISTICS on both sides reports the transfer just made.
