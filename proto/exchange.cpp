@@ -549,7 +549,15 @@ int errpkt(const char *s)
 
     int r = -1;
     if (slotfor(pktnum) >= 0) {
-        int len = encstr(s);
+        // A text longer than the agreed packets holds goes cut to what fits: the peer
+        // still hears that the transfer ended, instead of waiting out its retries.
+        char cut[EPKTMSGSIZ];
+        qzstrncpy(cut, s, sizeof cut);
+        int len = encstr(cut);
+        for (size_t n = strlen(cut); len < 0 && n > 0; n--) {
+            cut[n - 1] = '\0';
+            len = encstr(cut);
+        }
         if (len >= 0)
             r = spack('E', pktnum, len, data);
     }

@@ -359,6 +359,8 @@ int sfile(int x)
         return 0;
     int len = enchdr(sname);
     if (len < 0) {
+        // The name does not fit one packet of the length agreed with the peer.
+        qzxprintf("?Name too long - %s\n", sname);
         qzstrncpy(epktmsg, "Name too long", EPKTMSGSIZ);
         return 0;
     }

@@ -507,6 +507,26 @@ TEST_P(TransferEdges, FileArrivesIdentical)
 INSTANTIATE_TEST_SUITE_P(Transfer, TransferEdges, testing::ValuesIn(edge_cases()),
                          [](const testing::TestParamInfo<EdgeCase> &i) { return i.param.name; });
 
+// At the shortest packets a name of five characters or more does not fit the file
+// header (sent converted, as no system id fits either): the file is not sent, the
+// sender says why (hints or not), and the receiver hears at once that the transfer
+// ended, from as much of the reason as a packet holds.
+TEST(Transfer, ANameTooLongForTheAgreedPacketSaysSo)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set receive packet-length 10"));
+    ASSERT_TRUE(p.both("set hints off"));
+    p.sdir.write("abcde", "five\n");
+    ASSERT_TRUE(p.run("receive", "send /binary abcde", {}, {}, 60000)) << p.said();
+    std::string said = p.relay().chatter(0);
+    EXPECT_NE(said.find("?Name too long - ABCDE"), std::string::npos) << p.said();
+    EXPECT_NE(access(p.rdir.file("abcde").c_str(), F_OK), 0);
+    auto st = p.finish();
+    EXPECT_NE(st.first, 0) << p.said();
+    EXPECT_NE(st.second, 0) << p.said();
+}
+
 // Every packet of the file is acknowledged, its end included, and only the answer to
 // the end of the transaction is lost (the receiver is back at its prompt by then): the
 // sender tries again as often as it may, and then reports the file as sent. A first
