@@ -875,6 +875,9 @@ int a_eof_ack()
                 vtlog(" move failed:", strerror(errno));
         } else if (snd_rename && *snd_rename) {
             char to[QZ_MAXPATH + 1];
+            // Read through a filter, the file is named by the file, not the command.
+            if (sndfilter && *sndfilter)
+                qzstrncpy(filnam, psfspec, QZ_MAXPATH + 1);
             xfertmpl(snd_rename, to, sizeof to);
             if (to[0] && zrename(psfspec, to) == 0)
                 vtlog(" renamed to", to);
