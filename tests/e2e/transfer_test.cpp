@@ -562,6 +562,50 @@ TEST(Transfer, TheLostAnswerToTheEndOfATransaction)
 
 }  // namespace
 
+// A text file translated on its way in counts what was written: STATISTICS, the
+// transaction's size and the brief transaction log give the stored file's length.
+TEST(Transfer, ATranslatedFileCountsWhatItsReceiverWrote)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    std::string latin1, utf8;
+    for (int i = 0; i < 10000; i++) {
+        unsigned char c = i % 100 == 99 ? '\n' : i % 10 == 0 ? 0xe9 : 'a' + i % 26;
+        latin1 += static_cast<char>(c);
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            utf8 += static_cast<char>(0xc0 | c >> 6);
+            utf8 += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    p.sdir.write("l1.txt", latin1);
+    for (const char *cmd : {"set file character-set utf8", "set transaction-log brief", "log transactions tx.log"}) {
+        p.rcv->send(std::string(cmd) + "\r");
+        ASSERT_TRUE(p.rcv->expect(kPrompt));
+    }
+    for (const char *cmd : {"set file character-set latin1-iso", "set transfer character-set latin1"}) {
+        p.snd->send(std::string(cmd) + "\r");
+        ASSERT_TRUE(p.snd->expect(kPrompt));
+    }
+    ASSERT_TRUE(p.run("receive", "send /text l1.txt")) << p.said();
+    ASSERT_TRUE(p.rdir.read("l1.txt") == utf8) << p.said();
+    const std::string n = std::to_string(utf8.size());
+    p.rcv->mark();
+    p.rcv->send("statistics /verbose\r");
+    EXPECT_TRUE(p.rcv->expect(" characters last file   : " + n + "\n")) << p.rcv->since_mark();
+    EXPECT_TRUE(p.rcv->expect(" total file characters  : " + n + "\n")) << p.rcv->since_mark();
+    EXPECT_TRUE(p.rcv->expect("more? ")) << p.rcv->since_mark();
+    p.rcv->send("y");
+    EXPECT_TRUE(p.rcv->expect(kPrompt));
+    p.rcv->send("echo [\\v(tfsize)]\r");
+    EXPECT_TRUE(p.rcv->expect("[" + n + "]")) << p.rcv->since_mark();
+    p.rcv->send("close transactions\r");
+    ASSERT_TRUE(p.rcv->expect(kPrompt));
+    std::string log = p.rdir.read("tx.log");
+    EXPECT_NE(log.find("l1.txt," + n + ",text,OK,"), std::string::npos) << log;
+}
+
 // STATISTICS on both sides reports the transfer just made.
 TEST(Transfer, StatisticsAfterATransfer)
 {
