@@ -343,8 +343,10 @@ static inline int put1(int c, bytesink sink)
         r = sink(char(c));
     else
         r = (std::putc(c & 0xff, stdout) == EOF) ? -1 : 0;
-    if (r >= 0)
+    if (r >= 0) {
         xpcount++;
+        pncount(char(c));   // what the translating stream writes is what the file holds
+    }
     return r;
 }
 

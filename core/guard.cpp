@@ -301,11 +301,16 @@ void trap(int sig)
         cxseen = 1;
         clsif();
     }
-    ftreset();
+    // In the order a transfer that fails takes: the transaction's own mode and name
+    // conversion first, then the command's one-time switches undone, so that what the
+    // user set holds again (and is what the next interrupt puts back).
     if (b_save > -1)
         binary = b_save;
     if (f_save > -1)
         fncnv = f_save;
+    ftreset();
+    b_save = binary;
+    f_save = fncnv;
     bye_active = 0;
     diractive = 0;
     cdactive = 0;

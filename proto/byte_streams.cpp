@@ -189,6 +189,16 @@ int putnowhere(char)
     return 0;
 }
 
+void pncount(char c)
+{
+    if ((what & (W_FTP | W_SEND)) != (W_FTP | W_SEND)) {
+        offc++;
+        ffc++;
+    }
+    if (docrc && !xflg && !remfile)
+        dofilcrc(c);
+}
+
 int pnbyte(char c, bytesink fn)
 {
     int r;
@@ -201,12 +211,7 @@ int pnbyte(char c, bytesink fn)
     }
     if (r < 0)
         return r;
-    if ((what & (W_FTP | W_SEND)) != (W_FTP | W_SEND)) {
-        offc++;
-        ffc++;
-    }
-    if (docrc && !xflg && !remfile)
-        dofilcrc(c);
+    pncount(c);
     return 1;
 }
 

@@ -356,6 +356,12 @@ done:
     }
     fncnv = f_save;
     binary = b_save;
+    // The copies held this command's one-time switches; what an interrupt puts back
+    // later is what the user set, which the command saved.
+    if (g_binary >= 0)
+        b_save = g_binary;
+    if (g_fncnv >= 0)
+        f_save = g_fncnv;
     pipesend = 0;
     return 0;
 }

@@ -68,8 +68,30 @@ int nakwinlo()
     return AGAIN;
 }
 
+// The end of the transaction (B) has been sent as often as it may be and still has
+// no answer. It goes only once every file's end was acknowledged, so the files were
+// delivered: the transaction ends as done, the log saying its end went unanswered,
+// instead of failing a transfer that is whole on both sides.
+bool eotunanswered()
+{
+    int sk = sseqtbl[winlo];
+    if (nakstate || maxtry <= 0 || sk < 0 || s_pkt[sk].pk_typ != 'B' || s_pkt[sk].pk_rtr <= maxtry)
+        return false;
+    vtlog("End of transaction not acknowledged", "");
+    debug(F101, "eotunanswered tries", "", s_pkt[sk].pk_rtr);
+    static unsigned char none[1] = {0};
+    rsn = winlo;
+    rdatap = none;
+    rln = 0;
+    freesbuf(winlo);
+    winlo = (winlo + 1) % NSEQ;
+    return true;
+}
+
 int resendwinlo()
 {
+    if (eotunanswered())
+        return 'Y';
     if (resend(winlo) < 0) {
         errpkt("Too many retries");
         return 'E';
@@ -246,7 +268,7 @@ int sndside()
             timeouts++;
             numerrs++;
             int r = resendwinlo();
-            if (r == 'E')
+            if (r != AGAIN)
                 return r;
             int sk = sseqtbl[winlo];
             if (sk >= 0 && s_pkt[sk].pk_typ == 'D')
@@ -527,7 +549,15 @@ int errpkt(const char *s)
 
     int r = -1;
     if (slotfor(pktnum) >= 0) {
-        int len = encstr(s);
+        // A text longer than the agreed packets holds goes cut to what fits: the peer
+        // still hears that the transfer ended, instead of waiting out its retries.
+        char cut[EPKTMSGSIZ];
+        qzstrncpy(cut, s, sizeof cut);
+        int len = encstr(cut);
+        for (size_t n = strlen(cut); len < 0 && n > 0; n--) {
+            cut[n - 1] = '\0';
+            len = encstr(cut);
+        }
         if (len >= 0)
             r = spack('E', pktnum, len, data);
     }

@@ -294,7 +294,6 @@ int opent(fileattr *zz);
 int openc(int n, const char *s);
 int qzopenx();
 int reof(char *f, fileattr *yy);
-bool shortfile(const fileattr *yy);   // a binary file holds fewer bytes than announced
 int clsof(int disp);
 int reot();
 
@@ -382,6 +381,7 @@ int puttrm(char c);                           // REMOTE replies to the screen
 int putsrv(char c);                           // into the server command buffer
 int putnowhere(char c);
 int pnbyte(char c, bytesink fn);              // the translating stream's sink: 1, or the failure
+void pncount(char c);                         // counts one byte the translating stream wrote
 void dofilcrc(int c);                         // folds one byte into crc16
 unsigned int crcupd(unsigned int crc, const unsigned char *buf, int len);   // CRC-16 continued
 

@@ -456,21 +456,6 @@ int qzopenx()
     return 1;
 }
 
-bool shortfile(const fileattr *yy)
-{
-    // Only a binary file is stored byte for byte; a text file's length changes with
-    // its line ends and character set. More than announced is a file that grew while
-    // it was sent, and nothing of it is missing.
-    if (!o_isopen || binary != 1 || calibrate || discard || cxseen || czseen || !yy || yy->length < 0)
-        return false;
-    int64_t got = (rs_len > 0 ? rs_len : 0) + ffc;   // a recovery with no file there: -1
-    if (got >= yy->length)
-        return false;
-    debug(F101, "shortfile: bytes announced", "", yy->length);
-    debug(F101, "shortfile: bytes stored", "", got);
-    return true;
-}
-
 int reof(char *f, fileattr *yy)
 {
     success = 1;

@@ -300,6 +300,9 @@ int sfile(int x)
     lsstate = 0;
 
     char sname[QZ_MAXPATH + 1];
+    // A filter changes what is sent, not which file: the file it reads is the one the
+    // logs name and that is moved, renamed or deleted once it went.
+    char source[QZ_MAXPATH + 1] = "";
     if (x) {
         binary = 0;
         qzstrncpy(sname, cmdstr_x ? cmdstr_x : "", sizeof sname);
@@ -333,6 +336,7 @@ int sfile(int x)
         }
         if (sndfilter && *sndfilter) {
             // The file is read through the filter; its name is one word of the command.
+            qzstrncpy(source, filnam, sizeof source);
             char cmd[QZ_MAXPATH + 1];
             char *p = cmd;
             int room = QZ_MAXPATH;
@@ -359,6 +363,8 @@ int sfile(int x)
         return 0;
     int len = enchdr(sname);
     if (len < 0) {
+        // The name does not fit one packet of the length agreed with the peer.
+        qzxprintf("?Name too long - %s\n", sname);
         qzstrncpy(epktmsg, "Name too long", EPKTMSGSIZ);
         return 0;
     }
@@ -372,12 +378,13 @@ int sfile(int x)
             qzscreen(4, 'X', pktnum, sname);
         vtlog("Sending from:", sname);
     } else {
-        if (notfile) {
+        const char *src = source[0] ? source : filnam;
+        if (notfile && !source[0]) {
             qzstrncpy(psfspec, filnam, sizeof psfspec);
         } else {
-            struct zfnfp *fp2 = zfnqfp(filnam, QZ_MAXPATH, psfspec);
+            struct zfnfp *fp2 = zfnqfp(src, QZ_MAXPATH, psfspec);
             if (!fp2)
-                qzstrncpy(psfspec, filnam, sizeof psfspec);
+                qzstrncpy(psfspec, src, sizeof psfspec);
         }
         if (dshown()) {
             qzscreen(1, 'F', pktnum, filnam);

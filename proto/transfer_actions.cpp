@@ -239,14 +239,6 @@ bool ownstop()
 
 int eofack(bool stopped) { return stopped ? ack1("X") : ack(); }
 
-// A file that ends without every byte the sender announced is not complete, whatever
-// was acknowledged on the way: it ends as one stopped here, and the sender hears so.
-void stopshort()
-{
-    if (shortfile(&iattr))
-        cxseen = 1;
-}
-
 int skipfile()
 {
     clsif();
@@ -706,7 +698,6 @@ int a_eofnodata()
             return fail(rf_err);
         }
     }
-    stopshort();
     bool mine = ownstop();
     if (reof(filnam, &iattr) < 0)
         return fail(rf_err);
@@ -730,7 +721,6 @@ int a_rcv_interrupt()
 
 int a_eof()
 {
-    stopshort();
     bool mine = ownstop();
     bool wasrefused = discard != 0;
     int x = reof(filnam, &iattr);
@@ -892,6 +882,9 @@ int a_eof_ack()
                 vtlog(" move failed:", strerror(errno));
         } else if (snd_rename && *snd_rename) {
             char to[QZ_MAXPATH + 1];
+            // Read through a filter, the file is named by the file, not the command.
+            if (sndfilter && *sndfilter)
+                qzstrncpy(filnam, psfspec, QZ_MAXPATH + 1);
             xfertmpl(snd_rename, to, sizeof to);
             if (to[0] && zrename(psfspec, to) == 0)
                 vtlog(" renamed to", to);

@@ -436,4 +436,47 @@ TEST(TransferLinks, AStoppedReaderEndsTheSendAtItsTimeOut)
     EXPECT_GE(l.b.wait_exit(10000), 0) << l.b.out();
 }
 
+// Ctrl-C in the middle of a send with a one-time file type (a client on its own
+// terminal, a server copy on a slow line): the user's own type holds again for the
+// next command, as after a transfer that failed.
+TEST(TransferLinks, AnInterruptedSendPutsTheOneTimeTypeBack)
+{
+    struct {
+        const char *set, *once, *after;
+    } cases[] = {
+        {"text", "/binary", "text"},
+        {"binary", "/text", "binary"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.once);
+        TempDir srv, cli;
+        cli.write("big", std::string(4u << 20, 'q'));
+        PtyLine sline, cline;
+        ASSERT_TRUE(sline.open() && cline.open());
+        Relay relay;
+        Fault slow;
+        slow.rate = 20000;
+        ASSERT_TRUE(relay.start(cline.master, sline.master, slow, slow));
+        Proc server;
+        ASSERT_TRUE(server.start(copy(srv, {"-l", sline.slave_name, "-b", "115200", "-x"})));
+        RunOptions o = copy(cli, {"-l", cline.slave_name, "-b", "115200"});
+        o.home = cli.path;
+        Pty t(o);
+        ASSERT_TRUE(t.started() && t.expect(kPrompt));
+        t.send(std::string("set transfer mode manual\rset transfer display none\rset file type ") + c.set + "\r");
+        ASSERT_TRUE(t.expect(kPrompt) && t.expect(kPrompt) && t.expect(kPrompt)) << t.text();
+        t.send(std::string("send ") + c.once + " /as-name:zz big\r");
+        for (int i = 0; i < 2000 && relay.passed(0) < 20000; i++)
+            usleep(5000);
+        ASSERT_GE(relay.passed(0), 20000u) << "the transfer did not start\n" << t.text();
+        t.send(key::CtrlC);
+        ASSERT_TRUE(t.expect("^C...", 20000)) << t.text();
+        ASSERT_TRUE(t.expect(kPrompt, 20000)) << t.text();
+        t.send("echo [\\v(ftype)]\r");
+        EXPECT_TRUE(t.expect(std::string("[") + c.after + "]")) << t.text();
+        t.kill_now();
+        server.kill_now();
+    }
+}
+
 } // namespace

@@ -176,7 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(AfterCase{"Send", "send a.txt", "a.txt"}, AfterCase{"Move", "move a.txt", ""},
                     AfterCase{"MoveTo", "send /move-to:sent a.txt", "sent/a.txt"},
                     AfterCase{"RenameTo", "send /rename-to:a.old a.txt", "a.old"},
-                    AfterCase{"RenameToATemplate", "send /rename-to:\\v(filename).sent a.txt", "a.txt.sent"}),
+                    AfterCase{"RenameToATemplate", "send /rename-to:\\v(filename).sent a.txt", "a.txt.sent"},
+                    // A filter changes what goes, not which file went.
+                    AfterCase{"FilterMoveTo", "send /filter:{cat \\v(filename)} /move-to:sent a.txt", "sent/a.txt"},
+                    AfterCase{"FilterRenameTo", "send /filter:{cat \\v(filename)} /rename-to:a.old a.txt", "a.old"},
+                    AfterCase{"FilterRenameToATemplate",
+                              "send /filter:{cat \\v(filename)} /rename-to:\\v(filename).sent a.txt", "a.txt.sent"},
+                    AfterCase{"FilterDelete", "send /filter:{cat \\v(filename)} /delete a.txt", ""}),
     [](const testing::TestParamInfo<AfterCase> &i) { return std::string(i.param.name); });
 
 // A file the receiver refuses was not sent: the sender deletes, moves or renames

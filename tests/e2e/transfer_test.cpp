@@ -69,6 +69,22 @@ TEST(Transfer, AsNameAndAWildcardBatch)
     EXPECT_EQ(p.rdir.read("renamed.txt"), "not sent\n");
 }
 
+// A send from a position announces the whole file's length and sends its rest: the
+// rest is stored, and both sides call it a success.
+TEST(Transfer, ASendFromAPositionSucceeds)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    std::string data = random_bytes(100000, 3);
+    p.sdir.write("f.bin", data);
+    ASSERT_TRUE(p.run("receive", "send /binary /starting-at:40000 /as-name:part.bin f.bin")) << p.said();
+    std::string said = p.said();
+    EXPECT_TRUE(p.rdir.read("part.bin") == data.substr(40000)) << said;
+    auto st = p.finish();
+    EXPECT_EQ(st.first, 0) << said;
+    EXPECT_EQ(st.second, 0) << said;
+}
+
 // Both copies are in remote mode, where the link counts as reliable and packets
 // stream without acknowledgements: damage on the way ends the transfer at once
 // with its message, and a link that goes dead ends it at the retry limit.
@@ -491,7 +507,104 @@ TEST_P(TransferEdges, FileArrivesIdentical)
 INSTANTIATE_TEST_SUITE_P(Transfer, TransferEdges, testing::ValuesIn(edge_cases()),
                          [](const testing::TestParamInfo<EdgeCase> &i) { return i.param.name; });
 
+// At the shortest packets a name of five characters or more does not fit the file
+// header (sent converted, as no system id fits either): the file is not sent, the
+// sender says why (hints or not), and the receiver hears at once that the transfer
+// ended, from as much of the reason as a packet holds.
+TEST(Transfer, ANameTooLongForTheAgreedPacketSaysSo)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set receive packet-length 10"));
+    ASSERT_TRUE(p.both("set hints off"));
+    p.sdir.write("abcde", "five\n");
+    ASSERT_TRUE(p.run("receive", "send /binary abcde", {}, {}, 60000)) << p.said();
+    std::string said = p.relay().chatter(0);
+    EXPECT_NE(said.find("?Name too long - ABCDE"), std::string::npos) << p.said();
+    EXPECT_NE(access(p.rdir.file("abcde").c_str(), F_OK), 0);
+    auto st = p.finish();
+    EXPECT_NE(st.first, 0) << p.said();
+    EXPECT_NE(st.second, 0) << p.said();
+}
+
+// Every packet of the file is acknowledged, its end included, and only the answer to
+// the end of the transaction is lost (the receiver is back at its prompt by then): the
+// sender tries again as often as it may, and then reports the file as sent. A first
+// transfer on a clean line measures the answers, so that the second loses the last.
+TEST(Transfer, TheLostAnswerToTheEndOfATransaction)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(setboth(p, "set streaming off,set window 1,set retry-limit 4"));
+    p.snd->send("set send timeout 1 fixed\r");
+    ASSERT_TRUE(p.snd->expect(kPrompt));
+    std::string data = random_bytes(19000, 4);
+    p.sdir.write("m", data);
+    ASSERT_TRUE(p.run("receive", "send /binary m", {}, {}, 60000)) << p.said();
+    size_t answers = p.relay().passed(1);
+    ASSERT_EQ(unlink(p.rdir.file("m").c_str()), 0);
+    Fault lose_last;
+    lose_last.cut_after = answers - 2;   // the answer to the end loses its check and end
+    ASSERT_TRUE(p.run("receive", "send /binary m", {}, lose_last, 60000)) << p.said();
+    std::string said = p.said();
+    EXPECT_TRUE(p.rdir.read("m") == data) << said;
+    EXPECT_EQ(said.find("Too many retries"), std::string::npos) << said;
+    // The end went out as often as the retry limit allows (the receiver, back at its
+    // prompt, takes each copy for a command).
+    size_t tries = 0;
+    for (size_t at = 0; (at = said.find("?Not a command or macro name", at)) != std::string::npos; at++)
+        tries++;
+    EXPECT_EQ(tries, 5u) << said;
+    auto st = p.finish();
+    EXPECT_EQ(st.first, 0) << said;
+    EXPECT_EQ(st.second, 0) << said;
+}
+
 }  // namespace
+
+// A text file translated on its way in counts what was written: STATISTICS, the
+// transaction's size and the brief transaction log give the stored file's length.
+TEST(Transfer, ATranslatedFileCountsWhatItsReceiverWrote)
+{
+    Pair p;
+    ASSERT_TRUE(p.start());
+    std::string latin1, utf8;
+    for (int i = 0; i < 10000; i++) {
+        unsigned char c = i % 100 == 99 ? '\n' : i % 10 == 0 ? 0xe9 : 'a' + i % 26;
+        latin1 += static_cast<char>(c);
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            utf8 += static_cast<char>(0xc0 | c >> 6);
+            utf8 += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    p.sdir.write("l1.txt", latin1);
+    for (const char *cmd : {"set file character-set utf8", "set transaction-log brief", "log transactions tx.log"}) {
+        p.rcv->send(std::string(cmd) + "\r");
+        ASSERT_TRUE(p.rcv->expect(kPrompt));
+    }
+    for (const char *cmd : {"set file character-set latin1-iso", "set transfer character-set latin1"}) {
+        p.snd->send(std::string(cmd) + "\r");
+        ASSERT_TRUE(p.snd->expect(kPrompt));
+    }
+    ASSERT_TRUE(p.run("receive", "send /text l1.txt")) << p.said();
+    ASSERT_TRUE(p.rdir.read("l1.txt") == utf8) << p.said();
+    const std::string n = std::to_string(utf8.size());
+    p.rcv->mark();
+    p.rcv->send("statistics /verbose\r");
+    EXPECT_TRUE(p.rcv->expect(" characters last file   : " + n + "\n")) << p.rcv->since_mark();
+    EXPECT_TRUE(p.rcv->expect(" total file characters  : " + n + "\n")) << p.rcv->since_mark();
+    EXPECT_TRUE(p.rcv->expect("more? ")) << p.rcv->since_mark();
+    p.rcv->send("y");
+    EXPECT_TRUE(p.rcv->expect(kPrompt));
+    p.rcv->send("echo [\\v(tfsize)]\r");
+    EXPECT_TRUE(p.rcv->expect("[" + n + "]")) << p.rcv->since_mark();
+    p.rcv->send("close transactions\r");
+    ASSERT_TRUE(p.rcv->expect(kPrompt));
+    std::string log = p.rdir.read("tx.log");
+    EXPECT_NE(log.find("l1.txt," + n + ",text,OK,"), std::string::npos) << log;
+}
 
 // STATISTICS on both sides reports the transfer just made.
 TEST(Transfer, StatisticsAfterATransfer)

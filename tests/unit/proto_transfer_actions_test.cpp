@@ -86,11 +86,11 @@ TEST(ReceiverEndOfFile, AFileStoppedHereIsAnsweredWithX)
     close(sv[1]);
 }
 
-// A binary file that ends short of the length its sender announced was not received
-// whole, whatever was acknowledged on the way: the sender hears it was stopped here,
-// and this side does not call it a success. A file of the length announced, or longer
-// (it grew while it was sent), ends as usual.
-TEST(ReceiverEndOfFile, ABinaryFileShortOfItsLengthIsNotASuccess)
+// A binary file ends where its sender ends it: the length attribute of a partial send
+// (from a starting position, or a recovery) is the whole file's size, and this side
+// cannot tell such a send from a short file, so a file shorter than announced, or
+// longer (it grew while it was sent), is answered and counted as any other.
+TEST(ReceiverEndOfFile, ABinaryFileEndsWhereItsSenderEndsIt)
 {
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
@@ -100,16 +100,15 @@ TEST(ReceiverEndOfFile, ABinaryFileShortOfItsLengthIsNotASuccess)
     struct {
         const char *name;
         int64_t present, stored, announced;   // present: the part a recovery found here
-        const char *answer;
-        int success;
     } cases[] = {
-        {"short", 0, 4, 10, "X", 0},
-        {"grew while sent", 0, 12, 10, "", 1},
-        {"whole", 0, 10, 10, "", 1},
-        {"no length announced", 0, 4, -1, "", 1},
-        {"recovered rest", 6, 4, 10, "", 1},
-        {"recovery with no file here", -1, 10, 10, "", 1},
-        {"recovery short", 5, 4, 10, "X", 0},
+        {"sent from a position", 0, 60000, 100000},
+        {"far less than announced", 0, 2036, 100000000000000000},
+        {"grew while sent", 0, 12, 10},
+        {"whole", 0, 10, 10},
+        {"no length announced", 0, 4, -1},
+        {"recovered rest", 6, 4, 10},
+        {"recovery with no file here", -1, 10, 10},
+        {"recovery short", 5, 4, 10},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,8 +133,8 @@ TEST(ReceiverEndOfFile, ABinaryFileShortOfItsLengthIsNotASuccess)
         rdatap = z;
         rln = 0;
         a_eof();
-        EXPECT_EQ(field_of(sv[1]), c.answer);
-        EXPECT_EQ(success, c.success);
+        EXPECT_EQ(field_of(sv[1]), "");
+        EXPECT_EQ(success, 1);
     }
     cxseen = czseen = 0;
     ttyfd = s_fd, ttmdm = s_mdm, nettype = s_net, keep = s_keep, binary = s_binary;
