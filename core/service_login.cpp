@@ -97,47 +97,6 @@ static bool loginfield(const char *help, std::string &out)
     }
 }
 
-// Text from the peer as it may be shown on its terminal: control bytes (C0, DEL, and
-// bytes of no valid UTF-8 character) become ^X or \ooo; UTF-8 characters stay.
-static std::string shown(const std::string &in)
-{
-    std::string out;
-    const auto *p = reinterpret_cast<const unsigned char *>(in.data());
-    size_t n = in.size();
-    for (size_t i = 0; i < n;) {
-        unsigned c = p[i];
-        if (c < 0x20 || c == 0x7F) {
-            out += '^';
-            out += (char)(c ^ 0x40);
-            i++;
-            continue;
-        }
-        if (c < 0x80) {
-            out += (char)c;
-            i++;
-            continue;
-        }
-        // The length of a well-formed UTF-8 character here (no overlong form, no
-        // surrogate, nothing above U+10FFFF), 0 when it is not one.
-        size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        unsigned lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
-        unsigned hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
-        bool ok = len > 0 && i + len <= n && p[i + 1] >= lo && p[i + 1] <= hi;
-        for (size_t k = 2; ok && k < len; k++)
-            ok = p[i + k] >= 0x80 && p[i + k] <= 0xBF;
-        if (ok) {
-            out.append(in, i, len);
-            i += len;
-            continue;
-        }
-        char oct[5];
-        std::snprintf(oct, sizeof oct, "\\%03o", c);
-        out += oct;
-        i++;
-    }
-    return out;
-}
-
 int qzxlogin(const char *user, const char *password, int, int interactive)
 {
     isguest = 0;
@@ -178,7 +137,7 @@ int qzxlogin(const char *user, const char *password, int, int interactive)
         if (anon && !accepted)
             return done(0);
         std::string pmt = anon ? "Enter e-mail address as Password: "
-                          : u.size() <= 59 ? "Enter " + shown(u) + "'s Password: "
+                          : u.size() <= 59 ? "Enter " + visible(u) + "'s Password: "
                                            : "Enter Password: ";
         cmsetp(pmt.c_str());
         cmini(anon ? 1 : 0);

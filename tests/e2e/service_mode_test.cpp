@@ -774,14 +774,15 @@ TEST(ServiceMode, FloodedLoginFieldEnds)
 }
 
 // The user name a client gives through NEW-ENVIRON is shown in the password prompt with
-// its control bytes made visible; a UTF-8 character stays as it is.
+// its control bytes made visible; a UTF-8 character stays as it is, and so do bytes
+// from 0xA0 up that start none (printable in Latin-1, no control anywhere).
 TEST(ServiceMode, ClientsUserNameIsShownVisibly)
 {
     Service s;
     s.env_user = "qzf42\x1b[2J\x1b]0;T\x07\x1bP1$r\x1b\\\x9b" "31m\x7f\xc3\xa9\xc0\xaf";
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(s.expect("'s Password: ")) << ::testing::PrintToString(s.got);
-    EXPECT_NE(s.got.find("Enter qzf42^[[2J^[]0;T^G^[P1$r^[\\\\233" "31m^?\xc3\xa9\\300\\257's Password: "),
+    EXPECT_NE(s.got.find("Enter qzf42^[[2J^[]0;T^G^[P1$r^[\\\\233" "31m^?\xc3\xa9\xc0\xaf's Password: "),
               std::string::npos)
         << ::testing::PrintToString(s.got);
     EXPECT_EQ(s.got.find('\x1b'), std::string::npos) << ::testing::PrintToString(s.got);
