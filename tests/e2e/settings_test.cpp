@@ -250,6 +250,26 @@ TEST_F(Purge, DatesAreReadAsDatesOrRefused)
         EXPECT_FALSE(has("a.txt.~" + std::to_string(i) + "~")) << i << "\n" << r.out;
 }
 
+// A switch SET OPTIONS does not know is invalid, said so with the command, and the
+// switches before it are not kept.
+TEST(SetOptions, UnknownSwitchIsInvalidAndChangesNothing)
+{
+    TempDir d;
+    const char *cmds[] = {"set options delete /list /bogus", "set options directory /heading /bogus",
+                          "set options type /page /bogus", "set options purge /keep:3 /bogus"};
+    std::string script = "show options\necho =====\n";
+    for (const char *c : cmds)
+        script += std::string(c) + "\necho status=\\v(status)\n";
+    RunResult r = inside(d, script + "echo =====\nshow options\nexit\n");
+    ASSERT_EQ(problems(r), "");
+    for (const char *c : cmds)
+        EXPECT_NE(r.out.find(std::string("?Invalid: ") + c + "\n"), std::string::npos) << c << "\n" << r.out;
+    EXPECT_EQ(r.out.find("status=0"), std::string::npos) << r.out;
+    size_t a = r.out.find("=====\n"), b = r.out.rfind("=====\n");
+    ASSERT_NE(a, b) << r.out;
+    EXPECT_EQ(r.out.substr(0, a), r.out.substr(b + 6)) << r.out;
+}
+
 TEST(Save, KeymapWritesTheMappedKeys)
 {
     TempDir d;
