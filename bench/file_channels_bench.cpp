@@ -1,7 +1,9 @@
 // FILE channels benchmark: a script copies a large text file line by line with FILE
 // READ and FILE WRITE, and in blocks with FILE READ /SIZE and FILE WRITE /STRING, beside
 // a bash "while read" loop and cat doing the same copy in the same run; each copy is
-// checked against the original, and the times and ratios are printed.
+// checked against the original, and the times and ratios are printed. Then FILE SEEK
+// /LINE and FILE COUNT /LINES over a one-line file of 200 MB (every byte read, no line
+// end found before the last) beside wc -l reading the same file.
 #include "spawn.h"
 
 #include <cstdio>
@@ -13,6 +15,20 @@
 namespace {
 
 constexpr long TEXTBYTES = 20L * 1000 * 1000;   // about 400,000 lines
+constexpr long ONELINE = 200L * 1000 * 1000;
+
+bool make_one_line(const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    std::string chunk(1000000, 'x');
+    for (long n = 0; n < ONELINE; n += (long)chunk.size())
+        if (std::fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size())
+            break;
+    std::fputc('\n', f);
+    return std::fclose(f) == 0;
+}
 
 bool make_text(const std::string &path)
 {
@@ -95,5 +111,21 @@ int main()
     qzbench::ratio_line("FILE READ/WRITE by line", qzl, "bash while read", shl);
     qzbench::ratio_line("FILE READ/WRITE by line", qzl, "cat", cat);
     qzbench::ratio_line("FILE READ /SIZE:32000 blocks", qzb, "cat", cat);
+
+    std::string one = home.dir + "/one.txt", seek = home.dir + "/seek.qz", count = home.dir + "/count.qz";
+    std::remove(text.c_str());
+    // SEEK to a line past the only one fails: the script goes on to its EXIT.
+    if (!make_one_line(one) ||
+        !write_file(seek, "fopen /read \\%c " + one + "\nfseek /line \\%c 256\nfclose all\nexit\n") ||
+        !write_file(count, "fopen /read \\%c " + one + "\nfcount /lines \\%c\nfclose all\nexit\n")) {
+        std::fprintf(stderr, "cannot make the one-line file\n");
+        return 1;
+    }
+    double sk = qzbench::best_of_three({QZ_BINARY, seek}, "", envp, out);
+    double cn = qzbench::best_of_three({QZ_BINARY, count}, "", envp, out);
+    double wc = qzbench::best_of_three({"wc", "-l", one}, "", envp, out);
+    std::printf("FILE SEEK and COUNT by line: a one-line file of %ld MB (best of 3)\n", ONELINE / 1000000);
+    qzbench::ratio_line("FILE SEEK /LINE 256", sk, "wc -l", wc);
+    qzbench::ratio_line("FILE COUNT /LINES", cn, "wc -l", wc);
     return 0;
 }

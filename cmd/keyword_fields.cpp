@@ -78,9 +78,13 @@ static void kwappend(const char *s, int n)
     conxo(n, s);
 }
 
+// The last keyword field found no row for its word and, being quiet, said nothing.
+static bool unmatchedquietly = false;
+
 int cmkey2(const kwentry table[], int n, const char *xhlp, const char *xdef, const char *tok,
            xstrfn f, int opts)
 {
+    unmatchedquietly = false;
     if (!table) {
         qzxprintf("?Keyword table missing\n");
         return CM_FAILED;
@@ -173,6 +177,7 @@ int cmkey2(const kwentry table[], int n, const char *xhlp, const char *xdef, con
                     bleep();
                     qzxprintf("?No keywords match - %s\n", atmbuf);
                 }
+                unmatchedquietly = !(opts & KWO_MSG);
                 cmflgs = CM_FAILED;
                 return CM_FAILED;
             }
@@ -358,7 +363,14 @@ int cmkeyx(const kwentry table[], int n, const char *help, const char *dflt, xst
 
 int cmswi(const kwentry table[], int n, const char *help, const char *dflt, xstrfn f)
 {
-    return cmkey2(table, n, help, dflt, "", f, KWO_SWITCH);
+    int x = cmkey2(table, n, help, dflt, "", f, KWO_SWITCH);
+    // A switch no row matches has had no message: invalid, so that the command loop
+    // says so with the command, instead of a failure nobody explained.
+    if (x == CM_FAILED && unmatchedquietly) {
+        cmflgs = CM_INVALID;
+        return CM_INVALID;
+    }
+    return x;
 }
 
 int chktok(const char *tlist)

@@ -305,6 +305,16 @@ static int appendblock(const char *help, std::string &args)
     return 0;
 }
 
+// A loop variable must be one: a backslash variable, or a macro name that the loop's
+// comparison does not read as a number. A number in its place never changes, and the
+// loop would never end.
+static bool loopvariable(const char *s)
+{
+    if (s[0] == '\\')
+        return chkvar(s) != 0;
+    return *s && !chknum(s) && !isfloat(s, 0);
+}
+
 int dofor()
 {
     char *s = nullptr;
@@ -325,6 +335,10 @@ int dofor()
         }
         if (y < 0)
             return y;
+    }
+    if (!loopvariable(s)) {
+        qzxprintf("?Variable name required\n");
+        return CM_FAILED;
     }
     int backslash = s[0] == '\\';
     std::string args(backslash ? s + 1 : s);

@@ -11,6 +11,7 @@
 #include "sys/console.h"
 #include "sys/files.h"
 #include "sys/timers.h"
+#include "xfercmd/filecmds.h"
 #include "xfercmd/xfer.h"
 #include <algorithm>
 #include <cctype>
@@ -130,13 +131,11 @@ static int parseswitch(int v, purgeopts &o)
         break;
     }
     case PU_AFTER: case PU_NOTAFTER: case PU_BEFORE: case PU_NOTBEFORE:
-        if ((y = cmfld("File-time", "", &s, xxstring)) == CM_MISSING) {
-            qzxprintf("?Date-time required\n");
-            return CM_FAILED;
-        }
-        if (y < 0)
+        // Read as a date here, as DELETE reads it: a value that is no date fails the
+        // command before anything is deleted, and the selection compares dates.
+        if ((y = seldate(v == PU_AFTER ? o.after : v == PU_NOTAFTER ? o.notafter
+                                : v == PU_BEFORE ? o.before : o.notbefore)) < 0)
             return y;
-        (v == PU_AFTER ? o.after : v == PU_NOTAFTER ? o.notafter : v == PU_BEFORE ? o.before : o.notbefore) = s;
         break;
     case PU_EXCEPT:
         if ((y = cmfld("Pattern", "", &s, xxstring)) == CM_MISSING) {

@@ -96,9 +96,10 @@ constexpr int OQUEUELEN = 32768;
 int ttolq(const unsigned char *buf, int n);
 int ttoflush();         // writes what is gathered: 0, or as ttol
 void ttodrop();         // forgets what is gathered (the transfer or the line is gone)
-// What waits on the line as ttchk. While streaming the kernel is asked once per
-// OQUEUELEN bytes streamed (and after any other write), else what was read ahead
-// counts: an answer to bytes still gathered cannot have come.
+// What waits on the line as ttchk, for a sender between its packets. The kernel is
+// asked once per OQUEUELEN bytes written or once 10 ms have passed since it was last
+// asked (and not before anything was written), else what was read ahead counts: an
+// answer to bytes still gathered cannot have come.
 int ttchkback();
 int ttlost();           // 1 when the line is closed or its carrier lost; asks nothing else
 int ttinl(unsigned char *dest, int max, int timo, int eol, int start, int turn);

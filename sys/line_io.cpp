@@ -49,12 +49,19 @@ static int oqueued = 0;          // bytes gathered, not yet written
 static int obest = 0;            // most one call took
 static bool ofull = false;       // a call took only part
 static int gatherlimit() { return ofull ? obest : OQUEUELEN; }
-// Since ttchkback() last looked: the line was written other than by streaming, and
-// the bytes streamed.
-static bool owritten = false;
-static int ounasked = 0;
 
 using qzclock = std::chrono::steady_clock;
+
+// Since ttchkback() last asked the kernel: the bytes written, and when it asked.
+static int ounasked = 0;
+static qzclock::time_point oasked{};
+
+// Counts n bytes written; past OQUEUELEN the count stays there, so a line written for
+// hours with nobody asking never overflows it.
+static void written(int n)
+{
+    ounasked = n >= OQUEUELEN - ounasked ? OQUEUELEN : ounasked + n;
+}
 
 // A time limit of secs seconds from now; none when secs is 0 or less.
 struct Deadline {
@@ -760,7 +767,7 @@ int ttoflush()
         return 0;
     int n = oqueued;
     oqueued = 0;
-    ounasked += n;
+    written(n);
     if (ttyfd < 0 || outfd() < 0)
         return -3;
     int r = writeall(oqueue, n);
@@ -769,10 +776,14 @@ int ttoflush()
 
 int ttchkback()
 {
-    if (!owritten && !le_data && ounasked < OQUEUELEN)
+    // An answer is looked for once per OQUEUELEN bytes written, or once the time a
+    // person would not notice has passed: on a fast line that is a call every few
+    // packets, not one per packet; on a slow one every packet still asks.
+    constexpr auto askevery = std::chrono::milliseconds(10);
+    if (!le_data && (ounasked == 0 || (ounasked < OQUEUELEN && qzclock::now() - oasked < askevery)))
         return my_count;
-    owritten = false;
     ounasked = 0;
+    oasked = qzclock::now();
     return ttchk();
 }
 
@@ -789,7 +800,7 @@ int ttolq(const unsigned char *buf, int n)
     if (dblflag || 2 * n > gatherlimit()) {
         // Two do not go in one call: gathered, they would only be split again, so
         // each goes out at once.
-        ounasked += n;
+        written(n);
         return lineout(buf, n);
     }
     if (oqueued + n > gatherlimit()) {
@@ -804,7 +815,8 @@ int ttolq(const unsigned char *buf, int n)
 
 int ttol(const unsigned char *buf, int n)
 {
-    owritten = true;
+    if (n > 0)
+        written(n);
     return lineout(buf, n);
 }
 

@@ -305,6 +305,55 @@ int z_seek(int n, int64_t pos)
     return z_error = 0;
 }
 
+// Where the line ends fall in a stream read from where it stood.
+struct lfscan {
+    int64_t count = 0;     // line ends seen
+    int64_t after = -1;    // the place just past the last of them
+    int64_t before = -1;   // the place just past the one before that
+};
+
+static constexpr size_t lfblock = 65536;
+
+// Reads up to and past the want-th line end (want < 0: to the end of the file), leaving
+// the stream just past it or at the end. A file is read a block at a time and the stream
+// put back after the line end; one that cannot be placed (a pipe) a byte at a time, so
+// that nothing past the line end is taken from it. False on a read or seek error.
+static bool scanlf(FILE *f, int64_t want, lfscan *s)
+{
+    if (want == 0)
+        return true;
+    off_t at = ftello(f);
+    if (at < 0) {
+        int64_t pos = 0;
+        int ch;
+        while (s->count != want && (ch = getc(f)) != EOF) {
+            pos++;
+            if (ch == '\n') {
+                s->count++;
+                s->before = s->after;
+                s->after = pos;
+            }
+        }
+        return !std::ferror(f);
+    }
+    std::vector<char> buf(lfblock);
+    for (;;) {
+        size_t got = std::fread(buf.data(), 1, lfblock, f);
+        const char *p = buf.data(), *end = p + got;
+        while (s->count != want && (p = static_cast<const char *>(std::memchr(p, '\n', (size_t)(end - p))))) {
+            p++;
+            s->count++;
+            s->before = s->after;
+            s->after = (int64_t)at + (p - buf.data());
+        }
+        if (s->count == want)
+            return fseeko(f, (off_t)s->after, SEEK_SET) == 0;
+        at += (off_t)got;
+        if (got < lfblock)
+            return !std::ferror(f);
+    }
+}
+
 int64_t z_line(int n, int64_t target)
 {
     z_chanrec *c = chan(n);
@@ -318,26 +367,17 @@ int64_t z_line(int n, int64_t target)
     if (target < 0) {
         if (z_seek(n, 0) < 0)
             return z_error;
-        int64_t count = 0, pos = 0, after = -1, before = -1;
-        int ch;
-        while ((ch = getc(c->stream)) != EOF) {
-            pos++;
-            if (ch == '\n') {
-                count++;
-                before = after;
-                after = pos;
-            }
-        }
-        if (std::ferror(c->stream))
+        lfscan s;
+        if (!scanlf(c->stream, -1, &s))
             return z_error = -1;
         if (target == -2) {
-            if (z_seek(n, before) < 0)
+            if (z_seek(n, s.before) < 0)
                 return z_error;
             // With fewer than two line ends this is the end of the file; the line number
             // is still that of the last line (0 when there is no line end at all).
-            c->line = count > 0 ? count - 1 : 0;
+            c->line = s.count > 0 ? s.count - 1 : 0;
         } else {
-            c->line = count;
+            c->line = s.count;
         }
         return z_error = 0;
     }
@@ -346,15 +386,11 @@ int64_t z_line(int n, int64_t target)
             return z_error;
     }
     reposition(c, 1);
-    int64_t at = c->line;
-    while (at < target) {
-        int ch = getc(c->stream);
-        if (ch == EOF) {
-            c->line = -1;
-            return z_error = std::ferror(c->stream) ? -999 : -2;
-        }
-        if (ch == '\n')
-            at++;
+    lfscan s;
+    bool ok = scanlf(c->stream, target - c->line, &s);
+    if (!ok || s.count != target - c->line) {
+        c->line = -1;
+        return z_error = !ok || std::ferror(c->stream) ? -999 : -2;
     }
     c->line = target;
     z_error = 0;
@@ -428,12 +464,9 @@ int z_getfnum(int n)
 // Line ends in a stream from where it stands to its end.
 static int64_t countlf(FILE *f)
 {
-    int64_t count = 0;
-    int ch;
-    while ((ch = getc(f)) != EOF)
-        if (ch == '\n')
-            count++;
-    return count;
+    lfscan s;
+    (void)scanlf(f, -1, &s);
+    return s.count;
 }
 
 int64_t z_count(int n, int unit)

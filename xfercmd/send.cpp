@@ -497,7 +497,8 @@ int doxsend(int cx)
         return xferfail("?Sorry, /DELETE conflicts with /MOVE or /RENAME");
     if ((x = xfer_moveren(SND_MOV, SND_REN, pv, wild, &snd_move, &snd_rename)) < 0)
         return x;
-    if (pv[SND_RES].n > 0 && pv[SND_BIN].n <= 0 && !filepeek && !patterns)
+    // /TEXT turns name patterns off for this command, so they cannot choose binary here.
+    if (pv[SND_RES].n > 0 && pv[SND_BIN].n <= 0 && !filepeek && (!patterns || pv[SND_TXT].n > 0))
         return xferfail("?Sorry, /BINARY required");
     if (pv[SND_STA].n > 0 && pv[SND_STA].w > 0) {
         if (wild)

@@ -36,6 +36,10 @@ struct DataDir {
         dir.write("nolf.txt", "x\ny");
         dir.write("single.txt", "only\n");
         dir.write("crs.txt", "a\rb\rc\nd\re");
+        // Line ends as the last byte of one 64 KiB block and the first of the next, and
+        // as the first byte of the third: 131,080 bytes, 6 lines.
+        dir.write("edges.txt", std::string(65535, 'a') + "\n\nc\n" + std::string(65533, 'd') +
+                                   "\ne\nlast\n");
     }
 };
 
@@ -196,6 +200,17 @@ const ScriptCase cases[] = {
      "?Relative SEEK failed: Current line number unknown\n"
      "?Relative SEEK failed: Current line number unknown\n"
      "5 0\n9 0\n3 0\n"},
+    {"SeekLinesAcrossBlocks",
+     "fopen /read \\%e edges.txt\n"
+     "fseek /line \\%e 1\necho \\f_pos(\\%e) \\f_line(\\%e)\nfread \\%e x\necho [\\m(x)]\n"
+     "fseek /line \\%e 4\necho \\f_pos(\\%e)\nfread \\%e x\necho [\\m(x)] \\f_line(\\%e)\n"
+     "fseek /line \\%e 2\nfread \\%e x\necho [\\m(x)]\n"
+     "fseek /line \\%e last\necho \\f_pos(\\%e)\nfread \\%e x\necho [\\m(x)]\n"
+     "fseek /line \\%e -2\nfread \\%e x\necho [\\m(x)]\n"
+     "fseek /line \\%e eof\necho \\f_line(\\%e) \\f_pos(\\%e)\n"
+     "fcount /lines /list \\%e\n"
+     "fseek /line \\%e 7\necho \\v(status) \\v(f_error)\n",
+     "65536 1\n[]\n131073\n[e] 5\n[c]\n131075\n[last]\n[e]\n6 131080\n 6 lines\n1 -2\n"},
     {"SeekFind",
      "fopen /read \\%a lines.txt\n"
      "fseek /find:two \\%a 0\necho \\v(status) \\f_line(\\%a) \\f_pos(\\%a)\n"

@@ -1535,7 +1535,8 @@ TEST(FileCommands, RenameMessages)
         {"rename *.txt 3.txt", "?Multiple source files not allowed if target is not a directory."},
         {"rename nothing* x", "?No files match: nothing*"},
         {"rename /replace: 1.txt", "?Target string required"},
-        {"rename /simulate:1 1.txt x", "?This switch does not take an argument"}};
+        {"rename /simulate:1 1.txt x", "?This switch does not take an argument"},
+        {"rename /convert:nosuchset:utf8 1.txt x", "?Invalid: rename /convert:nosuchset:"}};
     for (auto &[cmd, want] : cases) {
         RunResult r = in(base, cmd + "\n");
         EXPECT_TRUE(has_line(all_lines(r), want)) << cmd << "\n" << r.out << r.err;

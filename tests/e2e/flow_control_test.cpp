@@ -208,6 +208,13 @@ const Refusal refusals[] = {
      "while equal " + std::string(240, 'a') + " b { echo x }\n", "?WHILE condition too long"},
     {"for_no_variable", "for\n", "?Variable name required"},
     {"for_unclosed", "for ( \\%i 1 2 1 echo x\n", "?Closing parenthesis required"},
+    // A loop variable that is no variable: the loop would test a number that never
+    // changes, for ever or not at all.
+    {"for_number_as_variable", "for 5 1 5 1 { echo X }\n", "?Variable name required"},
+    {"for_number_as_variable_below", "for 5 1 3 1 { echo X }\n", "?Variable name required"},
+    {"for_decimal_as_variable", "for 1.5 1 3 1 { echo X }\n", "?Variable name required"},
+    {"for_backslash_not_a_variable", "for \\5 1 3 1 { echo X }\n", "?Variable name required"},
+    {"for_number_in_parentheses", "for ( 7 1 2 1 ) { echo X }\n", "?Variable name required"},
     {"exist_no_file", "if exist\n", "?File or directory name required"},
     {"equal_no_text", "if equal a\n", "?Text required"},
 };

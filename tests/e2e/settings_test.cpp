@@ -229,6 +229,47 @@ TEST_F(Purge, TooFewAndBadSwitches)
     EXPECT_TRUE(has_line(l, "?This option can not be set")) << r.out;
 }
 
+// A date the switch cannot read fails the command before anything is deleted; one it
+// can read is compared as a date, whatever form it was typed in.
+TEST_F(Purge, DatesAreReadAsDatesOrRefused)
+{
+    for (const char *sw : {"/before:notadate", "/not-after:zzz", "/after:notadate", "/not-before:zzz"}) {
+        RunResult r = inside(d, std::string("purge /keep:0 /list ") + sw + " a.txt\necho status=\\v(status)\nexit\n");
+        ASSERT_EQ(problems(r), "") << sw;
+        auto l = all_lines(r);
+        EXPECT_TRUE(has_line(l, "?Unknown date-time word")) << sw << "\n" << r.out;
+        EXPECT_TRUE(has_line(l, "status=1")) << sw << "\n" << r.out;
+        EXPECT_EQ(r.out.find("(OK)"), std::string::npos) << sw << "\n" << r.out;
+        for (int i = 1; i <= 5; i++)
+            EXPECT_TRUE(has("a.txt.~" + std::to_string(i) + "~")) << sw << " " << i;
+    }
+    RunResult r = inside(d, "purge /keep:0 /list /after:+1d b.txt\npurge /keep:0 /list /before:+1d a.txt\nexit\n");
+    ASSERT_EQ(problems(r), "");
+    EXPECT_TRUE(has("b.txt.~1~")) << r.out;
+    for (int i = 1; i <= 5; i++)
+        EXPECT_FALSE(has("a.txt.~" + std::to_string(i) + "~")) << i << "\n" << r.out;
+}
+
+// A switch SET OPTIONS does not know is invalid, said so with the command, and the
+// switches before it are not kept.
+TEST(SetOptions, UnknownSwitchIsInvalidAndChangesNothing)
+{
+    TempDir d;
+    const char *cmds[] = {"set options delete /list /bogus", "set options directory /heading /bogus",
+                          "set options type /page /bogus", "set options purge /keep:3 /bogus"};
+    std::string script = "show options\necho =====\n";
+    for (const char *c : cmds)
+        script += std::string(c) + "\necho status=\\v(status)\n";
+    RunResult r = inside(d, script + "echo =====\nshow options\nexit\n");
+    ASSERT_EQ(problems(r), "");
+    for (const char *c : cmds)
+        EXPECT_NE(r.out.find(std::string("?Invalid: ") + c + "\n"), std::string::npos) << c << "\n" << r.out;
+    EXPECT_EQ(r.out.find("status=0"), std::string::npos) << r.out;
+    size_t a = r.out.find("=====\n"), b = r.out.rfind("=====\n");
+    ASSERT_NE(a, b) << r.out;
+    EXPECT_EQ(r.out.substr(0, a), r.out.substr(b + 6)) << r.out;
+}
+
 TEST(Save, KeymapWritesTheMappedKeys)
 {
     TempDir d;

@@ -481,6 +481,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"MoveToAfterDelete", "move /move-to:x a.txt", "?Sorry, /DELETE conflicts with /MOVE or /RENAME"},
         RefusedCase{"RecoverInTextMode", "set file patterns off\nset file scan off\nsend /recover /text a.txt",
                     "?Sorry, /BINARY required"},
+        // /TEXT turns the name patterns off for the command.
+        RefusedCase{"RecoverInTextModeWithPatterns", "set file scan off\nsend /recover /text a.txt",
+                    "?Sorry, /BINARY required"},
         RefusedCase{"GetWithoutAName", "get", "?A remote file specification is required"},
         RefusedCase{"XmodemNeedsAName", "receive /protocol:xmodem",
                     "Sorry, you must specify a name when receiving a file with XMODEM protocol"},
