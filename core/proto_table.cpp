@@ -164,29 +164,28 @@ void useproto(int p)
 
 int ptmplcmd(char *buf, int n, const char *tmpl, const char *name)
 {
+    return ptmplwords(buf, n, tmpl, shword(name));
+}
+
+int ptmplwords(char *buf, int n, const char *tmpl, const std::string &words)
+{
     if (!buf || n < 1)
         return -1;
     buf[0] = '\0';
     if (!tmpl)
         return -1;
-    char quoted[4 * QZ_PATHBUF + 3];
-    if (shquote(name ? name : "", quoted, (int)sizeof quoted) < 0)
-        return -1;
-    int k = 0;
+    std::string cmd;
     for (const char *p = tmpl; *p; p++) {
         if (p[0] == '%' && p[1] == 's') {
-            int q = (int)std::strlen(quoted);
-            if (k + q >= n)
-                return -1;
-            std::memcpy(buf + k, quoted, (size_t)q);
-            k += q;
+            if (!words.empty())
+                cmd += shat(shwhere(cmd.c_str(), cmd.size()), words);
             p++;
             continue;
         }
-        if (k + 1 >= n)
-            return -1;
-        buf[k++] = *p;
+        cmd += *p;
     }
-    buf[k] = '\0';
-    return k;
+    if (cmd.size() >= (size_t)n)
+        return -1;
+    std::memcpy(buf, cmd.c_str(), cmd.size() + 1);
+    return (int)cmd.size();
 }

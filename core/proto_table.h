@@ -1,6 +1,7 @@
 // The transfer-protocol table, the control-prefix table and the system ids,
 // shared by the protocol engine and the settings commands.
 #pragma once
+#include <string>
 
 // One row of the transfer-protocol table; a setting of -1 leaves it alone.
 struct protoent {
@@ -38,6 +39,9 @@ int setprefix(int level);
 // A command from a row's template: each "%s" becomes the file name quoted as one
 // shell word, so no name can add to the command. Length, or -1 when it does not fit.
 int ptmplcmd(char *buf, int n, const char *tmpl, const char *name);
+// The same with each "%s" replaced by words, shell words already quoted (nothing when
+// empty), put so that quotes the template opens before it leave them as they are.
+int ptmplwords(char *buf, int n, const char *tmpl, const std::string &words);
 int getsysix(const char *code);
 const char *getsysid(const char *code);
 

@@ -310,13 +310,6 @@ const char *homepath()
     return hompthbuf;
 }
 
-int isnamevar(const char *name)
-{
-    int idx;
-    int code = name && *name ? lookup(vartab, name, nvars, &idx) : -1;
-    return code == V_FILENAME || code == V_FILESPEC;
-}
-
 int ispwvar(const char *name)
 {
     if (!name)
@@ -520,10 +513,13 @@ static const char *connvar(int code)
     return "";
 }
 
+unsigned long namereads = 0;
+
 static const char *xfervar(int code)
 {
     switch (code) {
     case V_FILENAME:
+        namereads++;
         return text(filnam);
     case V_FSIZE:
         return num(ffc);
@@ -601,6 +597,7 @@ static const char *xfervar(int code)
     case V_XFERMSG:
         return xferstat == 0 ? text(epktmsg) : "";
     case V_FILESPEC:
+        namereads++;
         return own(fspec);
     case V_FILENUMBER:
         return num(filcnt);

@@ -198,36 +198,21 @@ const char *macvalue(const char *name)
     return x < 0 ? nullptr : mactab[x].value;
 }
 
-// Appends v to shell text as one word. Where it lands is read from the text before it:
-// bare it is put in single quotes; inside single quotes each quote in it is closed,
-// escaped and reopened; inside double quotes those are closed around the single-quoted
-// word. A backslash just before it is matched with another, leaving a plain backslash.
+// Appends v to shell text as one word, quoted for where it lands.
 bool putshellword(const char *v, out &o)
 {
-    enum { bare, single, dbl } st = bare;
-    bool esc = false;
-    for (const char *p = shelltext; p < o.d; p++) {
-        esc = false;
-        if (st == single) {
-            if (*p == '\'')
-                st = bare;
-        } else if (*p == '\\') {
-            if (p + 1 == o.d)
-                esc = true;
-            else
-                p++;
-        } else if (*p == '\'' && st == bare) {
-            st = single;
-        } else if (*p == '"') {
-            st = st == dbl ? bare : dbl;
-        }
-    }
-    if (esc && !o.put('\\'))
-        return false;
-    std::string w = shword(v);
-    if (st == single)   // the quotes already open around it
-        return o.puts(w.c_str() + 1, w.size() - 2);
-    return (st != dbl || o.put('"')) && o.puts(w.c_str(), w.size()) && (st != dbl || o.put('"'));
+    std::string w = shat(shwhere(shelltext, (size_t)(o.d - shelltext)), shword(v));
+    return o.puts(w.c_str(), w.size());
+}
+
+// What one reference of shell text put out from mark on becomes one word: it carried
+// a file's name, straight or through a function, a macro or a variable.
+bool requote(char *mark, out &o)
+{
+    std::string v(mark, (size_t)(o.d - mark));
+    o.room += (int)(o.d - mark);
+    o.d = mark;
+    return putshellword(v.c_str(), o);
 }
 
 // One of \$() \v() \m() \s() \:(), selected by c, with p just after "(".
@@ -244,10 +229,7 @@ const char *named(int c, const char *p, out &o, bool &ok)
         ok = o.puts(std::getenv(name));
         break;
     case 'v':
-        if (shelltext && depth == shelldepth && isnamevar(name))
-            ok = putshellword(nvlook(name), o);
-        else
-            ok = o.puts(nvlook(name));
+        ok = o.puts(nvlook(name));
         break;
     case 'm':
         ok = o.puts(macvalue(name));
@@ -360,7 +342,21 @@ int zzstring(const char *s, char **dest, int *room)
     out o{*dest, *room};
     const char *label = nullptr;   // why it failed, for the debug log
     const char *p = s;
-    while (*p) {
+    // In shell text, each reference of the text's own: where its result begins and the
+    // count of name reads before it.
+    const bool shelltop = shelltext && depth == shelldepth;
+    char *mark = nullptr;
+    unsigned long reads = 0;
+    for (;;) {
+        if (mark) {
+            if (namereads != reads && !requote(mark, o)) {
+                label = "zzstring fail room";
+                break;
+            }
+            mark = nullptr;
+        }
+        if (!*p)
+            break;
         if (toodeep) {
             label = "zzstring fail circular";
             break;
@@ -373,6 +369,10 @@ int zzstring(const char *s, char **dest, int *room)
             }
             p += n;
             continue;
+        }
+        if (shelltop) {
+            mark = o.d;
+            reads = namereads;
         }
         int c = (unsigned char)p[1];
         if (!c) {   // a backslash that ends the text stays

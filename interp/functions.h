@@ -42,9 +42,10 @@ int fneval(const char *s, const char **next, const char **result);
 
 // The value of the built-in variable name (never null: empty, or its error text).
 const char *nvlook(const char *name);
-// 1 when the built-in variable name is \v(filename) or \v(filespec): a file's name,
-// which may come from a peer, a server or a directory.
-int isnamevar(const char *name);
+// Counts the reads of \v(filename) and \v(filespec): a file's name, which may come from
+// a peer, a server or a directory. A command template compares it around each of its
+// references to learn which of them carried such a name, by whatever route.
+extern unsigned long namereads;
 // 1 when the named variable holds a password: its value is masked in every listing.
 int ispwvar(const char *name);
 constexpr const char PWMASK[] = "********";

@@ -2,6 +2,7 @@
 // command left in `sstate`, with the line put into packet mode around it and the
 // settings the transaction may change put back afterwards.
 #include <cstring>
+#include <string>
 #include "core/limits.h"
 #include "conn/connections.h"
 #include "core/logs.h"
@@ -16,6 +17,7 @@
 #include "sys/console.h"
 #include "sys/files.h"
 #include "sys/line.h"
+#include "sys/shell.h"
 #include "sys/timers.h"
 #include "xfercmd/display.h"
 #include "xfercmd/xfer.h"
@@ -41,19 +43,6 @@ namespace {
 
 constexpr int HOSTCMDMAX = 355;   // longest command line that starts the other side
 
-// Builds "template" with its one "%s" replaced by arg; false when it does not fit.
-bool fill(char *out, int size, const char *tmpl, const char *arg)
-{
-    if (!tmpl)
-        tmpl = "";
-    if (!arg)
-        arg = "";
-    const char *pct = strstr(tmpl, "%s");
-    int n = pct ? snprintf(out, size, "%.*s%s%s", static_cast<int>(pct - tmpl), tmpl, arg, pct + 2)
-                : snprintf(out, size, "%s", tmpl);
-    return n >= 0 && n < size;
-}
-
 // Sends the command that starts the other side, when there is one.
 void hoststart(int letter)
 {
@@ -69,8 +58,9 @@ void hoststart(int letter)
         return;
     char buf[HOSTCMDMAX + 3];
     if (letter == 's' && protocol == 1) {
-        const char *name = (cmarg2 && *cmarg2) ? cmarg2 : cmarg;
-        if (!fill(buf, HOSTCMDMAX - 3, tmpl, name))
+        // The as-name, or the one file's name as the expander reads it.
+        std::string name = cmarg2 && *cmarg2 ? cmarg2 : wildunquote(cmarg);
+        if (ptmplwords(buf, HOSTCMDMAX - 3, tmpl, name.empty() ? "" : shword(name.c_str())) < 0)
             return;
     } else {
         qzstrncpy(buf, tmpl, HOSTCMDMAX + 1);
@@ -125,6 +115,43 @@ void readytext(int letter)
     conoll(l3);
 }
 
+// The files a SEND chose, as shell words, each a full path: a pattern's characters
+// are left to the shell to expand, every other character is taken literally.
+std::string sendwords()
+{
+    std::string here = zgtdir();
+    if (here.empty() || here.back() != '/')
+        here += '/';
+    std::string words;
+    auto add = [&](const char *item) {
+        if (!item || !*item)
+            return;
+        if (!words.empty())
+            words += ' ';
+        if (*item != '/')
+            words += shword(here.c_str());
+        words += shpattern(item);
+    };
+    if (addlist) {
+        for (filelist *f = filehead; f; f = f->fl_next)
+            add(f->fl_name);
+    } else if (filefile) {
+        char line[QZ_MAXPATH + 1];
+        while (zsinl(ZMFILE, line, QZ_MAXPATH) >= 0)
+            add(line);
+        zclose(ZMFILE);
+        filefile = nullptr;
+    } else if (nfils > 0 && cmlist) {
+        for (int i = 0; i < nfils && cmlist[i]; i++)
+            add(cmlist[i]);
+    } else if (nfils < 0 && cmarg && !pipesend && !sndarray) {
+        add(cmarg);
+    } else if (fspec && *fspec) {
+        words = shword(fspec);
+    }
+    return words;
+}
+
 // Runs the external program of the protocol in force; the transaction's success.
 int external(int letter)
 {
@@ -149,7 +176,9 @@ int external(int letter)
         return 0;
     }
     char cmd[HOSTCMDMAX + 1];
-    if (!fill(cmd, sizeof cmd, tmpl, arg)) {
+    // Every name goes to the program as one word: the shell runs nothing of it.
+    std::string words = letter == 's' ? sendwords() : arg && *arg ? shword(arg) : "";
+    if (ptmplwords(cmd, sizeof cmd, tmpl, words) < 0) {
         // Cut short, the command would run on the wrong file.
         qzxprintf("?Sorry, external protocol command too long, %d max\r\n", HOSTCMDMAX);
         return 0;

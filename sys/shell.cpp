@@ -319,3 +319,91 @@ int shquote(const char *s, char *out, int n)
     std::memcpy(out, w.c_str(), w.size() + 1);
     return (int)w.size();
 }
+
+std::string shpattern(const char *pattern)
+{
+    std::string out, lit;
+    auto flush = [&] {
+        if (!lit.empty())
+            out += shword(lit.c_str());
+        lit.clear();
+    };
+    for (const char *p = pattern ? pattern : ""; *p; p++) {
+        if (*p == '\\' && p[1]) {
+            lit += *++p;
+            continue;
+        }
+        if (*p == '*' || *p == '?') {
+            flush();
+            out += *p;
+            continue;
+        }
+        if (*p == '[') {
+            const char *first = p + 1;
+            if (*first == '!' || *first == '^')
+                first++;
+            const char *q = *first == ']' ? first + 1 : first;
+            for (; *q && *q != ']'; q++)
+                if (*q == '\\' && q[1])
+                    q++;
+            if (*q == ']') {
+                flush();
+                out += '[';
+                if (first > p + 1)
+                    out += '!';
+                for (const char *c = first; c < q; c++) {
+                    if (*c == '-' && c > first && c + 1 < q) {
+                        out += '-';   // a range
+                        continue;
+                    }
+                    if (*c == '\\' && c + 1 < q)
+                        c++;
+                    char one[2] = {*c, 0};
+                    out += shword(one);
+                }
+                out += ']';
+                p = q;
+                continue;
+            }
+        }
+        lit += *p;
+    }
+    flush();
+    return out.empty() ? shword("") : out;
+}
+
+shplace shwhere(const char *text, size_t n)
+{
+    shplace at;
+    const char *end = text ? text + n : text;
+    for (const char *p = text; p && p < end; p++) {
+        at.esc = false;
+        if (at.quote == '\'') {
+            if (*p == '\'')
+                at.quote = 0;
+        } else if (*p == '\\') {
+            if (p + 1 == end)
+                at.esc = true;
+            else
+                p++;
+        } else if (*p == '\'' && !at.quote) {
+            at.quote = '\'';
+        } else if (*p == '"') {
+            at.quote = at.quote ? 0 : '"';
+        }
+    }
+    return at;
+}
+
+std::string shat(shplace at, const std::string &words)
+{
+    std::string r;
+    if (at.esc)
+        r += '\\';
+    if (at.quote)
+        r += at.quote;
+    r += words;
+    if (at.quote)
+        r += at.quote;
+    return r;
+}

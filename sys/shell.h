@@ -24,3 +24,19 @@ int zchkpid(long pid);   // 1 a process with that id exists, else 0
 std::string shword(const char *s);
 // shword(s) into out (size n): the length, -1 (out empty) when it does not fit.
 int shquote(const char *s, char *out, int n);
+// A pattern of the file-name expander as one shell word that matches what the shell
+// can match of it: its "*", "?" and "[...]" are left to the shell, every other
+// character (and one a backslash quotes) is taken literally.
+std::string shpattern(const char *pattern);
+// Where text put after the shell text text[0..n) lands: inside single or double
+// quotes (quote '\'' or '"', else 0), and whether a backslash just before it would
+// escape its first character.
+struct shplace {
+    char quote = 0;
+    bool esc = false;
+};
+shplace shwhere(const char *text, size_t n);
+// Shell words (from shword or shpattern, blank separated) put where at says: quotes
+// open there are closed around them and opened again, a backslash before them is
+// matched with another, so that the words stay as they are.
+std::string shat(shplace at, const std::string &words);

@@ -261,34 +261,43 @@ INSTANTIATE_TEST_SUITE_P(Vsftpd, FtpServerCase, ::testing::ValuesIn(cases),
 // A server's names reach a command for the shell as one word each: an MGET into a
 // command or through a filter runs nothing of them, and each file's data arrives in
 // the sink named with its literal name.
-class FtpHostileNames : public WithServer<::testing::TestWithParam<const char *>> {};
+struct HostileRoute {
+    const char *name, *cmds;
+};
+
+class FtpHostileNames : public WithServer<::testing::TestWithParam<HostileRoute>> {};
 
 TEST_P(FtpHostileNames, MgetIntoACommandRunsNothingOfTheNames)
 {
     const char *names[] = {"qz$(touch M1)x", "qz`touch M2`x", "qz;touch M3", "qz|touch M4",
-                           "qz&&touch M5", "qz'$(touch M6)'x"};
+                           "qz&&touch M5", "qz'$(touch M6)'x", "qz\"$(touch M7)\"x"};
     for (const char *n : names)
         put(srv.file(n), std::string("data of ") + n);
     TempDir work;
-    RunResult r = script(work, std::string(GetParam()) + "\nshow status\n");
+    RunResult r = script(work, std::string(GetParam().cmds) + "\nshow status\n");
     ASSERT_EQ(problems(r), "");
     EXPECT_NE(r.out.find(" SUCCESS"), std::string::npos) << r.out << r.err;
-    for (const char *m : {"M1", "M2", "M3", "M4", "M5", "M6"})
+    for (const char *m : {"M1", "M2", "M3", "M4", "M5", "M6", "M7"})
         EXPECT_FALSE(exists(work.file(m))) << m << " was made by a name\n" << r.out << r.err;
     for (const char *n : names)
         EXPECT_EQ(slurp(work.file(std::string("sink-") + n)), std::string("data of ") + n) << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Vsftpd, FtpHostileNames,
-    ::testing::Values("ftp mget /command /as-name:{cat >> sink-\\v(filename)} /binary qz*",
-                      "ftp mget /command /as-name:{cat >> \"sink-\\v(filename)\"} /binary qz*",
-                      "ftp mget /binary /filter:{cat > 'sink-\\v(filename)'} qz*",
-                      "set receive filter {cat > sink-\\v(filename)}\nftp mget /binary qz*"),
-    [](const auto &i) {
-        return std::string(i.index == 0 ? "Command" : i.index == 1 ? "CommandDoubleQuoted"
-                           : i.index == 2 ? "FilterSingleQuoted" : "ReceiveFilterSetting");
-    });
+// The routes a name takes into the command: directly, through a macro that returns
+// it, through a variable that holds a function of it.
+const HostileRoute hostileroutes[] = {
+    {"Command", "ftp mget /command /as-name:{cat >> sink-\\v(filename)} /binary qz*"},
+    {"CommandDoubleQuoted", "ftp mget /command /as-name:{cat >> \"sink-\\v(filename)\"} /binary qz*"},
+    {"FilterSingleQuoted", "ftp mget /binary /filter:{cat > 'sink-\\v(filename)'} qz*"},
+    {"ReceiveFilterSetting", "set receive filter {cat > sink-\\v(filename)}\nftp mget /binary qz*"},
+    {"CommandMacroReturn",
+     "define qzn return \\v(filename)\nftp mget /command /as-name:{cat >> sink-\\fexecute(qzn)} /binary qz*"},
+    {"CommandVariable",
+     "define \\%n \\freplace(\\v(filename),@@,@)\nftp mget /command /as-name:{cat >> \"sink-\\%n\"} /binary qz*"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Vsftpd, FtpHostileNames, ::testing::ValuesIn(hostileroutes),
+                         [](const auto &i) { return std::string(i.param.name); });
 
 // The ftp personality: connect, log in, run the file action and exit with its status.
 class FtpPersonalityServer : public WithServer<::testing::Test> {

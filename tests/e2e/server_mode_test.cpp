@@ -490,6 +490,30 @@ TEST(RemoteCommands, SendGetAndBye)
     EXPECT_EQ(cli.read("g2.dat"), "two\n");
 }
 
+// A server's send filter takes a name a client chose as one word, also through a
+// function of the name: a client that uploads a file and fetches it back runs nothing.
+TEST(RemoteCommands, SendFilterRunsNothingOfAClientsName)
+{
+    TempDir srv, cli;
+    const char *names[] = {"q$(date>M1)x", "q;date>M3", "q|tee>M4"};
+    std::string script = "set file names literal\n";
+    for (int i = 0; i < 3; i++) {
+        cli.write(names[i], std::string("data of ") + names[i] + "\n");
+        script += std::string("send ") + names[i] + "\nget " + names[i] + " back" + std::to_string(i) + "\n";
+    }
+    cli.write("c.qz", script + "bye\nexit\n");
+    Session s;
+    ASSERT_TRUE(s.start(srv, cli,
+                        {"-C", "enable bye, set file names literal, set send filter {cat \\fbasename(\\v(filename))}, server"},
+                        {"-C", "take c.qz"}));
+    EXPECT_EQ(s.l.b.wait_exit(30000), 0) << s.l.b.out() << s.l.b.err();
+    EXPECT_EQ(s.l.a.wait_exit(30000), 0) << s.l.a.out();
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(cli.read("back" + std::to_string(i)), std::string("data of ") + names[i] + "\n") << names[i];
+    for (const char *m : {"M1", "M3", "M4"})
+        EXPECT_NE(access(srv.file(m).c_str(), F_OK), 0) << m << " was made by a name\n" << s.l.a.out();
+}
+
 // GET with options goes in O packets; a name longer than 94 characters has the
 // two-character length there, which the server reads as the client wrote it.
 TEST(RemoteCommands, GetWithOptionsAndALongName)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
@@ -342,20 +343,72 @@ INSTANTIATE_TEST_SUITE_P(
                      "receive /command {cat >> \"sink-\\\\v(filename)\"}", "qz\"$(touch pwned)\"", "sink-qz\"$(touch pwned)\""}),
     [](const testing::TestParamInfo<PeerNameCase> &i) { return std::string(i.param.name); });
 
+// A peer's names reach a receiver's command as one word each by every route the
+// template gives them (a function of the name, a macro that returns it, a variable
+// that holds the reference): nothing of them runs, and each file's data lands in the
+// sink named with the transformed name.
+struct RouteCase {
+    const char *name;
+    const char *pre;       // the receiver's commands first, separated by ";"
+    const char *receive;
+    int fold;              // the sink's name: the peer's name as is (0), lowered (1), raised (2)
+};
+
+class PeerNameRoutes : public testing::TestWithParam<RouteCase> {};
+
+TEST_P(PeerNameRoutes, RunNothingOfTheNames)
+{
+    const RouteCase &c = GetParam();
+    const char *names[] = {"q$(touch M1)x", "q`touch M2`x", "q;touch M3", "q|touch M4",
+                           "q&&touch M5", "q\"$(touch M7)\"x", "q\ntouch M8"};
+    TransferPair p;
+    for (const char *n : names)
+        p.sdir.write(n, std::string("data of ") + n);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.both("set file names literal"));
+    ASSERT_TRUE(give(*p.rcv, c.pre));
+    ASSERT_TRUE(p.run(c.receive, "send /binary q*")) << p.said();
+    for (const char *m : {"M1", "M2", "M3", "M4", "M5", "M7", "M8", "m1", "m2", "m3", "m4", "m5", "m7", "m8"})
+        EXPECT_NE(access(p.rdir.file(m).c_str(), F_OK), 0) << m << " was made by a name\n" << p.said();
+    for (const char *n : names) {
+        std::string sink = std::string("sink-") + n;
+        for (char &ch : sink)
+            ch = c.fold == 1 ? (char)std::tolower((unsigned char)ch)
+                 : c.fold == 2 ? (char)std::toupper((unsigned char)ch) : ch;
+        sink.replace(0, 5, "sink-");
+        EXPECT_EQ(p.rdir.read(sink), std::string("data of ") + n) << sink << "\n" << p.said();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, PeerNameRoutes,
+    testing::Values(
+        RouteCase{"CommandBasename", "", "receive /command {cat >> sink-\\\\fbasename(\\\\v(filename))}", 0},
+        RouteCase{"CommandUpper", "", "receive /command {cat >> sink-\\\\fupper(\\\\v(filename))}", 2},
+        RouteCase{"CommandReplace", "", "receive /command {cat >> \"sink-\\\\freplace(\\\\v(filename),zz,z)\"}", 0},
+        RouteCase{"CommandMacroReturn", "define qzn return \\v(filename)",
+                  "receive /command {cat >> sink-\\\\fexecute(qzn)}", 0},
+        RouteCase{"CommandVariable", "define \\%n \\fbasename(\\v(filename))",
+                  "receive /command {cat >> sink-\\\\%n}", 0},
+        RouteCase{"ReceiveFilterLower", "set receive filter {cat > sink-\\flower(\\v(filename))}", "receive", 1},
+        RouteCase{"AsNameIntoACommand", "set transfer pipes on", "receive {!cat >> sink-\\\\fbasename(\\\\v(filename))}", 0}),
+    [](const testing::TestParamInfo<RouteCase> &i) { return std::string(i.param.name); });
+
 // A send filter reads each file through its command; a file's name, whatever it holds,
 // is one word of that command.
 TEST(Transfer, SendFilterTakesTheNameAsOneWord)
 {
-    for (const char *name : {"x;touch pwned", "x$(touch pwned)", "x'`touch pwned`'"}) {
-        SCOPED_TRACE(name);
-        TransferPair p;
-        p.sdir.write(name, "alpha\n");
-        ASSERT_TRUE(p.start());
-        ASSERT_TRUE(give(*p.rcv, "set file names literal"));
-        ASSERT_TRUE(p.run("receive", "send /filter:{tr a-z A-Z < \\v(filename)} x*")) << p.said();
-        EXPECT_NE(access(p.sdir.file("pwned").c_str(), F_OK), 0) << p.said();
-        EXPECT_EQ(p.rdir.read(name), "ALPHA\n") << p.said();
-    }
+    for (const char *filter : {"tr a-z A-Z < \\v(filename)", "tr a-z A-Z < \\fbasename(\\v(filename))"})
+        for (const char *name : {"x;touch pwned", "x$(touch pwned)", "x'`touch pwned`'"}) {
+            SCOPED_TRACE(std::string(filter) + " with " + name);
+            TransferPair p;
+            p.sdir.write(name, "alpha\n");
+            ASSERT_TRUE(p.start());
+            ASSERT_TRUE(give(*p.rcv, "set file names literal"));
+            ASSERT_TRUE(p.run("receive", std::string("send /filter:{") + filter + "} x*")) << p.said();
+            EXPECT_NE(access(p.sdir.file("pwned").c_str(), F_OK), 0) << p.said();
+            EXPECT_EQ(p.rdir.read(name), "ALPHA\n") << p.said();
+        }
 }
 
 // Transfer commands that cannot start fail before anything moves, with their message.
@@ -433,6 +486,111 @@ INSTANTIATE_TEST_SUITE_P(
                     "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
                     "?Sorry, external protocol command too long, 355 max"}),
     [](const testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// An external protocol's program gets every name and path as one word of its own,
+// whatever the name holds, where the template puts it, and for a group every file of
+// it; a program that failed fails the transfer. Stand-ins for the programs record
+// how they were called.
+struct ExternalCase {
+    const char *name;
+    const char *dir;                  // the working directory below the test's, "" its own
+    std::vector<const char *> files;  // made there
+    const char *cmds;                 // given at the prompt, one a line
+    std::vector<const char *> argv;   // what the program got; "@/" is the working directory
+    int exit;                         // the stand-in's exit status
+};
+
+class ExternalProtocol : public testing::TestWithParam<ExternalCase> {};
+
+TEST_P(ExternalProtocol, NamesAreWordsOfTheProgram)
+{
+    const ExternalCase &c = GetParam();
+    TempDir d;
+    std::string bin = d.file("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    for (const char *prog : {"sz", "rz", "sx", "rx"}) {
+        d.write(std::string("bin/") + prog, std::string("#!/bin/sh\nprintf '%s\\0' \"$(basename \"$0\")\" \"$@\" >> \"") +
+                                            d.file("argv") + "\"\nexit " + std::to_string(c.exit) + "\n");
+        ASSERT_EQ(chmod((bin + "/" + prog).c_str(), 0755), 0);
+    }
+    std::string cwd = *c.dir ? d.file(c.dir) : d.path;
+    if (*c.dir) {
+        ASSERT_EQ(mkdir(cwd.c_str(), 0755), 0);
+    }
+    for (const char *f : c.files)
+        d.write(*c.dir ? std::string(c.dir) + "/" + f : std::string(f), "data\n");
+    RunOptions o;
+    o.args = {"-Y"};
+    o.cwd = cwd;
+    o.home = d.path;
+    o.env = {{"PATH", bin + ":/usr/bin:/bin"}};
+    Pty t(o);
+    ASSERT_TRUE(t.started() && t.expect(kPrompt));
+    std::string cmds = c.cmds;
+    for (size_t at = 0; at < cmds.size();) {
+        size_t e = cmds.find('\n', at);
+        if (e == std::string::npos)
+            e = cmds.size();
+        t.send(cmds.substr(at, e - at) + "\r");
+        ASSERT_TRUE(t.expect(kPrompt)) << t.text();
+        at = e + 1;
+    }
+    t.mark();
+    t.send("echo [\\v(status)]\r");
+    EXPECT_TRUE(t.expect(c.exit ? "\n[1]" : "\n[0]")) << t.text();
+    std::multiset<std::string> want, got;
+    for (const char *a : c.argv) {
+        std::string w = a;
+        if (w.rfind("@/", 0) == 0)
+            w = cwd + w.substr(1);
+        want.insert(w);
+    }
+    std::string rec = d.read("argv");
+    for (size_t at = 0; at < rec.size();) {
+        size_t e = rec.find('\0', at);
+        if (e == std::string::npos)
+            e = rec.size();
+        got.insert(rec.substr(at, e - at));
+        at = e + 1;
+    }
+    EXPECT_EQ(got, want) << t.text();
+    for (const std::string &dir : {d.path, cwd})
+        for (const char *m : {"M1", "M7", "M8", "M9"})
+            EXPECT_NE(access((dir + "/" + m).c_str(), F_OK), 0) << m << " was made by a name\n" << t.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, ExternalProtocol,
+    testing::Values(
+        ExternalCase{"SendSemicolon", "", {"q;date>M7"}, "set protocol zmodem\nsend /binary q;date>M7",
+                     {"sz", "@/q;date>M7"}, 0},
+        ExternalCase{"SendPipe", "", {"q|tee>M9"}, "set protocol zmodem\nsend /binary q|tee>M9",
+                     {"sz", "@/q|tee>M9"}, 0},
+        ExternalCase{"SendSubstitution", "", {"q$(date>M8)x"}, "set protocol zmodem\nsend /binary q$(date>M8)x",
+                     {"sz", "@/q$(date>M8)x"}, 0},
+        // A name that looks like an option arrives as a full path.
+        ExternalCase{"SendDashName", "", {"-x"}, "set protocol zmodem\nsend /binary -x", {"sz", "@/-x"}, 0},
+        ExternalCase{"SendFromAHostileDirectory", "d$(touch M1)w", {"w.bin"}, "set protocol zmodem\nsend /binary w.bin",
+                     {"sz", "@/w.bin"}, 0},
+        ExternalCase{"SendAllFromAHostileDirectory", "d$(touch M1)w", {"a.bin", "b c.bin", "q;date>M7"},
+                     "set protocol zmodem\nsend /binary *", {"sz", "@/a.bin", "@/b c.bin", "@/q;date>M7"}, 0},
+        ExternalCase{"SendPatternKeepsItsLiteralPart", "", {"q;1.bin", "q;2.bin", "q;1.txt"},
+                     "set protocol zmodem\nsend /binary q;*.bin", {"sz", "@/q;1.bin", "@/q;2.bin"}, 0},
+        ExternalCase{"SendInTheTemplatesQuotes", "", {"q$(date>M8)x"},
+                     "set protocol zmodem {} {} {sz \"%s\"} {sz \"%s\"} {rz} {rz}\nsend /binary q$(date>M8)x",
+                     {"sz", "@/q$(date>M8)x"}, 0},
+        // The program failed: however the command line ends, the transfer has failed.
+        ExternalCase{"FailedProgramFails", "", {"q;date>M7"}, "set protocol zmodem\nsend /binary q;date>M7",
+                     {"sz", "@/q;date>M7"}, 1},
+        ExternalCase{"XmodemReceiveName", "", {}, "set protocol xmodem\nreceive q;date>M7", {"rx", "q;date>M7"}, 0},
+        ExternalCase{"XmodemReceiveInTheTemplatesQuotes", "", {},
+                     "set protocol xmodem {} {} {sx %s} {sx %s} {rx '%s'} {rx \"%s\"}\nreceive /text q$(date>M8)x'y",
+                     {"rx", "q$(date>M8)x'y"}, 0}),
+    [](const testing::TestParamInfo<ExternalCase> &i) { return std::string(i.param.name); });
 
 }  // namespace
 

@@ -118,16 +118,22 @@ TEST(TemplateCommands, NamesAreOneShellWord)
 
 TEST(TemplateCommands, TheShellSeesTheNameAsOneWord)
 {
-    for (const char *name : {"plain", "two words", "it's", "$(echo no)", "a;b|c&d", "back`tick`"}) {
-        char cmd[512];
-        ASSERT_GT(ptmplcmd(cmd, sizeof cmd, "for w in %s; do echo \"[$w]\"; done", name), 0);
-        FILE *p = popen(cmd, "r");
-        ASSERT_NE(p, nullptr);
-        char out[256] = "";
-        size_t n = fread(out, 1, sizeof out - 1, p);
-        out[n] = '\0';
-        pclose(p);
-        EXPECT_EQ(std::string(out), "[" + std::string(name) + "]\n") << cmd;
+    // Bare, or inside quotes the template itself puts around the name.
+    const char *tmpls[] = {"for w in %s; do echo \"[$w]\"; done", "for w in '%s'; do echo \"[$w]\"; done",
+                           "for w in \"%s\"; do echo \"[$w]\"; done"};
+    const char *names[] = {"plain", "two words", "it's", "$(echo no)", "a;b|c&d", "back`tick`", "q\"$(echo no)\"x"};
+    for (const char *tmpl : tmpls) {
+        for (const char *name : names) {
+            char cmd[512];
+            ASSERT_GT(ptmplcmd(cmd, sizeof cmd, tmpl, name), 0);
+            FILE *p = popen(cmd, "r");
+            ASSERT_NE(p, nullptr);
+            char out[256] = "";
+            size_t n = fread(out, 1, sizeof out - 1, p);
+            out[n] = '\0';
+            pclose(p);
+            EXPECT_EQ(std::string(out), "[" + std::string(name) + "]\n") << cmd;
+        }
     }
 }
 

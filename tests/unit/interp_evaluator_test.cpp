@@ -5,6 +5,7 @@
 #include "core/strings.h"
 #include "proto/protocol.h"
 #include "sys/files.h"
+#include <cctype>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <cstring>
@@ -228,49 +229,83 @@ TEST(VariableReferences, WhatChkvarAccepts)
 
 namespace {
 
-// A command template for the shell takes a file name as one word wherever it stands:
-// the shell gives back the name as it is, and runs nothing of it.
-class ShellTemplate : public InterpStack {};
+// A command template for the shell takes a file name as one word wherever it stands
+// and by whatever route it comes (straight, through a function, a macro's return, a
+// variable that holds the reference): the shell gives back the name as it is, and
+// runs nothing of it. The user's own shell text in a macro stays shell text.
+class ShellTemplate : public InterpStack {
+protected:
+    static std::string run(const char *tmpl)
+    {
+        char cmd[2000];
+        char *p = cmd;
+        int room = sizeof cmd - 1;
+        EXPECT_EQ(zzshell(tmpl, &p, &room), 0) << tmpl;
+        std::string got;
+        if (FILE *f = popen(cmd, "r")) {
+            char b[256];
+            size_t n;
+            while ((n = fread(b, 1, sizeof b, f)) > 0)
+                got.append(b, n);
+            pclose(f);
+        }
+        return got;
+    }
+};
 
 TEST_F(ShellTemplate, NameIsOneWordInEveryPlace)
 {
     struct Place {
         const char *tmpl, *before, *after;
     };
+    // NAME stands for each route below.
     const Place places[] = {
-        {"printf '%s|' \\v(filename)", "", ""},
-        {"printf '%s|' a-\\v(filename)-z", "a-", "-z"},
-        {"printf '%s|' 'a-\\v(filename)-z'", "a-", "-z"},
-        {"printf '%s|' \"a-\\v(filename)-z\"", "a-", "-z"},
-        {"printf '%s|' a-\\\\\\v(filename)", "a-\\", ""},
-        {"printf '%s|' \"a\\\\\\v(filename)\"", "a\\", ""},
-        {"printf '%s|' \\v(filespec)", "", ""},
+        {"printf '%s|' NAME", "", ""},
+        {"printf '%s|' a-NAME-z", "a-", "-z"},
+        {"printf '%s|' 'a-NAME-z'", "a-", "-z"},
+        {"printf '%s|' \"a-NAME-z\"", "a-", "-z"},
+        {"printf '%s|' a-\\\\NAME", "a-\\", ""},
+        {"printf '%s|' \"a\\\\NAME\"", "a\\", ""},
     };
-    const char *names[] = {"qz$(echo M1)x", "qz`echo M2`x", "qz;echo M3", "qz|echo M4",
-                           "qz&&echo M5", "q'z", "q\"z", "a b\\c", "$HOME", ""};
+    struct Route {
+        const char *ref;
+        bool upper;
+    };
+    const Route routes[] = {
+        {"\\v(filename)", false},
+        {"\\v(filespec)", false},
+        {"\\fbasename(\\v(filename))", false},
+        {"\\freplace(\\v(filename),@@,@)", false},
+        {"\\fupper(\\v(filename))", true},
+        {"\\fexecute(qzn)", false},
+        {"\\%f", false},
+    };
+    ASSERT_GE(addmac("qzn", "return \\v(filename)"), 0);
+    ASSERT_EQ(addmac("\\%f", "\\fbasename(\\v(filename))"), 0);
+    const char *names[] = {"qz$(echo M1)x", "qz`echo M2`x", "qz;echo M3", "qz|echo M4", "qz&&echo M5",
+                           "q\"$(echo M7)\"x", "q\necho M8", "q'z", "a b\\c", "$HOME", ""};
     char savefile[QZ_PATHBUF];
     qzstrncpy(savefile, filnam, sizeof savefile);
     for (const Place &pl : places) {
-        for (const char *name : names) {
-            SCOPED_TRACE(std::string(pl.tmpl) + " with " + name);
-            qzstrncpy(filnam, name, QZ_PATHBUF);
-            if (std::strstr(pl.tmpl, "filespec") && (!fspec || fspeclen < 100))
+        for (const Route &rt : routes) {
+            std::string tmpl = pl.tmpl;
+            tmpl.replace(tmpl.find("NAME"), 4, rt.ref);
+            bool spec = std::strstr(rt.ref, "filespec") != nullptr;
+            if (spec && (!fspec || fspeclen < 100))
                 continue;
-            if (fspec)
-                qzstrncpy(fspec, name, fspeclen + 1);
-            char cmd[1000];
-            char *p = cmd;
-            int room = sizeof cmd - 1;
-            ASSERT_EQ(zzshell(pl.tmpl, &p, &room), 0);
-            std::string got;
-            if (FILE *f = popen(cmd, "r")) {
-                char b[256];
-                size_t n;
-                while ((n = fread(b, 1, sizeof b, f)) > 0)
-                    got.append(b, n);
-                pclose(f);
+            for (const char *name : names) {
+                if (!*name && rt.ref[1] != 'v')   // a function of nothing gives its error text
+                    continue;
+                SCOPED_TRACE(tmpl + " with " + name);
+                qzstrncpy(filnam, name, QZ_PATHBUF);
+                if (fspec)
+                    qzstrncpy(fspec, name, fspeclen + 1);
+                std::string want = name;
+                if (rt.upper)
+                    for (char &c : want)
+                        c = (char)std::toupper((unsigned char)c);
+                EXPECT_EQ(run(tmpl.c_str()), pl.before + want + pl.after + "|");
             }
-            EXPECT_EQ(got, std::string(pl.before) + name + pl.after + "|") << cmd;
         }
     }
     qzstrncpy(filnam, savefile, QZ_PATHBUF);
@@ -281,6 +316,16 @@ TEST_F(ShellTemplate, NameIsOneWordInEveryPlace)
     int room = sizeof buf - 1;
     ASSERT_EQ(zzstring("<\\v(filename)>", &p, &room), 0);
     EXPECT_STREQ(buf, "<a;b>");
+    EXPECT_EQ(run("printf '%s|' \\fbasename(\\v(filename))"), "a;b|");
+    filnam[0] = '\0';
+}
+
+TEST_F(ShellTemplate, UserShellTextStaysShellText)
+{
+    ASSERT_GE(addmac("pf", "printf '%s|' x;printf '%s|' y"), 0);
+    qzstrncpy(filnam, "n;echo M3", QZ_PATHBUF);
+    EXPECT_EQ(run("\\m(pf)"), "x|y|");
+    EXPECT_EQ(run("\\m(pf);printf '%s|' \\flower(\\v(filename));\\m(pf)"), "x|y|n;echo m3|x|y|");
     filnam[0] = '\0';
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/harness.h"
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -189,5 +190,43 @@ TEST_F(Shell, QuotedWordComesBackLiterally)
     char r[10];
     EXPECT_EQ(shquote("it's", r, sizeof r), 9);
     EXPECT_STREQ(r, "'it'\\''s'");
+}
+}   // namespace
+
+namespace {
+// A pattern of the expander handed to the shell matches the files it names and no
+// more: its literal part is quoted whatever it holds, its pattern characters are the
+// shell's, wherever a template puts the word.
+TEST_F(Shell, PatternWordMatchesWhatItSays)
+{
+    for (const char *f : {"a1", "b1", "c;1", "-x", "q'z", "[x]", "$(echo M)"})
+        dir.write(f, "");
+    struct Case {
+        const char *pattern, *matches;
+    };
+    const Case cases[] = {
+        {"*1", "a1|b1|c;1|"},     {"[ab]1", "a1|b1|"},  {"[!a]1", "b1|"},   {"[a-b]1", "a1|b1|"},
+        {"c;*", "c;1|"},          {"q'*", "q'z|"},      {"\\[x\\]", "[x]|"},    {"$(echo M)", "$(echo M)|"},
+        {"-*", "-x|"},            {"[;]*", ""},         {"[", ""},
+    };
+    const char *places[] = {"printf '%s|' ", "printf '%s|' '", "printf '%s|' \""};
+    for (const char *place : places) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(place) + c.pattern);
+            std::string words = shword((dir.path + "/").c_str()) + shpattern(c.pattern);
+            std::string cmd = place + shat(shwhere(place, std::strlen(place)), words);
+            if (place[std::strlen(place) - 1] != ' ')
+                cmd += place[std::strlen(place) - 1];
+            cmd += " 2>/dev/null | sed 's|" + dir.path + "/||g'";
+            ASSERT_EQ(zxcmd(ZIFILE, cmd.c_str()), 1);
+            int ch;
+            std::string got;
+            while (zchin(ZIFILE, &ch) >= 0)
+                got += (char)ch;
+            zclose(ZIFILE);
+            // A pattern that matches nothing stays itself, as the shell leaves it.
+            EXPECT_EQ(got, *c.matches ? c.matches : wildunquote(c.pattern) + "|");
+        }
+    }
 }
 }   // namespace
