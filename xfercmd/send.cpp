@@ -132,12 +132,20 @@ void freesendlist()
     addlist = 0;
 }
 
+// Evaluated before any file has a name: a function of the name fails for want of an
+// argument, which is no fault of the template, so the trial neither prints that nor
+// fails the command.
 bool varies(const char *s)
 {
     char buf[QZ_MAXPATH + 1];
     char *p = buf;
     int room = sizeof buf;
-    if (zzstring(s, &p, &room) < 0)
+    int diags = fndiags, ok = fnsuccess;
+    fndiags = 0;
+    int rc = zzstring(s, &p, &room);
+    fndiags = diags;
+    fnsuccess = ok;
+    if (rc < 0)
         return true;
     return strcmp(buf, s) != 0;
 }

@@ -234,6 +234,10 @@ const SrvCase cases[] = {
     {"PutFilterTakesTheNameAsOneWord", {}, {{"x;touch pwned", "alpha"}, {"x$(touch pwned)", "beta"}},
      "ftp put /binary /filter:{tr a-z A-Z < \\v(filename)} x*\n", "", "",
      {{"x;touch pwned", "ALPHA"}, {"x$(touch pwned)", "BETA"}}, {{"pwned", ""}}},
+    // A group's as-name of a function of the name is taken, though the function fails before any name is set.
+    {"PutAsNameFunction", {}, {{"f1.dat", "1"}, {"f2.dat", "2"}},
+     "ftp put /binary /as-name:\\fbasename(\\v(filename)).up f*.dat\nshow status\n", " SUCCESS", "ERROR",
+     {{"f1.dat.up", "1"}, {"f2.dat.up", "2"}}, {}},
     {"PutWildcardGroup", {}, {{"w1.dat", "1"}, {"w2.dat", "2"}}, "ftp put /binary w*.dat\n", "", "",
      {{"w1.dat", "1"}, {"w2.dat", "2"}}, {}},
     {"PutSimulateSendsNothing", {}, {{"sim.dat", "x"}}, "ftp put /binary /simulate sim.dat\n", "", "",
@@ -273,11 +277,14 @@ TEST_P(FtpHostileNames, MgetIntoACommandRunsNothingOfTheNames)
                            "qz&&touch M5", "qz'$(touch M6)'x", "qz\"$(touch M7)\"x"};
     for (const char *n : names)
         put(srv.file(n), std::string("data of ") + n);
+    // A listing line cannot carry this one whole, so it is never fetched; its parts run nothing.
+    put(srv.file("qz\ntouch M8"), "data");
     TempDir work;
     RunResult r = script(work, std::string(GetParam().cmds) + "\nshow status\n");
     ASSERT_EQ(problems(r), "");
     EXPECT_NE(r.out.find(" SUCCESS"), std::string::npos) << r.out << r.err;
-    for (const char *m : {"M1", "M2", "M3", "M4", "M5", "M6", "M7"})
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    for (const char *m : {"M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8"})
         EXPECT_FALSE(exists(work.file(m))) << m << " was made by a name\n" << r.out << r.err;
     for (const char *n : names)
         EXPECT_EQ(slurp(work.file(std::string("sink-") + n)), std::string("data of ") + n) << n;
@@ -294,6 +301,7 @@ const HostileRoute hostileroutes[] = {
      "define qzn return \\v(filename)\nftp mget /command /as-name:{cat >> sink-\\fexecute(qzn)} /binary qz*"},
     {"CommandVariable",
      "define \\%n \\freplace(\\v(filename),@@,@)\nftp mget /command /as-name:{cat >> \"sink-\\%n\"} /binary qz*"},
+    {"CommandFunction", "ftp mget /command /as-name:{cat >> sink-\\fbasename(\\v(filename))} /binary qz*"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Vsftpd, FtpHostileNames, ::testing::ValuesIn(hostileroutes),

@@ -138,7 +138,10 @@ TEST(Transfer, TheSendListArrivesWithItsModesAndNames)
     p.sdir.write("c2.dat", random_bytes(900, 9));
     ASSERT_TRUE(p.start());
     ASSERT_TRUE(give(*p.snd, "add send-list a.txt text;add send-list b.bin binary b.out;"
-                             "add send-list c*.dat binary \\fbasename(\\v(filename)).x"));
+                             "add send-list c*.dat binary \\fbasename(\\v(filename)).x;show status"));
+    // The template is tried before any file has a name: that trial is no failure of the command.
+    EXPECT_NE(p.snd->text().find(" SUCCESS"), std::string::npos) << p.snd->text();
+    EXPECT_EQ(p.snd->text().find("ERROR"), std::string::npos) << p.snd->text();
     ASSERT_TRUE(p.run("receive", "send")) << p.said();
     EXPECT_EQ(files_in(p.rdir.path),
               (std::set<std::string>{"a.txt", "b.out", "c1.dat.x", "c2.dat.x"})) << p.said();
