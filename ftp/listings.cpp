@@ -208,16 +208,17 @@ static const char *descend(const char *dir, const char *name, const char *patter
         return nullptr;
     }
     std::string d = dir;
+    std::string shown = visible(d);   // the server's name, as the terminal may show it
     mlsdepth++;
-    qzxprintf("RECURSING [%s](%d)...\n", d.c_str(), mlsdepth);
+    qzxprintf("RECURSING [%s](%d)...\n", shown.c_str(), mlsdepth);
     if (!plaindir(d.c_str()) || !doftpcwd(d.c_str(), 0)) {
-        qzxprintf("?CWD failed: [%s] Depth=%d\n", d.c_str(), mlsdepth);
+        qzxprintf("?CWD failed: [%s] Depth=%d\n", shown.c_str(), mlsdepth);
         mlsreset();
         return nullptr;
     }
     std::string made = d + "/";
     if ((!isdir(d.c_str()) && zmkdir(made.c_str()) < 0) || zchdir(d.c_str()) == 0) {
-        qzxprintf("?mkdir failed: [%s] Depth=%d\n", d.c_str(), mlsdepth);
+        qzxprintf("?mkdir failed: [%s] Depth=%d\n", shown.c_str(), mlsdepth);
         mlsreset();
         return nullptr;
     }

@@ -91,7 +91,7 @@ static void closeout(bool failed)
     if (outopen) {
         if (zclose(ZOFILE) < 0 && !failed) {
             if (showerr())
-                qzxprintf("%s: short write\n", ftprecv.local.c_str());
+                qzxprintf("%s: short write\n", visible(ftprecv.local).c_str());
             ftpcode = -2;
             failed = true;
         }
@@ -275,8 +275,10 @@ static void doftprecv2(void *)
     madefile[0] = '\0';
     if (!ftprecv.pipename.empty()) {
         if (zxcmd(ZOFILE, ftprecv.pipename.c_str()) < 0) {
-            if (showerr())
-                qzxprintf("local(2): %s: %s\n", local, std::strerror(errno));
+            if (showerr()) {
+                const char *why = std::strerror(errno);
+                qzxprintf("local(2): %s: %s\n", visible(local).c_str(), why);
+            }
             ftpcode = -2;
             qzlongjmp(&recvjb, 1);
         }
@@ -287,8 +289,10 @@ static void doftprecv2(void *)
         fcb.dsp = ftprecv.lmode == "ab" ? XYFZ_A : ftprecv.lmode == "wbx" ? XYFZ_B : 0;
         fcb.os = "";
         if (zopeno(ZOFILE, local, nullptr, &fcb) <= 0) {
-            if (showerr())
-                qzxprintf("local(2): %s: %s\n", local, std::strerror(errno));
+            if (showerr()) {
+                const char *why = std::strerror(errno);
+                qzxprintf("local(2): %s: %s\n", visible(local).c_str(), why);
+            }
             ftpcode = -2;
             qzlongjmp(&recvjb, 1);
         }
@@ -370,7 +374,7 @@ static void doftprecv2(void *)
             }
             if (wfail) {
                 if (showerr())
-                    qzxprintf("%s: short write\n", local);
+                    qzxprintf("%s: short write\n", visible(local).c_str());
                 ftpcode = -2;
                 more = false;
             }
@@ -391,7 +395,7 @@ static void doftprecv2(void *)
     dropdata();
     if (outopen && zclose(ZOFILE) < 0) {
         if (showerr())
-            qzxprintf("%s: short write\n", local);
+            qzxprintf("%s: short write\n", visible(local).c_str());
         localfail = -2;
     }
     outopen = 0;

@@ -747,7 +747,9 @@ TEST(FtpMgetUnstorableName, FailsAloneAndTheGroupGoesOn)
 {
     FakeFtp srv;
     ASSERT_GT(srv.port(), 0);
-    const std::string longname(300, 'n');
+    // The long name also carries a terminal's title sequence: its message shows it visibly.
+    const std::string longname = "\x1b]0;T\x07" + std::string(300, 'n');
+    const std::string shownname = "^[]0;T^G" + std::string(300, 'n');
     srv.put("plain1.txt", "first");
     srv.put(longname, "long");
     srv.put("okname.txt", "last");
@@ -759,7 +761,8 @@ TEST(FtpMgetUnstorableName, FailsAloneAndTheGroupGoesOn)
                                         " *\necho [\\v(status)]\n"
                                         "ftp get /binary /collision:" + col + " okname.txt nodir/x.txt\n");
         ASSERT_EQ(problems(r), "");
-        EXPECT_NE(r.out.find("local(2): " + longname + ": File name too long"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("local(2): " + shownname + ": File name too long"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("local(2): nodir/x.txt: No such file or directory"), std::string::npos) << r.out;
         EXPECT_TRUE(has_line(all_lines(r), "[0]")) << r.out;
         EXPECT_EQ(slurp(work.file("plain1.txt")), "first");
