@@ -26,6 +26,7 @@ extern char clienthost[CLIENTHOSTL];   // the client's name or address, empty wh
 extern int iqs_retry;   // login attempts
 extern int iqs_timo;    // idle limit after login, seconds
 int iqslogin();         // greets the client and, in service mode, logs the user in or ends
+int loginleft();        // seconds left of the service login's time while it is pending, else -1
 // The password check of a login (> 0 logged in, else 0); interactive: ask for what is
 // missing. n is not used.
 int qzxlogin(const char *user, const char *password, int n, int interactive);

@@ -43,6 +43,14 @@ static int loginused()
     return used < 0 ? 0 : (int)used;
 }
 
+int loginleft()
+{
+    if (!inserver || x_logged || !loginbegan)
+        return -1;
+    int left = logintimo - loginused();
+    return left > 0 ? left : 0;
+}
+
 // Drops what waits on the line before a prompt, acting on the Telnet commands in it.
 // false when the login is to end (the peer logged out, the Quenzo option started).
 static bool flushlogin()

@@ -185,6 +185,11 @@ int s_host()
 int s_quit()
 {
     if (idletmo) {
+        if (inserver && loginleft() >= 0) {
+            // The login's own time is up: its loop ends the copy ("Login Timeout").
+            idletmo = 0;
+            return quitstep();
+        }
         if (inserver) {
             qzxprintf("\r\nIQSD IDLE TIMEOUT: %d sec\r\n", srvidl);
             doexit(0, xitsta);

@@ -6,6 +6,7 @@
 #include "conn/connections.h"
 #include "core/logs.h"
 #include "core/proto_table.h"
+#include "core/service.h"
 #include "core/startup.h"
 #include "core/strings.h"
 #include "interp/loop.h"
@@ -98,6 +99,10 @@ int tinit(int flag)
     idletmo = 0;
 
     int t = server ? (srvidl > 0 ? srvidl : srvtim) : chktimo(rtimo, timef);
+    // Requests served before the service's login (help, the login itself) go on no
+    // longer than the login may last, however often they come.
+    if (int left = server ? loginleft() : -1; left >= 0 && left < t)
+        t = left > 0 ? left : 1;
     // An idle server waits for its own time, not for the packet time the round-trip
     // estimate would start from (none at all before the first exchange).
     if (rttflg && t > 0 && !server)

@@ -723,6 +723,26 @@ TEST(ServiceMode, RemoteLoginGuessesEndTheSession)
     EXPECT_GE(s.proc.wait_exit(10000), 0) << "the service went on after three refused logins";
 }
 
+// Requests a client may make before it logs in (REMOTE HELP) do not hold the service
+// past the login's time limit, however often they come.
+TEST(ServiceMode, RequestsBeforeLoginEndWithTheLoginsTime)
+{
+    Service s;
+    s.xfer_option = true;
+    ASSERT_TRUE(s.start({"--timeout:3"}));
+    ASSERT_TRUE(s.expect("ready at")) << s.got;
+    TempDir cli;
+    RunOptions o = client(cli, s.cl, {"-C", "for \\%i 1 10 1 { remote help, sleep 1 }, exit"});
+    o.timeout_ms = 40000;
+    RunResult r = run(o);
+    size_t answered = 0;
+    for (size_t at = r.out.find("Client Command"); at != std::string::npos; at = r.out.find("Client Command", at + 1))
+        answered++;
+    EXPECT_GE(answered, 1u) << r.out << r.err;
+    EXPECT_LE(answered, 6u) << "requests were served past the login's 3 s: " << r.out;
+    EXPECT_GE(s.proc.wait_exit(3000), 0) << "the service outlived its login time";
+}
+
 // A guest logged in by REMOTE LOGIN has a guest's restrictions on the requests that follow.
 TEST(ServiceMode, RemoteLoginGuestIsRestricted)
 {
