@@ -371,7 +371,10 @@ const char *tmpdirpath()
         const bool slash = d[n - 1] == '/';
         if (n + !slash > TMPDIRL)
             continue;   // cut, it would name another directory
-        snprintf(buf, sizeof buf, "%s%s", d, slash ? "" : "/");
+        std::memcpy(buf, d, n);
+        if (!slash)
+            buf[n++] = '/';
+        buf[n] = '\0';
         return buf;
     }
     return "/tmp/";
