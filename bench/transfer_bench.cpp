@@ -419,7 +419,9 @@ int main(int argc, char **argv)
     printf("pty pair: each side on the slave of its own pty, this program carrying the bytes\n"
            "  between the masters; one pty: the sender on the master (-l 3, by number), the\n"
            "  receiver on the raw slave (-l /dev/pts/N, by name), nothing between them; on a\n"
-           "  pty both copies also get -b 115200; the best of 3 runs in turns (%d on the one pty)\n",
+           "  pty both copies also get -b 115200 and set exit hangup off (the half second a\n"
+           "  terminal line is held hung up at exit is for modems, no part of the transfer);\n"
+           "  the best of 3 runs in turns (%d on the one pty)\n",
            ONEPTY_TURNS);
     for (const char *file : {"random.bin", "text.txt"}) {
         bool text = file[0] == 't';
@@ -455,9 +457,11 @@ int main(int argc, char **argv)
                 if (k == PTYS || k == ONEPTY)
                     base.insert(base.end(), {"-b", "115200"});
                 std::vector<std::string> sa = base, ra = base;
-                sa.insert(sa.end(), {"-C", sender + m.settings + ", send " + (text ? "/text " : "/binary ") +
+                // A terminal line is hung up for half a second as it closes at exit.
+                const std::string nohangup = k == PTYS || k == ONEPTY ? ", set exit hangup off" : "";
+                sa.insert(sa.end(), {"-C", sender + m.settings + nohangup + ", send " + (text ? "/text " : "/binary ") +
                                                file + ", statistics /verbose, exit"});
-                ra.insert(ra.end(), {"-C", m.settings + ", receive, exit"});
+                ra.insert(ra.end(), {"-C", m.settings + nohangup + ", receive, exit"});
                 runs.push_back([&, sa, ra] { return run(k, d, file, sa, ra, true, got); });
             }
             std::vector<Result> res = inturns(runs, k == ONEPTY ? ONEPTY_TURNS : 3);
