@@ -308,7 +308,16 @@ static int httprequest(int sub, httpargs &a)
         qzxprintf("?Remote name too long\n");
         return 0;
     }
-    char *hdrs[HTTP_HDRLINES + 1] = {};
+    // Freed on every way out, an interrupted request's too.
+    struct hdrlist {
+        char *v[HTTP_HDRLINES + 1] = {};
+        ~hdrlist()
+        {
+            for (char *&h : v)
+                std::free(h);
+        }
+    } held;
+    char **hdrs = held.v;
     if (a.header)
         makelist(a.header, hdrs, HTTP_HDRLINES);
     const char *mime = a.mime ? a.mime : "text/HTML";
@@ -336,8 +345,6 @@ static int httprequest(int sub, httpargs &a)
         break;
     }
     exchange.done = true;
-    for (char *&h : hdrs)
-        std::free(h);
     int status = rc == 0;
     // A one-shot connection ends with its request; the request's outcome stands.
     if (oneshot && http_close() != 0)

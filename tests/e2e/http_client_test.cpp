@@ -461,7 +461,8 @@ static void interrupt_get(Pty &t, HttpPeer &peer, const std::string &get)
 }
 
 // Ctrl-C while a body is still coming: back at the prompt with the console's modes as
-// they were, and no part of the body left as if it were the file.
+// they were, no part of the body left as if it were the file, and nothing of the
+// request's own header lines left unfreed.
 TEST(HttpRequests, InterruptedGetLeavesNoFile)
 {
     HttpPeer peer({{{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly some"}, false}});
@@ -472,7 +473,7 @@ TEST(HttpRequests, InterruptedGetLeavesNoFile)
     Pty t(o, 24, 80);
     ASSERT_TRUE(t.expect(kPrompt)) << t.text();
     termios before = t.modes();
-    interrupt_get(t, peer, "http get /f out.txt");
+    interrupt_get(t, peer, "http /header:X-Test:1 get /f out.txt");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(same_modes(t.modes(), before));
     EXPECT_FALSE(exists(d.file("out.txt")));
