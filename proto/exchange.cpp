@@ -115,6 +115,9 @@ int readfail(int type, bool receiving)
             pktev('q', type == -2 ? "Interrupted" : "Connection lost");
         if (receiving || type != -2)
             dologend();
+        // The line went: that is the transfer's reason, as a script reads it.
+        if (type != -2 && !epktmsg[0])
+            snprintf(epktmsg, sizeof epktmsg, "%s", "Connection lost");
         return 'q';
     }
     if (type == -1) {

@@ -474,6 +474,7 @@ struct LostLineCase {
     const char *watch;   // SET CARRIER-WATCH
     bool full_disk;      // the receiving disk fills, else the sender dies mid-file
     const char *cause;   // what the transfer's display says
+    const char *why;     // and \v(xfermsg)
 };
 void PrintTo(const LostLineCase &c, std::ostream *os) { *os << c.name; }
 
@@ -512,8 +513,8 @@ TEST_P(LostLine, TheCauseIsToldNotTheCarrier)
         snd.kill_now();
     }
     ASSERT_TRUE(rcv.expect(kPrompt, 30000)) << rcv.text();
-    rcv.send("echo RCV \\v(status)\rexit 0\r");
-    EXPECT_TRUE(rcv.expect("RCV 1")) << rcv.text();
+    rcv.send("echo RCV \\v(status) [\\v(xfermsg)]\rexit 0\r");
+    EXPECT_TRUE(rcv.expect(std::string("RCV 1 [") + c.why + "]")) << rcv.text();
     EXPECT_EQ(rcv.wait_exit(), 0) << rcv.text();
     const std::string &t = rcv.text();
     size_t from_here = t.find(std::string(kPrompt) + "receive");
@@ -524,9 +525,10 @@ TEST_P(LostLine, TheCauseIsToldNotTheCarrier)
 
 INSTANTIATE_TEST_SUITE_P(
     Receive, LostLine,
-    testing::Values(LostLineCase{"SenderDiesWatchOff", "off", false, "(2097152 bytes): INCOMPLETE"},
-                    LostLineCase{"SenderDiesWatchOn", "on", false, "(2097152 bytes): INCOMPLETE"},
-                    LostLineCase{"DiskFillsWatchOff", "off", true, "(2097152 bytes) ERROR: Error writing data"}),
+    testing::Values(LostLineCase{"SenderDiesWatchOff", "off", false, "(2097152 bytes): INCOMPLETE", "Connection lost"},
+                    LostLineCase{"SenderDiesWatchOn", "on", false, "(2097152 bytes): INCOMPLETE", "Connection lost"},
+                    LostLineCase{"DiskFillsWatchOff", "off", true, "(2097152 bytes) ERROR: Error writing data",
+                                  "Error writing data"}),
     [](const testing::TestParamInfo<LostLineCase> &i) { return std::string(i.param.name); });
 
 // A copy listening with SET HOST * on a free port receives a file from a copy that
