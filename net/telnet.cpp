@@ -302,11 +302,11 @@ static void implied(const char *verb, int opt, const char *sep)
 static bool sb_agreed(int o, const telopt_state &t)
 {
     switch (o) {
-    case 24: case 35: case 39:
+    case 24: case 35: case 39:   // terminal type, X display location, new environment
         return sb[0] == 1 ? t.me : t.u;   // SEND asks for ours; IS and INFO tell of theirs
-    case 23: case 31:
+    case 23: case 31:            // send location, window size: the peer's own
         return t.u;
-    case 44:
+    case 44:                     // com-port control
         return t.me;   // the server's answers to our com-port requests
     default:
         return t.me || t.u;

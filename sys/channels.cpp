@@ -128,13 +128,7 @@ int zopeni(int n, const char *name)
         return 0;
     if (n == ZIFILE) {
         // A name a walk found is reached through the levels the walk went through.
-        int fd = zopenfound(name);
-        fp[n] = fd >= 0 ? fdopen(fd, "r") : nullptr;
-        if (!fp[n] && fd >= 0) {
-            int e = errno;
-            close(fd);
-            errno = e;
-        }
+        fp[n] = zfdopen(zopenfound(name), "r");
     } else {
         fp[n] = std::fopen(name, "r");
     }

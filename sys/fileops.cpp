@@ -288,6 +288,19 @@ int zopenfound(const char *name)
     return openname(name, true, true);
 }
 
+FILE *zfdopen(int fd, const char *mode)
+{
+    if (fd < 0)
+        return nullptr;
+    FILE *f = fdopen(fd, mode);
+    if (!f) {
+        int e = errno;
+        close(fd);
+        errno = e;
+    }
+    return f;
+}
+
 int64_t zchki(const char *name)
 {
     if (!name || !*name)

@@ -169,6 +169,9 @@ int64_t zchki(const char *name);
 // directory): the descriptor, -1 failure (errno), -2 not a regular file. Never waits
 // in the open, also for a name swapped for a pipe after the check.
 [[nodiscard]] int zopenin(const char *name);
+// A stream on descriptor fd, which it then owns; null (errno kept) when fd is below 0
+// or no stream can be had, fd then closed.
+[[nodiscard]] FILE *zfdopen(int fd, const char *mode);
 int zchko(const char *name);
 int zdelet(const char *name);
 int zrename(const char *oldname, const char *newname);

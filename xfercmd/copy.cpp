@@ -184,12 +184,10 @@ static int bytecopy(const char *src, const char *dst, bool append, bool swap, bo
         o.notregular(src);
         return 0;
     }
-    fileowner inf(fd >= 0 ? fdopen(fd, "rb") : nullptr);
+    fileowner inf(zfdopen(fd, "rb"));
     FILE *in = inf.get();
     if (!in) {
         std::string e = qz_errstr();
-        if (fd >= 0)
-            close(fd);
         if (o.list)
             qzxprintf("(FAILED: %s)\n", e.c_str());
         else if (!o.quiet)

@@ -361,14 +361,10 @@ int dogrep()
         }
         // Owned, so that an interrupt back to the prompt closes it too. A pipe or a
         // device the pattern met is passed over as an unreadable file is.
-        fdowner fd(zopenin(name.c_str()));
-        if (fd.fd < 0)
-            continue;
-        fileowner fo(fdopen(fd.fd, "r"));
+        fileowner fo(zfdopen(zopenin(name.c_str()), "r"));
         FILE *f = fo.get();
         if (!f)
             continue;
-        fd.fd = -1;
         long count = 0;
         // One line as read: false when the file or the whole search is done with.
         auto take = [&](long lineno) -> bool {
